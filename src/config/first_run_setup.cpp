@@ -1,0 +1,120 @@
+// The first-run dialogue: nine questions in one pop-up, then VEKTNC.CFG is written.
+
+#include "config/config_file.h"
+#include "core/context.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/program_end.h"
+#include "screen/line_input.h"
+#include "screen/popup.h"
+#include "screen/windows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+constexpr int QuestionColour = 11;
+constexpr int AnswerColour = 9;
+
+// Starts a question: the interior cleared (but for the first), the text in light cyan.
+void Ask(Context& ctx, std::string_view question, bool clear = true) {
+    if (clear) ctx.screen.clrScr();
+    ctx.screen.textColor(QuestionColour);
+    ctx.screen.write(question);
+}
+
+// Key lines " [F1] label" ..., then waits for one of those function keys; returns its index.
+int AskFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels) {
+    ctx.screen.writeLn();
+    int n = 1;
+    for (std::string_view label : labels) {
+        ctx.screen.write(" ");
+        WriteKeyLabel(ctx, "F" + std::to_string(n++), label);
+    }
+    for (;;) {
+        if (ctx.ReadKey() != Key::Extended) continue;
+        const int scan = ctx.ReadKey();
+        if (scan >= Scan::F1 && scan < Scan::F1 + static_cast<int>(labels.size())) {
+            return scan - Scan::F1;
+        }
+    }
+}
+
+std::string AnswerLine(Context& ctx) {
+    ctx.screen.textColor(AnswerColour);
+    return ReadLine(ctx);
+}
+
+// Writes the file next to the old one and renames it over, so that a failed write leaves any
+// old file as it was.
+void WriteConfigFile(const TerminalConfig& config) {
+    const std::string target = ResolveFileName(ConfigFileName);
+    const std::string scratch = "." + target + ".new";
+    OutputFile file = OutputFile::Open(scratch, OutputFile::Mode::Create);
+    const bool written = file.isOpen() && file.Write(ConfigFileText(config)) && file.Close();
+    int error = file.error();
+    if (written) error = RenameFile(scratch, target);
+    if (!written || error != 0) {
+        std::remove(scratch.c_str());
+        EndProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
+                                                     ": " + std::strerror(error ? error : 5));
+    }
+}
+} // namespace
+
+void FirstRunSetup(Context& ctx) {
+    TerminalConfig& config = ctx.config;
+    Screen& screen = ctx.screen;
+    OpenPopup(ctx, 5, 5, 41, 12, PopupFrameAttr, 2);
+
+    Ask(ctx, " Enter Your Com Port :", false);
+    config.ComPort = static_cast<std::int16_t>(
+        1 + AskFunctionKey(ctx, {" Com 1", " Com 2", " Com 3", " Com 4"}));
+
+    Ask(ctx, " Enter Your Baud Rate :");
+    static constexpr std::int32_t Speeds[] = {1200, 2400, 4800, 9600};
+    config.BaudRate = Speeds[AskFunctionKey(ctx, {" 1200", " 2400", " 4800", " 9600"})];
+
+    Ask(ctx, " Automatic logging ");
+    WriteYesNoChoice(ctx, "] ");
+    config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx, "YN"));
+
+    Ask(ctx, " Enter your callsign : ");
+    config.OwnCallsign = UpperCase(AnswerLine(ctx));
+
+    Ask(ctx, " Enter your StreamSw Char :");
+    screen.textColor(AnswerColour);
+    const std::uint8_t key = ctx.ReadKey();
+    if (key == Key::Extended) ctx.ReadKey();
+    config.StreamSwChar = static_cast<char>(key);
+    screen.write(key);
+    screen.writeLn();
+
+    Ask(ctx, " What kind of TNC do you have :");
+    config.TncType =
+        AskFunctionKey(ctx, {" KPC-2", " KPC-3", " KPC-4", " Other"}) == 0 ? "KPC2" : "KPC3";
+
+    Ask(ctx, " What is the filename of");
+    screen.writeLn();
+    screen.write(" your editor to use : ");
+    config.EditorName = UpperCase(AnswerLine(ctx));
+
+    Ask(ctx, " Screen Blanker Delay (Minutes)? ");
+    const long minutes = std::strtol(AnswerLine(ctx).c_str(), nullptr, 10);
+    config.BlankerMinutes = static_cast<std::int16_t>(std::clamp(minutes, 0L, 32767L));
+
+    Ask(ctx, " What callbook do you have :");
+    static constexpr const char* Callbooks[] = {"SAM", "BUCKMASTER", "NONE"};
+    config.Callbook = Callbooks[AskFunctionKey(ctx, {" SAM", " Buckmaster", " None"})];
+
+    config.TypedColourName = "LIGHTMAGENTA";
+    config.ReceivedColourName = "LIGHTCYAN";
+    WriteConfigFile(config);
+    config.TypedColour = 13;
+    config.ReceivedColour = 11;
+    config.MailboxCallsign = config.OwnCallsign.str() + "-1";
+    ClosePopup(ctx);
+}

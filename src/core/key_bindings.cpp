@@ -1,0 +1,44 @@
+#include "core/key_bindings.h"
+
+#include "core/context.h"
+#include "platform/keys.h"
+#include "screen/display_mode.h"
+#include "screen/popup.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+
+void ClearTerminalWindow(Context& ctx) { ctx.screen.clrScr(); }
+
+void RedrawScreen(Context& ctx) {
+    DrawStatusArea(ctx);
+    RestoreTerminalWindow(ctx);
+    ShowDate(ctx);
+    ShowClock(ctx);
+    ctx.screen.clrScr();
+}
+
+void CallbookLookup(Context& ctx) {
+    if (ctx.config.Callbook == "SAM" || ctx.config.Callbook == "BUCKMASTER") return;
+    OpenPopup(ctx, 5, 6, 29, 8, PopupFrameAttr, 2);
+    ctx.screen.textColor(12);
+    ctx.screen.write(" No Callbook Specified");
+    ctx.Delay(3000);
+    ClosePopup(ctx);
+}
+
+void RunExtendedKey(Context& ctx, std::uint8_t scan) {
+    switch (scan) {
+    case Scan::AltZ: ToggleDisplayMode(ctx); break;
+    case Scan::AltC: ClearTerminalWindow(ctx); break;
+    case Scan::AltX: ctx.state.quitRequested = true; break;
+    default: break;
+    }
+}
+
+void RunControlKey(Context& ctx, std::uint8_t code) {
+    switch (code) {
+    case Key::ctrl('T'): CallbookLookup(ctx); break;
+    case Key::ctrl('R'): RedrawScreen(ctx); break;
+    default: break;
+    }
+}

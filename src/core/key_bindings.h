@@ -1,0 +1,18 @@
+#pragma once
+// What the command keys of the main loop do.
+
+#include <cstdint>
+
+class Context;
+
+// Runs the action bound to an extended key; any other extended key does nothing.
+void RunExtendedKey(Context& ctx, std::uint8_t scan);
+// Runs the action of one of the control keys that have one (Ctrl-K, -P, -T, -S, -R).
+void RunControlKey(Context& ctx, std::uint8_t code);
+
+// Alt-C.
+void ClearTerminalWindow(Context& ctx);
+// Ctrl-R.
+void RedrawScreen(Context& ctx);
+// Ctrl-T.
+void CallbookLookup(Context& ctx);

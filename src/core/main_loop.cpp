@@ -1,0 +1,155 @@
+#include "core/main_loop.h"
+
+#include "core/context.h"
+#include "core/key_bindings.h"
+#include "core/received_data.h"
+#include "files/recorders.h"
+#include "platform/keys.h"
+#include "screen/line_input.h"
+#include "screen/popup.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+
+#include <bitset>
+
+namespace {
+constexpr std::bitset<256> MakeSwallowedChars() {
+    std::bitset<256> set;
+    for (int code : {0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 14, 16, 17, 18, 19, 20, 21, 24, 27, 31,
+                     240, 253}) {
+        set.set(static_cast<std::size_t>(code));
+    }
+    return set;
+}
+const std::bitset<256> SwallowedChars = MakeSwallowedChars();
+
+std::uint8_t ComPort(const Context& ctx) { return static_cast<std::uint8_t>(ctx.config.ComPort); }
+
+void EchoTypedChar(Context& ctx, std::uint8_t ch) {
+    Screen& screen = ctx.screen;
+    switch (ch) {
+    case Key::Enter: screen.writeLn(); break;
+    case Key::Backspace:
+        if (screen.whereX() > 1) {
+            screen.gotoXY(screen.whereX() - 1, screen.whereY());
+            screen.writeNoMove(' ');
+        } else {
+            screen.writeNoMove(' ');
+        }
+        break;
+    case 3:
+        screen.textColor(15);
+        screen.writeLn("<CTRL-C>");
+        screen.textColor(13);
+        break;
+    default: screen.write(ch); break;
+    }
+}
+
+void SendTypedChar(Context& ctx, std::uint8_t ch) {
+    ctx.screen.textColor(ctx.config.TypedColour);
+    if (IsSwallowedChar(ch)) return;
+    ctx.com.ComWriteChar(ComPort(ctx), ch);
+    EchoTypedChar(ctx, ch);
+    Text255& line = ctx.state.typedLine;
+    if (ch == Key::Backspace) {
+        line.pop_back();
+    } else {
+        line.push_back(static_cast<char>(ch));
+    }
+    if (ch == Key::Enter) {
+        LogTypedLine(ctx, line);
+        line.clear();
+    }
+}
+} // namespace
+
+bool IsSwallowedChar(std::uint8_t code) { return SwallowedChars.test(code); }
+
+bool RunTerminalPass(Context& ctx, bool& idle) {
+    TerminalState& state = ctx.state;
+    if (state.second == 1) ShowClock(ctx);
+    const TimeOfDay now = ctx.Now();
+    state.hour = now.hour;
+    state.minute = now.minute;
+    state.second = now.second;
+    state.hundredths = now.hundredths;
+
+    idle = true;
+    state.lastKey = 0;
+    bool extended = false;
+    if (ctx.KeyPressed()) {
+        idle = false;
+        state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
+        const std::uint8_t key = ctx.ReadKey();
+        if (key == Key::Extended) {
+            extended = true;
+            state.lastKey = ctx.ReadKey();
+            RunExtendedKey(ctx, state.lastKey);
+        } else {
+            state.lastKey = key;
+            if (ctx.screen.whereX() >= 75 && key == ' ') state.lastKey = Key::Enter;
+        }
+    }
+    if (!extended) {
+        RunControlKey(ctx, state.lastKey);
+        if (state.lastKey != 0) SendTypedChar(ctx, state.lastKey);
+    }
+
+    ctx.screen.textColor(ctx.config.ReceivedColour);
+    const std::uint8_t received = ctx.com.ComReadChar(ComPort(ctx));
+    if (received != 0) idle = false;
+    ProcessReceivedByte(ctx, received);
+
+    if (state.quitRequested && QuitPrompt(ctx)) return false;
+    return true;
+}
+
+namespace {
+// Milliseconds from `now` to the next moment the clock field needs a pass: second 1 of a
+// minute, when the pass before showed nothing for it yet.
+int MsToNextClockPass(const TimeOfDay& now) {
+    const int intoMinute = now.second * 1000 + now.hundredths * 10;
+    const int target = now.second < 1 ? 1000 : 61000;
+    return target - intoMinute;
+}
+} // namespace
+
+void RunTerminal(Context& ctx) {
+    int clockShownMinute = -1;
+    for (;;) {
+        if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
+        bool idle = false;
+        if (!RunTerminalPass(ctx, idle)) return;
+        if (!idle) {
+            ctx.PresentIfDue();
+            continue;
+        }
+        // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
+        // a received byte or the next minute.
+        if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
+        const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
+                            ctx.state.hundredths};
+        ctx.WaitForActivity(MsToNextClockPass(now));
+    }
+}
+
+bool QuitPrompt(Context& ctx) {
+    Screen& screen = ctx.screen;
+    OpenPopup(ctx, 31, 9, 51, 11, PopupFrameAttr, 2);
+    SetColours(ctx, 11, 1);
+    screen.clrScr();
+    screen.write("Quit to Dos? ");
+    WriteYesNoChoice(ctx, "]");
+    screen.textColor(9);
+    const std::uint8_t key = ReadChoiceKey(ctx, "\x1bNY");
+    screen.write(key);
+    if (key == 'Y') {
+        screen.textBackground(0);
+        ClosePopup(ctx);
+        return true;
+    }
+    ClosePopup(ctx);
+    ctx.state.quitRequested = false;
+    return false;
+}

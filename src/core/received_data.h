@@ -1,0 +1,13 @@
+#pragma once
+// Everything the TNC sends: shown in the terminal window, gathered into lines, and each line
+// scanned for the string alert and the connect and disconnect reports before it goes to the
+// recorders.
+
+#include <cstdint>
+
+class Context;
+
+void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
+void ProcessReceivedLine(Context& ctx);
+// Alt-W.
+void ToggleStringAlert(Context& ctx);

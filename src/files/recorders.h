@@ -1,0 +1,19 @@
+#pragma once
+// The recorders of the traffic: the receive/transmit log of the day, the print log and the
+// count of received lines. Typed and received lines go to the log, the capture file and the
+// printer, in that order, each only while it is on.
+
+#include <string>
+#include <string_view>
+
+class Context;
+
+// The log file name of a date: month abbreviation, two-digit day, ".LOG" (MAR05.LOG).
+std::string LogFileName(int month, int day);
+
+void ToggleLog(Context& ctx);
+void TogglePrintLog(Context& ctx);
+void LogTypedLine(Context& ctx, std::string_view line);
+void LogReceivedLine(Context& ctx, std::string_view line);
+void ToggleTransmissionCounter(Context& ctx);
+void CountTransmission(Context& ctx);

@@ -1,0 +1,24 @@
+#pragma once
+// One character cell of the text screen and the picture the console back end paints.
+
+#include <cstdint>
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07; // bits 0-3 foreground, 4-6 background, 7 blink
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+constexpr int ScreenColumns = 80;
+constexpr int StoredRows = 50;
+
+// What the console shows: the first `rows` rows of `cells` (row-major, 80 to a row), the cursor
+// at a 1-based screen position, and how many short beeps are due since the last picture.
+struct ScreenPicture {
+    const Cell* cells = nullptr;
+    int rows = 25;
+    int cursorColumn = 1;
+    int cursorRow = 1;
+    bool cursorVisible = true;
+    unsigned bells = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The user's terminal as a text screen.
+
+#include "platform/cell.h"
+
+class Console {
+public:
+    virtual ~Console() = default;
+    // Paints what changed since the last picture.
+    virtual void present(const ScreenPicture& picture) = 0;
+    // The picture stays visible in the user's shell after the program has ended (a farewell or
+    // failure screen): it is printed on the normal screen when the terminal is restored.
+    virtual void keepAfterExit(const ScreenPicture& picture) = 0;
+};

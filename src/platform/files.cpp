@@ -1,0 +1,181 @@
+#include "platform/files.h"
+
+#include "platform/program_end.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <memory>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+void detail::FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+
+std::string ResolveFileName(std::string_view name) {
+    const std::string wanted(name);
+    if (wanted.find('/') != std::string::npos) return wanted;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
+    if (!dir) return wanted;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (strcasecmp(entry->d_name, wanted.c_str()) == 0) return entry->d_name;
+    }
+    return wanted;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) FatalIoError(errno);
+    return buffer.data();
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+    const std::string source = ResolveFileName(from);
+    const std::string target = ResolveFileName(to);
+    return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+// --- DosTextReader
+
+std::optional<DosTextReader> DosTextReader::Open(std::string_view name) {
+    detail::FileHandle file(std::fopen(ResolveFileName(name).c_str(), "rb"));
+    if (!file) return std::nullopt;
+    return DosTextReader(std::move(file));
+}
+
+int DosTextReader::next() {
+    if (pending_ >= 0) {
+        const int c = pending_;
+        pending_ = -1;
+        return c;
+    }
+    if (ended_) return EOF;
+    const int c = std::fgetc(file_.get());
+    if (c == EOF) {
+        if (std::ferror(file_.get())) FatalIoError(errno ? errno : EIO);
+        ended_ = true;
+    } else if (c == 26) {
+        ended_ = true;
+        return EOF;
+    }
+    return c;
+}
+
+void DosTextReader::unget(int c) { pending_ = c; }
+
+bool DosTextReader::AtEnd() {
+    const int c = next();
+    if (c == EOF) return true;
+    unget(c);
+    return false;
+}
+
+std::string DosTextReader::ReadLine(std::size_t limit) {
+    std::string line;
+    for (int c = next(); c != EOF; c = next()) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            const int after = next();
+            if (after != '\n' && after != EOF) unget(after);
+            break;
+        }
+        if (line.size() < limit) line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+// --- OutputFile
+
+OutputFile OutputFile::Open(std::string_view name, Mode mode) {
+    OutputFile out;
+    out.file_.reset(std::fopen(ResolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
+    if (!out.file_) out.error_ = errno;
+    return out;
+}
+
+OutputFile OutputFile::Adopt(std::FILE* stream) {
+    OutputFile out;
+    out.file_.reset(stream);
+    return out;
+}
+
+bool OutputFile::Write(std::string_view bytes) {
+    if (!file_) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size()) return true;
+    error_ = errno ? errno : EIO;
+    return false;
+}
+
+bool OutputFile::Flush() {
+    if (!file_) return false;
+    if (std::fflush(file_.get()) == 0) return true;
+    error_ = errno ? errno : EIO;
+    return false;
+}
+
+bool OutputFile::Close() {
+    if (!file_) return false;
+    const bool flushed = std::fflush(file_.get()) == 0;
+    if (!flushed) error_ = errno ? errno : EIO;
+    const bool closed = std::fclose(file_.release()) == 0;
+    if (flushed && !closed) error_ = errno ? errno : EIO;
+    return flushed && closed;
+}
+
+// --- RecordFile
+
+RecordFile RecordFile::Open(std::string_view name, std::size_t recordSize, bool create) {
+    RecordFile records;
+    records.recordSize_ = recordSize;
+    const std::string path = ResolveFileName(name);
+    records.file_.reset(std::fopen(path.c_str(), "r+b"));
+    if (!records.file_ && errno == ENOENT && create) {
+        records.file_.reset(std::fopen(path.c_str(), "w+b"));
+    }
+    if (!records.file_) records.error_ = errno;
+    return records;
+}
+
+RecordFile RecordFile::Create(std::string_view name, std::size_t recordSize) {
+    RecordFile records;
+    records.recordSize_ = recordSize;
+    records.file_.reset(std::fopen(ResolveFileName(name).c_str(), "w+b"));
+    if (!records.file_) records.error_ = errno;
+    return records;
+}
+
+std::size_t RecordFile::Count() {
+    if (!file_ || std::fseek(file_.get(), 0, SEEK_END) != 0) return 0;
+    const long size = std::ftell(file_.get());
+    return size < 0 ? 0 : static_cast<std::size_t>(size) / recordSize_;
+}
+
+bool RecordFile::Read(std::size_t index, void* record) {
+    if (!file_) return false;
+    if (std::fseek(file_.get(), static_cast<long>(index * recordSize_), SEEK_SET) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (std::fread(record, 1, recordSize_, file_.get()) == recordSize_) return true;
+    if (std::ferror(file_.get())) error_ = errno ? errno : EIO;
+    return false;
+}
+
+bool RecordFile::Append(const void* record) {
+    if (!file_) return false;
+    const std::size_t count = Count();
+    if (std::fseek(file_.get(), static_cast<long>(count * recordSize_), SEEK_SET) != 0 ||
+        std::fwrite(record, 1, recordSize_, file_.get()) != recordSize_ ||
+        std::fflush(file_.get()) != 0) {
+        error_ = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool RecordFile::Close() {
+    if (!file_) return false;
+    const bool ok = std::fclose(file_.release()) == 0;
+    if (!ok) error_ = errno;
+    return ok;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The device side of a COM port: what the serial driver needs from the platform to move bytes
+// between a line and its two rings.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The driver's side of the rings as the back end sees it, in the place of the interrupt handler.
+// Each call takes the driver's lock itself; a back end calls them from its own I/O thread (or,
+// without one, from service()).
+class SerialPortIo {
+public:
+    virtual ~SerialPortIo() = default;
+
+    // Room left in the receive ring. When it is 0 the back end stops taking bytes from the line
+    // (they wait in the device) until the driver calls SerialBackend::receiveRoom.
+    virtual std::size_t receiveFree() = 0;
+
+    struct Received {
+        std::size_t stored = 0; // bytes that went into the ring, from the first on
+        bool wasEmpty = false;  // the ring held nothing before: a reader may be asleep
+    };
+    virtual Received putReceived(const std::uint8_t* bytes, std::size_t count) = 0;
+
+    // Takes up to `room` bytes from the transmit ring, oldest first; 0 when it is empty.
+    virtual std::size_t takeTransmit(std::uint8_t* bytes, std::size_t room) = 0;
+};
+
+struct LineSettings {
+    std::int32_t baud = 9600; // 115200 / divisor, the divisor chosen from the clamped speed
+    int dataBits = 8;         // 5..8
+    char parity = 'N';        // 'N', 'E' or 'O'
+    int stopBits = 1;         // 1 or 2
+    friend bool operator==(const LineSettings&, const LineSettings&) = default;
+};
+
+// The driver calls these from the program's thread, never while it holds a port's lock.
+class SerialBackend {
+public:
+    virtual ~SerialBackend() = default;
+
+    // Opens the device of port 1..8; false when it is missing, not a line, or in use. Nothing
+    // moves until configure(). Returns after the line has settled (55 ms).
+    virtual bool open(int port, SerialPortIo& io) = 0;
+    // Sets speed and framing and starts moving bytes; returns after the line has settled.
+    virtual void configure(int port, const LineSettings& settings) = 0;
+    virtual void setModemLines(int port, bool dtr, bool rts) = 0;
+    // Called by every read before it looks at the receive ring: a back end without a thread of
+    // its own delivers what has arrived here.
+    virtual void service(int port) { (void)port; }
+    // The transmit ring has just gone from empty to holding bytes.
+    virtual void transmitPending(int port) = 0;
+    // The receive ring, full before, has room again: take bytes from the line once more.
+    virtual void receiveRoom(int port) = 0;
+    // Stops moving bytes and releases the device, leaving DTR raised and RTS dropped.
+    virtual void close(int port) = 0;
+
+    // A one-line notice for the operator about the device of a port ("*** Serial device
+    // /dev/ttyUSB0 lost" or "... back"), oldest first; none when nothing happened.
+    virtual std::optional<std::string> takeLinkNotice(int port) {
+        (void)port;
+        return std::nullopt;
+    }
+    // A descriptor that becomes readable when a received byte or a link notice may be waiting
+    // after the receive ring was found empty; -1 when the back end has none. The waiter clears it
+    // with ClearWakeFd (platform/wake_event.h) before it reads again.
+    virtual int wakeFd() const { return -1; }
+};

@@ -1,0 +1,80 @@
+#include "platform/signal_events.h"
+
+#include "platform/program_end.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> pendingTermination{0};
+std::atomic<bool> pendingResize{false};
+std::atomic<int> pipeWriteFd{-1};
+
+int PipeReadFd() {
+    static const int readFd = [] {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) FatalIoError(errno);
+        pipeWriteFd.store(fds[1]);
+        return fds[0];
+    }();
+    return readFd;
+}
+
+std::function<void()>& ResizeHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void Record(int signal) {
+    const int savedErrno = errno;
+    if (signal == SIGWINCH)
+        pendingResize.store(true);
+    else
+        pendingTermination.store(signal);
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const auto written = write(pipeWriteFd.load(), &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+namespace SignalEvents {
+
+int WakeFd() { return PipeReadFd(); }
+
+void Handle() {
+    char buffer[64];
+    while (read(PipeReadFd(), buffer, sizeof buffer) > 0) {
+    }
+    CheckTermination();
+    if (pendingResize.exchange(false) && ResizeHandler()) ResizeHandler()();
+}
+
+void CheckTermination() {
+    // Taken once: the end hooks may wait themselves and must not end the program again.
+    if (const int signal = pendingTermination.exchange(0)) EndProgram(128 + signal);
+}
+
+void SetResizeHandler(std::function<void()> handler) { ResizeHandler() = std::move(handler); }
+
+} // namespace SignalEvents
+
+SignalWatch::SignalWatch(std::initializer_list<int> signals) {
+    PipeReadFd();
+    struct sigaction action {};
+    action.sa_handler = Record;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : signals) {
+        struct sigaction old {};
+        sigaction(signal, &action, &old);
+        previous_.emplace_back(signal, old);
+    }
+}
+
+SignalWatch::~SignalWatch() {
+    for (const auto& [signal, old] : previous_) sigaction(signal, &old, nullptr);
+}

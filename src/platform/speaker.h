@@ -1,0 +1,9 @@
+#pragma once
+// Square-wave tones, played synchronously: each call returns when its time has passed.
+
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    virtual void tone(unsigned hertz, unsigned milliseconds) = 0;
+    virtual void silence(unsigned milliseconds) = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Reading a line from the keyboard in the active window: typed characters are echoed in the
+// current colour, Backspace takes the last one back, Enter ends the line and moves the cursor
+// to the next line. Extended keys are ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Context;
+
+std::string ReadLine(Context& ctx, std::size_t maxLength = 255);
+
+// Reads keys, letters raised to upper case, until one is among `choices`; extended keys are
+// ignored. Returns that key.
+std::uint8_t ReadChoiceKey(Context& ctx, std::string_view choices);

@@ -1,0 +1,140 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+
+Screen::Screen() { cells_.fill(Cell{}); }
+
+void Screen::poke(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+    if (column < 1 || column > ScreenColumns || row < 1 || row > StoredRows) return;
+    cells_[index(column, row)] = Cell{ch, attr};
+    ++changes_;
+}
+
+void Screen::setRowsShown(int rows) {
+    rowsShown_ = rows;
+    ++changes_;
+}
+
+void Screen::setWindow(int left, int top, int right, int bottom) {
+    window_ = TextWindow{left, top, right, bottom};
+    cursorX_ = 1;
+    cursorY_ = 1;
+    ++changes_;
+}
+
+void Screen::gotoXY(int x, int y) {
+    if (x < 1 || y < 1 || x > window_.width() || y > window_.height()) return;
+    cursorX_ = x;
+    cursorY_ = y;
+    ++changes_;
+}
+
+void Screen::textColor(int foreground) {
+    attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (foreground & 0x0f) |
+                                      ((foreground & 0x10) ? 0x80 : 0));
+}
+
+void Screen::textBackground(int background) {
+    attr_ = static_cast<std::uint8_t>((attr_ & 0x8f) | ((background & 0x07) << 4));
+}
+
+void Screen::fillRow(int row, int fromColumn, int toColumn) {
+    Cell* first = &cells_[index(fromColumn, row)];
+    std::fill(first, first + (toColumn - fromColumn + 1), Cell{' ', attr_});
+}
+
+void Screen::scrollUp() {
+    for (int row = window_.top; row < window_.bottom; ++row) {
+        std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
+                    &cells_[index(window_.left, row)]);
+    }
+    fillRow(window_.bottom, window_.left, window_.right);
+}
+
+void Screen::lineFeed() {
+    if (cursorY_ < window_.height()) {
+        ++cursorY_;
+    } else {
+        scrollUp();
+    }
+}
+
+void Screen::write(std::uint8_t ch) {
+    ++changes_;
+    switch (ch) {
+    case 7: ++bells_; return;
+    case 8:
+        if (cursorX_ > 1) --cursorX_;
+        return;
+    case 10: lineFeed(); return;
+    case 13: cursorX_ = 1; return;
+    default: break;
+    }
+    cells_[index(window_.left + cursorX_ - 1, window_.top + cursorY_ - 1)] = Cell{ch, attr_};
+    if (++cursorX_ > window_.width()) {
+        cursorX_ = 1;
+        lineFeed();
+    }
+}
+
+void Screen::write(std::string_view text) {
+    for (char c : text) write(static_cast<std::uint8_t>(c));
+}
+
+void Screen::writeLn(std::string_view text) {
+    write(text);
+    write(13);
+    write(10);
+}
+
+void Screen::writeNoMove(std::uint8_t ch) {
+    cells_[index(window_.left + cursorX_ - 1, window_.top + cursorY_ - 1)] = Cell{ch, attr_};
+    ++changes_;
+}
+
+void Screen::clrScr() {
+    for (int row = window_.top; row <= window_.bottom; ++row) {
+        fillRow(row, window_.left, window_.right);
+    }
+    cursorX_ = 1;
+    cursorY_ = 1;
+    ++changes_;
+}
+
+void Screen::clrEol() {
+    fillRow(window_.top + cursorY_ - 1, window_.left + cursorX_ - 1, window_.right);
+    ++changes_;
+}
+
+void Screen::insLine() {
+    for (int row = window_.bottom; row > window_.top + cursorY_ - 1; --row) {
+        std::copy_n(&cells_[index(window_.left, row - 1)], window_.width(),
+                    &cells_[index(window_.left, row)]);
+    }
+    fillRow(window_.top + cursorY_ - 1, window_.left, window_.right);
+    ++changes_;
+}
+
+void Screen::delLine() {
+    for (int row = window_.top + cursorY_ - 1; row < window_.bottom; ++row) {
+        std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
+                    &cells_[index(window_.left, row)]);
+    }
+    fillRow(window_.bottom, window_.left, window_.right);
+    ++changes_;
+}
+
+unsigned Screen::takeBells() {
+    const unsigned bells = bells_;
+    bells_ = 0;
+    return bells;
+}
+
+ScreenPicture Screen::picture() const {
+    return ScreenPicture{cells_.data(),
+                         rowsShown_,
+                         window_.left + cursorX_ - 1,
+                         window_.top + cursorY_ - 1,
+                         cursorVisible_,
+                         bells_};
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The text screen: 80 columns by 50 stored rows of CP437 cells, of which 25 or 50 are shown,
+// and the one active text window through which all text output goes. Window positions are
+// screen positions (column 1-80, row 1-50); the cursor is relative to the window's top-left
+// corner (1, 1).
+
+#include "platform/cell.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+struct TextWindow {
+    int left = 1, top = 1, right = ScreenColumns, bottom = 25;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+class Screen {
+public:
+    Screen();
+
+    // Cells by screen position.
+    Cell& at(int column, int row) { return cells_[index(column, row)]; }
+    const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
+    // Writes a cell straight into the screen, independent of any window.
+    void poke(int column, int row, std::uint8_t ch, std::uint8_t attr);
+    const Cell* cells() const { return cells_.data(); }
+    Cell* cells() { return cells_.data(); }
+
+    int rowsShown() const { return rowsShown_; }
+    void setRowsShown(int rows);
+
+    // The active window; making one active puts the cursor at its top-left corner.
+    void setWindow(int left, int top, int right, int bottom);
+    const TextWindow& window() const { return window_; }
+
+    // The cursor within the active window; a position outside it is refused.
+    void gotoXY(int x, int y);
+    int whereX() const { return cursorX_; }
+    int whereY() const { return cursorY_; }
+
+    std::uint8_t textAttr() const { return attr_; }
+    void setTextAttr(std::uint8_t attr) { attr_ = attr; }
+    // Foreground 0-15 (16 and above also set blink); background 0-7.
+    void textColor(int foreground);
+    void textBackground(int background);
+
+    // Writes at the cursor with the window's handling of control characters: 7 beeps, 8 moves
+    // left unless in the first column, 10 moves down (scrolling at the bottom), 13 goes to the
+    // first column; every other byte is drawn and the cursor advances, wrapping at the right edge
+    // and scrolling below the last row.
+    void write(std::uint8_t ch);
+    void write(std::string_view text);
+    // Writes the text, then ends the line: the cursor goes to the first column of the next row.
+    void writeLn(std::string_view text = {});
+    // Writes the character at the cursor in the current attribute without moving the cursor.
+    void writeNoMove(std::uint8_t ch);
+
+    void clrScr();
+    void clrEol();
+    void insLine();
+    void delLine();
+
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
+    // Short beeps written since the console last took them.
+    unsigned takeBells();
+    // Grows with every change, so a presenter can tell whether there is anything to paint.
+    std::uint64_t changes() const { return changes_; }
+
+    ScreenPicture picture() const;
+
+private:
+    static int index(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
+    void lineFeed();
+    void scrollUp();
+    void fillRow(int row, int fromColumn, int toColumn);
+
+    std::array<Cell, ScreenColumns * StoredRows> cells_{};
+    int rowsShown_ = 25;
+    TextWindow window_{};
+    int cursorX_ = 1, cursorY_ = 1;
+    std::uint8_t attr_ = 0x07;
+    bool cursorVisible_ = true;
+    unsigned bells_ = 0;
+    std::uint64_t changes_ = 0;
+};

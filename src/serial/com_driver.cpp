@@ -1,0 +1,189 @@
+#include "serial/com_driver.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+// The reader has to empty this much of a full receive ring before the line is read again, so
+// that a slow reader does not make the back end stop and start for every byte.
+constexpr std::size_t ResumeLevel = ComRingSize / 2;
+
+// Speed and framing as the UART would be programmed: the divisor is 115200 / speed rounded to
+// the nearest whole number, and the line runs at 115200 / divisor.
+LineSettings ChooseLineSettings(std::int32_t baud, std::uint8_t dataBits, std::uint8_t stopBits,
+                                char parity) {
+    const std::int32_t speed = std::clamp<std::int32_t>(baud, 300, 115200);
+    const std::int32_t divisor = (115200 + speed / 2) / speed;
+    LineSettings settings;
+    settings.baud = 115200 / divisor;
+    settings.dataBits = dataBits >= 5 && dataBits <= 8 ? dataBits : 8;
+    settings.stopBits = stopBits == 2 ? 2 : 1;
+    settings.parity = parity == 'E' || parity == 'e'   ? 'E'
+                      : parity == 'O' || parity == 'o' ? 'O'
+                                                       : 'N';
+    return settings;
+}
+} // namespace
+
+// One port: its state and the lock that stands for "interrupts disabled".
+struct ComDriver::Port : SerialPortIo {
+    mutable std::mutex lock;
+    std::condition_variable transmitRoom;
+    ComPortState state;
+    // The back end found the receive ring full and stopped reading the line.
+    bool receiveWaiting = false;
+
+    std::size_t receiveFree() override {
+        std::lock_guard guard(lock);
+        const std::size_t free = state.receive.buffer.size() - state.ReceivedCount();
+        if (free == 0) receiveWaiting = true;
+        return free;
+    }
+
+    Received putReceived(const std::uint8_t* bytes, std::size_t count) override {
+        std::lock_guard guard(lock);
+        Received result;
+        result.wasEmpty = (state.status & RxEmpty) != 0;
+        while (result.stored < count && state.PutReceived(bytes[result.stored])) ++result.stored;
+        return result;
+    }
+
+    std::size_t takeTransmit(std::uint8_t* bytes, std::size_t room) override {
+        std::size_t taken = 0;
+        bool wasFull = false;
+        {
+            std::lock_guard guard(lock);
+            wasFull = (state.status & TxFull) != 0;
+            while (taken < room && state.TakeTransmit(bytes[taken])) ++taken;
+        }
+        if (wasFull && taken > 0) transmitRoom.notify_all();
+        return taken;
+    }
+};
+
+ComDriver::ComDriver(SerialBackend& backend) : backend_(backend) {
+    for (auto& port : ports_) port = std::make_unique<Port>();
+}
+
+ComDriver::~ComDriver() {
+    CloseAll();
+}
+
+ComDriver::Port* ComDriver::Find(std::uint8_t port) const {
+    if (port < 1 || port > ComPortCount) return nullptr;
+    return ports_[port - 1].get();
+}
+
+bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
+    Port* p = Find(port);
+    if (p == nullptr || p->state.active) return false;
+    // Kind 1 would hand everything to a resident FOSSIL driver; there is none here.
+    if (kind != ComKindInternal) return false;
+    {
+        std::lock_guard guard(p->lock);
+        p->state.AllocateRings();
+        p->receiveWaiting = false;
+    }
+    if (!backend_.open(port, *p)) {
+        std::lock_guard guard(p->lock);
+        p->state.FreeRings();
+        return false;
+    }
+    // The modem-control outputs stay off until the line is set up.
+    backend_.setModemLines(port, false, false);
+    std::lock_guard guard(p->lock);
+    p->state.kind = ComKindInternal;
+    p->state.active = true;
+    return true;
+}
+
+void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
+                             std::uint8_t stopBits, char parity) {
+    Port* p = Find(port);
+    if (p == nullptr || !p->state.active) return;
+    {
+        std::lock_guard guard(p->lock);
+        p->state.FlushInput();
+        p->state.FlushOutput();
+        p->receiveWaiting = false;
+    }
+    p->transmitRoom.notify_all();
+    backend_.configure(port, ChooseLineSettings(baud, dataBits, stopBits, parity));
+    backend_.setModemLines(port, true, true);
+}
+
+std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
+    Port* p = Find(port);
+    if (p == nullptr || !p->state.active) return 0;
+    backend_.service(port);
+    std::uint8_t byte = 0;
+    bool resume = false;
+    {
+        std::lock_guard guard(p->lock);
+        if (!p->state.TakeReceived(byte)) return 0;
+        if (p->receiveWaiting && p->state.ReceivedCount() <= ResumeLevel) {
+            p->receiveWaiting = false;
+            resume = true;
+        }
+    }
+    if (resume) backend_.receiveRoom(port);
+    return byte;
+}
+
+void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
+    Port* p = Find(port);
+    if (p == nullptr || !p->state.active) return;
+    bool wasEmpty = false;
+    {
+        std::unique_lock guard(p->lock);
+        p->transmitRoom.wait(guard,
+                             [p] { return !(p->state.status & TxFull) || !p->state.active; });
+        if (!p->state.active) return;
+        wasEmpty = (p->state.status & TxEmpty) != 0;
+        p->state.PutTransmit(byte);
+    }
+    if (wasEmpty) backend_.transmitPending(port);
+}
+
+void ComDriver::ComWriteString(std::uint8_t port, std::string_view text) {
+    for (const char c : text) ComWriteChar(port, static_cast<std::uint8_t>(c));
+}
+
+void ComDriver::ComWriteLine(std::uint8_t port, std::string_view text) {
+    ComWriteString(port, text);
+    ComWriteString(port, "\r\n");
+}
+
+void ComDriver::ComClose(std::uint8_t port) {
+    Port* p = Find(port);
+    if (p == nullptr || !p->state.active) return;
+    {
+        std::lock_guard guard(p->lock);
+        p->state.active = false;
+    }
+    p->transmitRoom.notify_all();
+    backend_.setModemLines(port, false, false);
+    backend_.close(port);
+    std::lock_guard guard(p->lock);
+    p->state.FreeRings();
+    p->state.kind = ComKindClosed;
+    p->receiveWaiting = false;
+}
+
+void ComDriver::CloseAll() {
+    for (int port = 1; port <= ComPortCount; ++port) ComClose(static_cast<std::uint8_t>(port));
+}
+
+std::optional<std::string> ComDriver::TakeLinkNotice(std::uint8_t port) {
+    Port* p = Find(port);
+    if (p == nullptr || !p->state.active) return std::nullopt;
+    return backend_.takeLinkNotice(port);
+}
+
+ComPortState ComDriver::PortState(std::uint8_t port) const {
+    Port* p = Find(port);
+    if (p == nullptr) return {};
+    std::lock_guard guard(p->lock);
+    return p->state;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The COM port driver: ports 1 to 8, each with a receive and a transmit ring of 2048 bytes.
+// Reading never waits (0 means nothing is there); writing waits while the transmit ring is full.
+
+#include "platform/serial_backend.h"
+#include "serial/com_port_state.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class ComDriver {
+public:
+    // The driver's initialisation: every port closed, both rings of each empty.
+    explicit ComDriver(SerialBackend& backend);
+    // Releases every port that is still open, as ComClose does.
+    ~ComDriver();
+    ComDriver(const ComDriver&) = delete;
+    ComDriver& operator=(const ComDriver&) = delete;
+
+    // Kind 2 (the internal driver) opens the port's device; kind 1 asks for a resident FOSSIL
+    // driver, which this platform does not have. False for a port outside 1..8, a port already
+    // open, any other kind, or a device that cannot be had.
+    bool ComOpen(std::uint8_t port, std::uint8_t kind);
+    // Speed clamped to 300..115200 and rounded to 115200 / divisor; data bits 5..8 (else 8);
+    // parity 'E' or 'O' in either case (else none); 2 stop bits or 1. Raises DTR and RTS and
+    // empties both rings. Does nothing on a port that is not open.
+    void ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
+                      std::uint8_t stopBits, char parity);
+    std::uint8_t ComReadChar(std::uint8_t port);
+    void ComWriteChar(std::uint8_t port, std::uint8_t byte);
+    void ComWriteString(std::uint8_t port, std::string_view text);
+    // The text, then CR LF.
+    void ComWriteLine(std::uint8_t port, std::string_view text);
+    // Drops what is still queued; the far end sees DTR on and RTS off afterwards.
+    void ComClose(std::uint8_t port);
+
+    // Closes every open port as ComClose does; for the way out of a fatal error.
+    void CloseAll();
+
+    // A notice for the operator when the port's device went away or came back (see
+    // SerialBackend::takeLinkNotice); the main loop polls it and shows the text.
+    std::optional<std::string> TakeLinkNotice(std::uint8_t port);
+    // Readable when a received byte or a link notice may be waiting (-1: none); see
+    // SerialBackend::wakeFd.
+    int WakeFd() const { return backend_.wakeFd(); }
+
+    // The port's state as the driver keeps it; for tests and the status screen.
+    ComPortState PortState(std::uint8_t port) const;
+
+private:
+    struct Port;
+    Port* Find(std::uint8_t port) const;
+    SerialBackend& backend_;
+    std::array<std::unique_ptr<Port>, ComPortCount> ports_;
+};

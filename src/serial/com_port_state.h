@@ -1,0 +1,60 @@
+#pragma once
+// What the driver keeps per COM port: the driver kind, whether the port is open, and the receive
+// and transmit rings with their four status flags.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int ComPortCount = 8;
+constexpr std::size_t ComRingSize = 2048;
+
+constexpr std::uint8_t ComKindClosed = 0;
+constexpr std::uint8_t ComKindFossil = 1;
+constexpr std::uint8_t ComKindInternal = 2;
+
+// The status flags. The flags, not the indices, tell a full ring from an empty one (both have
+// head == tail), so a ring holds exactly as many bytes as its size.
+constexpr std::uint8_t RxEmpty = 0x01;
+constexpr std::uint8_t RxFull = 0x02;
+constexpr std::uint8_t TxEmpty = 0x04;
+constexpr std::uint8_t TxFull = 0x08;
+
+struct ComRing {
+    std::vector<std::uint8_t> buffer; // the ring size in bytes; none while the port is closed
+    std::size_t head = 0;             // the slot last written
+    std::size_t tail = 0;             // the slot last read
+};
+
+struct ComPortState {
+    std::uint8_t kind = ComKindClosed;
+    bool active = false;
+    ComRing receive;
+    ComRing transmit;
+    std::uint8_t status = RxEmpty | TxEmpty;
+
+    // Gives both rings their buffers, empty.
+    void AllocateRings(std::size_t size = ComRingSize);
+    // Frees both rings and marks them empty.
+    void FreeRings();
+
+    // Each put returns false (and drops the byte) when the ring is full; each take returns false
+    // when it is empty.
+    bool PutReceived(std::uint8_t byte) { return Put(receive, RxEmpty, RxFull, byte); }
+    bool TakeReceived(std::uint8_t& byte) { return Take(receive, RxEmpty, RxFull, byte); }
+    bool PutTransmit(std::uint8_t byte) { return Put(transmit, TxEmpty, TxFull, byte); }
+    bool TakeTransmit(std::uint8_t& byte) { return Take(transmit, TxEmpty, TxFull, byte); }
+
+    void FlushInput() { Flush(receive, RxEmpty, RxFull); }
+    void FlushOutput() { Flush(transmit, TxEmpty, TxFull); }
+
+    // Bytes held.
+    std::size_t ReceivedCount() const { return Count(receive, RxFull); }
+    std::size_t TransmitCount() const { return Count(transmit, TxFull); }
+
+private:
+    bool Put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t byte);
+    bool Take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t& byte);
+    void Flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag);
+    std::size_t Count(const ComRing& ring, std::uint8_t fullFlag) const;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class Context;
+
+// Names the connected station from STATION.DAT on row 3 of the status area.
+void LookupStation(Context& ctx);
+// F2: Add, Delete and Edit stations.
+void StationIdOptions(Context& ctx);

@@ -1,0 +1,6 @@
+#pragma once
+
+class Context;
+
+// "/VIEWID": each record of STATION.DAT as its callsign padded to 9 characters and its name.
+void ListStations(Context& ctx);

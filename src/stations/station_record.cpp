@@ -1,0 +1,32 @@
+#include "stations/station_record.h"
+
+#include <algorithm>
+
+namespace {
+constexpr std::size_t NameOffset = 0, NameMax = 10;
+constexpr std::size_t CallsignOffset = 11, CallsignMax = 9;
+
+std::string Field(const std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset,
+                  std::size_t max) {
+    const std::size_t length = std::min<std::size_t>(bytes[offset], max);
+    return std::string(reinterpret_cast<const char*>(bytes.data()) + offset + 1, length);
+}
+
+void Store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset,
+           std::size_t max, std::string_view text) {
+    const std::size_t length = std::min(text.size(), max);
+    bytes[offset] = static_cast<std::uint8_t>(length);
+    std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
+}
+} // namespace
+
+std::string StationRecord::Name() const { return Field(bytes, NameOffset, NameMax); }
+
+std::string StationRecord::Callsign() const { return Field(bytes, CallsignOffset, CallsignMax); }
+
+StationRecord StationRecord::Make(std::string_view name, std::string_view callsign) {
+    StationRecord record;
+    Store(record.bytes, NameOffset, NameMax, name);
+    Store(record.bytes, CallsignOffset, CallsignMax, callsign);
+    return record;
+}

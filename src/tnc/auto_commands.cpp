@@ -1,0 +1,128 @@
+#include "tnc/auto_commands.h"
+
+#include "core/context.h"
+#include "core/ending.h"
+#include "core/tnc_output.h"
+#include "platform/files.h"
+#include "platform/program_end.h"
+#include "screen/line_input.h"
+#include "screen/popup.h"
+#include "screen/windows.h"
+
+#include <cstring>
+
+namespace {
+void ShowLoadingNotice(Context& ctx, int right, std::string_view text) {
+    OpenPopup(ctx, 5, 5, right, 7, PopupFrameAttr, 2);
+    SetColours(ctx, 11, 1);
+    ctx.screen.clrScr();
+    ctx.screen.write(text);
+    ctx.Delay(3000);
+    ClosePopup(ctx);
+}
+
+// One screen of the define dialogue: a heading and ten numbered entry lines.
+std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
+                                       std::string_view request) {
+    Screen& screen = ctx.screen;
+    screen.clrScr();
+    screen.textColor(15);
+    screen.writeLn(heading);
+    screen.writeLn(request);
+    screen.writeLn("<ENTER> on each blank line to skip.");
+    screen.writeLn();
+    const int x = screen.whereX();
+    const int y = screen.whereY();
+    for (int i = 1; i <= 10; ++i) {
+        screen.gotoXY(x, y + i);
+        screen.textColor(11);
+        screen.write(std::to_string(i));
+        screen.textColor(6);
+        screen.writeLn(">");
+    }
+    std::array<std::string, 10> entries;
+    for (int i = 1; i <= 10; ++i) {
+        screen.gotoXY(x + 2, y + i);
+        screen.textColor(6);
+        entries[i - 1] = ReadLine(ctx, 79);
+    }
+    return entries;
+}
+} // namespace
+
+void LoadAutoCommands(Context& ctx) {
+    std::optional<DosTextReader> file = DosTextReader::Open(AutoCommandFileName);
+    if (!file) DefineAutoCommands(ctx);
+    const bool check = ctx.state.commandLineOption == "/CHECK";
+    file->ReadLine();
+    if (check) ShowLoadingNotice(ctx, 34, " Loading Begin Autocommands");
+    for (Text255& command : ctx.autoCommands.BeginCommands) command = file->ReadLine(255);
+    file->ReadLine();
+    if (check) ShowLoadingNotice(ctx, 32, " Loading End Autocommands");
+    for (Text255& command : ctx.autoCommands.EndCommands) command = file->ReadLine(255);
+}
+
+void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {
+    const auto port = static_cast<std::uint8_t>(ctx.config.ComPort);
+    ctx.com.ComWriteChar(port, 3);
+    ctx.com.ComWriteChar(port, 13);
+    for (const Text255& command : commands) {
+        ctx.com.ComWriteString(port, command);
+        ctx.com.ComWriteChar(port, 13);
+        if (pacing == Pacing::Paced) ctx.Delay(200);
+    }
+    if (pacing == Pacing::Unpaced) ctx.Delay(200);
+}
+
+void DefineAutoCommands(Context& ctx) {
+    const auto begin = DefineList(ctx, "Define Begin Auto Commands.",
+                                  "Please enter the commands you would like to have VEKTNC use "
+                                  "upon startup.");
+    const auto end = DefineList(ctx, "Define End Auto Commands.",
+                                "Please enter the commands you would like to have VEKTNC use "
+                                "upon shutdown.");
+    std::string text = std::string(AutoCommandMarker) + "\r\n";
+    for (const std::string& entry : begin) text += entry + "\r\n";
+    text += std::string(AutoCommandMarker) + "\r\n";
+    for (const std::string& entry : end) text += entry + "\r\n";
+
+    OutputFile file = OutputFile::Open(AutoCommandFileName, OutputFile::Mode::Create);
+    if (!(file.isOpen() && file.Write(text) && file.Close())) {
+        const int error = file.error() ? file.error() : 5;
+        EndProgramWithMessage(error, std::string("Cannot write AUTOCMD.TNC: ") +
+                                         std::strerror(error));
+    }
+    ctx.screen.clrScr();
+    ctx.screen.textColor(11);
+    ctx.screen.writeLn("AUTOCMD.TNC has been saved.");
+    ctx.screen.writeLn("Please rerun VEKTNC.");
+    EndKeepingScreen(ctx, 0);
+}
+
+void ChooseInitCommands(Context& ctx) {
+    Screen& screen = ctx.screen;
+    OpenPopup(ctx, 5, 6, 30, 8, PopupFrameAttr, 2);
+    screen.clrScr();
+    screen.textColor(14);
+    screen.write(" B");
+    screen.textColor(11);
+    screen.write("egin");
+    screen.textColor(15);
+    screen.write("/");
+    screen.textColor(14);
+    screen.write("E");
+    screen.textColor(11);
+    screen.write("nd : ");
+    const std::uint8_t key = ReadChoiceKey(ctx, "\r\x1b" "BE");
+    screen.textColor(9);
+    screen.write(key);
+    ClosePopup(ctx);
+    if (key == 'B') {
+        LoadAutoCommands(ctx);
+        SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Unpaced);
+    } else if (key == 'E') {
+        LoadAutoCommands(ctx);
+        SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Unpaced);
+        ShowTncOutput(ctx, 1000);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Autocmd.Tnc: a marker line, ten begin commands, a marker line, ten end commands.
+
+#include "core/text.h"
+
+#include <array>
+#include <string_view>
+
+class Context;
+
+inline constexpr const char* AutoCommandFileName = "Autocmd.Tnc";
+inline constexpr std::string_view AutoCommandMarker =
+    "*** Place All Your ENDING Auto Commands After This Line ***  (Max 10)";
+
+enum class Pacing { Paced, Unpaced };
+
+// Fills ctx.autoCommands from the file; when it cannot be opened, runs DefineAutoCommands,
+// which ends the program.
+void LoadAutoCommands(Context& ctx);
+// Ctrl-C, CR, then each command and CR (paced: 200 ms after each; unpaced: 200 ms at the end).
+void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing);
+[[noreturn]] void DefineAutoCommands(Context& ctx);
+// The mini menu's "Initialization Commands": Begin or End sent on demand.
+void ChooseInitCommands(Context& ctx);

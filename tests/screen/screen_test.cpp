@@ -1,0 +1,112 @@
+// The cell screen and its text window.
+
+#include "screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+std::string Row(const Screen& screen, int row, int from, int to) {
+    std::string text;
+    for (int column = from; column <= to; ++column) text.push_back(static_cast<char>(screen.at(column, row).ch));
+    return text;
+}
+} // namespace
+
+TEST(ScreenWindow, WritesWrapAtTheRightEdgeAndScrollBelowTheLastRow) {
+    Screen screen;
+    screen.setWindow(11, 3, 15, 4); // 5 x 2
+    screen.setTextAttr(0x1e);
+    screen.write("abcdefg");
+    EXPECT_EQ(Row(screen, 3, 11, 15), "abcde");
+    EXPECT_EQ(Row(screen, 4, 11, 15), "fg   ");
+    EXPECT_EQ(screen.whereX(), 3);
+    screen.write("hijkl"); // fills row 4; wrapping past the last row scrolls
+    EXPECT_EQ(Row(screen, 3, 11, 15), "fghij");
+    EXPECT_EQ(Row(screen, 4, 11, 15), "kl   ");
+    EXPECT_EQ(screen.at(13, 4).attr, 0x1e) << "the new bottom row is cleared in the current attribute";
+    EXPECT_EQ(Row(screen, 3, 10, 10), " ") << "nothing outside the window changes";
+    EXPECT_EQ(Row(screen, 3, 16, 16), " ");
+}
+
+TEST(ScreenWindow, ControlCharactersMoveTheCursor) {
+    Screen screen;
+    screen.setWindow(1, 5, 80, 25);
+    screen.write("ab\bX");
+    EXPECT_EQ(Row(screen, 5, 1, 3), "aX ");
+    screen.write("\r");
+    EXPECT_EQ(screen.whereX(), 1);
+    screen.write("\b"); // backspace in the first column stays there
+    EXPECT_EQ(screen.whereX(), 1);
+    screen.write("\n");
+    EXPECT_EQ(screen.whereY(), 2);
+    EXPECT_EQ(screen.whereX(), 1);
+    screen.write("\a");
+    EXPECT_EQ(Row(screen, 6, 1, 1), " ") << "a bell is not drawn";
+    EXPECT_EQ(screen.takeBells(), 1u);
+    EXPECT_EQ(screen.takeBells(), 0u);
+}
+
+TEST(ScreenWindow, CursorOutsideTheWindowIsRefused) {
+    Screen screen;
+    screen.setWindow(6, 6, 40, 11);
+    screen.gotoXY(3, 4);
+    screen.gotoXY(36, 1);
+    screen.gotoXY(1, 7);
+    screen.gotoXY(0, 1);
+    EXPECT_EQ(screen.whereX(), 3);
+    EXPECT_EQ(screen.whereY(), 4);
+    screen.setWindow(1, 1, 80, 25);
+    EXPECT_EQ(screen.whereX(), 1) << "a newly active window puts the cursor at its top-left";
+    EXPECT_EQ(screen.whereY(), 1);
+}
+
+TEST(ScreenWindow, ClearInsertAndDeleteStayInsideTheWindow) {
+    Screen screen;
+    screen.setWindow(1, 1, 80, 25);
+    for (int row = 1; row <= 4; ++row) {
+        screen.gotoXY(1, row);
+        screen.write(std::string(80, static_cast<char>('0' + row)).substr(0, 79));
+    }
+    screen.setWindow(3, 1, 6, 3);
+    screen.gotoXY(2, 2);
+    screen.clrEol();
+    EXPECT_EQ(Row(screen, 2, 1, 8), "222   22");
+    screen.gotoXY(1, 1);
+    screen.insLine();
+    EXPECT_EQ(Row(screen, 1, 1, 8), "11    11");
+    EXPECT_EQ(Row(screen, 2, 1, 8), "221111" "22");
+    EXPECT_EQ(Row(screen, 3, 1, 8), "332   33") << "the window's last row is pushed out";
+    EXPECT_EQ(Row(screen, 4, 1, 8), "44444444");
+    screen.delLine();
+    EXPECT_EQ(Row(screen, 1, 1, 8), "11111111");
+    EXPECT_EQ(Row(screen, 3, 1, 8), "33    33");
+    screen.textBackground(1);
+    screen.clrScr();
+    EXPECT_EQ(Row(screen, 2, 1, 8), "22    22");
+    EXPECT_EQ(screen.at(3, 2).attr, 0x17);
+}
+
+TEST(ScreenWindow, WriteNoMoveLeavesTheCursor) {
+    Screen screen;
+    screen.setWindow(1, 5, 80, 25);
+    screen.gotoXY(80, 21);
+    screen.writeNoMove('Z');
+    EXPECT_EQ(screen.at(80, 25).ch, 'Z');
+    EXPECT_EQ(screen.whereX(), 80);
+    EXPECT_EQ(screen.whereY(), 21);
+    EXPECT_EQ(screen.at(1, 24).ch, ' ') << "no scroll";
+}
+
+TEST(ScreenWindow, ColoursSetTheAttributeBits) {
+    Screen screen;
+    screen.setTextAttr(0);
+    screen.textColor(14);
+    screen.textBackground(1);
+    EXPECT_EQ(screen.textAttr(), 0x1e);
+    screen.textColor(3 + 16);
+    EXPECT_EQ(screen.textAttr(), 0x93) << "colour 16 and up blink";
+    screen.textBackground(9);
+    EXPECT_EQ(screen.textAttr(), 0x93) << "backgrounds are 0-7";
+}

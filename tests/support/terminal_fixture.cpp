@@ -1,0 +1,96 @@
+#include "terminal_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+void FakeConsole::present(const ScreenPicture& picture) {
+    ++presents;
+    bells += picture.bells;
+    lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
+}
+
+void FakeConsole::keepAfterExit(const ScreenPicture& picture) {
+    std::ofstream out(ScreenAtExitFile, std::ios::binary);
+    for (int row = 0; row < picture.rows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            out.put(static_cast<char>(picture.cells[row * ScreenColumns + column].ch));
+        }
+        out.put('\n');
+    }
+}
+
+void FakeActivity::waitForActivity(int timeoutMs) {
+    const std::int64_t now = clock_.now();
+    std::int64_t wake = now + timeoutMs;
+    const std::int64_t key = keys_.nextKeyTime();
+    const std::int64_t received = serial_.nextReceiveTime();
+    if (key < 0 && received < 0) throw KeyScriptExhausted();
+    if (key >= 0 && key < wake) wake = key;
+    if (received >= 0 && received < wake) wake = received;
+    clock_.advanceTo(wake);
+}
+
+TempDirectory::TempDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vektnc-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+TempDirectory::~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TerminalFixture::rowText(int row, int from, int to) const {
+    std::string text;
+    for (int column = from; column <= to; ++column) {
+        text.push_back(static_cast<char>(ctx.screen.at(column, row).ch));
+    }
+    return text;
+}
+
+void TerminalFixture::writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string TerminalFixture::readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool TerminalFixture::fileExists(const std::string& name) {
+    return std::filesystem::exists(name);
+}
+
+void TerminalFixture::dumpSent() const {
+    std::ofstream out(WireAtExitFile);
+    for (const SentByte& sent : serial.sent()) out << sent.ms << ' ' << int(sent.byte) << '\n';
+}
+
+std::vector<std::string> TerminalFixture::screenAtExit() {
+    std::vector<std::string> rows;
+    std::ifstream in(FakeConsole::ScreenAtExitFile, std::ios::binary);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    return rows;
+}
+
+std::vector<SentByte> TerminalFixture::wireAtExit() {
+    std::vector<SentByte> sent;
+    std::ifstream in(WireAtExitFile);
+    long long ms = 0;
+    int byte = 0;
+    while (in >> ms >> byte) sent.push_back({static_cast<std::uint8_t>(byte), ms});
+    return sent;
+}
+
+std::string TerminalFixture::bytesOf(const std::vector<SentByte>& sent) {
+    std::string bytes;
+    for (const SentByte& s : sent) bytes.push_back(static_cast<char>(s.byte));
+    return bytes;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// A fresh terminal over fakes, in a temporary directory that is the current directory for the
+// test: virtual clock, scripted keyboard, recording speaker, recording serial line.
+
+#include "core/context.h"
+#include "fake_clock.h"
+#include "fake_keyboard.h"
+#include "fake_serial.h"
+#include "fake_speaker.h"
+#include "platform/program_end.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Keeps the last picture; the picture kept after the end of the program is written to the file
+// ScreenAtExitFile of the current directory, so that a test of an ending can read it.
+class FakeConsole : public Console {
+public:
+    static constexpr const char* ScreenAtExitFile = ".screen-at-exit";
+    void present(const ScreenPicture& picture) override;
+    void keepAfterExit(const ScreenPicture& picture) override;
+    int presents = 0;
+    unsigned bells = 0;
+    std::vector<Cell> lastCells;
+};
+
+// Sleeps in virtual time until the next scripted key or received byte, or the timeout. When
+// neither keys nor received bytes are left, the script has ended: KeyScriptExhausted.
+class FakeActivity : public ActivityWait {
+public:
+    FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial)
+        : clock_(clock), keys_(keys), serial_(serial) {}
+    void waitForActivity(int timeoutMs) override;
+
+private:
+    FakeClock& clock_;
+    FakeKeyboard& keys_;
+    FakeSerial& serial_;
+};
+
+// A temporary directory made current for the life of the object.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// Every byte sent, as "ms byte" lines, is written to WireAtExitFile when the program ends.
+class TerminalFixture : public ::testing::Test {
+protected:
+    static constexpr const char* WireAtExitFile = ".wire-at-exit";
+
+    TempDirectory dir;
+    FakeClock clock;
+    FakeKeyboard keys{clock};
+    FakeSpeaker speaker{clock};
+    FakeConsole console;
+    FakeSerial serial{clock};
+    FakeActivity activity{clock, keys, serial};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial}};
+    ProgramEndHook dumpWire{[this] { dumpSent(); }};
+
+    // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
+    static std::vector<std::string> screenAtExit();
+    static std::vector<SentByte> wireAtExit();
+    static std::string bytesOf(const std::vector<SentByte>& sent);
+
+    // The characters of a screen row (columns `from` to `to`).
+    std::string rowText(int row, int from = 1, int to = ScreenColumns) const;
+    std::uint8_t attrAt(int column, int row) const { return ctx.screen.at(column, row).attr; }
+    // The cursor as a screen position.
+    int cursorColumn() const { return ctx.screen.window().left + ctx.screen.whereX() - 1; }
+    int cursorRow() const { return ctx.screen.window().top + ctx.screen.whereY() - 1; }
+
+    static void writeFile(const std::string& name, const std::string& bytes);
+    static std::string readFile(const std::string& name);
+    static bool fileExists(const std::string& name);
+
+private:
+    void dumpSent() const;
+};
