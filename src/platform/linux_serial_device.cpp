@@ -2,7 +2,7 @@
 // one of the standard rates); it cannot be mixed with <termios.h>.
 #include "platform/linux_serial_device.h"
 
-#include <asm/ioctls.h>
+#include <asm/termios.h>
 #include <asm/termbits.h>
 #include <cctype>
 #include <cerrno>
@@ -58,6 +58,8 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path) {
         ::close(fd);
         return nullptr;
     }
+    // Other programs that honour TIOCEXCL are kept out too.
+    ioctl(fd, TIOCEXCL);
     ioctl(fd, TCFLSH, TCIFLUSH);
     return std::unique_ptr<SerialDevice>(new SerialDevice(fd, std::move(saved)));
 }
@@ -71,6 +73,7 @@ SerialDevice::~SerialDevice() {
     restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     ioctl(fd_, TCSETS2, &restore);
     setModemLines(true, false);
+    ioctl(fd_, TIOCNXCL);
     ::close(fd_);
 }
 

@@ -9,6 +9,15 @@ void FakeConsole::present(const ScreenPicture& picture) {
     ++presents;
     bells += picture.bells;
     lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
+    history.push_back(lastCells);
+}
+
+std::string FakeConsole::rowOf(std::size_t picture, int row) const {
+    std::string text;
+    for (int column = 0; column < ScreenColumns; ++column) {
+        text.push_back(static_cast<char>(history.at(picture).at((row - 1) * ScreenColumns + column).ch));
+    }
+    return text;
 }
 
 void FakeConsole::keepAfterExit(const ScreenPicture& picture) {

@@ -25,6 +25,9 @@ public:
     int presents = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
+    // Every picture painted, in order.
+    std::vector<std::vector<Cell>> history;
+    std::string rowOf(std::size_t picture, int row) const;
 };
 
 // Sleeps in virtual time until the next scripted key or received byte, or the timeout. When

@@ -1,0 +1,63 @@
+#include "platform/linux_serial.h"
+
+#include <thread>
+
+namespace {
+// What a UART needed after being programmed; kept so that the pauses on the line stay as they
+// were (the TNC sees its lines change before the first byte comes).
+constexpr auto SettleTime = std::chrono::milliseconds(55);
+} // namespace
+
+LinuxSerialOptions LinuxSerialOptions::FromEnvironment() {
+    LinuxSerialOptions options;
+    options.flow = FlowControlFromEnvironment();
+    return options;
+}
+
+LinuxSerialBackend::LinuxSerialBackend(LinuxSerialOptions options) : options_(std::move(options)) {}
+
+LinuxSerialBackend::~LinuxSerialBackend() = default;
+
+SerialLink* LinuxSerialBackend::find(int port) const {
+    if (port < 1 || port > static_cast<int>(links_.size())) return nullptr;
+    return links_[static_cast<std::size_t>(port - 1)].get();
+}
+
+bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
+    if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
+    std::string path = options_.devicePath(port);
+    std::unique_ptr<SerialDevice> device = SerialDevice::Open(path);
+    if (!device) return false;
+    links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
+        std::move(path), std::move(device), io, options_.flow, options_.reconnectMs, activity_);
+    std::this_thread::sleep_for(SettleTime);
+    return true;
+}
+
+void LinuxSerialBackend::configure(int port, const LineSettings& settings) {
+    if (SerialLink* link = find(port)) {
+        link->configure(settings);
+        std::this_thread::sleep_for(SettleTime);
+    }
+}
+
+void LinuxSerialBackend::setModemLines(int port, bool dtr, bool rts) {
+    if (SerialLink* link = find(port)) link->setModemLines(dtr, rts);
+}
+
+void LinuxSerialBackend::transmitPending(int port) {
+    if (SerialLink* link = find(port)) link->nudge();
+}
+
+void LinuxSerialBackend::receiveRoom(int port) {
+    if (SerialLink* link = find(port)) link->nudge();
+}
+
+void LinuxSerialBackend::close(int port) {
+    if (find(port) != nullptr) links_[static_cast<std::size_t>(port - 1)].reset();
+}
+
+std::optional<std::string> LinuxSerialBackend::takeLinkNotice(int port) {
+    SerialLink* link = find(port);
+    return link != nullptr ? link->takeNotice() : std::nullopt;
+}

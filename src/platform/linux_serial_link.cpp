@@ -1,0 +1,154 @@
+#include "platform/linux_serial_link.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr std::size_t ChunkSize = 4096;
+constexpr int DrainLimitMs = 500;
+} // namespace
+
+SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+                       FlowControl flow, int reconnectMs, const WakeEvent& activity)
+    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs), activity_(activity),
+      device_(std::move(device)), thread_([this] { run(); }) {}
+
+SerialLink::~SerialLink() {
+    stop_ = true;
+    wake_.signal();
+    thread_.join();
+    std::lock_guard guard(lock_);
+    if (device_) device_->drainOutput(DrainLimitMs);
+    device_.reset();
+}
+
+void SerialLink::configure(const LineSettings& settings) {
+    {
+        std::lock_guard guard(lock_);
+        settings_ = settings;
+        if (device_) device_->apply(settings, flow_);
+    }
+    wake_.signal();
+}
+
+void SerialLink::setModemLines(bool dtr, bool rts) {
+    std::lock_guard guard(lock_);
+    dtr_ = dtr;
+    rts_ = rts;
+    applyModemLines();
+}
+
+std::optional<std::string> SerialLink::takeNotice() {
+    std::lock_guard guard(lock_);
+    if (notices_.empty()) return std::nullopt;
+    std::string text = std::move(notices_.front());
+    notices_.pop_front();
+    return text;
+}
+
+void SerialLink::applyModemLines() {
+    if (device_) device_->setModemLines(dtr_, rts_ && !held_);
+}
+
+void SerialLink::notice(const char* what) {
+    notices_.push_back("*** Serial device " + path_ + " " + what);
+    activity_.signal();
+}
+
+void SerialLink::holdReceive(bool hold) {
+    std::lock_guard guard(lock_);
+    if (held_ == hold) return;
+    held_ = hold;
+    applyModemLines();
+}
+
+void SerialLink::loseDevice() {
+    std::lock_guard guard(lock_);
+    device_.reset();
+    held_ = false;
+    nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
+    notice("lost");
+}
+
+void SerialLink::waitForDevice() {
+    // Whatever is written meanwhile has nowhere to go.
+    std::uint8_t discard[ChunkSize];
+    while (io_.takeTransmit(discard, sizeof discard) > 0) {}
+
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextAttempt_) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextAttempt_ - now);
+        pollfd wake{wake_.fd(), POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(wait.count()));
+        return;
+    }
+    nextAttempt_ = now + reconnect_;
+    std::lock_guard guard(lock_);
+    std::unique_ptr<SerialDevice> device = SerialDevice::Open(path_);
+    if (!device) return;
+    if (settings_) device->apply(*settings_, flow_);
+    device_ = std::move(device);
+    applyModemLines();
+    notice("back");
+}
+
+void SerialLink::run() {
+    std::vector<std::uint8_t> in(ChunkSize);
+    std::vector<std::uint8_t> out(ChunkSize);
+    std::size_t outBegin = 0;
+    std::size_t outEnd = 0;
+    while (!stop_) {
+        wake_.clear();
+        int fd = -1;
+        bool moving = false;
+        {
+            std::lock_guard guard(lock_);
+            if (device_) fd = device_->fd();
+            moving = settings_.has_value();
+        }
+        if (fd < 0) {
+            outBegin = outEnd = 0;
+            waitForDevice();
+            continue;
+        }
+
+        pollfd fds[2] = {{fd, 0, 0}, {wake_.fd(), POLLIN, 0}};
+        std::size_t room = 0;
+        if (moving) {
+            room = io_.receiveFree();
+            holdReceive(room == 0);
+            if (room > 0) fds[0].events |= POLLIN;
+            if (outBegin == outEnd) {
+                outBegin = 0;
+                outEnd = io_.takeTransmit(out.data(), out.size());
+            }
+            if (outBegin < outEnd) fds[0].events |= POLLOUT;
+        }
+        if (::poll(fds, 2, -1) < 0) continue;
+
+        const short events = fds[0].revents;
+        bool lost = (events & (POLLERR | POLLNVAL)) != 0;
+        if (!lost && (events & POLLIN)) {
+            const ssize_t got = ::read(fd, in.data(), std::min(room, in.size()));
+            if (got > 0) {
+                if (io_.putReceived(in.data(), static_cast<std::size_t>(got)).wasEmpty)
+                    activity_.signal();
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                lost = true;
+            }
+        } else if (events & POLLHUP) {
+            lost = true;
+        }
+        if (!lost && (events & POLLOUT)) {
+            const ssize_t put = ::write(fd, out.data() + outBegin, outEnd - outBegin);
+            if (put > 0)
+                outBegin += static_cast<std::size_t>(put);
+            else if (put < 0 && errno != EAGAIN && errno != EINTR)
+                lost = true;
+        }
+        if (lost) loseDevice();
+    }
+}

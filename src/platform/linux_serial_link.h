@@ -1,0 +1,62 @@
+#pragma once
+// The I/O thread of one open port: moves bytes between the device and the driver's rings,
+// holds the receive side back while the receive ring is full, and opens the device again when
+// it has gone away.
+
+#include "platform/linux_serial_device.h"
+#include "platform/serial_backend.h"
+#include "platform/wake_event.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+class SerialLink {
+public:
+    // Takes over an opened device; `activity` is signalled when a received byte lands in an
+    // empty ring or a notice is left.
+    SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+               FlowControl flow, int reconnectMs, const WakeEvent& activity);
+    // Stops the thread and releases the device, after what the kernel holds has gone out.
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
+
+    // Bytes move only after the first configure().
+    void configure(const LineSettings& settings);
+    void setModemLines(bool dtr, bool rts);
+    // Something changed in the rings: look again.
+    void nudge() const { wake_.signal(); }
+    std::optional<std::string> takeNotice();
+
+private:
+    void run();
+    void holdReceive(bool hold);
+    void loseDevice();
+    void waitForDevice();
+    void applyModemLines();        // with lock_ held
+    void notice(const char* what); // with lock_ held
+
+    const std::string path_;
+    SerialPortIo& io_;
+    const FlowControl flow_;
+    const std::chrono::milliseconds reconnect_;
+    const WakeEvent& activity_;
+    WakeEvent wake_;
+    std::atomic<bool> stop_{false};
+    std::chrono::steady_clock::time_point nextAttempt_{};
+
+    std::mutex lock_;                      // guards what follows
+    std::unique_ptr<SerialDevice> device_; // none while the device is away
+    std::optional<LineSettings> settings_;
+    bool dtr_ = false, rts_ = false; // as the driver set them
+    bool held_ = false;              // RTS dropped because the receive ring is full
+    std::deque<std::string> notices_;
+
+    std::thread thread_; // last: starts when everything above is ready
+};

@@ -1,0 +1,33 @@
+#include "platform/poll_activity.h"
+
+#include "platform/signal_events.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <poll.h>
+#include <unistd.h>
+
+void PollActivity::addWakeFd(int fd) { wakeFds_.push_back(fd); }
+
+void PollActivity::removeWakeFd(int fd) { std::erase(wakeFds_, fd); }
+
+void PollActivity::waitForActivity(int timeoutMs) {
+    const int decision = keyboard_.msUntilDecision();
+    const int timeout = decision < 0 ? timeoutMs : timeoutMs < 0 ? decision : std::min(timeoutMs, decision);
+    std::vector<pollfd> fds;
+    fds.reserve(2 + wakeFds_.size());
+    fds.push_back({keyboard_.fd(), POLLIN, 0});
+    fds.push_back({SignalEvents::WakeFd(), POLLIN, 0});
+    for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
+    const int ready = poll(fds.data(), fds.size(), timeout);
+    if (ready < 0) SignalEvents::Handle(); // interrupted by a signal
+    if (ready <= 0) return;
+    if (fds[0].revents) keyboard_.noteInput();
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+        if (fds[i].revents & POLLIN) {
+            std::uint64_t buffer[8];
+            [[maybe_unused]] const auto n = read(fds[i].fd, buffer, sizeof buffer);
+        }
+    }
+    if (fds[1].revents) SignalEvents::Handle();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The main loop's sleep: poll() on the keyboard, the signal pipe (a resize repaints, a
+// termination request ends the program) and any wake-up descriptors registered, such as the
+// eventfd the serial line signals when bytes arrive. A wake-up descriptor is emptied by one read
+// when it fires, so it must be an eventfd or a pipe that only carries wake-ups.
+
+#include "platform/activity.h"
+#include "platform/terminal_keyboard.h"
+
+#include <vector>
+
+class PollActivity : public ActivityWait {
+public:
+    explicit PollActivity(TerminalKeyboard& keyboard) : keyboard_(keyboard) {}
+
+    void addWakeFd(int fd);
+    void removeWakeFd(int fd);
+
+    // Returns at the first key, received byte, signal or after timeoutMs (-1: no timeout).
+    // Never sleeps past the moment a lone ESC becomes the Esc key.
+    void waitForActivity(int timeoutMs) override;
+
+private:
+    TerminalKeyboard& keyboard_;
+    std::vector<int> wakeFds_;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// A last picture as text for the user's normal screen, where it stays after the program has
+// ended: its rows down to the last one with something on it, each without its blank end, in
+// colour, and every row ending in the terminal's default rendition.
+
+#include "platform/cell.h"
+#include "platform/rendition.h"
+
+#include <string>
+
+std::string ShellPictureText(const ScreenPicture& picture, ColourStyle style);

@@ -1,0 +1,62 @@
+#pragma once
+// The console on the user's terminal: paints each picture as UTF-8 glyphs and SGR colours,
+// keeping a copy of what the terminal shows so that only changed cells are sent, all of a
+// picture in one write. When the terminal is smaller than the picture, a notice asks for a
+// larger one; once it is large enough again the picture comes back whole.
+
+#include "platform/cell.h"
+#include "platform/console.h"
+#include "platform/rendition.h"
+#include "platform/signal_events.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+class TerminalConsole : public Console {
+public:
+    TerminalConsole(int outputFd, ColourStyle style);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    void present(const ScreenPicture& picture) override;
+
+    // Forgets what the terminal shows, so the next picture is painted whole (after the terminal
+    // was handed to another program).
+    void invalidate() { shownValid_ = false; }
+
+    // Readable after a resize (or a termination request); the waits poll it and call
+    // SignalEvents::Handle(), which repaints the last picture in the new size.
+    static int wakeFd() { return SignalEvents::WakeFd(); }
+
+private:
+    void resized();
+    void readSize();
+    bool fits() const;
+    void paint(unsigned bells);
+    void paintNotice();
+    void moveTo(int column, int row);
+    void writeOut();
+
+    int fd_;
+    ColourStyle style_;
+    SignalWatch resizeWatch_;
+
+    std::array<Cell, ScreenColumns * StoredRows> wanted_{};
+    std::array<Cell, ScreenColumns * StoredRows> shown_{};
+    int rows_ = 25;
+    int cursorColumn_ = 1, cursorRow_ = 1;
+    bool cursorVisible_ = true;
+    bool hasPicture_ = false;
+
+    // What is known of the terminal itself; 0 and nullopt mean "not known".
+    bool shownValid_ = false;
+    bool noticeShown_ = false;
+    int terminalColumns_ = 0, terminalRows_ = 0;
+    int atColumn_ = 0, atRow_ = 0;
+    std::optional<Rendition> rendition_;
+    std::optional<bool> cursorOn_;
+
+    std::string out_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The program's hold on the user's terminal: raw input (every key, Ctrl-C, Ctrl-S and Ctrl-Q
+// included, reaches the program as a byte), the alternate screen, no automatic wrap. Everything
+// is put back on every way out: the destructor, the end hooks of EndProgram and FatalIoError,
+// a termination request (SIGTERM, SIGHUP, SIGINT: recorded, then acted on by the waits through
+// EndProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
+// is restored from the handler, then the signal kills the program as it would have).
+// One session at a time.
+
+#include "platform/cell.h"
+#include "platform/program_end.h"
+#include "platform/rendition.h"
+#include "platform/signal_events.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+class TerminalSession {
+public:
+    explicit TerminalSession(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Input and output are a terminal, now in the program's modes. When not, the session
+    // changes nothing but still turns termination requests into an orderly end.
+    bool isTerminal() const { return terminal_; }
+
+    // Hands the terminal back as it was (for a program run in the foreground) and takes it
+    // again; after resume() the console must paint the whole picture (TerminalConsole::invalidate).
+    void suspend();
+    void resume();
+
+    // Gives the terminal back for good.
+    void leave();
+    // Gives the terminal back and prints `picture` on the normal screen, where it stays in the
+    // user's shell after the program has ended.
+    void leaveWithPicture(const ScreenPicture& picture, ColourStyle style);
+
+private:
+    void enter();
+    void restore();
+
+    int inputFd_;
+    int outputFd_;
+    bool terminal_ = false;
+    bool inside_ = false;
+    bool left_ = false;
+    termios saved_{};
+    termios raw_{};
+    SignalWatch terminationWatch_;
+    ProgramEndHook endHook_;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// Writes all of a text to a descriptor, through partial writes, interruptions and a descriptor
+// that was left non-blocking.
+
+#include <string_view>
+
+// 0, or the errno of the failed write.
+int WriteAll(int fd, std::string_view text);
