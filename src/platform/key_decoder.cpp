@@ -20,9 +20,6 @@ constexpr Step Again{Status::Again};
 constexpr Step Drop(std::size_t length) { return {Status::Drop, length}; }
 constexpr Step Take(PcKey key, std::size_t length) { return {Status::Key, length, key}; }
 
-// A sequence that runs longer than this without its final byte is noise, not a key.
-constexpr std::size_t MaxSequence = 32;
-
 // Keys that terminals send as sequences, with their PC scan codes alone, with Shift, with Ctrl
 // and with Alt (the enhanced keyboard's codes: Shift leaves the cursor keys as they are).
 enum Named { Up, Down, Right, Left, Home, End, PgUp, PgDn, Insert, Delete, F1 };
@@ -224,7 +221,7 @@ Step Sequence(std::string_view b, bool force, bool alt) {
     }
     std::size_t i = 2;
     while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
-    if (i == b.size()) return force || i > MaxSequence ? Drop(i) : Again;
+    if (i == b.size()) return force ? Drop(i) : Again;
     const char final = b[i];
     // A control byte breaks the sequence off; it is decoded afresh.
     if (final < 0x40 || final > 0x7E) return Drop(i);

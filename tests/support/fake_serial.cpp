@@ -44,9 +44,9 @@ void FakeSerial::setModemLines(int port, bool dtr, bool rts) {
 
 void FakeSerial::service(int port) {
     if (port != port_ || io_ == nullptr || !configured_) return;
+    const std::size_t room = io_->receiveFree();
     std::size_t due = 0;
-    while (due < incoming_.size() && incoming_[due].ms <= clock_.now()) ++due;
-    due = std::min(due, io_->receiveFree());
+    while (due < room && due < incoming_.size() && incoming_[due].ms <= clock_.now()) ++due;
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < due; ++i) bytes.push_back(incoming_[i].byte);
     const std::size_t stored = io_->putReceived(bytes.data(), bytes.size()).stored;

@@ -31,6 +31,7 @@ void FakeConsole::keepAfterExit(const ScreenPicture& picture) {
 }
 
 void FakeActivity::waitForActivity(int timeoutMs) {
+    ++waits;
     const std::int64_t now = clock_.now();
     std::int64_t wake = now + timeoutMs;
     const std::int64_t key = keys_.nextKeyTime();

@@ -37,6 +37,7 @@ public:
     FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial)
         : clock_(clock), keys_(keys), serial_(serial) {}
     void waitForActivity(int timeoutMs) override;
+    int waits = 0;
 
 private:
     FakeClock& clock_;

@@ -1,0 +1,106 @@
+#include "serial/com_port_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+// One of the two rings with its flags, so that both are held to the same discipline.
+struct RingUnderTest {
+    const char* name;
+    bool (ComPortState::*put)(std::uint8_t);
+    bool (ComPortState::*take)(std::uint8_t&);
+    std::size_t (ComPortState::*count)() const;
+    std::uint8_t emptyFlag;
+    std::uint8_t fullFlag;
+};
+
+const RingUnderTest Rings[] = {
+    {"receive", &ComPortState::PutReceived, &ComPortState::TakeReceived,
+     &ComPortState::ReceivedCount, RxEmpty, RxFull},
+    {"transmit", &ComPortState::PutTransmit, &ComPortState::TakeTransmit,
+     &ComPortState::TransmitCount, TxEmpty, TxFull},
+};
+
+std::uint8_t Pattern(std::size_t i) {
+    return static_cast<std::uint8_t>(i * 7 + 3);
+}
+
+TEST(ComRing, HoldsExactlyItsSizeInOrderWhereverTheIndicesStand) {
+    for (const RingUnderTest& ring : Rings) {
+        // Moving the indices first makes the fill wrap past the end of the buffer.
+        for (const std::size_t start :
+             {std::size_t{0}, std::size_t{1}, std::size_t{1000}, ComRingSize - 1}) {
+            SCOPED_TRACE(std::string(ring.name) + " ring, indices moved by " +
+                         std::to_string(start));
+            ComPortState port;
+            port.AllocateRings();
+            std::uint8_t byte = 0;
+            for (std::size_t i = 0; i < start; ++i) {
+                ASSERT_TRUE((port.*ring.put)(0xEE));
+                ASSERT_TRUE((port.*ring.take)(byte));
+            }
+            ASSERT_TRUE(port.status & ring.emptyFlag);
+
+            for (std::size_t i = 0; i < ComRingSize; ++i) {
+                ASSERT_FALSE(port.status & ring.fullFlag) << "full after " << i << " bytes";
+                ASSERT_TRUE((port.*ring.put)(Pattern(i)));
+                ASSERT_FALSE(port.status & ring.emptyFlag);
+            }
+            EXPECT_TRUE(port.status & ring.fullFlag);
+            EXPECT_EQ((port.*ring.count)(), ComRingSize);
+            EXPECT_FALSE((port.*ring.put)(0xFF)) << "a full ring took one byte more";
+
+            for (std::size_t i = 0; i < ComRingSize; ++i) {
+                ASSERT_FALSE(port.status & ring.emptyFlag) << "empty after " << i << " taken";
+                ASSERT_TRUE((port.*ring.take)(byte));
+                ASSERT_EQ(byte, Pattern(i)) << "byte " << i;
+                ASSERT_FALSE(port.status & ring.fullFlag);
+            }
+            EXPECT_TRUE(port.status & ring.emptyFlag);
+            EXPECT_EQ((port.*ring.count)(), 0u);
+            EXPECT_FALSE((port.*ring.take)(byte));
+        }
+    }
+}
+
+TEST(ComRing, FlushEmptiesOneRingAndLeavesTheOther) {
+    ComPortState port;
+    port.AllocateRings();
+    for (std::size_t i = 0; i < ComRingSize; ++i) {
+        port.PutReceived(Pattern(i));
+        port.PutTransmit(Pattern(i));
+    }
+    port.FlushInput();
+    EXPECT_EQ(port.status, RxEmpty | TxFull);
+    EXPECT_EQ(port.ReceivedCount(), 0u);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(port.TakeReceived(byte));
+    ASSERT_TRUE(port.TakeTransmit(byte));
+    EXPECT_EQ(byte, Pattern(0));
+
+    port.FlushOutput();
+    EXPECT_EQ(port.status, RxEmpty | TxEmpty);
+    // A flushed ring fills to its full size again.
+    for (std::size_t i = 0; i < ComRingSize; ++i) ASSERT_TRUE(port.PutReceived(Pattern(i)));
+    EXPECT_FALSE(port.PutReceived(0));
+    ASSERT_TRUE(port.TakeReceived(byte));
+    EXPECT_EQ(byte, Pattern(0));
+}
+
+TEST(ComRing, ClosedPortHasNoRingToFill) {
+    ComPortState port;
+    EXPECT_EQ(port.status, RxEmpty | TxEmpty);
+    EXPECT_FALSE(port.PutReceived(1));
+    EXPECT_FALSE(port.PutTransmit(1));
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(port.TakeReceived(byte));
+    port.AllocateRings();
+    port.PutReceived(1);
+    port.FreeRings();
+    EXPECT_EQ(port.status, RxEmpty | TxEmpty);
+    EXPECT_TRUE(port.receive.buffer.empty());
+    EXPECT_FALSE(port.TakeReceived(byte));
+}
+} // namespace
