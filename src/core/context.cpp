@@ -4,7 +4,8 @@ namespace {
 constexpr std::int64_t FrameMs = 16;
 }
 
-Context::Context(const Platform& platform) : platform(platform), com(platform.serial) {}
+Context::Context(const Platform& platform)
+    : platform(platform), com(platform.serial), releasePorts_([this] { com.CloseAll(); }) {}
 
 void Context::Present() {
     lastPresentMs_ = platform.clock.monotonicMs();

@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/program_end.h"
 #include "platform/serial_backend.h"
 #include "platform/speaker.h"
 #include "screen/popup.h"
@@ -37,6 +39,7 @@ public:
     TerminalConfig config;
     AutoCommandSet autoCommands;
     ComDriver com;
+    Printer printer; // LPT1, open for the whole run
 
     // Every wait first shows the screen as it stands.
     void Delay(unsigned milliseconds);
@@ -56,6 +59,8 @@ public:
     void PresentIfDue();
 
 private:
+    // An end of the program releases the serial port first, as ComClose does.
+    ProgramEndHook releasePorts_;
     std::uint64_t presentedChanges_ = ~std::uint64_t{0};
     std::int64_t lastPresentMs_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "core/key_bindings.h"
 
 #include "core/context.h"
+#include "files/recorders.h"
 #include "platform/keys.h"
 #include "screen/display_mode.h"
 #include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "stations/station_database.h"
 
 void ClearTerminalWindow(Context& ctx) { ctx.screen.clrScr(); }
 
@@ -28,6 +30,8 @@ void CallbookLookup(Context& ctx) {
 
 void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     switch (scan) {
+    case Scan::F2: StationIdOptions(ctx); break;
+    case Scan::AltL: ToggleLog(ctx); break;
     case Scan::AltZ: ToggleDisplayMode(ctx); break;
     case Scan::AltC: ClearTerminalWindow(ctx); break;
     case Scan::AltX: ctx.state.quitRequested = true; break;
@@ -37,6 +41,7 @@ void RunExtendedKey(Context& ctx, std::uint8_t scan) {
 
 void RunControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
+    case Key::ctrl('P'): TogglePrintLog(ctx); break;
     case Key::ctrl('T'): CallbookLookup(ctx); break;
     case Key::ctrl('R'): RedrawScreen(ctx); break;
     default: break;

@@ -6,11 +6,14 @@
 #include "files/recorders.h"
 #include "platform/keys.h"
 #include "screen/line_input.h"
+#include "screen/notice_line.h"
 #include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 
 #include <bitset>
+#include <optional>
+#include <string>
 
 namespace {
 constexpr std::bitset<256> MakeSwallowedChars() {
@@ -106,6 +109,13 @@ bool RunTerminalPass(Context& ctx, bool& idle) {
 }
 
 namespace {
+// A notice of the serial link (its device went away or came back) on a line of its own.
+void ShowLinkNotices(Context& ctx) {
+    while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ComPort(ctx))) {
+        WriteNoticeLine(ctx, *notice, 14);
+    }
+}
+
 // Milliseconds from `now` to the next moment the clock field needs a pass: second 1 of a
 // minute, when the pass before showed nothing for it yet.
 int MsToNextClockPass(const TimeOfDay& now) {
@@ -128,6 +138,7 @@ void RunTerminal(Context& ctx) {
         // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
         // a received byte or the next minute.
         if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
+        ShowLinkNotices(ctx);
         const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
                             ctx.state.hundredths};
         ctx.WaitForActivity(MsToNextClockPass(now));

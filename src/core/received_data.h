@@ -4,6 +4,7 @@
 // recorders.
 
 #include <cstdint>
+#include <string_view>
 
 class Context;
 
@@ -11,3 +12,9 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
 void ProcessReceivedLine(Context& ctx);
 // Alt-W.
 void ToggleStringAlert(Context& ctx);
+
+// The reactions to the TNC's reports, shared with every loop that watches for them. `window`
+// is the upper-cased text of at most 25 characters that starts with "*** CONNECTED"; the
+// callsign starts at its 18th character.
+void NoteConnectReport(Context& ctx, std::string_view window);
+void NoteDisconnectReport(Context& ctx);

@@ -5,6 +5,7 @@
 #include "core/ending.h"
 #include "core/main_loop.h"
 #include "core/tnc_output.h"
+#include "files/print_log.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
@@ -99,6 +100,7 @@ void ShowUsage(Context& ctx) {
 
 void RunVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
+    OpenPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);
     state.quiet = state.commandLineOption == "/NOCQ";
     state.bootChecks = state.commandLineOption == "/CHECK";

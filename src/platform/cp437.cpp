@@ -57,7 +57,8 @@ struct Reverse {
 std::optional<std::uint8_t> FromUnicode(char32_t codePoint) {
     static const Reverse reverse;
     const auto& e = reverse.entries;
-    const auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, std::uint8_t>{codePoint, 0});
+    const auto it =
+        std::lower_bound(e.begin(), e.end(), std::pair<char32_t, std::uint8_t>{codePoint, 0});
     if (it == e.end() || it->first != codePoint) return std::nullopt;
     return it->second;
 }

@@ -12,7 +12,9 @@ namespace Cp437 {
 // The glyph of each code, control codes included (1 is ☺, 127 is ⌂); 0 is shown as a space.
 extern const std::array<char32_t, 256> Glyphs;
 
-inline char32_t ToUnicode(std::uint8_t code) { return Glyphs[code]; }
+inline char32_t ToUnicode(std::uint8_t code) {
+    return Glyphs[code];
+}
 
 // The code whose glyph is `codePoint`; none when the PC had no such glyph. A space is 32, not 0.
 std::optional<std::uint8_t> FromUnicode(char32_t codePoint);

@@ -35,6 +35,10 @@ int RenameFile(std::string_view from, std::string_view to) {
     return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+int RemoveFile(std::string_view name) {
+    return std::remove(ResolveFileName(name).c_str()) == 0 ? 0 : errno;
+}
+
 // --- DosTextReader
 
 std::optional<DosTextReader> DosTextReader::Open(std::string_view name) {
@@ -144,6 +148,14 @@ RecordFile RecordFile::Create(std::string_view name, std::size_t recordSize) {
     return records;
 }
 
+RecordFile RecordFile::OpenForReading(std::string_view name, std::size_t recordSize) {
+    RecordFile records;
+    records.recordSize_ = recordSize;
+    records.file_.reset(std::fopen(ResolveFileName(name).c_str(), "rb"));
+    if (!records.file_) records.error_ = errno;
+    return records;
+}
+
 std::size_t RecordFile::Count() {
     if (!file_ || std::fseek(file_.get(), 0, SEEK_END) != 0) return 0;
     const long size = std::ftell(file_.get());
@@ -171,6 +183,13 @@ bool RecordFile::Append(const void* record) {
         return false;
     }
     return true;
+}
+
+bool RecordFile::Sync() {
+    if (!file_) return false;
+    if (std::fflush(file_.get()) == 0 && fsync(fileno(file_.get())) == 0) return true;
+    error_ = errno ? errno : EIO;
+    return false;
 }
 
 bool RecordFile::Close() {

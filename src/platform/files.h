@@ -17,6 +17,9 @@ std::string CurrentDirectory();
 // Renames `from` over `to` in one step; 0 or the error number.
 int RenameFile(std::string_view from, std::string_view to);
 
+// Removes the file; 0 or the error number.
+int RemoveFile(std::string_view name);
+
 namespace detail {
 struct FileCloser {
     void operator()(std::FILE* file) const;
@@ -76,6 +79,8 @@ public:
     // Opens an existing file; with `create` a missing one is created empty.
     static RecordFile Open(std::string_view name, std::size_t recordSize, bool create);
     static RecordFile Create(std::string_view name, std::size_t recordSize);
+    // Opens an existing file for reading only, so that a write-protected file can still be read.
+    static RecordFile OpenForReading(std::string_view name, std::size_t recordSize);
 
     bool isOpen() const { return file_ != nullptr; }
     int error() const { return error_; }
@@ -85,6 +90,9 @@ public:
     bool Read(std::size_t index, void* record);
     // Writes `record` after the last whole record.
     bool Append(const void* record);
+    // Writes what is buffered through to the disk, so that a rename after it cannot leave a
+    // shorter file behind.
+    bool Sync();
     bool Close();
 
 private:

@@ -17,8 +17,12 @@ struct Step {
 };
 
 constexpr Step Again{Status::Again};
-constexpr Step Drop(std::size_t length) { return {Status::Drop, length}; }
-constexpr Step Take(PcKey key, std::size_t length) { return {Status::Key, length, key}; }
+constexpr Step Drop(std::size_t length) {
+    return {Status::Drop, length};
+}
+constexpr Step Take(PcKey key, std::size_t length) {
+    return {Status::Key, length, key};
+}
 
 // Keys that terminals send as sequences, with their PC scan codes alone, with Shift, with Ctrl
 // and with Alt (the enhanced keyboard's codes: Shift leaves the cursor keys as they are).
@@ -219,12 +223,13 @@ Step Sequence(std::string_view b, bool force, bool alt) {
         if (b[3] >= 'A' && b[3] <= 'E') return NamedKey(F1 + b[3] - 'A', altBits, 4);
         return b[3] >= 0x20 && b[3] <= 0x7E ? Drop(4) : Drop(3);
     }
+    // Parameter bytes up to the final byte; rxvt ends Shift sequences with '$'.
     std::size_t i = 2;
-    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
+    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x3F && b[i] != '$') ++i;
     if (i == b.size()) return force ? Drop(i) : Again;
     const char final = b[i];
     // A control byte breaks the sequence off; it is decoded afresh.
-    if (final < 0x40 || final > 0x7E) return Drop(i);
+    if ((final < 0x40 && final != '$') || final > 0x7E) return Drop(i);
     const std::size_t length = i + 1;
 
     std::array<int, 3> p;
@@ -242,8 +247,10 @@ Step Sequence(std::string_view b, bool force, bool alt) {
         case '@': { // xterm and the Linux console; rxvt marks Ctrl with ^, Shift with $
             const int named = NamedTilde(p[0]);
             if (named < 0) return Drop(length);
-            const int rxvt = final == '^' ? CtrlBit : final == '$' ? ShiftBit
-                             : final == '@' ? CtrlBit | ShiftBit : 0;
+            const int rxvt = final == '^'   ? CtrlBit
+                             : final == '$' ? ShiftBit
+                             : final == '@' ? CtrlBit | ShiftBit
+                                            : 0;
             return NamedKey(named, bits | rxvt, length);
         }
         case 'Z': return alt ? Drop(length) : Take(PcKey::extended(15), length); // Shift-Tab

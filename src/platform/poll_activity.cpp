@@ -1,19 +1,24 @@
 #include "platform/poll_activity.h"
 
 #include "platform/signal_events.h"
+#include "platform/wake_event.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <poll.h>
-#include <unistd.h>
 
-void PollActivity::addWakeFd(int fd) { wakeFds_.push_back(fd); }
+void PollActivity::addWakeFd(int fd) {
+    wakeFds_.push_back(fd);
+}
 
-void PollActivity::removeWakeFd(int fd) { std::erase(wakeFds_, fd); }
+void PollActivity::removeWakeFd(int fd) {
+    std::erase(wakeFds_, fd);
+}
 
 void PollActivity::waitForActivity(int timeoutMs) {
     const int decision = keyboard_.msUntilDecision();
-    const int timeout = decision < 0 ? timeoutMs : timeoutMs < 0 ? decision : std::min(timeoutMs, decision);
+    const int timeout = decision < 0    ? timeoutMs
+                        : timeoutMs < 0 ? decision
+                                        : std::min(timeoutMs, decision);
     std::vector<pollfd> fds;
     fds.reserve(2 + wakeFds_.size());
     fds.push_back({keyboard_.fd(), POLLIN, 0});
@@ -24,10 +29,7 @@ void PollActivity::waitForActivity(int timeoutMs) {
     if (ready <= 0) return;
     if (fds[0].revents) keyboard_.noteInput();
     for (std::size_t i = 2; i < fds.size(); ++i) {
-        if (fds[i].revents & POLLIN) {
-            std::uint64_t buffer[8];
-            [[maybe_unused]] const auto n = read(fds[i].fd, buffer, sizeof buffer);
-        }
+        if (fds[i].revents & POLLIN) ClearWakeFd(fds[i].fd);
     }
     if (fds[1].revents) SignalEvents::Handle();
 }

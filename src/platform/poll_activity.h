@@ -1,8 +1,8 @@
 #pragma once
 // The main loop's sleep: poll() on the keyboard, the signal pipe (a resize repaints, a
 // termination request ends the program) and any wake-up descriptors registered, such as the
-// eventfd the serial line signals when bytes arrive. A wake-up descriptor is emptied by one read
-// when it fires, so it must be an eventfd or a pipe that only carries wake-ups.
+// eventfd the serial line signals when bytes arrive (WakeEvent). A wake-up descriptor is cleared
+// (ClearWakeFd) when it fires.
 
 #include "platform/activity.h"
 #include "platform/terminal_keyboard.h"

@@ -16,7 +16,7 @@ void Parameter(std::string& out, bool& first, int value) {
 
 ColourStyle ColourStyleForTerm(const char* term) {
     return term && std::string_view(term).starts_with("linux") ? ColourStyle::BoldForBright
-                                                                : ColourStyle::Bright16;
+                                                               : ColourStyle::Bright16;
 }
 
 Rendition RenditionOf(std::uint8_t attribute, ColourStyle style, bool shellColours) {

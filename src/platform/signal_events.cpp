@@ -43,22 +43,26 @@ void Record(int signal) {
 
 namespace SignalEvents {
 
-int WakeFd() { return PipeReadFd(); }
+int WakeFd() {
+    return PipeReadFd();
+}
 
 void Handle() {
     char buffer[64];
-    while (read(PipeReadFd(), buffer, sizeof buffer) > 0) {
-    }
+    while (read(PipeReadFd(), buffer, sizeof buffer) > 0) {}
     CheckTermination();
     if (pendingResize.exchange(false) && ResizeHandler()) ResizeHandler()();
 }
 
 void CheckTermination() {
     // Taken once: the end hooks may wait themselves and must not end the program again.
+    if (pendingTermination.load(std::memory_order_relaxed) == 0) return;
     if (const int signal = pendingTermination.exchange(0)) EndProgram(128 + signal);
 }
 
-void SetResizeHandler(std::function<void()> handler) { ResizeHandler() = std::move(handler); }
+void SetResizeHandler(std::function<void()> handler) {
+    ResizeHandler() = std::move(handler);
+}
 
 } // namespace SignalEvents
 

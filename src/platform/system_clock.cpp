@@ -26,8 +26,9 @@ TimeOfDay SystemClock::timeOfDay() {
 CalendarDate SystemClock::date() {
     long ns = 0;
     const std::tm tm = LocalNow(ns);
-    return {static_cast<std::uint16_t>(tm.tm_year + 1900), static_cast<std::uint16_t>(tm.tm_mon + 1),
-            static_cast<std::uint16_t>(tm.tm_mday), static_cast<std::uint16_t>(tm.tm_wday)};
+    return {static_cast<std::uint16_t>(tm.tm_year + 1900),
+            static_cast<std::uint16_t>(tm.tm_mon + 1), static_cast<std::uint16_t>(tm.tm_mday),
+            static_cast<std::uint16_t>(tm.tm_wday)};
 }
 
 void SystemClock::delay(unsigned milliseconds) {

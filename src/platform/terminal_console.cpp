@@ -8,13 +8,15 @@
 #include <sys/ioctl.h>
 #include <vector>
 
-TerminalConsole::TerminalConsole(int outputFd, ColourStyle style)
-    : fd_(outputFd), style_(style), resizeWatch_({SIGWINCH}) {
+TerminalConsole::TerminalConsole(TerminalSession& session, ColourStyle style)
+    : session_(session), fd_(session.outputFd()), style_(style), resizeWatch_({SIGWINCH}) {
     readSize();
     SignalEvents::SetResizeHandler([this] { resized(); });
 }
 
-TerminalConsole::~TerminalConsole() { SignalEvents::SetResizeHandler(nullptr); }
+TerminalConsole::~TerminalConsole() {
+    SignalEvents::SetResizeHandler(nullptr);
+}
 
 void TerminalConsole::present(const ScreenPicture& picture) {
     const int rows = std::clamp(picture.rows, 1, StoredRows);
@@ -26,6 +28,10 @@ void TerminalConsole::present(const ScreenPicture& picture) {
     cursorVisible_ = picture.cursorVisible;
     hasPicture_ = true;
     paint(picture.bells);
+}
+
+void TerminalConsole::keepAfterExit(const ScreenPicture& picture) {
+    session_.keepAfterExit(picture, style_);
 }
 
 void TerminalConsole::resized() {
@@ -57,6 +63,10 @@ void TerminalConsole::moveTo(int column, int row) {
 }
 
 void TerminalConsole::paint(unsigned bells) {
+    if (session_.handedBack()) {
+        shownValid_ = false; // another program draws there now
+        return;
+    }
     out_.clear();
     if (!fits()) {
         if (!noticeShown_) paintNotice();
@@ -67,6 +77,7 @@ void TerminalConsole::paint(unsigned bells) {
             out_ += "\x1b[0m\x1b[H\x1b[2J";
             rendition_ = Rendition{};
             atColumn_ = atRow_ = 1;
+            cursorOn_.reset();
         }
         for (int row = 1; row <= rows_; ++row) {
             for (int column = 1; column <= ScreenColumns; ++column) {
@@ -103,7 +114,8 @@ void TerminalConsole::paintNotice() {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = text.find(' ', pos);
-        std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        std::string word =
+            text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         pos = end == std::string::npos ? text.size() : end + 1;
         word.resize(std::min(word.size(), width));
         if (!lines.empty() && lines.back().size() + 1 + word.size() <= width)
@@ -116,7 +128,8 @@ void TerminalConsole::paintNotice() {
     const int top = 1 + (terminalRows_ - static_cast<int>(lines.size())) / 2;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         atColumn_ = atRow_ = 0;
-        moveTo(1 + (terminalColumns_ - static_cast<int>(lines[i].size())) / 2, top + static_cast<int>(i));
+        moveTo(1 + (terminalColumns_ - static_cast<int>(lines[i].size())) / 2,
+               top + static_cast<int>(i));
         out_ += lines[i];
     }
     rendition_ = Rendition{};

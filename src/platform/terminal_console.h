@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/rendition.h"
 #include "platform/signal_events.h"
+#include "platform/terminal_session.h"
 
 #include <array>
 #include <optional>
@@ -15,16 +16,14 @@
 
 class TerminalConsole : public Console {
 public:
-    TerminalConsole(int outputFd, ColourStyle style);
+    // Paints on the session's output; the picture kept after exit is printed by the session.
+    TerminalConsole(TerminalSession& session, ColourStyle style);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     void present(const ScreenPicture& picture) override;
-
-    // Forgets what the terminal shows, so the next picture is painted whole (after the terminal
-    // was handed to another program).
-    void invalidate() { shownValid_ = false; }
+    void keepAfterExit(const ScreenPicture& picture) override;
 
     // Readable after a resize (or a termination request); the waits poll it and call
     // SignalEvents::Handle(), which repaints the last picture in the new size.
@@ -39,6 +38,7 @@ private:
     void moveTo(int column, int row);
     void writeOut();
 
+    TerminalSession& session_;
     int fd_;
     ColourStyle style_;
     SignalWatch resizeWatch_;

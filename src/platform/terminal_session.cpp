@@ -3,9 +3,7 @@
 #include "platform/shell_picture.h"
 #include "platform/write_all.h"
 
-#include <array>
 #include <atomic>
-#include <csignal>
 #include <string_view>
 
 namespace {
@@ -79,7 +77,9 @@ TerminalSession::TerminalSession(int inputFd, int outputFd)
     enter();
 }
 
-TerminalSession::~TerminalSession() { leave(); }
+TerminalSession::~TerminalSession() {
+    leave();
+}
 
 void TerminalSession::enter() {
     tcsetattr(inputFd_, TCSANOW, &raw_);
@@ -96,22 +96,32 @@ void TerminalSession::restore() {
 }
 
 void TerminalSession::suspend() {
-    if (terminal_ && inside_) restore();
+    if (!terminal_ || !inside_) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interruptActions_[0]);
+    sigaction(SIGQUIT, &ignore, &interruptActions_[1]);
+    restore();
 }
 
 void TerminalSession::resume() {
-    if (terminal_ && !left_ && !inside_) enter();
+    if (!terminal_ || left_ || inside_) return;
+    enter();
+    sigaction(SIGINT, &interruptActions_[0], nullptr);
+    sigaction(SIGQUIT, &interruptActions_[1], nullptr);
+}
+
+void TerminalSession::keepAfterExit(const ScreenPicture& picture, ColourStyle style) {
+    keptPicture_ = ShellPictureText(picture, style);
 }
 
 void TerminalSession::leave() {
     if (left_) return;
     left_ = true;
-    if (!terminal_) return;
-    if (inside_) restore();
-    DisarmCrashRestore();
-}
-
-void TerminalSession::leaveWithPicture(const ScreenPicture& picture, ColourStyle style) {
-    leave();
-    WriteAll(outputFd_, ShellPictureText(picture, style));
+    if (terminal_) {
+        if (inside_) restore();
+        DisarmCrashRestore();
+    }
+    WriteAll(outputFd_, keptPicture_);
 }

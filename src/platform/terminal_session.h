@@ -12,6 +12,9 @@
 #include "platform/rendition.h"
 #include "platform/signal_events.h"
 
+#include <array>
+#include <csignal>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,15 +30,23 @@ public:
     bool isTerminal() const { return terminal_; }
 
     // Hands the terminal back as it was (for a program run in the foreground) and takes it
-    // again; after resume() the console must paint the whole picture (TerminalConsole::invalidate).
+    // again; the console paints nothing in between and the whole picture after. In between, the
+    // program ignores SIGINT and SIGQUIT as system() does, since the terminal now sends them to
+    // the whole foreground group on Ctrl-C and Ctrl-\; the program started must be given their
+    // default action (posix_spawnattr_setsigdefault).
     void suspend();
     void resume();
+    // The terminal is the user's again, for now or for good.
+    bool handedBack() const { return terminal_ && !inside_; }
 
-    // Gives the terminal back for good.
+    // `picture` is printed on the normal screen when the terminal is given back, so that it
+    // stays in the user's shell after the program has ended.
+    void keepAfterExit(const ScreenPicture& picture, ColourStyle style);
+
+    // Gives the terminal back for good (and prints the kept picture).
     void leave();
-    // Gives the terminal back and prints `picture` on the normal screen, where it stays in the
-    // user's shell after the program has ended.
-    void leaveWithPicture(const ScreenPicture& picture, ColourStyle style);
+
+    int outputFd() const { return outputFd_; }
 
 private:
     void enter();
@@ -48,6 +59,8 @@ private:
     bool left_ = false;
     termios saved_{};
     termios raw_{};
+    std::array<struct sigaction, 2> interruptActions_{};
+    std::string keptPicture_;
     SignalWatch terminationWatch_;
     ProgramEndHook endHook_;
 };

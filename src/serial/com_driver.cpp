@@ -45,7 +45,7 @@ struct ComDriver::Port : SerialPortIo {
         std::lock_guard guard(lock);
         Received result;
         result.wasEmpty = (state.status & RxEmpty) != 0;
-        while (result.stored < count && state.PutReceived(bytes[result.stored])) ++result.stored;
+        result.stored = state.PutReceived(bytes, count);
         return result;
     }
 
@@ -55,7 +55,7 @@ struct ComDriver::Port : SerialPortIo {
         {
             std::lock_guard guard(lock);
             wasFull = (state.status & TxFull) != 0;
-            while (taken < room && state.TakeTransmit(bytes[taken])) ++taken;
+            taken = state.TakeTransmit(bytes, room);
         }
         if (wasFull && taken > 0) transmitRoom.notify_all();
         return taken;

@@ -45,6 +45,15 @@ struct ComPortState {
     bool PutTransmit(std::uint8_t byte) { return Put(transmit, TxEmpty, TxFull, byte); }
     bool TakeTransmit(std::uint8_t& byte) { return Take(transmit, TxEmpty, TxFull, byte); }
 
+    // The same for many bytes at once, as many as fit (or are there); the I/O side moves whole
+    // chunks under one lock.
+    std::size_t PutReceived(const std::uint8_t* bytes, std::size_t count) {
+        return PutBlock(receive, RxEmpty, RxFull, bytes, count);
+    }
+    std::size_t TakeTransmit(std::uint8_t* bytes, std::size_t room) {
+        return TakeBlock(transmit, TxEmpty, TxFull, bytes, room);
+    }
+
     void FlushInput() { Flush(receive, RxEmpty, RxFull); }
     void FlushOutput() { Flush(transmit, TxEmpty, TxFull); }
 
@@ -55,6 +64,10 @@ struct ComPortState {
 private:
     bool Put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t byte);
     bool Take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t& byte);
+    std::size_t PutBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+                         const std::uint8_t* bytes, std::size_t count);
+    std::size_t TakeBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+                          std::uint8_t* bytes, std::size_t room);
     void Flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag);
     std::size_t Count(const ComRing& ring, std::uint8_t fullFlag) const;
 };

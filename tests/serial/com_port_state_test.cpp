@@ -65,6 +65,50 @@ TEST(ComRing, HoldsExactlyItsSizeInOrderWhereverTheIndicesStand) {
     }
 }
 
+TEST(ComRing, BlockMovesKeepTheByteByByteDiscipline) {
+    // One schedule of puts and takes, byte by byte on one port and in blocks on the other
+    // (block puts on the receive ring, block takes on the transmit ring), must leave the same
+    // bytes, indices and flags.
+    ComPortState single;
+    ComPortState block;
+    single.AllocateRings();
+    block.AllocateRings();
+    const std::size_t sizes[] = {1, 7, 2047, 2048, 3000, 1000, 1500, 2, 2048, 100, 2049, 5};
+    std::size_t next = 0;
+    for (std::size_t round = 0; round < 48; ++round) {
+        const std::size_t put = sizes[round % std::size(sizes)];
+        const std::size_t take = sizes[(round * 5 + 3) % std::size(sizes)];
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::uint8_t> bytes(put);
+        for (auto& byte : bytes) byte = Pattern(next++);
+
+        std::size_t stored = 0;
+        while (stored < put && single.PutReceived(bytes[stored])) ++stored;
+        ASSERT_EQ(block.PutReceived(bytes.data(), put), stored);
+        for (const std::uint8_t byte : bytes) {
+            single.PutTransmit(byte);
+            block.PutTransmit(byte);
+        }
+
+        std::vector<std::uint8_t> bySingle, byBlock(take);
+        std::uint8_t byte = 0;
+        while (bySingle.size() < take && single.TakeTransmit(byte)) bySingle.push_back(byte);
+        byBlock.resize(block.TakeTransmit(byBlock.data(), take));
+        ASSERT_EQ(byBlock, bySingle);
+        for (std::size_t i = 0; i < take / 2; ++i) {
+            std::uint8_t a = 0, b = 0;
+            ASSERT_EQ(single.TakeReceived(a), block.TakeReceived(b));
+            ASSERT_EQ(a, b);
+        }
+
+        ASSERT_EQ(block.status, single.status);
+        ASSERT_EQ(block.receive.head, single.receive.head);
+        ASSERT_EQ(block.receive.tail, single.receive.tail);
+        ASSERT_EQ(block.transmit.head, single.transmit.head);
+        ASSERT_EQ(block.transmit.tail, single.transmit.tail);
+    }
+}
+
 TEST(ComRing, FlushEmptiesOneRingAndLeavesTheOther) {
     ComPortState port;
     port.AllocateRings();

@@ -1,0 +1,48 @@
+#include "files/print_log.h"
+
+#include "core/context.h"
+#include "files/recorder_marks.h"
+#include "files/recorder_notice.h"
+#include "files/recorders.h"
+#include "platform/printer.h"
+#include "screen/windows.h"
+
+
+namespace {
+std::string ClockText(const TimeOfDay& time) {
+    return TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" + TwoDigits(time.second);
+}
+
+} // namespace
+
+Printer& PrinterOf(Context& ctx) { return ctx.printer; }
+
+void OpenPrinter(Context& ctx) {
+    PrinterOf(ctx).OpenConfigured();
+}
+
+void PrintTraffic(Context& ctx, std::string_view bytes) {
+    Printer& printer = PrinterOf(ctx);
+    if (printer.Write(bytes)) return;
+    ctx.state.printOn = false;
+    ShowRecorderMarks(ctx);
+    RecorderNotice(ctx, "*** " + FailureText("Printer", printer.error()) + " - print log off");
+}
+
+void TogglePrintLog(Context& ctx) {
+    TerminalState& state = ctx.state;
+    const Printer& printer = PrinterOf(ctx);
+    if (!state.printOn) {
+        if (!printer.isOpen()) {
+            RecorderNotice(ctx, "*** No printer: " + printer.failure() + " - print log off");
+            return;
+        }
+        state.printOn = true;
+        ShowRecorderMarks(ctx);
+        PrintTraffic(ctx, "\r\n*** Printing started at " + ClockText(ctx.Now()) + "\r\n");
+    } else {
+        state.printOn = false;
+        ShowRecorderMarks(ctx);
+        PrintTraffic(ctx, "\r\n*** Printing stopped at " + ClockText(ctx.Now()) + "\r\n");
+    }
+}

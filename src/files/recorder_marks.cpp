@@ -1,0 +1,36 @@
+#include "files/recorder_marks.h"
+
+#include "core/context.h"
+#include "screen/windows.h"
+
+#include <string>
+
+namespace {
+constexpr int MarkRow = 2, MarkColumn = 75, CountColumn = 76;
+
+// «P» or «S».
+std::string Mark(char letter) {
+    return {'\xae', letter, '\xaf'};
+}
+} // namespace
+
+void ShowTransmissionCount(Context& ctx) {
+    const std::uint8_t attr = ctx.screen.textAttr();
+    WriteStatusField(ctx, CountColumn, MarkRow, [&] {
+        ctx.screen.textColor(14);
+        ctx.screen.write(std::to_string(ctx.state.transmissionCount));
+    });
+    ctx.screen.setTextAttr(attr);
+}
+
+void ShowRecorderMarks(Context& ctx) {
+    const TerminalState& state = ctx.state;
+    const std::uint8_t attr = ctx.screen.textAttr();
+    WriteStatusField(ctx, MarkColumn, MarkRow, [&] {
+        ctx.screen.textColor(12);
+        ctx.screen.write(state.printOn ? Mark('P') : state.stringAlertOn ? Mark('S') : "   ");
+        ctx.screen.write("   ");
+    });
+    ctx.screen.setTextAttr(attr);
+    if (state.counterOn && state.transmissionCount > 0) ShowTransmissionCount(ctx);
+}

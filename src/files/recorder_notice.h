@@ -1,0 +1,12 @@
+#pragma once
+// What the recorders tell the operator when a file or the printer fails them: one line in the
+// terminal window, on a line of its own, in light red. The text colour in force is kept.
+
+#include <string>
+#include <string_view>
+
+class Context;
+
+void RecorderNotice(Context& ctx, std::string_view text);
+// "what: reason" for an error number.
+std::string FailureText(std::string_view what, int error);

@@ -1,0 +1,28 @@
+#include "files/recorder_marks.h"
+#include "files/recorders.h"
+
+#include "core/context.h"
+
+#include <limits>
+
+void ToggleTransmissionCounter(Context& ctx) {
+    TerminalState& state = ctx.state;
+    if (!state.counterOn) {
+        state.counterOn = true;
+        return;
+    }
+    state.counterOn = false;
+    state.transmissionCount = 0;
+    ShowRecorderMarks(ctx);
+}
+
+void CountTransmission(Context& ctx) {
+    TerminalState& state = ctx.state;
+    // The count stops at the largest value it holds: a capped count still tells at least how
+    // many lines came, where one that wrapped round would tell a small or negative number.
+    if (state.transmissionCount < std::numeric_limits<std::int16_t>::max()) {
+        ++state.transmissionCount;
+    }
+    ShowTransmissionCount(ctx);
+    ctx.screen.textColor(ctx.config.ReceivedColour);
+}

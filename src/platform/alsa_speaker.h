@@ -1,0 +1,11 @@
+#pragma once
+// The machine's speaker: square-wave tones through ALSA's default device, so that a desktop
+// with PipeWire or PulseAudio and a bare Raspberry Pi both sound. When no device opens, a
+// silent speaker that keeps the timing takes its place.
+
+#include "platform/clock.h"
+#include "platform/speaker.h"
+
+#include <memory>
+
+std::unique_ptr<Speaker> OpenSpeaker(Clock& clock);

@@ -1,0 +1,92 @@
+#include "core/context.h"
+#include "platform/keys.h"
+#include "present/help_title.h"
+#include "screen/popup.h"
+#include "screen/windows.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace {
+struct KeyLine {
+    std::string_view leftKey, leftLabel, rightKey, rightLabel;
+};
+
+constexpr std::array<KeyLine, 11> KeyLines{{
+    {"Alt-H/F1", "This Help Screen", "ALT-C", "Clear Screen"},
+    {"ALT-P", "Connect to PBBS", "ALT-M", "MHEARD List"},
+    {"CTL-D", "DOS Shell", "CTL-K", "NODEHEARD List"},
+    {"CTL-P", "Open Print Log", "ALT-S", "Send Textfile"},
+    {"ALT-L", "Open Logfile", "ALT-R", "Receive Textfile"},
+    {"ALT-V", "View a Textfile", "CTL-R", "Redraw Screen"},
+    {"ALT-E", "Run Editor", "CTL-T", "Callbook Lookup"},
+    {"ALT-N", "Greet Station", "ALT-F", "Change Streams"},
+    {"ALT-I", "Mini Menu Commands", "ALT- -", "Show Macro Keys"},
+    {"ALT-Z", "Toggle 25/50 Line Mode", "ALT-W", "String Alert"},
+    {"F2", "Station ID Options", "F10", "Remote Mode"},
+}};
+
+// Columns inside the pop-up: the key names end at these, the separator stands between.
+constexpr std::size_t LeftKeyEnd = 8;
+constexpr std::size_t SeparatorColumn = 36;
+constexpr std::size_t RightKeyEnd = 44;
+constexpr std::size_t EntryGlue = 3; // " : "
+
+void WriteColoured(Context& ctx, int colour, std::string_view text) {
+    ctx.screen.textColor(colour);
+    ctx.screen.write(text);
+}
+
+std::string Spaces(std::size_t count) {
+    return std::string(count, ' ');
+}
+
+// Key name in white, " : " in light green, label in light cyan.
+void WriteEntry(Context& ctx, std::string_view key, std::string_view label) {
+    WriteColoured(ctx, 15, key);
+    WriteColoured(ctx, 10, " : ");
+    WriteColoured(ctx, 11, label);
+}
+
+void WriteKeyLine(Context& ctx, const KeyLine& line) {
+    ctx.screen.write(Spaces(LeftKeyEnd - line.leftKey.size()));
+    WriteEntry(ctx, line.leftKey, line.leftLabel);
+    const std::size_t leftEnd = LeftKeyEnd + EntryGlue + line.leftLabel.size();
+    ctx.screen.write(Spaces(SeparatorColumn - 1 - leftEnd));
+    WriteColoured(ctx, 3, "\xba ");
+    ctx.screen.write(Spaces(RightKeyEnd - (SeparatorColumn + 1) - line.rightKey.size()));
+    WriteEntry(ctx, line.rightKey, line.rightLabel);
+    ctx.screen.writeLn();
+}
+} // namespace
+
+// The help text has fifteen lines; the pop-up is one row taller than the fourteen-row inside
+// of the classic layout, so the title line stays in sight.
+void ShowHelp(Context& ctx) {
+    Screen& screen = ctx.screen;
+    OpenPopup(ctx, 5, 5, 75, 21, PopupFrameAttr, 4);
+    HideCursor(ctx);
+    screen.textBackground(1);
+    screen.clrScr();
+
+    WriteColoured(ctx, 15, "             VEK TNC Terminal");
+    WriteColoured(ctx, 14, "  -  written by KORVAN");
+    screen.writeLn();
+    screen.writeLn();
+    for (const KeyLine& line : KeyLines) WriteKeyLine(ctx, line);
+    screen.writeLn();
+    WriteColoured(ctx, 15,
+                  "     ALT-X to Exit Program" + Spaces(12) + "  Press ESC to Quit Help Menu");
+
+    for (;;) {
+        const std::uint8_t key = ctx.ReadKey();
+        if (key == Key::Extended) {
+            ctx.ReadKey();
+        } else if (key == Key::Esc) {
+            break;
+        }
+    }
+    ClosePopup(ctx);
+    ShowCursor(ctx);
+}

@@ -1,0 +1,54 @@
+#include "core/context.h"
+#include "present/help_title.h"
+#include "present/morse.h"
+#include "present/tones.h"
+#include "screen/windows.h"
+
+#include <string>
+
+namespace {
+constexpr int BoxLeft = 11, BoxTop = 10, BoxRight = 67, BoxBottom = 12;
+constexpr std::size_t EdgeLength = 53;
+// 24 characters with the spaces around it, so that the middle line is as wide as the edges.
+constexpr std::string_view ByLine = " written by KORVAN 1997 ";
+constexpr unsigned ShownMs = 3000;
+
+std::string Edge(char left, char right) {
+    return std::string(" ") + left + std::string(EdgeLength, '\xcd') + right;
+}
+} // namespace
+
+void ShowTitle(Context& ctx) {
+    Screen& screen = ctx.screen;
+    const TextWindow remembered = screen.window();
+    const std::uint8_t rememberedAttr = screen.textAttr();
+    HideCursor(ctx);
+
+    screen.setWindow(BoxLeft, BoxTop, BoxRight, BoxBottom);
+    screen.textBackground(1);
+    screen.clrScr();
+    screen.textColor(3);
+    screen.writeLn(Edge('\xd5', '\xb8'));
+    screen.write(" \xb3 ");
+    screen.textColor(11);
+    screen.write("       Packet Terminal " + ctx.state.versionText.str());
+    screen.write(ByLine);
+    screen.textColor(3);
+    screen.writeLn("\xb3");
+    // The last row of the box: ending this line would scroll the box.
+    screen.write(Edge('\xd4', '\xbe'));
+
+    screen.gotoXY(4, 2);
+    screen.textColor(11);
+    if (ctx.state.quiet) {
+        screen.write(TitleCallSign);
+    } else {
+        CallSignTones(ctx);
+    }
+    ctx.Delay(ShownMs);
+
+    screen.setWindow(remembered.left, remembered.top, remembered.right, remembered.bottom);
+    screen.setTextAttr(rememberedAttr);
+    screen.clrScr();
+    ShowCursor(ctx);
+}

@@ -1,0 +1,52 @@
+#include "present/tones.h"
+
+#include "core/context.h"
+#include "present/morse.h"
+
+namespace {
+// 800 Hz keyed at 12 words per minute: a dit of 100 ms, a dah of three, one dit of space after
+// each element.
+constexpr unsigned KeyHertz = 800;
+constexpr unsigned DitMs = 100;
+constexpr unsigned ElementGapMs = 100;
+constexpr unsigned LetterGapMs = 1000;
+} // namespace
+
+void Dit(Context& ctx) {
+    ctx.Tone(KeyHertz, DitMs);
+    ctx.Silence(ElementGapMs);
+}
+
+void Dah(Context& ctx) {
+    ctx.Tone(KeyHertz, 3 * DitMs);
+    ctx.Silence(ElementGapMs);
+}
+
+void LetterGap(Context& ctx) {
+    ctx.Silence(LetterGapMs);
+}
+
+void CQTones(Context& ctx) {
+    for (char letter : {'C', 'Q'}) {
+        KeyMorseLetter(ctx, letter);
+        LetterGap(ctx);
+    }
+}
+
+// S and K run together: the end-of-contact sign.
+void ClosingTones(Context& ctx) {
+    KeyMorseLetter(ctx, 'S');
+    KeyMorseLetter(ctx, 'K');
+}
+
+void RisingTones(Context& ctx) {
+    for (unsigned hertz : {400u, 600u, 800u}) ctx.Tone(hertz, 100);
+}
+
+void CallSignTones(Context& ctx) {
+    for (std::size_t i = 0; i < TitleCallSign.size(); ++i) {
+        ctx.screen.write(static_cast<std::uint8_t>(TitleCallSign[i]));
+        KeyMorseLetter(ctx, TitleCallSign[i]);
+        if (i + 1 < TitleCallSign.size()) LetterGap(ctx);
+    }
+}

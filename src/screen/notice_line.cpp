@@ -1,0 +1,12 @@
+#include "screen/notice_line.h"
+
+#include "core/context.h"
+
+void WriteNoticeLine(Context& ctx, std::string_view text, int colour) {
+    Screen& screen = ctx.screen;
+    const std::uint8_t attr = screen.textAttr();
+    if (screen.whereX() > 1) screen.writeLn();
+    screen.textColor(colour);
+    screen.writeLn(text.substr(0, static_cast<std::size_t>(screen.window().width() - 1)));
+    screen.setTextAttr(attr);
+}

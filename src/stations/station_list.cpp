@@ -1,0 +1,21 @@
+#include "stations/station_list.h"
+
+#include "core/context.h"
+#include "platform/program_end.h"
+#include "stations/station_file.h"
+
+void ListStations(Context& ctx) {
+    Screen& screen = ctx.screen;
+    std::optional<StationReader> reader = StationReader::Open();
+    if (!reader) {
+        screen.writeLn("STATION.DAT file doesn't exist!");
+        return;
+    }
+    StationRecord record;
+    while (reader->Next(record)) {
+        std::string callsign = record.Callsign();
+        callsign.resize(9, ' ');
+        screen.writeLn(callsign + record.Name());
+    }
+    if (reader->failed()) FatalIoError(reader->error());
+}

@@ -1,0 +1,78 @@
+// The count of received lines on status row 2, and the print mark it shares columns with.
+
+#include "files/print_log.h"
+#include "files/recorders.h"
+#include "platform/printer.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "terminal_fixture.h"
+
+namespace {
+// A character between « and ».
+std::string Marked(char middle) {
+    return {'\xae', middle, '\xaf'};
+}
+
+class Counter : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx);
+        RestoreTerminalWindow(ctx);
+        ctx.config.ReceivedColour = 10;
+    }
+    void count(int lines) {
+        for (int i = 0; i < lines; ++i) CountTransmission(ctx);
+    }
+    // Columns 75 to 80 of status row 2.
+    std::string field() const { return rowText(2, 75, 80); }
+};
+} // namespace
+
+TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
+    ToggleTransmissionCounter(ctx);
+    EXPECT_TRUE(ctx.state.counterOn);
+    EXPECT_EQ(field(), std::string(6, ' ')) << "nothing shows before the first line";
+    ctx.screen.gotoXY(9, 3);
+    count(12);
+    EXPECT_EQ(field(), " 12   ");
+    EXPECT_EQ(attrAt(76, 2), 14);
+    EXPECT_EQ(ctx.screen.textAttr() & 0x0f, 10);
+    EXPECT_EQ(cursorColumn(), 9);
+    EXPECT_EQ(cursorRow(), 7);
+
+    ToggleTransmissionCounter(ctx);
+    EXPECT_FALSE(ctx.state.counterOn);
+    EXPECT_EQ(ctx.state.transmissionCount, 0);
+    EXPECT_EQ(field(), std::string(6, ' '));
+    ToggleTransmissionCounter(ctx);
+    count(1);
+    EXPECT_EQ(field(), " 1    ") << "a new count starts from 1";
+}
+
+TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
+    ToggleTransmissionCounter(ctx);
+    ctx.state.transmissionCount = 32765;
+    count(5);
+    EXPECT_EQ(ctx.state.transmissionCount, 32767);
+    EXPECT_EQ(field(), " 32767");
+    ToggleTransmissionCounter(ctx);
+    EXPECT_EQ(field(), std::string(6, ' '));
+}
+
+TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
+    setenv("VEKTNC_LPT1", "printer.out", 1);
+    OpenPrinter(ctx);
+    ToggleTransmissionCounter(ctx);
+    count(7);
+    TogglePrintLog(ctx);
+    EXPECT_EQ(field(), Marked('7') + "   ") << "the count stays over the mark";
+    count(116);
+    EXPECT_EQ(field(), "\xae" + std::string("123  "));
+    TogglePrintLog(ctx);
+    EXPECT_EQ(field(), " 123  ") << "stopping the print log leaves the count whole";
+    TogglePrintLog(ctx);
+    ToggleTransmissionCounter(ctx);
+    EXPECT_EQ(field(), Marked('P') + "   ") << "erasing the count gives the mark back";
+    PrinterOf(ctx).Close();
+    unsetenv("VEKTNC_LPT1");
+}

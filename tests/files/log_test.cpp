@@ -1,0 +1,182 @@
+// The receive/transmit log of the day, and what the line recorders do when a file fails them.
+
+#include "files/recorders.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "terminal_fixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+const std::string Opening = "Opening VEKTNC Receive/Transmit Log for ";
+const std::string Closing = "Closing VEKTNC Receive/Transmit Log for ";
+
+class Log : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx);
+        RestoreTerminalWindow(ctx);
+        clock.set(1997, 3, 5, 14, 7, 0);
+    }
+    // The row of the terminal window where the recorders' notices go.
+    std::string noticeRow() const {
+        const std::string row = rowText(cursorRow() - 1);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+};
+
+// Files may not grow past `bytes` while it lives, as on a disk that has become full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+} // namespace
+
+TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
+    struct Case {
+        int month, day;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{1, 1, "JAN01.LOG"}, Case{1, 10, "JAN10.LOG"}, Case{3, 5, "MAR05.LOG"},
+          Case{9, 30, "SEP30.LOG"}, Case{12, 23, "DEC23.LOG"}}) {
+        EXPECT_EQ(LogFileName(c.month, c.day), c.name);
+    }
+}
+
+TEST_F(Log, OpeningLineTrafficAndClosingLine) {
+    ctx.state.typedLine = "half typed";
+    ctx.screen.gotoXY(7, 4);
+    ToggleLog(ctx);
+    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_EQ(ctx.state.typedLine, "") << "what was typed before the log opened is dropped";
+    EXPECT_EQ(rowText(3, 1, 16), "    MAR05.LOG   ");
+    EXPECT_EQ(attrAt(5, 3), 13);
+    EXPECT_EQ(cursorColumn(), 7);
+    EXPECT_EQ(cursorRow(), 8);
+    EXPECT_TRUE(speaker.played().empty());
+
+    LogTypedLine(ctx, "hello\r");
+    LogReceivedLine(ctx, "\nK1ABC de W1AW\r");
+    EXPECT_EQ(readFile("MAR05.LOG"),
+              Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r")
+        << "each line reaches the disk at once, exactly as handed over";
+
+    ctx.state.quiet = true;
+    clock.advance(5 * 60 * 1000);
+    ToggleLog(ctx);
+    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_EQ(readFile("MAR05.LOG"), Opening +
+                                         "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r" +
+                                         Closing + "3/5/1997 at 14:12\r\n\r\n");
+    EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
+    EXPECT_EQ(cursorColumn(), 7);
+    EXPECT_EQ(cursorRow(), 8);
+    const auto& tones = speaker.played();
+    ASSERT_EQ(tones.size(), 3u) << "closing sounds the rising tones even when quiet";
+    EXPECT_LT(tones[0].hertz, tones[1].hertz);
+    EXPECT_LT(tones[1].hertz, tones[2].hertz);
+
+    LogTypedLine(ctx, "after\r");
+    EXPECT_EQ(readFile("MAR05.LOG").find("after"), std::string::npos);
+}
+
+TEST_F(Log, AnotherOpeningTheSameDayAppendsToTheFileWhateverItsCase) {
+    writeFile("mar05.log", "earlier\r\n");
+    clock.set(2003, 3, 5, 0, 0, 0);
+    ToggleLog(ctx);
+    LogReceivedLine(ctx, "x\r");
+    ToggleLog(ctx);
+    EXPECT_EQ(readFile("mar05.log"), "earlier\r\n" + Opening + "3/5/2003 at 0:0\r\n\r\n\r\nx\r" +
+                                         Closing + "3/5/2003 at 0:0\r\n\r\n");
+    EXPECT_FALSE(fileExists("MAR05.LOG"));
+}
+
+TEST_F(Log, ALogOpenPastMidnightStaysInTheFileOfItsDay) {
+    clock.set(1997, 12, 31, 23, 59, 0);
+    ToggleLog(ctx);
+    clock.advance(2 * 60 * 1000);
+    LogReceivedLine(ctx, "\nnew year\r");
+    ToggleLog(ctx);
+    EXPECT_EQ(readFile("DEC31.LOG"), Opening + "12/31/1997 at 23:59\r\n\r\n\r\n\nnew year\r" +
+                                         Closing + "1/1/1998 at 0:1\r\n\r\n");
+    EXPECT_FALSE(fileExists("JAN01.LOG"));
+}
+
+TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
+    std::filesystem::create_directory("MAR05.LOG");
+    ctx.state.typedLine = "kept";
+    ToggleLog(ctx);
+    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_EQ(ctx.state.typedLine, "kept");
+    EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: Is a directory - log not opened");
+    EXPECT_EQ(attrAt(1, cursorRow() - 1), 12);
+    LogTypedLine(ctx, "on\r");
+
+    std::filesystem::remove("MAR05.LOG");
+    std::filesystem::create_symlink("/dev/full", "MAR05.LOG");
+    ToggleLog(ctx);
+    EXPECT_FALSE(ctx.state.logOpen) << "the opening line could not be written";
+    EXPECT_NE(noticeRow().find("No space left on device"), std::string::npos);
+}
+
+TEST_F(Log, AFullDiskClosesTheLogAndKeepsWhatWasWritten) {
+    ctx.screen.write("partial");
+    ToggleLog(ctx);
+    LogReceivedLine(ctx, "\nfirst\r");
+    const std::string before = readFile("MAR05.LOG");
+    {
+        FileSizeLimit full(before.size() + 10);
+        ctx.screen.textColor(11);
+        LogReceivedLine(ctx, "\na line longer than the room that is left\r");
+        EXPECT_FALSE(ctx.state.logOpen);
+        LogReceivedLine(ctx, "\nlater\r");
+    }
+    const std::string after = readFile("MAR05.LOG");
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_LE(after.size(), before.size() + 10);
+    EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
+    EXPECT_EQ(rowText(5, 1, 8), "partial ") << "the notice starts a line of its own";
+    EXPECT_EQ(noticeRow(), "*** Log file: File too large - log closed");
+    EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
+
+    ToggleLog(ctx);
+    EXPECT_TRUE(ctx.state.logOpen) << "the log can be opened again";
+    EXPECT_NE(readFile("MAR05.LOG").find(Opening, before.size()), std::string::npos);
+}
+
+TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
+    ToggleLog(ctx);
+    ctx.state.captureOn = true;
+    ctx.state.captureFile = OutputFile::Open("capture.txt", OutputFile::Mode::Create);
+    ctx.state.captureFileName = "CAPTURE.TXT";
+    LogTypedLine(ctx, "one\r");
+    EXPECT_EQ(readFile("capture.txt"), "one\r");
+
+    ctx.state.captureFile = OutputFile::Open("/dev/full", OutputFile::Mode::Append);
+    WriteStatusField(ctx, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
+    LogReceivedLine(ctx, "\ntwo\r");
+    EXPECT_FALSE(ctx.state.captureOn);
+    EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));
+    EXPECT_EQ(noticeRow(),
+              "*** Capture file CAPTURE.TXT: No space left on device - capture closed");
+    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_NE(readFile("MAR05.LOG").find("one\r\ntwo\r"), std::string::npos);
+}

@@ -1,0 +1,179 @@
+// The print log and the printer it writes to: a file, a terminal device or a print queue.
+
+#include "files/print_log.h"
+#include "files/recorders.h"
+#include "platform/printer.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "terminal_fixture.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const std::string PrintMark{'\xae', 'P', '\xaf'};
+
+class PrintLog : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx);
+        RestoreTerminalWindow(ctx);
+        clock.set(1997, 3, 7, 9, 5, 41);
+    }
+    void TearDown() override {
+        PrinterOf(ctx).Close();
+        unsetenv("VEKTNC_LPT1");
+    }
+    void usePrinter(const std::string& where) {
+        setenv("VEKTNC_LPT1", where.c_str(), 1);
+        OpenPrinter(ctx);
+    }
+    std::string noticeRow() const {
+        const std::string row = rowText(cursorRow() - 1);
+        return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+};
+
+// The far end of a terminal device: what the printer's side writes can be read here.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+        slave_ = ptsname(master_);
+        // Held open so that the device keeps its settings between the printer's opens.
+        watcher_ = open(slave_.c_str(), O_RDWR | O_NOCTTY);
+    }
+    ~PseudoTerminal() {
+        close(watcher_);
+        close(master_);
+    }
+    const std::string& slave() const { return slave_; }
+    tcflag_t outputFlags() const {
+        termios mode{};
+        tcgetattr(watcher_, &mode);
+        return mode.c_oflag;
+    }
+    std::string read(std::size_t count) const {
+        std::string got;
+        char buffer[256];
+        while (got.size() < count) {
+            pollfd in{master_, POLLIN, 0};
+            if (poll(&in, 1, 2000) <= 0) break;
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+private:
+    int master_ = -1, watcher_ = -1;
+    std::string slave_;
+};
+} // namespace
+
+TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
+    writeFile("printer.out", "earlier page\r\n");
+    usePrinter("printer.out");
+    ctx.screen.gotoXY(3, 2);
+    TogglePrintLog(ctx);
+    EXPECT_TRUE(ctx.state.printOn);
+    EXPECT_EQ(rowText(2, 75, 80), PrintMark + "   ");
+    EXPECT_EQ(attrAt(75, 2), 12);
+    EXPECT_EQ(cursorColumn(), 3);
+    EXPECT_EQ(cursorRow(), 6);
+
+    LogTypedLine(ctx, "abcde\r");
+    LogReceivedLine(ctx, "\nK1ABC de W1AW\r");
+    clock.advance(20 * 1000);
+    TogglePrintLog(ctx);
+    LogTypedLine(ctx, "not printed\r");
+    EXPECT_FALSE(ctx.state.printOn);
+    EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
+    EXPECT_EQ(cursorColumn(), 3);
+    EXPECT_EQ(cursorRow(), 6);
+    EXPECT_EQ(readFile("printer.out"), "earlier page\r\n"
+                                       "\r\n*** Printing started at 09:05:41\r\n"
+                                       "\r\nabcde\r\r\n"
+                                       "\nK1ABC de W1AW\r"
+                                       "\r\n*** Printing stopped at 09:06:01\r\n");
+}
+
+TEST_F(PrintLog, WithoutAPrinterCtrlPSaysWhyAndThePrintLogStaysOff) {
+    usePrinter("no-such-folder/lp");
+    TogglePrintLog(ctx);
+    EXPECT_FALSE(ctx.state.printOn);
+    EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
+    EXPECT_EQ(noticeRow(),
+              "*** No printer: no-such-folder/lp: No such file or directory - print log off");
+    LogTypedLine(ctx, "typed\r");
+    EXPECT_FALSE(fileExists("no-such-folder"));
+}
+
+TEST_F(PrintLog, APrintQueueIsStartedWithItsWordsAndNoShell) {
+    usePrinter("|tee  first.out a;b");
+    TogglePrintLog(ctx);
+    LogTypedLine(ctx, "hi\r");
+    TogglePrintLog(ctx);
+    PrinterOf(ctx).Close();
+    const std::string printed = "\r\n*** Printing started at 09:05:41\r\n\r\nhi\r\r\n"
+                                "\r\n*** Printing stopped at 09:05:41\r\n";
+    EXPECT_EQ(readFile("first.out"), printed);
+    EXPECT_EQ(readFile("a;b"), printed) << "the semicolon is part of a file name, not a command";
+}
+
+TEST_F(PrintLog, AQueueThatHasGoneAwaySwitchesThePrintLogOff) {
+    usePrinter("|true");
+    TogglePrintLog(ctx);
+    for (int tries = 0; ctx.state.printOn && tries < 300; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        LogReceivedLine(ctx, "\nline\r");
+    }
+    ASSERT_FALSE(ctx.state.printOn) << "the program is still running: no SIGPIPE ended it";
+    EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
+    EXPECT_EQ(noticeRow(), "*** Printer: Broken pipe - print log off");
+}
+
+TEST(Printer, PrintersThatDoNotOpenSayWhy) {
+    struct Case {
+        const char* where;
+        const char* failure;
+    };
+    for (const Case& c :
+         {Case{"|no-such-print-command -P lp", "no-such-print-command: No such file or directory"},
+          Case{"|  ", "VEKTNC_LPT1 names no print command after '|'"},
+          Case{"/no-such-folder/lp0", "/no-such-folder/lp0: No such file or directory"}}) {
+        Printer printer;
+        EXPECT_FALSE(printer.Open(c.where)) << c.where;
+        EXPECT_FALSE(printer.isOpen());
+        EXPECT_EQ(printer.failure(), c.failure);
+        EXPECT_FALSE(printer.Write("x"));
+    }
+}
+
+TEST(Printer, APrinterThatTakesNothingGivesUpAfterTheStallTime) {
+    Printer printer;
+    ASSERT_TRUE(printer.Open("|sleep 1", 100));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(printer.Write(std::string(1 << 20, 'x')));
+    EXPECT_EQ(printer.error(), ETIMEDOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+}
+
+TEST(Printer, ATerminalDeviceGetsEveryByteUnchanged) {
+    PseudoTerminal device;
+    ASSERT_NE(device.outputFlags() & OPOST, 0u) << "a fresh terminal translates line ends";
+    Printer printer;
+    ASSERT_TRUE(printer.Open(device.slave()));
+    ASSERT_TRUE(printer.Write("a\r\nb\n\t\x1b"));
+    EXPECT_EQ(device.read(7), "a\r\nb\n\t\x1b");
+    printer.Close();
+    EXPECT_NE(device.outputFlags() & OPOST, 0u) << "the device's own mode comes back";
+}

@@ -1,0 +1,120 @@
+// The terminal keyboard and the main loop's wait over a pipe that stands in for the terminal.
+
+#include "platform/poll_activity.h"
+#include "platform/terminal_keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono;
+
+class KeyboardPipe : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(pipe(fds_), 0); }
+    void TearDown() override {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    int input() const { return fds_[0]; }
+
+private:
+    int fds_[2];
+};
+
+long MsSince(steady_clock::time_point start) {
+    return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+TEST_F(KeyboardPipe, LoneEscapeBecomesEscOnceTheEscapeTimeHasPassed) {
+    TerminalKeyboard keyboard(input(), 30);
+    type("\x1b");
+    EXPECT_FALSE(keyboard.keyPressed());
+    std::this_thread::sleep_for(milliseconds(60));
+    EXPECT_TRUE(keyboard.keyPressed());
+    EXPECT_TRUE(keyboard.keyPressed()); // asking does not take it
+    EXPECT_EQ(keyboard.readKey(), 27);
+    EXPECT_FALSE(keyboard.keyPressed());
+
+    type("\x1b");
+    const auto start = steady_clock::now();
+    EXPECT_EQ(keyboard.readKey(), 27);
+    EXPECT_GE(MsSince(start), 25);
+}
+
+TEST_F(KeyboardPipe, ExtendedKeyReadsAsZeroThenItsScanCode) {
+    TerminalKeyboard keyboard(input());
+    type("\x1b[1;3Pz");
+    EXPECT_EQ(keyboard.readKey(), 0);
+    EXPECT_TRUE(keyboard.keyPressed());
+    EXPECT_EQ(keyboard.readKey(), 104);
+    EXPECT_EQ(keyboard.readKey(), 'z');
+}
+
+TEST_F(KeyboardPipe, ReadKeyWaitsForTheRestOfASplitSequence) {
+    TerminalKeyboard keyboard(input(), 2000);
+    type("\x1b");
+    std::thread rest([this] {
+        std::this_thread::sleep_for(milliseconds(50));
+        type("OP");
+    });
+    EXPECT_EQ(keyboard.readKey(), 0);
+    EXPECT_EQ(keyboard.readKey(), 59);
+    rest.join();
+}
+
+TEST_F(KeyboardPipe, WaitEndsForAKeyAndTheKeyIsThereAtOnce) {
+    TerminalKeyboard keyboard(input());
+    PollActivity activity(keyboard);
+    EXPECT_FALSE(keyboard.keyPressed());
+    std::thread later([this] {
+        std::this_thread::sleep_for(milliseconds(30));
+        type("a");
+    });
+    const auto start = steady_clock::now();
+    activity.waitForActivity(5000);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_TRUE(keyboard.keyPressed());
+    later.join();
+}
+
+// A lone ESC already read must not wait for the end of a long sleep to become Esc.
+TEST_F(KeyboardPipe, WaitEndsWhenALoneEscapeIsDue) {
+    TerminalKeyboard keyboard(input(), 30);
+    PollActivity activity(keyboard);
+    type("\x1b");
+    EXPECT_FALSE(keyboard.keyPressed());
+    const auto start = steady_clock::now();
+    activity.waitForActivity(5000);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_TRUE(keyboard.keyPressed());
+    EXPECT_EQ(keyboard.readKey(), 27);
+}
+
+TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
+    TerminalKeyboard keyboard(input());
+    PollActivity activity(keyboard);
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    activity.addWakeFd(wake);
+    const std::uint64_t one = 1;
+    ASSERT_EQ(write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    auto start = steady_clock::now();
+    activity.waitForActivity(5000);
+    EXPECT_LT(MsSince(start), 1000);
+    start = steady_clock::now();
+    activity.waitForActivity(60); // nothing new: the whole timeout
+    EXPECT_GE(MsSince(start), 55);
+    activity.removeWakeFd(wake);
+    close(wake);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// Paints the demo picture through the real console, first its "before" picture, then the
+// picture itself, writes the file named by its third argument once done, and waits for keys
+// until it is ended. Arguments: rows (25 or 50), "show" or "hide" for the cursor, ready file.
+
+#include "demo_picture.h"
+#include "platform/terminal_console.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/terminal_session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    const int rows = std::atoi(argv[1]);
+    TerminalSession session;
+    if (!session.isTerminal()) return 2;
+    TerminalConsole console(session, ColourStyleForTerm(std::getenv("TERM")));
+    TerminalKeyboard keyboard(STDIN_FILENO);
+
+    const auto before = DemoPicture(rows, true);
+    const auto picture = DemoPicture(rows, false);
+    ScreenPicture shown{before.data(), rows, 10, 12, std::string(argv[2]) == "show", 0};
+    console.present(shown);
+    shown.cells = picture.data();
+    console.present(shown);
+    std::ofstream(argv[3]) << "ready\n";
+    for (;;) keyboard.readKey();
+}

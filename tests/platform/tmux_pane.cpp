@@ -1,0 +1,196 @@
+#include "tmux_pane.h"
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Runs a program with arguments (no shell) and returns what it wrote to its output. A program
+// that leaves a server behind (tmux new-session) must not get the pipe, or it never ends.
+std::string Run(const std::vector<std::string>& args, int* status = nullptr, bool capture = true) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (capture)
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", 0, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(out[0]);
+    int result = -1;
+    if (spawned == 0) waitpid(pid, &result, 0);
+    if (status) *status = result;
+    return text;
+}
+
+// The PC colour number of a terminal colour number (red and blue, brown and cyan change places).
+int PcColour(int ansi) {
+    constexpr std::array<int, 8> order = {0, 4, 2, 6, 1, 5, 3, 7};
+    return order[ansi & 7] | (ansi & 8);
+}
+
+} // namespace
+
+bool TmuxAvailable() {
+    int status = -1;
+    Run({"tmux", "-V"}, &status);
+    return status == 0;
+}
+
+TmuxPane::TmuxPane(const std::string& name, int columns, int rows, const std::string& command)
+    : socket_("vektnc-" + name + "-" + std::to_string(getpid())) {
+    int status = -1;
+    const std::vector<std::string> args = {"tmux",        "-u",
+                                           "-L",          socket_,
+                                           "-f",          "/dev/null",
+                                           "new-session", "-d",
+                                           "-x",          std::to_string(columns),
+                                           "-y",          std::to_string(rows),
+                                           command};
+    Run(args, &status, false);
+    started_ = status == 0;
+}
+
+TmuxPane::~TmuxPane() {
+    tmux({"kill-server"});
+}
+
+std::string TmuxPane::tmux(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"tmux", "-u", "-L", socket_});
+    return Run(args);
+}
+
+std::string TmuxPane::capture() const {
+    return tmux({"capture-pane", "-p", "-e", "-N"});
+}
+
+std::string TmuxPane::display(const std::string& format) const {
+    std::string text = tmux({"display-message", "-p", format});
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+void TmuxPane::sendKeys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> args = {"send-keys"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    tmux(args);
+}
+
+void TmuxPane::resize(int columns, int rows) const {
+    tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+PaneRows ParseCapture(const std::string& captured) {
+    PaneRows rows(1);
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false;
+    std::size_t i = 0;
+    auto apply = [&](const std::vector<int>& p) {
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k];
+            if (v == 0)
+                fg = bg = -1, bold = blink = false;
+            else if (v == 1)
+                bold = true;
+            else if (v == 22)
+                bold = false;
+            else if (v == 5)
+                blink = true;
+            else if (v == 25)
+                blink = false;
+            else if (v >= 30 && v <= 37)
+                fg = v - 30;
+            else if (v >= 90 && v <= 97)
+                fg = v - 90 + 8;
+            else if (v == 39)
+                fg = -1;
+            else if (v >= 40 && v <= 47)
+                bg = v - 40;
+            else if (v == 49 || (v >= 100 && v <= 107))
+                bg = -1;
+            else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+                const int n = p[k + 2] < 16 ? p[k + 2] : -1;
+                (v == 38 ? fg : bg) = v == 48 && n >= 8 ? -1 : n;
+                k += 2;
+            }
+        }
+    };
+    while (i < captured.size()) {
+        const auto c = static_cast<unsigned char>(captured[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == 0x1B && i + 1 < captured.size() && captured[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < captured.size() && (captured[end] < 0x40 || captured[end] > 0x7E)) ++end;
+            if (end < captured.size() && captured[end] == 'm') {
+                std::vector<int> params;
+                std::stringstream ss(captured.substr(i + 2, end - i - 2));
+                for (std::string part; std::getline(ss, part, ';');)
+                    params.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+                if (params.empty()) params.push_back(0);
+                apply(params);
+            }
+            i = end + 1;
+        } else {
+            int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = length == 1 ? c : c & (0x7F >> length);
+            for (int k = 1; k < length && i + k < captured.size(); ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(captured[i + k]) & 0x3F);
+            i += length;
+            PaneCell cell;
+            cell.glyph = cp;
+            if (fg >= 0 && bg >= 0) {
+                const int shown = PcColour(fg) | (bold && fg < 8 ? 8 : 0);
+                cell.attr = shown | PcColour(bg) << 4 | (blink ? 0x80 : 0);
+            }
+            rows.back().push_back(cell);
+        }
+    }
+    return rows;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string MakeTempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vektnc-platform-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}

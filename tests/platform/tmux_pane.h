@@ -1,0 +1,48 @@
+#pragma once
+// A real terminal for the platform tests: a tmux server on a socket of its own, with one pane
+// running a command, and what the pane shows read back cell by cell.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+bool TmuxAvailable();
+
+class TmuxPane {
+public:
+    // `name` makes the socket unique, so tests can run side by side.
+    TmuxPane(const std::string& name, int columns, int rows, const std::string& command);
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    bool started() const { return started_; }
+    // The pane's text with its colours as SGR sequences (capture-pane -e).
+    std::string capture() const;
+    // A tmux format expanded for the pane, e.g. "#{alternate_on}".
+    std::string display(const std::string& format) const;
+    void sendKeys(const std::vector<std::string>& keys) const;
+    void resize(int columns, int rows) const;
+
+private:
+    std::string tmux(std::vector<std::string> args) const;
+    std::string socket_;
+    bool started_ = false;
+};
+
+// What one cell of the pane shows. attr is the PC attribute the colours stand for, or -1 when
+// the cell uses a colour outside the PC's (the terminal's default one, for example).
+struct PaneCell {
+    char32_t glyph = U' ';
+    int attr = -1;
+};
+using PaneRows = std::vector<std::vector<PaneCell>>;
+
+PaneRows ParseCapture(const std::string& captured);
+
+// Checks `condition` every 20 ms until it holds or timeoutMs have passed.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+std::string ReadFile(const std::string& path);
+// A new empty folder under the system's temporary folder.
+std::string MakeTempDir();

@@ -1,0 +1,289 @@
+#include "platform/linux_serial.h"
+#include "platform/wake_event.h"
+#include "pseudo_terminal.h"
+#include "serial/com_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing").
+std::string Pattern(std::size_t size, bool withNul = false) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i)
+        bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));
+    return bytes;
+}
+
+// Process CPU time, in milliseconds, used while `idle` runs.
+double CpuMsDuring(const std::function<void()>& idle) {
+    const auto cpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = cpu();
+    idle();
+    return cpu() - before;
+}
+
+bool OpensAt(const std::string& path) {
+    LinuxSerialOptions options;
+    options.devicePath = [path](int) { return path; };
+    LinuxSerialBackend backend(options);
+    ComDriver com(backend);
+    return com.ComOpen(1, ComKindInternal);
+}
+
+class LinuxSerialTest : public ::testing::Test {
+protected:
+    LinuxSerialTest() {
+        std::string pattern = (fs::temp_directory_path() / "vektnc-serial-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        link = (dir / "tnc").string();
+        fs::create_symlink(pty->slavePath(), link);
+    }
+    ~LinuxSerialTest() override {
+        com.reset();
+        backend.reset();
+        fs::remove_all(dir);
+    }
+
+    // The driver on the symlink, as a USB adapter's /dev/serial/by-id name would be.
+    void start(FlowControl flow = FlowControl::None) {
+        LinuxSerialOptions options;
+        options.devicePath = [this](int) { return link; };
+        options.flow = flow;
+        options.reconnectMs = 100;
+        backend = std::make_unique<LinuxSerialBackend>(options);
+        com = std::make_unique<ComDriver>(*backend);
+    }
+    void openLine(FlowControl flow = FlowControl::None) {
+        start(flow);
+        ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
+        com->ComSetParams(1, 9600, 8, 1, 'N');
+    }
+
+    // Sleeps on the driver's wake-up as the main loop does, until `count` bytes have come or
+    // nothing has for `quiet`.
+    std::string readFromDriver(std::size_t count, std::chrono::milliseconds quiet = 3000ms) {
+        std::string got;
+        while (got.size() < count) {
+            while (const std::uint8_t byte = com->ComReadChar(1))
+                got.push_back(static_cast<char>(byte));
+            if (got.size() >= count) break;
+            pollfd wake{com->WakeFd(), POLLIN, 0};
+            if (::poll(&wake, 1, static_cast<int>(quiet.count())) <= 0) break;
+            ClearWakeFd(com->WakeFd());
+        }
+        return got;
+    }
+
+    std::optional<std::string> waitForNotice() {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto notice = com->TakeLinkNotice(1)) return notice;
+            pollfd wake{com->WakeFd(), POLLIN, 0};
+            ::poll(&wake, 1, 100);
+            ClearWakeFd(com->WakeFd());
+        }
+        return std::nullopt;
+    }
+
+    termios lineSettings(const PseudoTerminal& end) const {
+        termios settings{};
+        tcgetattr(end.master(), &settings);
+        return settings;
+    }
+
+    fs::path dir;
+    std::string link;
+    std::unique_ptr<PseudoTerminal> pty = std::make_unique<PseudoTerminal>();
+    std::unique_ptr<LinuxSerialBackend> backend;
+    std::unique_ptr<ComDriver> com;
+};
+
+TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
+    openLine();
+    // Every value, so that any line discipline left on (CR mapping, XON/XOFF, Ctrl-C, echo)
+    // shows up as a changed or missing byte.
+    const std::string toDriver = Pattern(20000);
+    auto writer = std::async(std::launch::async, [&] { pty->write(toDriver); });
+    EXPECT_EQ(readFromDriver(toDriver.size()), toDriver);
+    writer.get();
+
+    const std::string fromDriver = Pattern(20000, true);
+    auto reader = std::async(std::launch::async, [&] { return pty->read(fromDriver.size()); });
+    com->ComWriteString(1, fromDriver);
+    EXPECT_EQ(reader.get(), fromDriver);
+}
+
+TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
+    openLine();
+    const std::string burst = Pattern(1 << 20);
+    auto writer = std::async(std::launch::async, [&] { pty->write(burst); });
+    std::this_thread::sleep_for(2s);
+    const std::string got = readFromDriver(burst.size());
+    writer.get();
+    ASSERT_EQ(got.size(), burst.size());
+    EXPECT_TRUE(got == burst) << "bytes changed or out of order";
+}
+
+TEST_F(LinuxSerialTest, IdleLineCostsNoProcessorTime) {
+    openLine();
+    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    // Also while the receive ring is full and nobody reads.
+    pty->write(Pattern(3 * ComRingSize));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(com->PortState(1).ReceivedCount(), ComRingSize);
+    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_EQ(readFromDriver(3 * ComRingSize), Pattern(3 * ComRingSize));
+}
+
+TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
+    const fs::path plain = dir / "plain-file";
+    std::ofstream(plain) << "not a line";
+    EXPECT_FALSE(OpensAt((dir / "missing").string()));
+    EXPECT_FALSE(OpensAt("/dev/null"));
+    EXPECT_FALSE(OpensAt(plain.string()));
+    EXPECT_TRUE(OpensAt(link));
+
+    // In use by another program that holds the line's lock.
+    const int other = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(OpensAt(link));
+    ::close(other);
+
+    // In use by another driver.
+    openLine();
+    EXPECT_FALSE(OpensAt(pty->slavePath()));
+    com->ComClose(1);
+    EXPECT_TRUE(OpensAt(pty->slavePath()));
+}
+
+TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
+    unsetenv("VEKTNC_COM1");
+    unsetenv("VEKTNC_COM8");
+    EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(SerialDevicePath(8), "/dev/ttyS7");
+    setenv("VEKTNC_COM8", link.c_str(), 1);
+    EXPECT_EQ(SerialDevicePath(8), link);
+    unsetenv("VEKTNC_COM8");
+
+    const std::pair<const char*, FlowControl> flows[] = {
+        {"none", FlowControl::None},       {"rtscts", FlowControl::RtsCts},
+        {"XonXoff", FlowControl::XonXoff}, {"cts", FlowControl::None},
+        {"", FlowControl::None},
+    };
+    for (const auto& [text, flow] : flows) {
+        setenv("VEKTNC_FLOW", text, 1);
+        EXPECT_EQ(FlowControlFromEnvironment(), flow) << text;
+    }
+    unsetenv("VEKTNC_FLOW");
+    EXPECT_EQ(FlowControlFromEnvironment(), FlowControl::None);
+}
+
+TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
+    start();
+    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
+    com->ComSetParams(1, 4800, 8, 2, 'N');
+    pty->write("hi");
+    EXPECT_EQ(readFromDriver(2), "hi");
+
+    pty->closeMaster();
+    fs::remove(link);
+    EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
+    EXPECT_EQ(com->ComReadChar(1), 0);
+    const auto start = std::chrono::steady_clock::now();
+    com->ComWriteString(1, Pattern(3 * ComRingSize));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "writes waited for a lost device";
+    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+
+    auto replugged = std::make_unique<PseudoTerminal>();
+    fs::create_symlink(replugged->slavePath(), link);
+    EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " back");
+    // A pseudo-terminal keeps 8 bits without parity whatever it is told; 2 stop bits show.
+    const termios settings = lineSettings(*replugged);
+    EXPECT_TRUE(settings.c_cflag & CSTOPB);
+    EXPECT_FALSE(settings.c_lflag & ICANON);
+
+    replugged->write("back");
+    EXPECT_EQ(readFromDriver(4), "back");
+    com->ComWriteString(1, "again");
+    EXPECT_EQ(replugged->read(5), "again");
+    pty = std::move(replugged);
+}
+
+TEST_F(LinuxSerialTest, CloseRestoresTheLineAsItWasFound) {
+    termios before = lineSettings(*pty);
+    before.c_lflag |= ICANON | ECHO;
+    before.c_cflag |= HUPCL;
+    cfsetspeed(&before, B4800);
+    ASSERT_EQ(tcsetattr(pty->master(), TCSANOW, &before), 0);
+
+    openLine();
+    EXPECT_FALSE(lineSettings(*pty).c_lflag & (ICANON | ECHO));
+    com->ComClose(1);
+
+    const termios after = lineSettings(*pty);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B4800));
+    // Without HUPCL the close leaves DTR raised.
+    EXPECT_FALSE(after.c_cflag & HUPCL);
+}
+
+TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
+    openLine(FlowControl::XonXoff);
+    pty->write("\x13");
+    std::this_thread::sleep_for(50ms);
+
+    const std::string text = Pattern(3 * ComRingSize, true);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        com->ComWriteString(1, text);
+        done = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(done) << "the transmit ring took more than it holds";
+    EXPECT_EQ(pty->read(1, 100), "");
+
+    pty->write("\x11");
+    EXPECT_EQ(pty->read(text.size()), text);
+    writer.join();
+    EXPECT_TRUE(done);
+}
+
+TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
+    openLine();
+    const int probe = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(probe, 0);
+    int lines = 0;
+    const bool carried = ioctl(probe, TIOCMGET, &lines) == 0;
+    if (!carried) {
+        ::close(probe);
+        GTEST_SKIP() << "this pseudo-terminal carries no modem-control lines";
+    }
+    EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
+    com->ComClose(1);
+    ioctl(probe, TIOCMGET, &lines);
+    EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR);
+    ::close(probe);
+}
+} // namespace

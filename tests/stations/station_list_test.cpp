@@ -1,0 +1,42 @@
+// The "/VIEWID" listing of STATION.DAT.
+
+#include "station_bytes.h"
+#include "stations/station_list.h"
+#include "terminal_fixture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+using StationList = TerminalFixture;
+} // namespace
+
+TEST_F(StationList, EachCallsignPaddedToNineThenTheName) {
+    writeFile("station.dat", StationBytes("Hiram", "W1AW", '?') +
+                                 StationBytes("Nine", "KB1XYZ-10") + StationBytes("", "K1ABC") +
+                                 "partial");
+    ListStations(ctx);
+    EXPECT_EQ(rowText(1, 1, 15), "W1AW     Hiram ");
+    EXPECT_EQ(rowText(2, 1, 14), "KB1XYZ-10Nine ");
+    EXPECT_EQ(rowText(3, 1, 10), "K1ABC     ");
+    EXPECT_EQ(rowText(4), std::string(80, ' '));
+    EXPECT_EQ(ctx.screen.whereY(), 4);
+}
+
+TEST_F(StationList, WithoutTheFile) {
+    ListStations(ctx);
+    EXPECT_EQ(rowText(1, 1, 32), "STATION.DAT file doesn't exist! ");
+    EXPECT_EQ(ctx.screen.whereY(), 2);
+}
+
+TEST_F(StationList, AReadErrorIsFatal) {
+    // A folder opens like a file, and reading it fails.
+    std::filesystem::create_directory("STATION.DAT");
+    std::FILE* probe = std::fopen("STATION.DAT", "rb");
+    const bool hasSize =
+        probe != nullptr && std::fseek(probe, 0, SEEK_END) == 0 && std::ftell(probe) > 0;
+    if (probe != nullptr) std::fclose(probe);
+    if (!hasSize) GTEST_SKIP() << "this file system gives folders no size to read";
+    EXPECT_EXIT(ListStations(ctx), ::testing::ExitedWithCode(EISDIR), "I/O error 21");
+}

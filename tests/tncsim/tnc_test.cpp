@@ -1,0 +1,222 @@
+#include "tnc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tncsim {
+namespace {
+class RecordingOutput : public TncOutput {
+public:
+    void toTerminal(std::string_view bytes) override { terminal.append(bytes); }
+    void toAir(const Frame& frame) override { air.push_back(frame); }
+    std::string terminal;
+    std::vector<Frame> air;
+};
+
+std::tm FixedTime() {
+    std::tm tm{};
+    tm.tm_year = 88;
+    tm.tm_mon = 0;
+    tm.tm_mday = 9;
+    tm.tm_hour = 8;
+    tm.tm_min = 25;
+    tm.tm_sec = 15;
+    return tm;
+}
+
+class TncTest : public ::testing::Test {
+protected:
+    TncTest() {
+        TncOptions options;
+        options.localTime = FixedTime;
+        tnc = std::make_unique<Tnc>(options, output);
+    }
+    // What the TNC prints in answer to `bytes`.
+    std::string type(std::string_view bytes) {
+        output.terminal.clear();
+        tnc->fromTerminal(bytes, now);
+        return output.terminal;
+    }
+    std::string hear(const Frame& frame) {
+        output.terminal.clear();
+        tnc->fromAir(frame, now);
+        return output.terminal;
+    }
+    std::string at(std::int64_t ms) {
+        output.terminal.clear();
+        now = ms;
+        tnc->tick(now);
+        return output.terminal;
+    }
+    Frame lastFrame() const { return output.air.empty() ? Frame{} : output.air.back(); }
+
+    RecordingOutput output;
+    std::unique_ptr<Tnc> tnc;
+    std::int64_t now = 0;
+};
+
+TEST_F(TncTest, CommandModeAnswersAsTheKpc3Does) {
+    struct Exchange {
+        const char* typed;
+        const char* answer;
+    };
+    // One session: each answer depends on what went before.
+    const Exchange session[] = {
+        {"MONITOR OFF\r", "MONITOR OFF\r\nMONITOR  was ON\r\ncmd:"},
+        {"M\r", "M\r\nMONITOR   OFF\r\ncmd:"},
+        {"mon on\r", "mon on\r\nMONITOR  was OFF\r\ncmd:"},
+        {"\r", "\r\ncmd:"},
+        {"XYZZY\r", "XYZZY\r\n    $\r\nEH?\r\ncmd:"},
+        {"ECHO MAYBE\r", "ECHO MAYBE\r\n         $\r\nEH?\r\ncmd:"},
+        {"CM ON\r", "CM ON\r\n    $\r\nEH?\r\ncmd:"}, // shorter than CMS
+        {"US 11\r", "US 11\r\nUSERS LIMITED BY MAXUSERS\r\ncmd:"},
+        {"B EVERY 300\r", "B EVERY 300\r\nValue out of range\r\ncmd:"},
+        {"BEACON 10\r", "BEACON 10\r\nBEACON   was EVERY 0\r\ncmd:"},
+        {"CT Welcome here\r", "CT Welcome here\r\nCTEXT    was \r\ncmd:"},
+        {"ct\r", "ct\r\nCTEXT     Welcome here\r\ncmd:"},
+        {"CTEXT %\r", "CTEXT %\r\nCTEXT    was Welcome here\r\ncmd:"},
+        {"CMS PBBS\r", "CMS PBBS\r\nCMSG     was OFF\r\ncmd:"},
+        {"MONITOR OFX\bF\r", "MONITOR OFX\b \bF\r\nMONITOR  was ON\r\ncmd:"},
+        {"MH\r", "MH\r\ncmd:"},
+        {"ND\r", "ND\r\nNO KNOWN NODES\r\ncmd:"},
+        {"D\r", "D\r\nCan't DISCONNECT\r\nLink state is: DISCONNECTED\r\ncmd:"},
+        {"MON\x03", "MON\r\ncmd:"},
+        {"|Z", "\r\nINVALID STREAM\r\ncmd:"}, // MAXUSERS 10: streams A to J
+        {"ECHO OFF\r", "ECHO OFF\r\nECHO     was ON\r\ncmd:"},
+        {"M\r", "MONITOR   OFF\r\ncmd:"},
+    };
+    for (const Exchange& exchange : session)
+        EXPECT_EQ(type(exchange.typed), exchange.answer) << "typed: " << exchange.typed;
+}
+
+TEST_F(TncTest, OutgoingConnectReportsOnThePromptLineAndCarriesConverseText) {
+    EXPECT_EQ(type("C KB0NYK VIA W0XI,N0GRG\r"), "C KB0NYK VIA W0XI,N0GRG\r\ncmd:");
+    EXPECT_EQ(lastFrame(), (Frame{FrameType::Connect, "N0CALL", "KB0NYK", "W0XI,N0GRG", ""}));
+    EXPECT_EQ(hear({FrameType::Accept, "KB0NYK", "N0CALL", "", ""}),
+              "*** CONNECTED to KB0NYK VIA W0XI,N0GRG\r\n");
+
+    // Converse mode: each CR sends the line, every byte as typed; the LF after it is no text.
+    type("\x03"
+         "ECHO OFF\rK\r");
+    EXPECT_EQ(type("page \xf0\xfd\r\n"), "");
+    EXPECT_EQ(lastFrame(),
+              (Frame{FrameType::Data, "N0CALL", "KB0NYK", "W0XI,N0GRG", "page \xf0\xfd\r"}));
+    EXPECT_EQ(hear({FrameType::Data, "KB0NYK", "N0CALL", "", "hi there\r"}), "hi there\r\n");
+
+    // Text without CR goes out after the pause.
+    type("\xfd");
+    const std::size_t frames = output.air.size();
+    EXPECT_EQ(at(now + 999), "");
+    EXPECT_EQ(output.air.size(), frames);
+    at(now + 1);
+    EXPECT_EQ(lastFrame().data, "\xfd");
+
+    EXPECT_EQ(hear({FrameType::Disconnect, "KB0NYK", "N0CALL", "", ""}),
+              "*** DISCONNECTED\r\ncmd:");
+    EXPECT_EQ(type("M\r"), "MONITOR   ON\r\ncmd:") << "not back in command mode";
+}
+
+TEST_F(TncTest, FailedConnectsEndInDisconnected) {
+    type("C W1AW\r");
+    EXPECT_EQ(at(3999), "");
+    EXPECT_EQ(at(4000), "*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:");
+
+    type("C N0KN\r");
+    EXPECT_EQ(hear({FrameType::Busy, "N0KN", "N0CALL", "", ""}),
+              "*** N0KN busy\r\n*** DISCONNECTED\r\ncmd:");
+    EXPECT_EQ(at(20000), "") << "a refused connect timed out as well";
+    EXPECT_EQ(type("C\r"), "C\r\nLink state is: DISCONNECTED\r\ncmd:");
+}
+
+TEST_F(TncTest, IncomingConnectRingsAndRespectsUsers) {
+    type("CMSG ON\rCTEXT Hello from the simulator\r");
+    EXPECT_EQ(hear({FrameType::Connect, "W1AW", "N0CALL", "", ""}),
+              "\a\a\a*** CONNECTED to W1AW\r\n");
+    ASSERT_GE(output.air.size(), 2u);
+    EXPECT_EQ(output.air[output.air.size() - 2],
+              (Frame{FrameType::Accept, "N0CALL", "W1AW", "", ""}));
+    EXPECT_EQ(lastFrame(),
+              (Frame{FrameType::Data, "N0CALL", "W1AW", "", "Hello from the simulator\r"}));
+
+    // USERS 1: a second caller is refused.
+    EXPECT_EQ(hear({FrameType::Connect, "K1ABC", "N0CALL", "", ""}),
+              "*** connect request: K1ABC\r\n");
+    EXPECT_EQ(lastFrame().type, FrameType::Busy);
+
+    // Converse mode came with the connect.
+    type("ECHO OFF\r"); // goes to W1AW as text
+    EXPECT_EQ(lastFrame(), (Frame{FrameType::Data, "N0CALL", "W1AW", "", "ECHO OFF\r"}));
+    type("\x03");
+    EXPECT_EQ(type("D\r"), "D\r\n*** DISCONNECTED\r\ncmd:");
+    EXPECT_EQ(lastFrame(), (Frame{FrameType::Disconnect, "N0CALL", "W1AW", "", ""}));
+
+    type("RING OFF\r");
+    EXPECT_EQ(hear({FrameType::Connect, "K1ABC", "N0CALL", "", ""}), "*** CONNECTED to K1ABC\r\n");
+}
+
+TEST_F(TncTest, StreamsKeepTheirConnectionsApart) {
+    type("USERS 2\rRING OFF\rECHO OFF\r");
+    hear({FrameType::Connect, "W1AW", "N0CALL", "", ""});
+    EXPECT_EQ(hear({FrameType::Connect, "K1ABC", "N0CALL", "", ""}),
+              "|B*** CONNECTED to K1ABC\r\n");
+    EXPECT_EQ(hear({FrameType::Data, "K1ABC", "N0CALL", "", "on B\r"}), "on B\r\n");
+    EXPECT_EQ(hear({FrameType::Data, "W1AW", "N0CALL", "", "on A\r"}), "|Aon A\r\n");
+    type("to A\r");
+    EXPECT_EQ(lastFrame().to, "W1AW");
+    type("|Bto B\r");
+    EXPECT_EQ(lastFrame(), (Frame{FrameType::Data, "N0CALL", "K1ABC", "", "to B\r"}));
+}
+
+TEST_F(TncTest, MailboxIsLocalAndImmediate) {
+    EXPECT_EQ(type("C N0CALL-1\r"), "C N0CALL-1\r\ncmd:*** CONNECTED to N0CALL-1\r\n"
+                                    "[KPC3P-8.2-HM$]\r\n"
+                                    "99845 BYTES AVAILABLE\r\n"
+                                    "THERE ARE 2 MESSAGES NUMBERED 36-37\r\n"
+                                    "ENTER COMMAND: B,J,K,L,R,S, or Help >");
+    EXPECT_TRUE(output.air.empty());
+    EXPECT_EQ(type("K 36\r"), "K 36\r\nMESSAGE DELETED\r\nENTER COMMAND: B,J,K,L,R,S, or Help >");
+    EXPECT_EQ(type("B\r"), "B\r\n*** DISCONNECTED\r\ncmd:");
+    const std::string list = type("PBLIST\r");
+    EXPECT_NE(list.find("MSG#  ST SIZE TO     FROM  DATE              SUBJECT\r\n"),
+              std::string::npos);
+    EXPECT_NE(list.find("\r\n37 "), std::string::npos);
+    EXPECT_EQ(list.find("\r\n36 "), std::string::npos);
+    EXPECT_NE(type("PBREAD 37\r").find("MSG#37 01/22/07 18:30:02 FROM N0KN TO N0CALL\r\n"),
+              std::string::npos);
+}
+
+TEST_F(TncTest, HeardStationsAreMonitoredAndListed) {
+    EXPECT_EQ(hear({FrameType::Unproto, "N0KN", "BEACON", "IAH*,LAG", "Hi there\r"}),
+              "N0KN>BEACON,IAH*,LAG:\r\nHi there\r\n");
+    EXPECT_EQ(hear({FrameType::Unproto, "W0XI-7", "NODES", "", "KCNODE"}),
+              "W0XI-7>NODES:\r\nKCNODE\r\n");
+    type("ECHO OFF\r");
+    EXPECT_EQ(type("MH\r"), "W0XI-7          01/09/88 08:25:15\r\n"
+                            "N0KN*           01/09/88 08:25:15\r\ncmd:");
+    EXPECT_EQ(type("MH L\r"), "W0XI-7 > NODES 01/09/88 08:25:15\r\n"
+                              "N0KN > BEACON 01/09/88 08:25:15\r\nVIA IAH*,LAG\r\ncmd:");
+    EXPECT_EQ(type("ND L\r"), "KCNODE (W0XI-7) 01/09/88 08:25:15\r\ncmd:");
+    type("MCOM ON\r");
+    EXPECT_EQ(hear({FrameType::Connect, "K1ABC", "W1AW", "", ""}), "K1ABC>W1AW <C>:\r\n");
+    type("MONITOR OFF\r");
+    EXPECT_EQ(hear({FrameType::Unproto, "N0KN", "BEACON", "", "again\r"}), "");
+    type("MH C\r");
+    EXPECT_EQ(type("MH\r"), "cmd:");
+}
+
+TEST_F(TncTest, BeaconGoesOutEveryGivenMinutes) {
+    type("BT VEKTNC here \xf0\rBEACON EVERY 10\r");
+    output.air.clear();
+    at(10 * 60000 - 1);
+    EXPECT_TRUE(output.air.empty());
+    at(10 * 60000);
+    ASSERT_EQ(output.air.size(), 1u);
+    EXPECT_EQ(output.air[0],
+              (Frame{FrameType::Unproto, "N0CALL", "BEACON", "", "VEKTNC here \xf0"}));
+    at(20 * 60000);
+    EXPECT_EQ(output.air.size(), 2u);
+}
+} // namespace
+} // namespace tncsim

@@ -1,0 +1,19 @@
+// tncsim: a simulated Kantronics KPC-3 TNC on a pseudo-terminal (see --help).
+#include "options.h"
+#include "simulator.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = tncsim::ParseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "tncsim: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(tncsim::HelpText, stdout);
+        return 0;
+    }
+    return tncsim::RunSimulator(*options);
+}

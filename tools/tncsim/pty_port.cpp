@@ -1,0 +1,86 @@
+#include "pty_port.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tncsim {
+
+namespace {
+constexpr std::size_t PendingLimit = 1 << 20;
+} // namespace
+
+PtyPort::PtyPort() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        std::fprintf(stderr, "tncsim: no pseudo-terminal: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+    slavePath_ = ::ptsname(master_);
+    // A raw line from the start, so that nothing is echoed back before the terminal sets it up;
+    // closing the slave again leaves the master hung up until a terminal opens it.
+    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        std::fprintf(stderr, "tncsim: cannot open %s: %s\n", slavePath_.c_str(),
+                     std::strerror(errno));
+        std::exit(1);
+    }
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::cfsetspeed(&raw, B9600);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::close(slave);
+}
+
+PtyPort::~PtyPort() {
+    if (!link_.empty()) ::unlink(link_.c_str());
+    ::close(master_);
+}
+
+bool PtyPort::makeLink(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) ::unlink(path.c_str());
+    if (::symlink(slavePath_.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "tncsim: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    link_ = path;
+    return true;
+}
+
+bool PtyPort::terminalPresent() const {
+    pollfd line{master_, 0, 0};
+    return ::poll(&line, 1, 0) == 0 || !(line.revents & POLLHUP);
+}
+
+void PtyPort::write(std::string_view bytes) {
+    if (!terminalPresent()) return;
+    if (pending_.size() + bytes.size() <= PendingLimit) pending_.append(bytes);
+    flush();
+}
+
+void PtyPort::flush() {
+    while (!pending_.empty()) {
+        const ssize_t put = ::write(master_, pending_.data(), pending_.size());
+        if (put <= 0) {
+            if (put < 0 && errno == EIO) pending_.clear(); // the terminal has gone
+            return;
+        }
+        pending_.erase(0, static_cast<std::size_t>(put));
+    }
+}
+
+std::string PtyPort::read() {
+    char buffer[4096];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+}
+
+} // namespace tncsim

@@ -1,0 +1,25 @@
+#pragma once
+// Every byte the terminal sends, one line each: the time in milliseconds since the simulator
+// started (three decimals) and the byte's value in decimal, e.g. "1234.567 13".
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tncsim {
+
+class Recorder {
+public:
+    Recorder() = default;
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    bool open(const std::string& path);
+    void record(std::string_view bytes, double ms);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+} // namespace tncsim

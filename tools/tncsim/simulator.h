@@ -1,0 +1,12 @@
+#pragma once
+// The simulator's one loop: the line, the channel, the simulated stations, the script and the
+// control FIFO around one simulated TNC, all waiting in one poll().
+
+#include "options.h"
+
+namespace tncsim {
+
+// Runs until a signal ends it or a script says quit; the exit code.
+int RunSimulator(const SimOptions& options);
+
+} // namespace tncsim
