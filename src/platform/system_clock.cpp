@@ -2,10 +2,16 @@
 
 #include "platform/signal_events.h"
 
-#include <cerrno>
 #include <ctime>
+#include <poll.h>
 
 namespace {
+std::int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 std::tm LocalNow(long& nanoseconds) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -32,21 +38,17 @@ CalendarDate SystemClock::date() {
 }
 
 void SystemClock::delay(unsigned milliseconds) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
-    if (deadline.tv_nsec >= 1000000000) {
-        ++deadline.tv_sec;
-        deadline.tv_nsec -= 1000000000;
+    const std::int64_t deadline = MonotonicNs() + std::int64_t{milliseconds} * 1000000;
+    // The wait watches the signal pipe rather than relying on being interrupted, since a
+    // signal may be delivered to another thread.
+    for (std::int64_t left; (left = deadline - MonotonicNs()) > 0;) {
+        pollfd wake{SignalEvents::WakeFd(), POLLIN, 0};
+        const timespec timeout{static_cast<time_t>(left / 1000000000),
+                               static_cast<long>(left % 1000000000)};
+        if (ppoll(&wake, 1, &timeout, nullptr) != 0) SignalEvents::Handle();
     }
-    // To an absolute deadline, so that each interruption resumes the same wait.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
-        SignalEvents::Handle();
 }
 
 std::int64_t SystemClock::monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return MonotonicNs() / 1000000;
 }

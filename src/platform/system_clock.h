@@ -1,7 +1,7 @@
 #pragma once
 // The machine's clock: local date and time with hundredths, and waits that keep their length
-// through signals (a resize does not cut a tone short) but end the program on a termination
-// request.
+// through signals (a resize repaints but does not cut a tone short) and end the program on a
+// termination request.
 
 #include "platform/clock.h"
 

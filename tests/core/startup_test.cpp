@@ -50,8 +50,9 @@ TEST_F(Startup, PrimesTheTncAndDrawsTheStatusArea) {
     const auto& sent = serial.sent();
     // Ten commands 200 ms apart: the first CR of "BEGIN 2" comes 200 ms after "BEGIN 1".
     const std::int64_t first = sent[2].ms;
-    EXPECT_EQ(sent[2 + 8].ms, first);
-    EXPECT_EQ(sent[2 + 8 + 8].ms, first + 200);
+    EXPECT_EQ(sent[2 + 7].ms, first) << "a command and its CR at once";
+    EXPECT_EQ(sent[2 + 8].ms, first + 200);
+    EXPECT_EQ(sent[2 + 8 + 8].ms, first + 400);
     EXPECT_EQ(sent.back().ms, first + 2000) << "CSTAMP OFF follows the last pause";
     EXPECT_EQ(serial.settings()->baud, 9600);
     EXPECT_TRUE(serial.dtr() && serial.rts());

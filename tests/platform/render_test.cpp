@@ -65,7 +65,8 @@ class Render : public testing::TestWithParam<RenderCase> {};
 TEST_P(Render, PaneShowsEveryGlyphAndColourOfThePicture) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     const RenderCase& c = GetParam();
-    const std::string ready = MakeTempDir() + "/ready";
+    const TempFolder folder;
+    const std::string ready = folder.path() + "/ready";
     TmuxPane pane("render-" + std::to_string(c.rows) + "-" + c.term, 80, c.rows,
                   std::string("env TERM=") + c.term + " " + RENDER_DEMO + " " +
                       std::to_string(c.rows) + (c.cursorShown ? " show " : " hide ") + ready);
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Render,
 
 TEST(Render, TooSmallATerminalShowsANoticeAndThePictureComesBack) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const std::string ready = MakeTempDir() + "/ready";
+    const TempFolder folder;
+    const std::string ready = folder.path() + "/ready";
     TmuxPane pane("resize", 80, 25, std::string(RENDER_DEMO) + " 25 show " + ready);
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(ready).empty(); })) << "the demo did not start";
@@ -112,7 +114,8 @@ TEST(Render, TooSmallATerminalShowsANoticeAndThePictureComesBack) {
 
 TEST(Render, RealKeySequencesArriveAsPcCodes) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const std::string folder = MakeTempDir();
+    const TempFolder temp;
+    const std::string folder = temp.path();
     TmuxPane pane("keys", 80, 25, std::string(SESSION_DEMO) + " keys " + folder);
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(folder + "/pid").empty(); }));

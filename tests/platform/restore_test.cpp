@@ -43,7 +43,8 @@ class Restore : public testing::TestWithParam<WayOut> {};
 TEST_P(Restore, TerminalComesBackAsItWas) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     const WayOut& way = GetParam();
-    const std::string d = MakeTempDir();
+    const TempFolder folder;
+    const std::string d = folder.path();
     const auto started = StartDemo(way.mode, d);
     const TmuxPane& pane = *started;
     ASSERT_TRUE(pane.started());
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, Restore,
 // meanwhile does not end the program, and the session has its own modes again afterwards.
 TEST(Restore, SuspendHandsTheTerminalOverAndResumeTakesItBack) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const std::string d = MakeTempDir();
+    const TempFolder folder;
+    const std::string d = folder.path();
     const auto pane = StartDemo("suspend", d);
     ASSERT_TRUE(pane->started());
     ASSERT_TRUE(Ended(d)) << "the demo did not end";
@@ -95,7 +97,8 @@ TEST(Restore, SuspendHandsTheTerminalOverAndResumeTakesItBack) {
 // The last picture stays in the shell in its colours: yellow on blue.
 TEST(Restore, FarewellPictureKeepsItsColours) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    const std::string d = MakeTempDir();
+    const TempFolder folder;
+    const std::string d = folder.path();
     TmuxPane pane("farewell-colours", 80, 25,
                   std::string("sh -c '") + SESSION_DEMO + " farewell " + d + "; exec sleep 60'");
     ASSERT_TRUE(pane.started());

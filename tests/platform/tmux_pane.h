@@ -44,5 +44,15 @@ PaneRows ParseCapture(const std::string& captured);
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 std::string ReadFile(const std::string& path);
-// A new empty folder under the system's temporary folder.
-std::string MakeTempDir();
+// A new empty folder under the system's temporary folder, removed with what it holds.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
