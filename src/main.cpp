@@ -1,1 +1,29 @@
-int main() { return 0; }
+// vektnc: the terminal on the user's terminal, the serial ports, the clock and the speaker of
+// this machine.
+
+#include "core/context.h"
+#include "core/startup.h"
+#include "platform/alsa_speaker.h"
+#include "platform/linux_serial.h"
+#include "platform/poll_activity.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_console.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/terminal_session.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    const char* term = std::getenv("TERM");
+    TerminalConsole console(session, ColourStyleForTerm(term != nullptr ? term : ""));
+    TerminalKeyboard keyboard(STDIN_FILENO);
+    SystemClock clock;
+    const std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
+    LinuxSerialBackend serial;
+    PollActivity activity(keyboard);
+    activity.addWakeFd(serial.wakeFd());
+    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
+    RunVektnc(ctx, argc > 1 ? argv[1] : "");
+}

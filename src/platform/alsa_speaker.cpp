@@ -121,7 +121,8 @@ PcmHandle OpenDefaultPcm() {
 
 std::unique_ptr<Speaker> OpenSpeaker(Clock& clock) {
     snd_lib_error_set_handler(IgnoreAlsaError);
-    if (PcmHandle pcm = OpenDefaultPcm())
+    if (PcmHandle pcm = OpenDefaultPcm()) {
         return std::make_unique<AlsaSpeaker>(std::move(pcm), clock);
+    }
     return std::make_unique<SilentSpeaker>(clock);
 }

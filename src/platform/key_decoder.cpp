@@ -214,10 +214,7 @@ std::optional<std::uint8_t> KeypadChar(char final) {
 Step Sequence(std::string_view b, bool force, bool alt) {
     const char intro = b[1];
     const int altBits = alt ? AltBit : 0;
-    if (b.size() == 2) {
-        if (!force) return Again;
-        return alt ? Drop(2) : CharKey(static_cast<std::uint8_t>(intro), true, 2);
-    }
+    if (b.size() == 2) return force ? CharKey(static_cast<std::uint8_t>(intro), true, 2) : Again;
     if (intro == '[' && b[2] == '[') { // the Linux console's F1 to F5
         if (b.size() == 3) return force ? Drop(3) : Again;
         if (b[3] >= 'A' && b[3] <= 'E') return NamedKey(F1 + b[3] - 'A', altBits, 4);
@@ -236,7 +233,7 @@ Step Sequence(std::string_view b, bool force, bool alt) {
     std::size_t count;
     if (!ParseParameters(b.substr(2, i - 2), p, count)) return Drop(length);
     // The modifier parameter follows the key number; an SS3 sequence may carry it alone.
-    int modifier = count >= 2 ? p[1] : (intro == 'O' && count == 1 ? p[0] : 1);
+    const int modifier = count >= 2 ? p[1] : (intro == 'O' && count == 1 ? p[0] : 1);
     const int bits = (modifier > 1 ? modifier - 1 : 0) | altBits;
 
     if (intro == '[') {

@@ -64,19 +64,18 @@ bool TmuxAvailable() {
 TmuxPane::TmuxPane(const std::string& name, int columns, int rows, const std::string& command)
     : socket_("vektnc-" + name + "-" + std::to_string(getpid())) {
     int status = -1;
-    const std::vector<std::string> args = {"tmux",        "-u",
-                                           "-L",          socket_,
-                                           "-f",          "/dev/null",
-                                           "new-session", "-d",
-                                           "-x",          std::to_string(columns),
-                                           "-y",          std::to_string(rows),
-                                           command};
-    Run(args, &status, false);
+    const std::string size[] = {std::to_string(columns), std::to_string(rows)};
+    Run({"tmux", "-u", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", size[0], "-y",
+         size[1], command},
+        &status, false);
     started_ = status == 0;
+    if (started_) socketPath_ = display("#{socket_path}");
 }
 
+// The server leaves its socket behind.
 TmuxPane::~TmuxPane() {
     tmux({"kill-server"});
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 
 std::string TmuxPane::tmux(std::vector<std::string> args) const {

@@ -27,6 +27,7 @@ public:
 private:
     std::string tmux(std::vector<std::string> args) const;
     std::string socket_;
+    std::string socketPath_;
     bool started_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "present/tones.h"
 #include "terminal_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -107,27 +108,32 @@ private:
 
 TEST_F(AlsaSpeakerTest, PlaysTheCueAsSquareWavesOfExactLength) {
     const std::string wavPath = (dir.path() / "speaker.wav").string();
-    useAlsaConfig("pcm.!default {\n"
-                  "    type file\n"
-                  "    slave.pcm { type null }\n"
-                  "    file \"" +
-                  wavPath +
-                  "\"\n"
-                  "    format \"wav\"\n"
-                  "}\n");
+    useAlsaConfig(R"(pcm.!default { type file slave.pcm { type null } format "wav" file ")" +
+                  wavPath + "\" }\n");
     {
         std::unique_ptr<Speaker> alsa = OpenSpeaker(clock);
         Context sounding{Platform{console, keys, clock, *alsa, activity, serial}};
         Dah(sounding);
         RisingTones(sounding);
+        EXPECT_EQ(clock.now(), 700) << "each sound takes its time on the clock";
+        clock.advance(5000); // a pause between two cues
+        Dit(sounding);
     }
     const std::optional<Wav> wav = ReadWav(readFile(wavPath));
     ASSERT_TRUE(wav) << "the default device was not the test's file";
     EXPECT_EQ(wav->channels, 1u);
     EXPECT_EQ(wav->bits, 16u);
-    const std::vector<Piece> expected{{800, 300}, {0, 100}, {400, 100}, {600, 100}, {800, 100}};
-    EXPECT_EQ(Pieces(*wav), expected);
-    EXPECT_EQ(wav->samples.size(), wav->rate * 700 / 1000) << "nothing but the cue";
+    std::vector<Piece> pieces = Pieces(*wav);
+    // Each run of sounds starts with a short lead of silence, queued ahead of the clock.
+    ASSERT_EQ(pieces.size(), 9u) << testing::PrintToString(pieces);
+    for (std::size_t lead : {6u, 0u}) {
+        EXPECT_EQ(pieces[lead].hertz, 0u);
+        EXPECT_LE(pieces[lead].ms, 100u);
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(lead));
+    }
+    const std::vector<Piece> expected{{800, 300}, {0, 100},   {400, 100}, {600, 100},
+                                      {800, 100}, {800, 100}, {0, 100}};
+    EXPECT_EQ(pieces, expected);
     const auto [low, high] = std::minmax_element(wav->samples.begin(), wav->samples.end());
     EXPECT_EQ(*low, -*high) << "a symmetric square wave";
     EXPECT_GT(*high, 1000) << "loud enough to hear";
