@@ -61,8 +61,8 @@ void WriteKeyLine(Context& ctx, const KeyLine& line) {
 }
 } // namespace
 
-// The help text has fifteen lines; the pop-up is one row taller than the fourteen-row inside
-// of the classic layout, so the title line stays in sight.
+// The fifteen lines of help fill an inside of fifteen rows (screen rows 6-20), so that none
+// scrolls out of sight.
 void ShowHelp(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(ctx, 5, 5, 75, 21, PopupFrameAttr, 4);

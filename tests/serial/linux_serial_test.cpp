@@ -271,15 +271,20 @@ TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
 }
 
 TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
-    openLine();
+    // Opened before the driver locks the line for itself.
     const int probe = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(probe, 0);
     int lines = 0;
-    const bool carried = ioctl(probe, TIOCMGET, &lines) == 0;
-    if (!carried) {
+    if (ioctl(probe, TIOCMGET, &lines) != 0) {
         ::close(probe);
         GTEST_SKIP() << "this pseudo-terminal carries no modem-control lines";
     }
+    start();
+    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
+    ioctl(probe, TIOCMGET, &lines);
+    EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), 0);
+    com->ComSetParams(1, 9600, 8, 1, 'N');
+    ioctl(probe, TIOCMGET, &lines);
     EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
     com->ComClose(1);
     ioctl(probe, TIOCMGET, &lines);

@@ -1,0 +1,129 @@
+#include "station.h"
+
+#include "platform/cp437.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+std::string MakeStationDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vektnc-station-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+}
+} // namespace
+
+std::string StandardPriming() {
+    std::string bytes = "\x03\r";
+    for (int i = 1; i <= 10; ++i) bytes += "BEGIN " + std::to_string(i) + "\r";
+    return bytes + "CSTAMP OFF\r";
+}
+
+Station::Station(const std::string& name) : name_(name), dir_(MakeStationDir()) {}
+
+Station::~Station() {
+    pane_.reset();
+    if (tnc_ > 0) {
+        kill(tnc_, SIGTERM);
+        waitpid(tnc_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void Station::writeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string Station::readFile(const std::string& name) const { return ReadFile(dir_ + "/" + name); }
+
+bool Station::exists(const std::string& name) const {
+    return std::filesystem::exists(dir_ + "/" + name);
+}
+
+void Station::writeStandardFiles(char autoLogging) const {
+    writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+                                   "KPC3", "nano", "10", std::string(1, autoLogging), "NONE"}));
+    std::vector<std::string> lines{"marker"};
+    for (int i = 1; i <= 10; ++i) lines.push_back("BEGIN " + std::to_string(i));
+    lines.push_back("marker");
+    for (int i = 1; i <= 10; ++i) lines.push_back("END " + std::to_string(i));
+    writeFile("Autocmd.Tnc", Lines(lines));
+}
+
+void Station::startTnc(const std::string& script) {
+    std::vector<std::string> args{TNCSIM_PROGRAM, "--link",    dir_ + "/tnc", "--record",
+                                  dir_ + "/rec",  "--control", dir_ + "/ctl", "--no-stations"};
+    if (!script.empty()) {
+        writeFile("events", script);
+        args.insert(args.end(), {"--script", dir_ + "/events"});
+    }
+    tnc_ = fork();
+    if (tnc_ == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    WaitUntil([&] { return exists("tnc") && exists("ctl"); });
+}
+
+void Station::startTerminal(const std::string& option, const std::string& device) {
+    const std::string command = "cd '" + dir_ + "' && VEKTNC_COM1='" +
+                                (device.empty() ? dir_ + "/tnc" : device) + "' " VEKTNC_PROGRAM +
+                                " " + option + "; echo EXIT=$?; sleep 600";
+    pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);
+}
+
+void Station::tncEvent(const std::string& line) const {
+    std::ofstream(dir_ + "/ctl") << line << "\n";
+}
+
+std::string Station::screen() const {
+    std::string text;
+    for (int r = 1; r <= 25; ++r) text += row(r) + "\n";
+    return text;
+}
+
+std::string Station::row(int number) const {
+    const PaneRows rows = ParseCapture(pane_->capture());
+    std::string text;
+    if (number < 1 || number > static_cast<int>(rows.size())) return text;
+    for (const PaneCell& cell : rows[static_cast<std::size_t>(number - 1)]) {
+        text.push_back(static_cast<char>(Cp437::FromUnicode(cell.glyph).value_or('?')));
+    }
+    return text;
+}
+
+int Station::attr(int column, int row) const {
+    const PaneRows rows = ParseCapture(pane_->capture());
+    return rows.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)).attr;
+}
+
+bool Station::waitForText(const std::string& text, int timeoutMs) const {
+    return WaitUntil([&] { return screen().find(text) != std::string::npos; }, timeoutMs);
+}
+
+std::string Station::received() const {
+    std::istringstream lines(readFile("rec"));
+    std::string bytes;
+    double ms = 0;
+    int byte = 0;
+    while (lines >> ms >> byte) bytes.push_back(static_cast<char>(byte));
+    return bytes;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A station for the end-to-end tests: a station folder, the simulated TNC on a pseudo-terminal
+// with a symbolic link in that folder, and the real vektnc running in a tmux pane against it.
+
+#include "tmux_pane.h"
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class Station {
+public:
+    explicit Station(const std::string& name);
+    ~Station();
+
+    const std::string& dir() const { return dir_; }
+    void writeFile(const std::string& name, const std::string& bytes) const;
+    std::string readFile(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // The usual settings (COM 1, 9600, N0CALL, auto-logging as given) and command lists.
+    void writeStandardFiles(char autoLogging = 'N') const;
+
+    // Starts the simulated TNC (with a script of events, if given) and then vektnc in a pane
+    // of 80 x 25; the pane shows "EXIT=<code>" after the program has ended.
+    void startTnc(const std::string& script = "");
+    void startTerminal(const std::string& option = "", const std::string& device = "");
+    // Sends an event to the simulated TNC (see tncsim --help).
+    void tncEvent(const std::string& line) const;
+
+    // A row of the pane (1-based) as code page 437 text, and the PC attribute of a cell.
+    std::string row(int number) const;
+    int attr(int column, int row) const;
+    std::string screen() const;
+    bool waitForText(const std::string& text, int timeoutMs = 8000) const;
+    void keys(const std::vector<std::string>& keys) const { pane_->sendKeys(keys); }
+    // Every byte the terminal sent to the TNC, in order.
+    std::string received() const;
+
+private:
+    std::string name_;
+    std::string dir_;
+    pid_t tnc_ = -1;
+    std::unique_ptr<TmuxPane> pane_;
+};
+
+// "BEGIN 1" ... "BEGIN 10", "END 1" ... as the standard command lists.
+std::string StandardPriming();

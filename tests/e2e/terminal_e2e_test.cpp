@@ -1,0 +1,105 @@
+// The real vektnc in a real terminal (tmux) against the simulated TNC.
+
+#include "station.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+    // Past the build-age notice, which every start after 1997 shows, to the primed terminal.
+    void startPrimed(Station& station, const std::string& option = "") {
+        station.startTnc();
+        station.startTerminal(option);
+        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit")) << station.screen();
+        station.keys({"Enter"});
+        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
+            << station.received();
+    }
+};
+} // namespace
+
+TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
+    Station station("normal");
+    station.writeStandardFiles();
+    startPrimed(station);
+    EXPECT_EQ(station.received(), StandardPriming());
+    EXPECT_EQ(station.row(1).substr(0, 12), "ALT-X = Exit");
+    EXPECT_EQ(station.attr(1, 1), 11);
+    EXPECT_EQ(station.row(4).substr(27, 21), " KORVAN TNC Terminal ");
+    EXPECT_EQ(station.attr(30, 4), 0x1b);
+
+    station.keys({"-l", "mh"});
+    station.keys({"Enter"});
+    ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("mh\r"); }));
+    EXPECT_TRUE(station.waitForText("\nmh ")) << "typed text is echoed\n" << station.screen();
+
+    station.keys({"M-x"});
+    ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
+    station.keys({"n"});
+    ASSERT_TRUE(WaitUntil([&] { return station.screen().find("Quit to Dos?") == std::string::npos; }));
+    station.keys({"M-x"});
+    ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]"));
+    station.keys({"y"});
+    ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+    EXPECT_TRUE(station.waitForText("Thank you for using the KORVAN TNC Terminal!"));
+
+    std::string exitBytes = "\r\r\n|A\r\n\r\r\n\x03\r";
+    for (int i = 1; i <= 10; ++i) exitBytes += "END " + std::to_string(i) + "\r";
+    EXPECT_EQ(station.received(), StandardPriming() + "mh\r" + exitBytes);
+}
+
+TEST_F(EndToEnd, FirstRunWritesTheSettingsAndDefinesTheCommands) {
+    Station station("first");
+    station.startTnc();
+    station.startTerminal();
+    ASSERT_TRUE(station.waitForText("Press ENTER to continue"));
+    station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("Enter Your Com Port :")) << station.screen();
+    station.keys({"F1"});
+    ASSERT_TRUE(station.waitForText("Enter Your Baud Rate :"));
+    station.keys({"F4"});
+    ASSERT_TRUE(station.waitForText("Automatic logging [Y/N]"));
+    station.keys({"y"});
+    ASSERT_TRUE(station.waitForText("Enter your callsign :"));
+    station.keys({"-l", "kn6pe"});
+    station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("StreamSw Char"));
+    station.keys({"-l", "|"});
+    ASSERT_TRUE(station.waitForText("What kind of TNC"));
+    station.keys({"F2"});
+    ASSERT_TRUE(station.waitForText("your editor to use :"));
+    station.keys({"-l", "nano"});
+    station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("Screen Blanker Delay"));
+    station.keys({"-l", "5"});
+    station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("What callbook do you have"));
+    station.keys({"F3"});
+    ASSERT_TRUE(station.waitForText("Define Begin Auto Commands.")) << station.screen();
+    EXPECT_EQ(station.readFile("VEKTNC.CFG"),
+              "1\r\n9600\r\nKN6PE\r\n|\r\nLIGHTMAGENTA\r\nLIGHTCYAN\r\nKPC3\r\nNANO\r\n5\r\nY\r\nNONE\r\n");
+    station.keys({"-l", "MONITOR ON"});
+    for (int i = 0; i < 10; ++i) station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("Define End Auto Commands."));
+    for (int i = 0; i < 10; ++i) station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
+    EXPECT_TRUE(station.waitForText("AUTOCMD.TNC has been saved."));
+    EXPECT_TRUE(station.waitForText("Please rerun VEKTNC."));
+    EXPECT_NE(station.readFile("Autocmd.Tnc").find("\r\nMONITOR ON\r\n"), std::string::npos);
+    EXPECT_EQ(station.received(), "") << "nothing is sent before the port is opened";
+}
+
+TEST_F(EndToEnd, MissingDeviceShowsTheFailureScreen) {
+    Station station("nodevice");
+    station.writeStandardFiles();
+    station.startTerminal("", station.dir() + "/no-such-device");
+    ASSERT_TRUE(station.waitForText("Press ENTER to continue"));
+    station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
+    EXPECT_TRUE(station.waitForText("Cannot open COM port : 1"));
+    EXPECT_TRUE(station.waitForText("That utilize COM 1 and make sure that the TNC is connected."));
+}
