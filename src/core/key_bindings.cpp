@@ -1,8 +1,10 @@
 #include "core/key_bindings.h"
 
 #include "core/context.h"
+#include "core/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
+#include "present/help_title.h"
 #include "screen/display_mode.h"
 #include "screen/popup.h"
 #include "screen/status_area.h"
@@ -30,7 +32,10 @@ void CallbookLookup(Context& ctx) {
 
 void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     switch (scan) {
+    case Scan::F1:
+    case Scan::AltH: ShowHelp(ctx); break;
     case Scan::F2: StationIdOptions(ctx); break;
+    case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
     case Scan::AltZ: ToggleDisplayMode(ctx); break;
     case Scan::AltC: ClearTerminalWindow(ctx); break;

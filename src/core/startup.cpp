@@ -7,6 +7,8 @@
 #include "core/tnc_output.h"
 #include "files/print_log.h"
 #include "platform/files.h"
+#include "present/help_title.h"
+#include "present/tones.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "screen/display_mode.h"
@@ -153,6 +155,7 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     ShowClock(ctx);
     ctx.screen.clrScr();
     state.logOpen = false;
+    ShowTitle(ctx);
 
     RunTerminal(ctx);
     ShutdownTerminal(ctx);
@@ -161,6 +164,7 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
 void ShutdownTerminal(Context& ctx) {
     Screen& screen = ctx.screen;
     const std::uint8_t port = ComPort(ctx);
+    if (!ctx.state.quiet) ClosingTones(ctx);
     ctx.com.ComWriteLine(port, "\r");
     ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
     ctx.com.ComWriteLine(port, "A");

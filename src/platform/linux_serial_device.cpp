@@ -2,8 +2,8 @@
 // one of the standard rates); it cannot be mixed with <termios.h>.
 #include "platform/linux_serial_device.h"
 
-#include <asm/termios.h>
 #include <asm/termbits.h>
+#include <asm/termios.h>
 #include <cctype>
 #include <cerrno>
 #include <chrono>

@@ -25,8 +25,11 @@ protected:
 TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     Station station("normal");
     station.writeStandardFiles();
-    startPrimed(station);
+    startPrimed(station, "/nocq"); // quiet: the title box shows for 3 s without Morse
     EXPECT_EQ(station.received(), StandardPriming());
+    ASSERT_TRUE(station.waitForText("KORVAN Packet Terminal v7.2a")) << station.screen();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     EXPECT_EQ(station.row(1).substr(0, 12), "ALT-X = Exit");
     EXPECT_EQ(station.attr(1, 1), 11);
     EXPECT_EQ(station.row(4).substr(27, 21), " KORVAN TNC Terminal ");
@@ -35,7 +38,7 @@ TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     station.keys({"-l", "mh"});
     station.keys({"Enter"});
     ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("mh\r"); }));
-    EXPECT_TRUE(station.waitForText("\nmh ")) << "typed text is echoed\n" << station.screen();
+    EXPECT_TRUE(station.waitForText("cmd:mh")) << "typed text is echoed\n" << station.screen();
 
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
@@ -46,6 +49,7 @@ TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     station.keys({"y"});
     ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
     EXPECT_TRUE(station.waitForText("Thank you for using the KORVAN TNC Terminal!"));
+    EXPECT_EQ(station.screen().find("Note : You can use the /NOCQ"), std::string::npos);
 
     std::string exitBytes = "\r\r\n|A\r\n\r\r\n\x03\r";
     for (int i = 1; i <= 10; ++i) exitBytes += "END " + std::to_string(i) + "\r";
