@@ -11,11 +11,16 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    if (!session.isTerminal()) {
+        std::fprintf(stderr, "vektnc is a full-screen program: run it in a terminal.\n");
+        return 1;
+    }
     const char* term = std::getenv("TERM");
     TerminalConsole console(session, ColourStyleForTerm(term != nullptr ? term : ""));
     TerminalKeyboard keyboard(STDIN_FILENO);

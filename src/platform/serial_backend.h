@@ -8,8 +8,8 @@
 #include <string>
 
 // The driver's side of the rings as the back end sees it, in the place of the interrupt handler.
-// Each call takes the driver's lock itself; a back end calls them from its own I/O thread (or,
-// without one, from service()).
+// Each call takes the driver's lock itself; a back end calls them from its own I/O thread, or,
+// without one, from within service() and transmitPending().
 class SerialPortIo {
 public:
     virtual ~SerialPortIo() = default;
@@ -36,7 +36,8 @@ struct LineSettings {
     friend bool operator==(const LineSettings&, const LineSettings&) = default;
 };
 
-// The driver calls these from the program's thread, never while it holds a port's lock.
+// The driver calls these from the program's thread, never while it holds a port's lock. The
+// back end must outlive every driver that uses it.
 class SerialBackend {
 public:
     virtual ~SerialBackend() = default;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
 namespace {
 class EndToEnd : public ::testing::Test {
 protected:
@@ -106,4 +109,53 @@ TEST_F(EndToEnd, MissingDeviceShowsTheFailureScreen) {
     ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
     EXPECT_TRUE(station.waitForText("Cannot open COM port : 1"));
     EXPECT_TRUE(station.waitForText("That utilize COM 1 and make sure that the TNC is connected."));
+}
+
+TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
+    Station station("connect");
+    station.writeStandardFiles('Y');
+    const std::string ron = std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" +
+                            std::string(5, '\0');
+    station.writeFile("STATION.DAT", ron);
+    startPrimed(station, "/nocq");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+
+    station.tncEvent("connect N0KN");
+    ASSERT_TRUE(station.waitForText("*** CONNECTED to N0KN")) << station.screen();
+    ASSERT_TRUE(WaitUntil([&] { return station.row(3).substr(55, 10) == "Ron  N0KN "; }))
+        << station.row(3);
+    EXPECT_EQ(station.attr(56, 3), 15);
+    EXPECT_EQ(station.attr(61, 3), 14);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    static const char* Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    char logName[16];
+    std::snprintf(logName, sizeof logName, "%s%02d.LOG", Months[today.tm_mon], today.tm_mday);
+    EXPECT_EQ(station.row(3).substr(0, 13), std::string("    ") + logName);
+
+    station.tncEvent("data N0KN \"Hello from Ron\\r\\n\"");
+    ASSERT_TRUE(station.waitForText("Hello from Ron"));
+    station.tncEvent("disconnect N0KN");
+    ASSERT_TRUE(station.waitForText("*** DISCONNECTED"));
+    ASSERT_TRUE(WaitUntil([&] { return station.row(3) == std::string(80, ' '); })) << station.row(3);
+
+    const std::string log = station.readFile(logName);
+    const std::size_t opening = log.find("Opening VEKTNC Receive/Transmit Log for ");
+    const std::size_t report = log.find("*** CONNECTED to N0KN\r");
+    const std::size_t hello = log.find("Hello from Ron\r");
+    const std::size_t closing = log.find("Closing VEKTNC Receive/Transmit Log for ");
+    ASSERT_NE(opening, std::string::npos) << log;
+    ASSERT_NE(report, std::string::npos) << log;
+    ASSERT_NE(hello, std::string::npos) << log;
+    ASSERT_NE(closing, std::string::npos) << log;
+    EXPECT_LT(opening, report);
+    EXPECT_LT(report, hello);
+    EXPECT_LT(hello, closing);
+    EXPECT_EQ(log.find("DISCONNECTED"), std::string::npos) << "the disconnect report closes the log first";
+    EXPECT_EQ(log.substr(opening).find("\r\n\r\n\r\n"), log.substr(opening).find("\r\n"))
+        << "the opening line is followed by two empty lines";
 }
