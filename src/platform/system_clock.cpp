@@ -11,27 +11,29 @@ std::int64_t MonotonicNs() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+} // namespace
 
-std::tm LocalNow(long& nanoseconds) {
+const std::tm& SystemClock::localNow(long& nanoseconds) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm tm{};
-    localtime_r(&now.tv_sec, &tm);
+    if (now.tv_sec != brokenDownSecond_) {
+        localtime_r(&now.tv_sec, &brokenDown_);
+        brokenDownSecond_ = now.tv_sec;
+    }
     nanoseconds = now.tv_nsec;
-    return tm;
+    return brokenDown_;
 }
-} // namespace
 
 TimeOfDay SystemClock::timeOfDay() {
     long ns = 0;
-    const std::tm tm = LocalNow(ns);
+    const std::tm& tm = localNow(ns);
     return {static_cast<std::uint16_t>(tm.tm_hour), static_cast<std::uint16_t>(tm.tm_min),
             static_cast<std::uint16_t>(tm.tm_sec), static_cast<std::uint16_t>(ns / 10000000)};
 }
 
 CalendarDate SystemClock::date() {
     long ns = 0;
-    const std::tm tm = LocalNow(ns);
+    const std::tm& tm = localNow(ns);
     return {static_cast<std::uint16_t>(tm.tm_year + 1900),
             static_cast<std::uint16_t>(tm.tm_mon + 1), static_cast<std::uint16_t>(tm.tm_mday),
             static_cast<std::uint16_t>(tm.tm_wday)};

@@ -5,10 +5,18 @@
 
 #include "platform/clock.h"
 
+#include <ctime>
+
 class SystemClock : public Clock {
 public:
     TimeOfDay timeOfDay() override;
     CalendarDate date() override;
     void delay(unsigned milliseconds) override;
     std::int64_t monotonicMs() override;
+
+private:
+    // The main loop reads the time on every pass: the local time is broken down once a second.
+    const std::tm& localNow(long& nanoseconds);
+    std::time_t brokenDownSecond_ = -1;
+    std::tm brokenDown_{};
 };

@@ -1,0 +1,436 @@
+#pragma once
+// Shared rig of the whole-program benchmarks: a program (vektnc or the reference picocom) runs
+// in a pseudo-terminal of 80 x 25 whose master side we hold, with its serial port on a second
+// pseudo-terminal whose master side plays the TNC. We drain the screen continuously and answer
+// nothing. Everything here is plain POSIX on purpose: the benchmarks measure the program from
+// outside, as an operator's terminal and a TNC see it.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+[[noreturn]] inline void Fail(const std::string& why) {
+    std::fprintf(stderr, "bench: %s\n", why.c_str());
+    std::exit(2);
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A pseudo-terminal pair; we keep the master. The slave stays open here too (raw, close-on-exec)
+// so that the master never reads end-of-file between the programs that use the line.
+class Pty {
+public:
+    Pty(int columns = 0, int rows = 0) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("no pty");
+        slave_ = ptsname(master_);
+        if (columns > 0) {
+            winsize size{};
+            size.ws_col = static_cast<unsigned short>(columns);
+            size.ws_row = static_cast<unsigned short>(rows);
+            ioctl(master_, TIOCSWINSZ, &size);
+        }
+        keep_ = ::open(slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (keep_ < 0) Fail("cannot open " + slave_);
+    }
+    ~Pty() {
+        ::close(keep_);
+        ::close(master_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    int master() const { return master_; }
+    const std::string& slave() const { return slave_; }
+    // A serial line: no echo, no line editing, no translation of what passes.
+    void makeRaw() const {
+        termios modes{};
+        tcgetattr(keep_, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(keep_, TCSANOW, &modes);
+    }
+
+private:
+    int master_ = -1;
+    int keep_ = -1;
+    std::string slave_;
+};
+
+// A program started with the slave of `terminal` as its controlling terminal and its standard
+// input and output. Ends it (SIGTERM, then SIGKILL) when it goes out of scope.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::string& directory,
+          const std::vector<std::string>& environment, const std::string& terminal) {
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        std::vector<char*> env;
+        for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ < 0) Fail("fork");
+        if (pid_ == 0) {
+            setsid();
+            const int tty = ::open(terminal.c_str(), O_RDWR);
+            if (tty < 0) _exit(126);
+            ioctl(tty, TIOCSCTTY, 0);
+            dup2(tty, STDIN_FILENO);
+            dup2(tty, STDOUT_FILENO);
+            dup2(tty, STDERR_FILENO);
+            if (tty > STDERR_FILENO) ::close(tty);
+            if (chdir(directory.c_str()) != 0) _exit(126);
+            execve(args[0], args.data(), env.data());
+            _exit(127);
+        }
+    }
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    void stop() {
+        if (!running()) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 300; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The environment of this process with some variables set.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const auto& s) {
+            return std::string_view(s).substr(0, s.find('=')) == name;
+        });
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), settings.begin(), settings.end());
+    return env;
+}
+
+// What the kernel counts for a process, summed over all its threads.
+struct ProcessUsage {
+    double cpuSeconds = 0;    // run time of every thread (ns precision from schedstat)
+    long voluntary = 0;       // voluntary context switches: the wake-ups after a sleep
+    long involuntary = 0;
+    long peakResidentKb = 0;  // VmHWM
+};
+
+inline long StatusField(const std::string& status, std::string_view name) {
+    const std::size_t at = status.find(std::string(name) + ":");
+    if (at == std::string::npos) return -1;
+    return std::strtol(status.c_str() + at + name.size() + 1, nullptr, 10);
+}
+
+inline ProcessUsage UsageOf(pid_t pid) {
+    ProcessUsage usage;
+    const std::string base = "/proc/" + std::to_string(pid);
+    usage.peakResidentKb = StatusField(ReadWholeFile(base + "/status"), "VmHWM");
+    DIR* tasks = opendir((base + "/task").c_str());
+    if (tasks == nullptr) return usage;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const std::string dir = base + "/task/" + task->d_name;
+        const std::string schedstat = ReadWholeFile(dir + "/schedstat");
+        usage.cpuSeconds += std::strtod(schedstat.c_str(), nullptr) / 1e9;
+        const std::string status = ReadWholeFile(dir + "/status");
+        usage.voluntary += std::max(0L, StatusField(status, "voluntary_ctxt_switches"));
+        usage.involuntary += std::max(0L, StatusField(status, "nonvoluntary_ctxt_switches"));
+    }
+    closedir(tasks);
+    return usage;
+}
+
+// Keeps the bytes that end a stream and tells when a text first shows up in it, even across
+// the boundary of two reads.
+class Watch {
+public:
+    void add(std::string_view bytes) {
+        tail_.append(bytes);
+        if (!target_.empty() && !seen_ && tail_.find(target_) != std::string::npos) {
+            seen_ = true;
+            seenAt_ = Clock::now();
+        }
+        if (tail_.size() > Keep) tail_.erase(0, tail_.size() - Keep);
+    }
+    void expect(std::string text) {
+        target_ = std::move(text);
+        seen_ = tail_.find(target_) != std::string::npos;
+        if (seen_) seenAt_ = Clock::now();
+    }
+    bool seen() const { return seen_; }
+    Clock::time_point seenAt() const { return seenAt_; }
+    const std::string& tail() const { return tail_; }
+    void clear() {
+        tail_.clear();
+        seen_ = false;
+    }
+
+private:
+    static constexpr std::size_t Keep = 256 * 1024;
+    std::string tail_;
+    std::string target_;
+    bool seen_ = false;
+    Clock::time_point seenAt_{};
+};
+
+// Strips the terminal's control sequences from a program's screen output, which leaves the
+// text it painted (good enough to wait for a prompt on a freshly painted screen).
+class ScreenText {
+public:
+    void add(std::string_view bytes) {
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            switch (state_) {
+            case State::Text:
+                if (b == 0x1b)
+                    state_ = State::Escape;
+                else if (b >= 0x20)
+                    text_.push_back(c);
+                break;
+            case State::Escape: state_ = b == '[' ? State::Csi : State::Text; break;
+            case State::Csi:
+                if (b >= 0x40 && b <= 0x7e) state_ = State::Text;
+                break;
+            }
+        }
+        if (text_.size() > 64 * 1024) text_.erase(0, text_.size() - 32 * 1024);
+    }
+    bool contains(std::string_view what) const { return text_.find(what) != std::string::npos; }
+    void clear() { text_.clear(); }
+
+private:
+    enum class State { Text, Escape, Csi };
+    State state_ = State::Text;
+    std::string text_;
+};
+
+// The two pseudo-terminals around the program under test: the TNC's line and the user's
+// terminal. pump() moves bytes: it drains both masters and feeds the line what is queued.
+class Rig {
+public:
+    Rig() : screen_(80, 25) { line_.makeRaw(); }
+
+    Pty& line() { return line_; }
+    Pty& screen() { return screen_; }
+
+    Watch wire;          // what the program sent to the TNC
+    Watch screenBytes;   // what it painted, as bytes
+    ScreenText shown;    // what it painted, as text
+    std::size_t screenTotal = 0;
+
+    // Bytes to write into the TNC side as fast as the line takes them.
+    void feedLine(std::string_view bytes) { outgoing_ = bytes; }
+    bool lineFed() const { return outgoing_.empty(); }
+    std::optional<Clock::time_point> firstFedAt() const { return firstFedAt_; }
+    void typeKeys(std::string_view keys) {
+        if (::write(screen_.master(), keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            Fail("cannot type");
+    }
+
+    // Waits up to `timeoutMs` for something to move, then moves all that can.
+    void pump(int timeoutMs) {
+        pollfd fds[2] = {{line_.master(), POLLIN, 0}, {screen_.master(), POLLIN, 0}};
+        if (!outgoing_.empty()) fds[0].events |= POLLOUT;
+        if (::poll(fds, 2, timeoutMs) <= 0) return;
+        if (fds[0].revents & POLLIN) drain(line_.master(), [&](std::string_view b) { wire.add(b); });
+        if (fds[1].revents & POLLIN) {
+            drain(screen_.master(), [&](std::string_view b) {
+                screenTotal += b.size();
+                screenBytes.add(b);
+                shown.add(b);
+            });
+        }
+        if ((fds[0].revents & POLLOUT) && !outgoing_.empty()) {
+            const ssize_t put = ::write(line_.master(), outgoing_.data(), outgoing_.size());
+            if (put > 0) {
+                if (!firstFedAt_) firstFedAt_ = Clock::now();
+                outgoing_.remove_prefix(static_cast<std::size_t>(put));
+            }
+        }
+    }
+
+    // Pumps until `done` holds; false when `timeoutMs` passed first.
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs, int stepMs = 5) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (Clock::now() >= deadline) return false;
+            pump(stepMs);
+        }
+        return true;
+    }
+    void pumpFor(int ms) {
+        pumpUntil([] { return false; }, ms);
+    }
+
+private:
+    template <typename Sink> static void drain(int fd, Sink sink) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) return;
+            sink(std::string_view(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+
+    Pty line_;
+    Pty screen_;
+    std::string_view outgoing_;
+    std::optional<Clock::time_point> firstFedAt_;
+};
+
+// A fresh station folder for vektnc: COM 1 at 115200 baud, no automatic logging, and command
+// lists of empty commands. Removed afterwards.
+class StationFolder {
+public:
+    StationFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vektnc-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+        dir_ = pattern;
+        std::string cfg;
+        for (const char* line : {"1", "115200", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
+                                 "nano", "10", "N", "NONE"}) {
+            cfg += std::string(line) + "\r\n";
+        }
+        WriteWholeFile(dir_ + "/VEKTNC.CFG", cfg);
+        std::string commands = "marker\r\n";
+        for (int i = 0; i < 10; ++i) commands += "\r\n";
+        commands += "marker\r\n";
+        for (int i = 0; i < 10; ++i) commands += "\r\n";
+        WriteWholeFile(dir_ + "/Autocmd.Tnc", commands);
+    }
+    ~StationFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    StationFolder(const StationFolder&) = delete;
+    StationFolder& operator=(const StationFolder&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    // The day's log, once the terminal has opened one.
+    std::optional<std::string> logPath() const {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            if (entry.path().extension() == ".LOG") return entry.path().string();
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string dir_;
+};
+
+inline std::string VektncProgram() { return std::string(VEKTNC_BUILD_DIR) + "/vektnc"; }
+
+// vektnc started as an operator starts it in a new station folder, brought to its idle
+// terminal screen: Enter for the build-age notice, the priming commands on the line, the title
+// box gone.
+inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station) {
+    auto child = std::make_unique<Child>(
+        std::vector<std::string>{VektncProgram(), "/NOCQ"}, station.dir(),
+        EnvironmentWith({"VEKTNC_COM1=" + rig.line().slave(), "TERM=xterm-256color"}),
+        rig.screen().slave());
+    if (!rig.pumpUntil([&] { return rig.shown.contains("Press ENTER to continue"); }, 10000))
+        Fail("vektnc showed no build-age notice");
+    rig.typeKeys("\r");
+    rig.wire.expect("CSTAMP OFF\r");
+    if (!rig.pumpUntil([&] { return rig.wire.seen(); }, 10000))
+        Fail("vektnc did not prime the TNC");
+    rig.pumpFor(3500); // the title box
+    if (!child->running()) Fail("vektnc ended");
+    return child;
+}
+
+// picocom on the line in its own terminal, ready once a probe sent by the TNC shows on its
+// screen.
+inline std::unique_ptr<Child> StartPicocom(Rig& rig) {
+    auto child = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/picocom", "-q", "--nolock", "-b", "115200",
+                                 rig.line().slave()},
+        "/", EnvironmentWith({"TERM=xterm-256color"}), rig.screen().slave());
+    const std::string probe = "picocom-probe\r\n";
+    rig.screenBytes.expect("picocom-probe");
+    for (int attempt = 0; attempt < 50 && !rig.screenBytes.seen(); ++attempt) {
+        rig.feedLine(probe);
+        rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 100, 1);
+    }
+    if (!rig.screenBytes.seen()) Fail("picocom did not start");
+    rig.pumpFor(200);
+    return child;
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(rank, values.size() - 1)];
+}
+
+} // namespace bench
