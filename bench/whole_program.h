@@ -280,7 +280,10 @@ public:
     std::size_t screenTotal = 0;
 
     // Bytes to write into the TNC side as fast as the line takes them.
-    void feedLine(std::string_view bytes) { outgoing_ = bytes; }
+    void feedLine(std::string_view bytes) {
+        outgoing_ = bytes;
+        firstFedAt_.reset();
+    }
     bool lineFed() const { return outgoing_.empty(); }
     std::optional<Clock::time_point> firstFedAt() const { return firstFedAt_; }
     void typeKeys(std::string_view keys) {
@@ -408,13 +411,14 @@ inline std::unique_ptr<Child> StartPicocom(Rig& rig) {
         std::vector<std::string>{"/usr/bin/picocom", "-q", "--nolock", "-b", "115200",
                                  rig.line().slave()},
         "/", EnvironmentWith({"TERM=xterm-256color"}), rig.screen().slave());
-    const std::string probe = "picocom-probe\r\n";
+    static constexpr std::string_view Probe = "picocom-probe\r\n";
     rig.screenBytes.expect("picocom-probe");
     for (int attempt = 0; attempt < 50 && !rig.screenBytes.seen(); ++attempt) {
-        rig.feedLine(probe);
+        rig.feedLine(Probe);
         rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 100, 1);
     }
     if (!rig.screenBytes.seen()) Fail("picocom did not start");
+    rig.pumpUntil([&] { return rig.lineFed(); }, 1000);
     rig.pumpFor(200);
     return child;
 }

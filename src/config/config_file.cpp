@@ -40,14 +40,16 @@ struct ConfigReader {
         if (start == std::string::npos) start = line.size();
         if (start < line.size() && line[start] == '+') ++start;
         long long value = 0;
-        const auto [end, error] = std::from_chars(line.data() + start, line.data() + line.size(), value);
+        const auto [end, error] =
+            std::from_chars(line.data() + start, line.data() + line.size(), value);
         if (error != std::errc() || value < std::numeric_limits<Integer>::min() ||
             value > std::numeric_limits<Integer>::max()) {
-            EndProgramWithMessage(InvalidNumberExit,
-                                  std::string(ConfigFileName) + " line " +
-                                      std::to_string(lineNumber) + ": expected a number (" + what +
-                                      "), found \"" + line + "\". Correct it, or delete the file "
-                                      "to run the setup again.");
+            EndProgramWithMessage(InvalidNumberExit, std::string(ConfigFileName) + " line " +
+                                                         std::to_string(lineNumber) +
+                                                         ": expected a number (" + what +
+                                                         "), found \"" + line +
+                                                         "\". Correct it, or delete the file "
+                                                         "to run the setup again.");
         }
         return static_cast<Integer>(value);
     }

@@ -25,7 +25,9 @@ void Context::Delay(unsigned milliseconds) {
     platform.clock.delay(milliseconds);
 }
 
-bool Context::KeyPressed() { return platform.keyboard.keyPressed(); }
+bool Context::KeyPressed() {
+    return platform.keyboard.keyPressed();
+}
 
 std::uint8_t Context::ReadKey() {
     if (!platform.keyboard.keyPressed()) Present();

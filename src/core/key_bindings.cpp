@@ -11,7 +11,9 @@
 #include "screen/windows.h"
 #include "stations/station_database.h"
 
-void ClearTerminalWindow(Context& ctx) { ctx.screen.clrScr(); }
+void ClearTerminalWindow(Context& ctx) {
+    ctx.screen.clrScr();
+}
 
 void RedrawScreen(Context& ctx) {
     DrawStatusArea(ctx);

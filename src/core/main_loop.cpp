@@ -18,15 +18,17 @@
 namespace {
 constexpr std::bitset<256> MakeSwallowedChars() {
     std::bitset<256> set;
-    for (int code : {0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 14, 16, 17, 18, 19, 20, 21, 24, 27, 31,
-                     240, 253}) {
+    for (int code :
+         {0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 14, 16, 17, 18, 19, 20, 21, 24, 27, 31, 240, 253}) {
         set.set(static_cast<std::size_t>(code));
     }
     return set;
 }
 const std::bitset<256> SwallowedChars = MakeSwallowedChars();
 
-std::uint8_t ComPort(const Context& ctx) { return static_cast<std::uint8_t>(ctx.config.ComPort); }
+std::uint8_t ComPort(const Context& ctx) {
+    return static_cast<std::uint8_t>(ctx.config.ComPort);
+}
 
 void EchoTypedChar(Context& ctx, std::uint8_t ch) {
     Screen& screen = ctx.screen;
@@ -67,7 +69,9 @@ void SendTypedChar(Context& ctx, std::uint8_t ch) {
 }
 } // namespace
 
-bool IsSwallowedChar(std::uint8_t code) { return SwallowedChars.test(code); }
+bool IsSwallowedChar(std::uint8_t code) {
+    return SwallowedChars.test(code);
+}
 
 bool RunTerminalPass(Context& ctx, bool& idle) {
     TerminalState& state = ctx.state;

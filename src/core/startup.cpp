@@ -7,10 +7,10 @@
 #include "core/tnc_output.h"
 #include "files/print_log.h"
 #include "platform/files.h"
-#include "present/help_title.h"
-#include "present/tones.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
+#include "present/help_title.h"
+#include "present/tones.h"
 #include "screen/display_mode.h"
 #include "screen/line_input.h"
 #include "screen/status_area.h"
@@ -21,7 +21,9 @@
 namespace {
 constexpr std::string_view ByLine = "by the VEKTNC developers";
 
-std::uint8_t ComPort(const Context& ctx) { return static_cast<std::uint8_t>(ctx.config.ComPort); }
+std::uint8_t ComPort(const Context& ctx) {
+    return static_cast<std::uint8_t>(ctx.config.ComPort);
+}
 
 void ReadTimeOfDay(Context& ctx) {
     const TimeOfDay now = ctx.Now();
@@ -70,7 +72,8 @@ void BuildAgeNotice(Context& ctx) {
                      15, 1);
     WriteCentredLine(ctx, "Compiled on " + ctx.state.buildDateText.str(), 15, 1);
     screen.writeLn();
-    screen.writeLn("   VEKTNC has detected that this version is VERY old! (At least a year outdated");
+    screen.writeLn(
+        "   VEKTNC has detected that this version is VERY old! (At least a year outdated");
     screen.writeLn("   Even though VEKTNC will function properly,   there may be several new");
     screen.writeLn("   releases of this program since the day it was distributed.");
     screen.writeLn();
@@ -91,11 +94,10 @@ void ShowUsage(Context& ctx) {
     screen.writeLn();
     WriteCentredLine(ctx, ByLine, 15, 0);
     screen.textColor(7);
-    for (std::string_view line :
-         {" /? options", "", " Syntax:", "   VEKTNC [options]", "",
-          " /NOCQ   Turn off CQ and all other sounds.               ",
-          " /CHECK  Turn on system checks when booting VEKTNC.", " /VIEWID View the STATION.DAT file.",
-          ""}) {
+    for (std::string_view line : {" /? options", "", " Syntax:", "   VEKTNC [options]", "",
+                                  " /NOCQ   Turn off CQ and all other sounds.               ",
+                                  " /CHECK  Turn on system checks when booting VEKTNC.",
+                                  " /VIEWID View the STATION.DAT file.", ""}) {
         screen.writeLn(line);
     }
 }

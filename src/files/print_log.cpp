@@ -7,7 +7,6 @@
 #include "platform/printer.h"
 #include "screen/windows.h"
 
-
 namespace {
 std::string ClockText(const TimeOfDay& time) {
     return TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" + TwoDigits(time.second);
@@ -15,7 +14,9 @@ std::string ClockText(const TimeOfDay& time) {
 
 } // namespace
 
-Printer& PrinterOf(Context& ctx) { return ctx.printer; }
+Printer& PrinterOf(Context& ctx) {
+    return ctx.printer;
+}
 
 void OpenPrinter(Context& ctx) {
     PrinterOf(ctx).OpenConfigured();

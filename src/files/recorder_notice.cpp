@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-void RecorderNotice(Context& ctx, std::string_view text) { WriteNoticeLine(ctx, text, 12); }
+void RecorderNotice(Context& ctx, std::string_view text) {
+    WriteNoticeLine(ctx, text, 12);
+}
 
 std::string FailureText(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);

@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-void detail::FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
+void detail::FileCloser::operator()(std::FILE* file) const {
+    std::fclose(file);
+}
 
 std::string ResolveFileName(std::string_view name) {
     const std::string wanted(name);
@@ -65,7 +67,9 @@ int DosTextReader::next() {
     return c;
 }
 
-void DosTextReader::unget(int c) { pending_ = c; }
+void DosTextReader::unget(int c) {
+    pending_ = c;
+}
 
 bool DosTextReader::AtEnd() {
     const int c = next();

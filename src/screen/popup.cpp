@@ -83,4 +83,6 @@ void ClosePopup(Context& ctx) {
     ClosePopupInto(ctx, ctx.state.displayMode == DisplayMode::VGA ? 50 : 25);
 }
 
-void CloseCallbookPopup(Context& ctx) { ClosePopupInto(ctx, 25); }
+void CloseCallbookPopup(Context& ctx) {
+    ClosePopupInto(ctx, 25);
+}

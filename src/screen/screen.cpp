@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-Screen::Screen() { cells_.fill(Cell{}); }
+Screen::Screen() {
+    cells_.fill(Cell{});
+}
 
 void Screen::poke(int column, int row, std::uint8_t ch, std::uint8_t attr) {
     if (column < 1 || column > ScreenColumns || row < 1 || row > StoredRows) return;
@@ -131,10 +133,7 @@ unsigned Screen::takeBells() {
 }
 
 ScreenPicture Screen::picture() const {
-    return ScreenPicture{cells_.data(),
-                         rowsShown_,
-                         window_.left + cursorX_ - 1,
-                         window_.top + cursorY_ - 1,
-                         cursorVisible_,
-                         bells_};
+    return ScreenPicture{
+        cells_.data(),  rowsShown_, window_.left + cursorX_ - 1, window_.top + cursorY_ - 1,
+        cursorVisible_, bells_};
 }

@@ -2,7 +2,9 @@
 
 #include "core/context.h"
 
-void SelectStatusWindow(Context& ctx) { ctx.screen.setWindow(1, 1, ScreenColumns, 5); }
+void SelectStatusWindow(Context& ctx) {
+    ctx.screen.setWindow(1, 1, ScreenColumns, 5);
+}
 
 void RestoreTerminalWindow(Context& ctx) {
     ctx.screen.setWindow(1, 5, ScreenColumns, ctx.state.displayMode == DisplayMode::VGA ? 50 : 25);
@@ -13,9 +15,13 @@ void SetColours(Context& ctx, int foreground, int background) {
     ctx.screen.textBackground(background);
 }
 
-void ShowCursor(Context& ctx) { ctx.screen.setCursorVisible(true); }
+void ShowCursor(Context& ctx) {
+    ctx.screen.setCursorVisible(true);
+}
 
-void HideCursor(Context& ctx) { ctx.screen.setCursorVisible(false); }
+void HideCursor(Context& ctx) {
+    ctx.screen.setCursorVisible(false);
+}
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);

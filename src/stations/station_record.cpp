@@ -12,17 +12,21 @@ std::string Field(const std::array<std::uint8_t, StationRecordSize>& bytes, std:
     return std::string(reinterpret_cast<const char*>(bytes.data()) + offset + 1, length);
 }
 
-void Store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset,
-           std::size_t max, std::string_view text) {
+void Store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset, std::size_t max,
+           std::string_view text) {
     const std::size_t length = std::min(text.size(), max);
     bytes[offset] = static_cast<std::uint8_t>(length);
     std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
 }
 } // namespace
 
-std::string StationRecord::Name() const { return Field(bytes, NameOffset, NameMax); }
+std::string StationRecord::Name() const {
+    return Field(bytes, NameOffset, NameMax);
+}
 
-std::string StationRecord::Callsign() const { return Field(bytes, CallsignOffset, CallsignMax); }
+std::string StationRecord::Callsign() const {
+    return Field(bytes, CallsignOffset, CallsignMax);
+}
 
 StationRecord StationRecord::Make(std::string_view name, std::string_view callsign) {
     StationRecord record;

@@ -89,8 +89,8 @@ void DefineAutoCommands(Context& ctx) {
     OutputFile file = OutputFile::Open(AutoCommandFileName, OutputFile::Mode::Create);
     if (!(file.isOpen() && file.Write(text) && file.Close())) {
         const int error = file.error() ? file.error() : 5;
-        EndProgramWithMessage(error, std::string("Cannot write AUTOCMD.TNC: ") +
-                                         std::strerror(error));
+        EndProgramWithMessage(error,
+                              std::string("Cannot write AUTOCMD.TNC: ") + std::strerror(error));
     }
     ctx.screen.clrScr();
     ctx.screen.textColor(11);
@@ -113,7 +113,8 @@ void ChooseInitCommands(Context& ctx) {
     screen.write("E");
     screen.textColor(11);
     screen.write("nd : ");
-    const std::uint8_t key = ReadChoiceKey(ctx, "\r\x1b" "BE");
+    const std::uint8_t key = ReadChoiceKey(ctx, "\r\x1b"
+                                                "BE");
     screen.textColor(9);
     screen.write(key);
     ClosePopup(ctx);

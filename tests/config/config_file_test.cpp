@@ -15,16 +15,16 @@ std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
-const std::string StandardFile = Lines({"2", "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN",
-                                        "KPC3", "nano", "10", "Y", "NONE"});
+const std::string StandardFile = Lines(
+    {"2", "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3", "nano", "10", "Y", "NONE"});
 
 class ConfigFile : public TerminalFixture {
 protected:
     void SetUp() override { RestoreTerminalWindow(ctx); }
     // The standard file with line `number` (1-11) replaced.
     static std::string WithLine(int number, const std::string& value) {
-        std::string lines[] = {"2", "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
-                               "nano", "10", "Y", "NONE"};
+        std::string lines[] = {"2",    "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+                               "KPC3", "nano", "10",     "Y", "NONE"};
         lines[number - 1] = value;
         std::string text;
         for (const std::string& line : lines) text += line + "\r\n";
@@ -77,7 +77,8 @@ TEST_F(ConfigFile, ReplacesUnknownValues) {
     for (const Case& c : cases) {
         writeFile("VEKTNC.CFG", WithLine(c.line, c.value));
         LoadTerminalConfig(ctx);
-        EXPECT_TRUE(c.holds(ctx.config)) << c.what << " (line " << c.line << " = " << c.value << ")";
+        EXPECT_TRUE(c.holds(ctx.config))
+            << c.what << " (line " << c.line << " = " << c.value << ")";
     }
 }
 
@@ -89,7 +90,8 @@ TEST_F(ConfigFile, CheckOptionShowsTheLoadingNoticeForThreeSeconds) {
     EXPECT_EQ(clock.now(), 3000);
     ASSERT_FALSE(console.lastCells.empty());
     std::string shown;
-    for (int column = 6; column <= 31; ++column) shown.push_back(console.lastCells[5 * 80 + column - 1].ch);
+    for (int column = 6; column <= 31; ++column)
+        shown.push_back(console.lastCells[5 * 80 + column - 1].ch);
     EXPECT_EQ(shown, " Loading Setup Parameters ");
     EXPECT_EQ(rowText(6), before) << "the pop-up is closed again";
 }
@@ -116,19 +118,18 @@ TEST_F(ConfigFile, UnusableFilesEndTheProgramNamingTheLine) {
 TEST_F(ConfigFile, FirstRunDialogueAsksAndWritesElevenLines) {
     // Keys that answer nothing are ignored at every function-key question.
     keys.type("x").press(Key::Enter).press(Key::Esc).extended(Scan::F5).extended(Scan::F3);
-    keys.extended(Scan::F4);                      // 9600
-    keys.type("q").type("n");                     // logging: q ignored, n stored as N
-    keys.type("kn6pe").press(Key::Enter);         // callsign
-    keys.type("|");                               // stream switch
-    keys.extended(Scan::F3);                      // KPC-4 is stored as KPC3
-    keys.type("edit").press(Key::Enter);          // editor
-    keys.type("15").press(Key::Enter);            // blanker
-    keys.extended(Scan::F4).extended(Scan::F2);   // F4 ignored; Buckmaster
+    keys.extended(Scan::F4);                    // 9600
+    keys.type("q").type("n");                   // logging: q ignored, n stored as N
+    keys.type("kn6pe").press(Key::Enter);       // callsign
+    keys.type("|");                             // stream switch
+    keys.extended(Scan::F3);                    // KPC-4 is stored as KPC3
+    keys.type("edit").press(Key::Enter);        // editor
+    keys.type("15").press(Key::Enter);          // blanker
+    keys.extended(Scan::F4).extended(Scan::F2); // F4 ignored; Buckmaster
     const std::string before = rowText(8);
     LoadTerminalConfig(ctx);
-    EXPECT_EQ(readFile("VEKTNC.CFG"),
-              Lines({"3", "9600", "KN6PE", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3", "EDIT", "15",
-                     "N", "BUCKMASTER"}));
+    EXPECT_EQ(readFile("VEKTNC.CFG"), Lines({"3", "9600", "KN6PE", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+                                             "KPC3", "EDIT", "15", "N", "BUCKMASTER"}));
     EXPECT_EQ(ctx.config.MailboxCallsign, "KN6PE-1");
     EXPECT_EQ(ctx.config.TypedColour, 13);
     EXPECT_EQ(ctx.config.ReceivedColour, 11);
@@ -175,9 +176,9 @@ TEST_F(ConfigFile, DialogueThatCannotWriteEndsWithAMessage) {
 }
 
 TEST(ColourNames, EveryNameHasItsNumber) {
-    const char* names[] = {"DARKBLUE",  "DARKGREEN", "DARKCYAN",   "DARKRED",  "DARKMAGENTA",
-                           "DARKYELLOW", "GREY",     "DARKGREY",   "LIGHTBLUE", "LIGHTGREEN",
-                           "LIGHTCYAN", "LIGHTRED",  "LIGHTMAGENTA", "LIGHTYELLOW", "WHITE"};
+    const char* names[] = {"DARKBLUE",   "DARKGREEN", "DARKCYAN",     "DARKRED",     "DARKMAGENTA",
+                           "DARKYELLOW", "GREY",      "DARKGREY",     "LIGHTBLUE",   "LIGHTGREEN",
+                           "LIGHTCYAN",  "LIGHTRED",  "LIGHTMAGENTA", "LIGHTYELLOW", "WHITE"};
     for (int i = 0; i < 15; ++i) EXPECT_EQ(ColourFromName(names[i], 99), i + 1) << names[i];
     EXPECT_EQ(ColourFromName("lightred", 99), 99) << "the caller upper-cases";
 }

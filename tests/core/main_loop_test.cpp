@@ -89,11 +89,13 @@ TEST_F(MainLoop, SwallowedKeysDoNothingAtAll) {
 TEST_F(MainLoop, CtrlCIsSentAndShownOnALineOfItsOwn) {
     keys.type("a").press(3).type("b");
     run();
-    EXPECT_EQ(serial.sentBytes(), "a\x03" "b");
+    EXPECT_EQ(serial.sentBytes(), "a\x03"
+                                  "b");
     EXPECT_EQ(rowText(5, 1, 10), "a<CTRL-C> ");
     EXPECT_EQ(attrAt(2, 5), 15);
     EXPECT_EQ(rowText(6, 1, 2), "b ");
-    EXPECT_EQ(ctx.state.typedLine, "a\x03" "b");
+    EXPECT_EQ(ctx.state.typedLine, "a\x03"
+                                   "b");
 }
 
 TEST_F(MainLoop, TypedLineBufferKeepsTheFirst255Characters) {

@@ -28,8 +28,7 @@ protected:
     void runUntilScriptEnds(std::string_view option = "") {
         try {
             RunVektnc(ctx, option);
-        } catch (const KeyScriptExhausted&) {
-        }
+        } catch (const KeyScriptExhausted&) {}
     }
     static std::string text(const std::vector<SentByte>& sent, std::size_t from, std::size_t n) {
         return bytesOf({sent.begin() + static_cast<std::ptrdiff_t>(from),
@@ -103,7 +102,8 @@ TEST_F(Startup, ComPortFailureScreen) {
     const auto screen = screenAtExit();
     ASSERT_GE(screen.size(), 7u);
     EXPECT_EQ(screen[4].substr(0, 24), "Cannot open COM port : 1");
-    EXPECT_EQ(screen[6].substr(0, 61), "That utilize COM 1 and make sure that the TNC is connected.  ");
+    EXPECT_EQ(screen[6].substr(0, 61),
+              "That utilize COM 1 and make sure that the TNC is connected.  ");
 }
 
 TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
@@ -115,8 +115,8 @@ TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
 
 TEST_F(Startup, ViewIdListsTheStationsAndEnds) {
     std::string records;
-    for (auto [name, call] : {std::pair{"Ron", "W1AW"}, std::pair{"Ann", "KN6PE-15"},
-                              std::pair{"Bob", "VE3ABCD-1"}}) {
+    for (auto [name, call] :
+         {std::pair{"Ron", "W1AW"}, std::pair{"Ann", "KN6PE-15"}, std::pair{"Bob", "VE3ABCD-1"}}) {
         const StationRecord record = StationRecord::Make(name, call);
         records.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
     }

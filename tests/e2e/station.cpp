@@ -47,15 +47,17 @@ void Station::writeFile(const std::string& name, const std::string& bytes) const
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
 }
 
-std::string Station::readFile(const std::string& name) const { return ReadFile(dir_ + "/" + name); }
+std::string Station::readFile(const std::string& name) const {
+    return ReadFile(dir_ + "/" + name);
+}
 
 bool Station::exists(const std::string& name) const {
     return std::filesystem::exists(dir_ + "/" + name);
 }
 
 void Station::writeStandardFiles(char autoLogging) const {
-    writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
-                                   "KPC3", "nano", "10", std::string(1, autoLogging), "NONE"}));
+    writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
+                                   "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
     for (int i = 1; i <= 10; ++i) lines.push_back("BEGIN " + std::to_string(i));
     lines.push_back("marker");

@@ -17,7 +17,8 @@ protected:
     void startPrimed(Station& station, const std::string& option = "") {
         station.startTnc();
         station.startTerminal(option);
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit")) << station.screen();
+        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
+            << station.screen();
         station.keys({"Enter"});
         ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
             << station.received();
@@ -46,7 +47,8 @@ TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
     station.keys({"n"});
-    ASSERT_TRUE(WaitUntil([&] { return station.screen().find("Quit to Dos?") == std::string::npos; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Quit to Dos?") == std::string::npos; }));
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]"));
     station.keys({"y"});
@@ -88,7 +90,8 @@ TEST_F(EndToEnd, FirstRunWritesTheSettingsAndDefinesTheCommands) {
     station.keys({"F3"});
     ASSERT_TRUE(station.waitForText("Define Begin Auto Commands.")) << station.screen();
     EXPECT_EQ(station.readFile("VEKTNC.CFG"),
-              "1\r\n9600\r\nKN6PE\r\n|\r\nLIGHTMAGENTA\r\nLIGHTCYAN\r\nKPC3\r\nNANO\r\n5\r\nY\r\nNONE\r\n");
+              "1\r\n9600\r\nKN6PE\r\n|"
+              "\r\nLIGHTMAGENTA\r\nLIGHTCYAN\r\nKPC3\r\nNANO\r\n5\r\nY\r\nNONE\r\n");
     station.keys({"-l", "MONITOR ON"});
     for (int i = 0; i < 10; ++i) station.keys({"Enter"});
     ASSERT_TRUE(station.waitForText("Define End Auto Commands."));
@@ -114,8 +117,8 @@ TEST_F(EndToEnd, MissingDeviceShowsTheFailureScreen) {
 TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     Station station("connect");
     station.writeStandardFiles('Y');
-    const std::string ron = std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" +
-                            std::string(5, '\0');
+    const std::string ron =
+        std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" + std::string(5, '\0');
     station.writeFile("STATION.DAT", ron);
     startPrimed(station, "/nocq");
     ASSERT_TRUE(WaitUntil(
@@ -141,7 +144,8 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     ASSERT_TRUE(station.waitForText("Hello from Ron"));
     station.tncEvent("disconnect N0KN");
     ASSERT_TRUE(station.waitForText("*** DISCONNECTED"));
-    ASSERT_TRUE(WaitUntil([&] { return station.row(3) == std::string(80, ' '); })) << station.row(3);
+    ASSERT_TRUE(WaitUntil([&] { return station.row(3) == std::string(80, ' '); }))
+        << station.row(3);
 
     const std::string log = station.readFile(logName);
     const std::size_t opening = log.find("Opening VEKTNC Receive/Transmit Log for ");
@@ -155,7 +159,8 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     EXPECT_LT(opening, report);
     EXPECT_LT(report, hello);
     EXPECT_LT(hello, closing);
-    EXPECT_EQ(log.find("DISCONNECTED"), std::string::npos) << "the disconnect report closes the log first";
+    EXPECT_EQ(log.find("DISCONNECTED"), std::string::npos)
+        << "the disconnect report closes the log first";
     EXPECT_EQ(log.substr(opening).find("\r\n\r\n\r\n"), log.substr(opening).find("\r\n"))
         << "the opening line is followed by two empty lines";
 }

@@ -19,9 +19,7 @@ protected:
             }
         }
     }
-    std::vector<Cell> topRows() const {
-        return {ctx.screen.cells(), ctx.screen.cells() + 80 * 25};
-    }
+    std::vector<Cell> topRows() const { return {ctx.screen.cells(), ctx.screen.cells() + 80 * 25}; }
 };
 } // namespace
 
@@ -43,14 +41,16 @@ TEST_F(Popups, FrameStylesUseTheirCharacters) {
         int style;
         std::array<std::uint8_t, 6> chars; // corners tl tr bl br, horizontal, vertical
     };
-    const Case cases[] = {{1, {218, 191, 192, 217, 196, 179}}, {2, {214, 183, 211, 189, 196, 186}},
-                          {3, {213, 184, 212, 190, 205, 179}}, {4, {201, 187, 200, 188, 205, 186}},
+    const Case cases[] = {{1, {218, 191, 192, 217, 196, 179}},
+                          {2, {214, 183, 211, 189, 196, 186}},
+                          {3, {213, 184, 212, 190, 205, 179}},
+                          {4, {201, 187, 200, 188, 205, 186}},
                           {5, {'+', '+', '+', '+', '-', '|'}}};
     for (const Case& c : cases) {
         OpenPopup(ctx, 10, 3, 20, 6, 0x1f, c.style);
-        const std::array<std::uint8_t, 6> seen{
-            ctx.screen.at(10, 3).ch, ctx.screen.at(20, 3).ch,  ctx.screen.at(10, 6).ch,
-            ctx.screen.at(20, 6).ch, ctx.screen.at(15, 6).ch, ctx.screen.at(20, 4).ch};
+        const std::array<std::uint8_t, 6> seen{ctx.screen.at(10, 3).ch, ctx.screen.at(20, 3).ch,
+                                               ctx.screen.at(10, 6).ch, ctx.screen.at(20, 6).ch,
+                                               ctx.screen.at(15, 6).ch, ctx.screen.at(20, 4).ch};
         EXPECT_EQ(seen, c.chars) << "style " << c.style;
         EXPECT_EQ(attrAt(15, 3), 0x1f);
         ClosePopup(ctx);

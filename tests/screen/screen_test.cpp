@@ -9,7 +9,8 @@
 namespace {
 std::string Row(const Screen& screen, int row, int from, int to) {
     std::string text;
-    for (int column = from; column <= to; ++column) text.push_back(static_cast<char>(screen.at(column, row).ch));
+    for (int column = from; column <= to; ++column)
+        text.push_back(static_cast<char>(screen.at(column, row).ch));
     return text;
 }
 } // namespace
@@ -25,7 +26,8 @@ TEST(ScreenWindow, WritesWrapAtTheRightEdgeAndScrollBelowTheLastRow) {
     screen.write("hijkl"); // fills row 4; wrapping past the last row scrolls
     EXPECT_EQ(Row(screen, 3, 11, 15), "fghij");
     EXPECT_EQ(Row(screen, 4, 11, 15), "kl   ");
-    EXPECT_EQ(screen.at(13, 4).attr, 0x1e) << "the new bottom row is cleared in the current attribute";
+    EXPECT_EQ(screen.at(13, 4).attr, 0x1e)
+        << "the new bottom row is cleared in the current attribute";
     EXPECT_EQ(Row(screen, 3, 10, 10), " ") << "nothing outside the window changes";
     EXPECT_EQ(Row(screen, 3, 16, 16), " ");
 }
@@ -76,7 +78,8 @@ TEST(ScreenWindow, ClearInsertAndDeleteStayInsideTheWindow) {
     screen.gotoXY(1, 1);
     screen.insLine();
     EXPECT_EQ(Row(screen, 1, 1, 8), "11    11");
-    EXPECT_EQ(Row(screen, 2, 1, 8), "221111" "22");
+    EXPECT_EQ(Row(screen, 2, 1, 8), "221111"
+                                    "22");
     EXPECT_EQ(Row(screen, 3, 1, 8), "332   33") << "the window's last row is pushed out";
     EXPECT_EQ(Row(screen, 4, 1, 8), "44444444");
     screen.delLine();

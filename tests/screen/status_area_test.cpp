@@ -45,7 +45,7 @@ TEST_F(TerminalFixture, CentredLinesFollowTheSpacingRule) {
         int spaces; // -1: nothing written
     };
     const Case cases[] = {{1, 38}, {2, 37}, {3, 37}, {20, 28}, {21, 28}, {74, 1},
-                          {76, 0}, {77, 0}, {0, -1},  {78, -1}, {90, -1}};
+                          {76, 0}, {77, 0}, {0, -1}, {78, -1}, {90, -1}};
     for (const Case& c : cases) {
         RestoreTerminalWindow(ctx);
         ctx.screen.gotoXY(1, 2);
@@ -56,7 +56,8 @@ TEST_F(TerminalFixture, CentredLinesFollowTheSpacingRule) {
         WriteCentredLine(ctx, std::string(c.length, 'T'), 15, 1);
         const std::string row = rowText(6);
         if (c.spaces < 0) {
-            EXPECT_EQ(row, std::string(80, ' ')) << c.length << ": only the rest of the line is cleared";
+            EXPECT_EQ(row, std::string(80, ' '))
+                << c.length << ": only the rest of the line is cleared";
             EXPECT_EQ(cursorRow(), 6);
             continue;
         }

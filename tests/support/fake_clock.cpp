@@ -24,8 +24,8 @@ std::tm Broken(std::int64_t ms) {
 void FakeClock::set(int year, int month, int day, int hour, int minute, int second,
                     int hundredths) {
     const std::int64_t days = DaysFromCivil(year, month, day);
-    epochMs_ = ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + hundredths * 10 -
-               nowMs_;
+    epochMs_ =
+        ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + hundredths * 10 - nowMs_;
 }
 
 TimeOfDay FakeClock::timeOfDay() {
@@ -37,6 +37,7 @@ TimeOfDay FakeClock::timeOfDay() {
 
 CalendarDate FakeClock::date() {
     const std::tm tm = Broken(epochMs_ + nowMs_);
-    return {static_cast<std::uint16_t>(tm.tm_year + 1900), static_cast<std::uint16_t>(tm.tm_mon + 1),
-            static_cast<std::uint16_t>(tm.tm_mday), static_cast<std::uint16_t>(tm.tm_wday)};
+    return {static_cast<std::uint16_t>(tm.tm_year + 1900),
+            static_cast<std::uint16_t>(tm.tm_mon + 1), static_cast<std::uint16_t>(tm.tm_mday),
+            static_cast<std::uint16_t>(tm.tm_wday)};
 }

@@ -16,7 +16,9 @@ FakeKeyboard& FakeKeyboard::type(std::string_view text) {
     return *this;
 }
 
-bool FakeKeyboard::keyPressed() { return !codes_.empty() && codes_.front().atMs <= clock_.now(); }
+bool FakeKeyboard::keyPressed() {
+    return !codes_.empty() && codes_.front().atMs <= clock_.now();
+}
 
 std::uint8_t FakeKeyboard::readKey() {
     if (codes_.empty()) throw KeyScriptExhausted();

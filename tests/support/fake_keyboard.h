@@ -12,7 +12,8 @@
 #include <string_view>
 
 struct KeyScriptExhausted : std::runtime_error {
-    KeyScriptExhausted() : std::runtime_error("the program read a key after the key script ended") {}
+    KeyScriptExhausted()
+        : std::runtime_error("the program read a key after the key script ended") {}
 };
 
 class FakeKeyboard : public Keyboard {

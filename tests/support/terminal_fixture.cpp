@@ -15,7 +15,8 @@ void FakeConsole::present(const ScreenPicture& picture) {
 std::string FakeConsole::rowOf(std::size_t picture, int row) const {
     std::string text;
     for (int column = 0; column < ScreenColumns; ++column) {
-        text.push_back(static_cast<char>(history.at(picture).at((row - 1) * ScreenColumns + column).ch));
+        text.push_back(
+            static_cast<char>(history.at(picture).at((row - 1) * ScreenColumns + column).ch));
     }
     return text;
 }

@@ -63,8 +63,8 @@ TEST_F(AutoCommands, LoadsBothListsIgnoringTheMarkerLines) {
 }
 
 TEST_F(AutoCommands, ShortFilesLongLinesAndCtrlZ) {
-    writeFile("Autocmd.Tnc", Lines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "",
-                                    "", "", "BEACON 10"}));
+    writeFile("Autocmd.Tnc", Lines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "", "",
+                                    "", "BEACON 10"}));
     ctx.autoCommands.EndCommands[3] = "stale";
     LoadAutoCommands(ctx);
     EXPECT_EQ(ctx.autoCommands.BeginCommands[1].size(), 255u);
@@ -117,8 +117,8 @@ TEST_F(AutoCommands, InitialisationCommandsChoice) {
         std::uint8_t key;
         std::string firstCommand; // empty: nothing is sent
     };
-    const Case cases[] = {{'B', "BEGIN 1\r"}, {'b', "BEGIN 1\r"}, {'e', "END 1\r"},
-                          {Key::Esc, ""},     {Key::Enter, ""}};
+    const Case cases[] = {
+        {'B', "BEGIN 1\r"}, {'b', "BEGIN 1\r"}, {'e', "END 1\r"}, {Key::Esc, ""}, {Key::Enter, ""}};
     writeStandardFile();
     for (const Case& c : cases) {
         serial.clearSent();
@@ -162,7 +162,8 @@ TEST_F(AutoCommands, DefineDialogueWritesTheFileAndEnds) {
     keys.type("mon off").press(Key::Backspace).press(Key::Backspace).type("FF").press(Key::Enter);
     for (int i = 2; i <= 10; ++i) keys.press(Key::Enter);
     EXPECT_EXIT(LoadAutoCommands(ctx), testing::ExitedWithCode(0), "");
-    std::vector<std::string> lines{std::string(AutoCommandMarker), "MONITOR ON", std::string(79, 'L')};
+    std::vector<std::string> lines{std::string(AutoCommandMarker), "MONITOR ON",
+                                   std::string(79, 'L')};
     lines.resize(11);
     lines.push_back(std::string(AutoCommandMarker));
     lines.push_back("mon oFF");
@@ -189,8 +190,7 @@ TEST_F(AutoCommands, DefineDialogueHeadings) {
     // Runs in this process up to the first key it waits for.
     try {
         DefineAutoCommands(ctx);
-    } catch (const KeyScriptExhausted&) {
-    }
+    } catch (const KeyScriptExhausted&) {}
     ASSERT_FALSE(console.history.empty());
     EXPECT_EQ(console.rowOf(0, 5).substr(0, 27), "Define Begin Auto Commands.");
     EXPECT_EQ(console.rowOf(0, 7).substr(0, 35), "<ENTER> on each blank line to skip.");
