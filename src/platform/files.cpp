@@ -132,32 +132,29 @@ bool OutputFile::Close() {
 
 // --- RecordFile
 
-RecordFile RecordFile::Open(std::string_view name, std::size_t recordSize, bool create) {
+RecordFile RecordFile::OpenMode(std::string_view name, std::size_t recordSize, const char* mode,
+                                const char* createMode) {
     RecordFile records;
     records.recordSize_ = recordSize;
     const std::string path = ResolveFileName(name);
-    records.file_.reset(std::fopen(path.c_str(), "r+b"));
-    if (!records.file_ && errno == ENOENT && create) {
-        records.file_.reset(std::fopen(path.c_str(), "w+b"));
+    records.file_.reset(std::fopen(path.c_str(), mode));
+    if (!records.file_ && errno == ENOENT && createMode != nullptr) {
+        records.file_.reset(std::fopen(path.c_str(), createMode));
     }
     if (!records.file_) records.error_ = errno;
     return records;
 }
 
+RecordFile RecordFile::Open(std::string_view name, std::size_t recordSize, bool create) {
+    return OpenMode(name, recordSize, "r+b", create ? "w+b" : nullptr);
+}
+
 RecordFile RecordFile::Create(std::string_view name, std::size_t recordSize) {
-    RecordFile records;
-    records.recordSize_ = recordSize;
-    records.file_.reset(std::fopen(ResolveFileName(name).c_str(), "w+b"));
-    if (!records.file_) records.error_ = errno;
-    return records;
+    return OpenMode(name, recordSize, "w+b");
 }
 
 RecordFile RecordFile::OpenForReading(std::string_view name, std::size_t recordSize) {
-    RecordFile records;
-    records.recordSize_ = recordSize;
-    records.file_.reset(std::fopen(ResolveFileName(name).c_str(), "rb"));
-    if (!records.file_) records.error_ = errno;
-    return records;
+    return OpenMode(name, recordSize, "rb");
 }
 
 std::size_t RecordFile::Count() {

@@ -96,6 +96,9 @@ public:
     bool Close();
 
 private:
+    // Opens with an fopen mode; a missing file with `createMode`, when given.
+    static RecordFile OpenMode(std::string_view name, std::size_t recordSize, const char* mode,
+                               const char* createMode = nullptr);
     detail::FileHandle file_;
     std::size_t recordSize_ = 0;
     int error_ = 0;
