@@ -6,6 +6,8 @@
 #include "stations/station_record.h"
 #include "terminal_fixture.h"
 
+#include <fstream>
+
 namespace {
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -163,4 +165,26 @@ TEST_F(Startup, MissingAutocommandFileRunsTheDefineDialogue) {
     EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fileExists("Autocmd.Tnc"));
     EXPECT_TRUE(wireAtExit().empty());
+}
+
+TEST_F(Startup, EndCommandsAreReadAgainAtExit) {
+    keys.at(10'000).then([] {
+        std::ofstream("Autocmd.Tnc", std::ios::binary)
+            << "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+               "\r\nEDITED END\r\n";
+    });
+    keys.extended(Scan::AltX).type("Y");
+    EXPECT_EXIT(RunVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
+    const std::string bytes = bytesOf(wireAtExit());
+    EXPECT_TRUE(bytes.ends_with("\x03\rEDITED END\r\r\r\r\r\r\r\r\r\r")) << bytes;
+}
+
+TEST_F(Startup, AutocommandFileMissingAtExitReleasesThePortBeforeTheEnd) {
+    keys.at(10'000).then([] { std::remove("Autocmd.Tnc"); });
+    keys.extended(Scan::AltX).type("Y");
+    for (int i = 0; i < 20; ++i) keys.press(Key::Enter);
+    EXPECT_EXIT(RunVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fileExists("Autocmd.Tnc")) << "the define dialogue wrote a new file";
+    EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was closed: DTR on, RTS off";
+    EXPECT_EQ(screenAtExit()[5].substr(0, 20), "Please rerun VEKTNC.");
 }

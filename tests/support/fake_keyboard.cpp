@@ -1,13 +1,13 @@
 #include "fake_keyboard.h"
 
 FakeKeyboard& FakeKeyboard::press(std::uint8_t code) {
-    codes_.push_back({nextAt_, code});
+    codes_.push_back({nextAt_, code, {}});
     return *this;
 }
 
 FakeKeyboard& FakeKeyboard::extended(std::uint8_t scan) {
-    codes_.push_back({nextAt_, 0});
-    codes_.push_back({nextAt_, scan});
+    codes_.push_back({nextAt_, 0, {}});
+    codes_.push_back({nextAt_, scan, {}});
     return *this;
 }
 
@@ -16,11 +16,30 @@ FakeKeyboard& FakeKeyboard::type(std::string_view text) {
     return *this;
 }
 
+FakeKeyboard& FakeKeyboard::then(std::function<void()> action) {
+    codes_.push_back({nextAt_, 0, std::move(action)});
+    return *this;
+}
+
+void FakeKeyboard::runActions() {
+    while (!codes_.empty() && codes_.front().action && codes_.front().atMs <= clock_.now()) {
+        const std::function<void()> action = std::move(codes_.front().action);
+        codes_.pop_front();
+        action();
+    }
+}
+
 bool FakeKeyboard::keyPressed() {
-    return !codes_.empty() && codes_.front().atMs <= clock_.now();
+    runActions();
+    return !codes_.empty() && !codes_.front().action && codes_.front().atMs <= clock_.now();
 }
 
 std::uint8_t FakeKeyboard::readKey() {
+    runActions();
+    if (!codes_.empty() && codes_.front().action) {
+        clock_.advanceTo(codes_.front().atMs);
+        runActions();
+    }
     if (codes_.empty()) throw KeyScriptExhausted();
     clock_.advanceTo(codes_.front().atMs);
     const std::uint8_t code = codes_.front().code;

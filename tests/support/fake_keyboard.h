@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -28,6 +29,9 @@ public:
     FakeKeyboard& press(std::uint8_t code);
     FakeKeyboard& extended(std::uint8_t scan);
     FakeKeyboard& type(std::string_view text);
+    // Runs `action` when the program reads past the keys scripted before it (a file edited
+    // while the program runs, say).
+    FakeKeyboard& then(std::function<void()> action);
 
     bool keyPressed() override;
     std::uint8_t readKey() override;
@@ -40,7 +44,9 @@ private:
     struct Timed {
         std::int64_t atMs;
         std::uint8_t code;
+        std::function<void()> action; // instead of a code
     };
+    void runActions();
     FakeClock& clock_;
     std::deque<Timed> codes_;
     std::int64_t nextAt_ = 0;

@@ -79,9 +79,20 @@ bool TerminalFixture::fileExists(const std::string& name) {
     return std::filesystem::exists(name);
 }
 
+namespace {
+constexpr const char* ModemLinesAtExitFile = ".lines-at-exit";
+}
+
 void TerminalFixture::dumpSent() const {
     std::ofstream out(WireAtExitFile);
     for (const SentByte& sent : serial.sent()) out << sent.ms << ' ' << int(sent.byte) << '\n';
+    if (!serial.modemLines().empty()) {
+        std::ofstream(ModemLinesAtExitFile) << serial.dtr() << ' ' << serial.rts();
+    }
+}
+
+std::string TerminalFixture::modemLinesAtExit() {
+    return readFile(ModemLinesAtExitFile);
 }
 
 std::vector<std::string> TerminalFixture::screenAtExit() {

@@ -69,12 +69,15 @@ protected:
     FakeConsole console;
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
-    Context ctx{Platform{console, keys, clock, speaker, activity, serial}};
+    // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial}};
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();
     static std::vector<SentByte> wireAtExit();
+    // DTR and RTS as the TNC saw them when the program ended, as "dtr rts" ("" when never set).
+    static std::string modemLinesAtExit();
     static std::string bytesOf(const std::vector<SentByte>& sent);
 
     // The characters of a screen row (columns `from` to `to`).
