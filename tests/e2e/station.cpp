@@ -3,7 +3,9 @@
 #include "platform/cp437.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,17 @@ std::string MakeStationDir() {
     return pattern;
 }
 } // namespace
+
+std::string TodaysLogName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    static const char* const Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%02d.LOG", Months[today.tm_mon], today.tm_mday);
+    return name;
+}
 
 std::string StandardPriming() {
     std::string bytes = "\x03\r";
@@ -128,4 +141,13 @@ std::string Station::received() const {
     int byte = 0;
     while (lines >> ms >> byte) bytes.push_back(static_cast<char>(byte));
     return bytes;
+}
+
+void Station::signalTerminal(int signal) const {
+    const std::string shell = pane_->display("#{pane_pid}");
+    std::FILE* children = popen(("pgrep -P " + shell).c_str(), "r");
+    if (children == nullptr) return;
+    int pid = 0;
+    while (std::fscanf(children, "%d", &pid) == 1) kill(pid, signal);
+    pclose(children);
 }

@@ -34,6 +34,9 @@ public:
     std::string screen() const;
     bool waitForText(const std::string& text, int timeoutMs = 8000) const;
     void keys(const std::vector<std::string>& keys) const { pane_->sendKeys(keys); }
+    // Sends a signal to the running vektnc (the child of the pane's shell).
+    void signalTerminal(int signal) const;
+    std::string paneFormat(const std::string& format) const { return pane_->display(format); }
     // Every byte the terminal sent to the TNC, in order.
     std::string received() const;
 
@@ -46,3 +49,6 @@ private:
 
 // "BEGIN 1" ... "BEGIN 10", "END 1" ... as the standard command lists.
 std::string StandardPriming();
+
+// The log file the terminal opens today (DEC22.LOG).
+std::string TodaysLogName();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -131,14 +132,8 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     EXPECT_EQ(station.attr(56, 3), 15);
     EXPECT_EQ(station.attr(61, 3), 14);
 
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    static const char* Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char logName[16];
-    std::snprintf(logName, sizeof logName, "%s%02d.LOG", Months[today.tm_mon], today.tm_mday);
-    EXPECT_EQ(station.row(3).substr(0, 13), std::string("    ") + logName);
+    const std::string logName = TodaysLogName();
+    EXPECT_EQ(station.row(3).substr(0, 13), "    " + logName);
 
     station.tncEvent("data N0KN \"Hello from Ron\\r\\n\"");
     ASSERT_TRUE(station.waitForText("Hello from Ron"));
@@ -163,4 +158,22 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
         << "the disconnect report closes the log first";
     EXPECT_EQ(log.substr(opening).find("\r\n\r\n\r\n"), log.substr(opening).find("\r\n"))
         << "the opening line is followed by two empty lines";
+}
+
+TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
+    Station station("term");
+    station.writeStandardFiles();
+    startPrimed(station, "/nocq");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    station.keys({"M-l"});
+    ASSERT_TRUE(WaitUntil([&] { return station.row(3).find(".LOG") != std::string::npos; }));
+    EXPECT_EQ(station.paneFormat("#{alternate_on}"), "1");
+    station.signalTerminal(SIGTERM);
+    ASSERT_TRUE(station.waitForText("EXIT=143")) << station.screen();
+    EXPECT_EQ(station.paneFormat("#{alternate_on}"), "0") << "back on the shell's screen";
+    EXPECT_EQ(station.paneFormat("#{cursor_flag}"), "1") << "the cursor is shown again";
+    const std::string log = station.readFile(TodaysLogName());
+    EXPECT_TRUE(log.starts_with("Opening VEKTNC Receive/Transmit Log for ")) << log;
+    EXPECT_EQ(log.find("Closing"), std::string::npos) << "an end without a closing line";
 }
