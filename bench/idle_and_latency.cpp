@@ -21,28 +21,26 @@ struct Latency {
     double maxMs = 0;
 };
 
-Idle MeasureIdle(Rig& rig, pid_t pid, int seconds) {
-    const ProcessUsage before = UsageOf(pid);
-    rig.pumpFor(seconds * 1000);
-    const ProcessUsage after = UsageOf(pid);
+Idle IdleFigures(const ProcessUsage& before, const ProcessUsage& after, int seconds) {
     return {(after.cpuSeconds - before.cpuSeconds) * 1e3,
             static_cast<double>(after.voluntary - before.voluntary) / seconds,
             static_cast<double>(after.involuntary - before.involuntary) / seconds};
 }
 
-// One key at a time, each after a pause in which the program has gone back to sleep.
-Latency MeasureLatency(Rig& rig, int samples) {
-    std::vector<double> ms;
-    for (int i = 0; i < samples; ++i) {
-        rig.pumpFor(20);
-        const std::size_t had = rig.wire.tail().size();
-        const auto start = Clock::now();
-        rig.typeKeys("x");
-        if (!rig.pumpUntil([&] { return rig.wire.tail().size() > had; }, 2000, 1))
-            Fail("a typed key never reached the line");
-        ms.push_back(Seconds(Clock::now() - start) * 1e3);
-        if (rig.wire.tail().substr(had) != "x") Fail("the line got " + rig.wire.tail().substr(had));
-    }
+// One key at a time, each after a pause in which the program has gone back to sleep; the
+// milliseconds from writing the key to its arrival on the line.
+double KeyToWire(Rig& rig) {
+    rig.pumpFor(20);
+    const std::size_t had = rig.wire.tail().size();
+    const auto start = Clock::now();
+    rig.typeKeys("x");
+    if (!rig.waitForWire(2000)) Fail("a typed key never reached the line");
+    const double ms = Seconds(Clock::now() - start) * 1e3;
+    if (rig.wire.tail().substr(had) != "x") Fail("the line got " + rig.wire.tail().substr(had));
+    return ms;
+}
+
+Latency Summary(const std::vector<double>& ms) {
     return {Median(ms), Percentile(ms, 95), *std::max_element(ms.begin(), ms.end())};
 }
 
@@ -61,32 +59,48 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int samples = argc > 2 ? std::atoi(argv[2]) : 200;
 
-    Idle ourIdle, theirIdle;
-    Latency ours, theirs;
-    {
-        StationFolder station;
-        Rig rig;
-        const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
-        ourIdle = MeasureIdle(rig, vektnc->pid(), idleSeconds);
-        ours = MeasureLatency(rig, samples);
+    // Both programs run side by side and are measured over the same time, so that the load of
+    // the machine weighs on both alike.
+    StationFolder station;
+    Rig ourRig, theirRig;
+    const std::unique_ptr<Child> vektnc = StartVektnc(ourRig, station);
+    const std::unique_ptr<Child> picocom = StartPicocom(theirRig);
+
+    const ProcessUsage ourBefore = UsageOf(vektnc->pid());
+    const ProcessUsage theirBefore = UsageOf(picocom->pid());
+    const auto idleEnd = Clock::now() + std::chrono::seconds(idleSeconds);
+    while (Clock::now() < idleEnd) {
+        ourRig.pump(50);
+        theirRig.pump(50);
     }
-    {
-        Rig rig;
-        const std::unique_ptr<Child> picocom = StartPicocom(rig);
-        rig.pumpFor(1000);
-        theirIdle = MeasureIdle(rig, picocom->pid(), idleSeconds);
-        theirs = MeasureLatency(rig, samples);
+    const Idle ourIdle = IdleFigures(ourBefore, UsageOf(vektnc->pid()), idleSeconds);
+    const Idle theirIdle = IdleFigures(theirBefore, UsageOf(picocom->pid()), idleSeconds);
+
+    std::vector<double> ourMs, theirMs;
+    for (int i = 0; i < samples; ++i) {
+        // Alternating which goes first, so that neither always follows the other's work.
+        if (i % 2 == 0) {
+            ourMs.push_back(KeyToWire(ourRig));
+            theirMs.push_back(KeyToWire(theirRig));
+        } else {
+            theirMs.push_back(KeyToWire(theirRig));
+            ourMs.push_back(KeyToWire(ourRig));
+        }
     }
+    const Latency ours = Summary(ourMs);
+    const Latency theirs = Summary(theirMs);
 
     std::printf("Idle after the title, all threads, %d s:\n", idleSeconds);
     PrintIdle("vektnc", ourIdle, idleSeconds);
     PrintIdle("picocom", theirIdle, idleSeconds);
     std::printf("  vektnc target: at most 1 wake-up a second -> %s\n",
                 ourIdle.wakeupsPerSecond <= 1.0 ? "met" : "MISSED");
-    std::printf("Key to wire, %d single keys 20 ms apart:\n", samples);
+    std::printf("Key to wire, %d single keys each, 20 ms apart, the two programs taking turns:\n",
+                samples);
     PrintLatency("vektnc", ours);
     PrintLatency("picocom", theirs);
     const double ratio = ours.medianMs / theirs.medianMs;
-    std::printf("  vektnc / picocom: median %.2fx, 95th percentile %.2fx (target within 1.10x) -> %s\n",
+    std::printf("  vektnc / picocom: median %.2fx, 95th percentile %.2fx (target: median within "
+                "1.10x) -> %s\n",
                 ratio, ours.p95Ms / theirs.p95Ms, ratio <= 1.1 ? "met" : "MISSED");
 }

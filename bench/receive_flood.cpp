@@ -26,9 +26,9 @@ std::string MakeFlood(std::size_t size, const std::string& marker, std::size_t& 
     char line[96];
     lines = 0;
     while (flood.size() < size) {
-        const int n = std::snprintf(line, sizeof line,
-                                    "N0KN>BEACON,IAH*,LAG,AUS:\r\nHi there from Kansas City %06zu\r\n",
-                                    lines);
+        const int n = std::snprintf(
+            line, sizeof line, "N0KN>BEACON,IAH*,LAG,AUS:\r\nHi there from Kansas City %06zu\r\n",
+            lines);
         flood.append(line, static_cast<std::size_t>(n));
         lines += 2;
     }
@@ -43,12 +43,12 @@ Figures Report(const char* who, std::size_t bytes, Clock::duration wall, const P
     f.cpuPerMib = (after.cpuSeconds - before.cpuSeconds) / (static_cast<double>(bytes) / Mib);
     f.screenMb = static_cast<double>(screenBytes) / 1e6;
     std::printf("  %-8s %8.2f MB/s  %7.3f CPU-s/MiB  %6.3f s wall  %6.3f CPU-s  %6.2f MB painted\n",
-                who, f.mbPerSecond, f.cpuPerMib, Seconds(wall), after.cpuSeconds - before.cpuSeconds,
-                f.screenMb);
+                who, f.mbPerSecond, f.cpuPerMib, Seconds(wall),
+                after.cpuSeconds - before.cpuSeconds, f.screenMb);
     return f;
 }
 
-std::optional<Figures> ThroughVektnc(const std::string& flood, long& peakKb) {
+std::optional<Figures> ThroughVektnc(const std::string& flood, ProcessUsage& memory) {
     StationFolder station;
     Rig rig;
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
@@ -78,22 +78,23 @@ std::optional<Figures> ThroughVektnc(const std::string& flood, long& peakKb) {
     const bool complete = rig.pumpUntil(
         [&] {
             struct stat file {};
-            if (::stat(logPath.c_str(), &file) == 0 && static_cast<std::size_t>(file.st_size) >= wanted)
+            if (::stat(logPath.c_str(), &file) == 0 &&
+                static_cast<std::size_t>(file.st_size) >= wanted)
                 logged = Clock::now();
             return logged.has_value();
         },
         300000, 1);
     const ProcessUsage after = UsageOf(vektnc->pid());
-    peakKb = after.peakResidentKb;
+    memory = after;
     const std::string log = ReadWholeFile(logPath);
     const std::string_view body = std::string_view(log).substr(header);
     if (!complete || body != flood) {
         const auto mismatch = std::mismatch(body.begin(), body.end(), flood.begin(), flood.end());
-        std::printf("  vektnc   LOST DATA: the log holds %zu of %zu flood bytes, first difference at "
-                    "byte %zu%s\n",
-                    body.size(), flood.size(),
-                    static_cast<std::size_t>(mismatch.first - body.begin()),
-                    complete ? "" : " (timed out)");
+        std::printf(
+            "  vektnc   LOST DATA: the log holds %zu of %zu flood bytes, first difference at "
+            "byte %zu%s\n",
+            body.size(), flood.size(), static_cast<std::size_t>(mismatch.first - body.begin()),
+            complete ? "" : " (timed out)");
         return std::nullopt;
     }
     Figures f = Report("vektnc", flood.size(), *logged - *rig.firstFedAt(), before, after,
@@ -102,7 +103,8 @@ std::optional<Figures> ThroughVektnc(const std::string& flood, long& peakKb) {
     return f;
 }
 
-std::optional<Figures> ThroughPicocom(const std::string& flood, const std::string& marker) {
+std::optional<Figures> ThroughPicocom(const std::string& flood, const std::string& marker,
+                                      long& peakKb) {
     Rig rig;
     const std::unique_ptr<Child> picocom = StartPicocom(rig);
     rig.screenBytes.expect(marker);
@@ -114,6 +116,7 @@ std::optional<Figures> ThroughPicocom(const std::string& flood, const std::strin
         return std::nullopt;
     }
     const ProcessUsage after = UsageOf(picocom->pid());
+    peakKb = after.peakResidentKb;
     return Report("picocom", flood.size(), rig.screenBytes.seenAt() - *rig.firstFedAt(), before,
                   after, rig.screenTotal - screenBefore);
 }
@@ -134,19 +137,25 @@ int main(int argc, char** argv) {
     long peakKb = 0;
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d\n", round);
-        long roundPeak = 0;
-        const std::optional<Figures> ours = ThroughVektnc(flood, roundPeak);
-        const std::optional<Figures> reference = ThroughPicocom(flood, marker);
-        peakKb = std::max(peakKb, roundPeak);
-        std::printf("  vektnc peak resident memory (VmHWM) %.2f MB\n",
-                    static_cast<double>(roundPeak) / 1024.0);
+        ProcessUsage memory;
+        long referencePeak = 0;
+        const double rigBefore = SelfCpuSeconds();
+        const std::optional<Figures> ours = ThroughVektnc(flood, memory);
+        const std::optional<Figures> reference = ThroughPicocom(flood, marker, referencePeak);
+        peakKb = std::max(peakKb, memory.peakResidentKb);
+        std::printf("  peak resident memory (VmHWM): vektnc %ld kB (at the end %ld kB its own, "
+                    "%ld kB of files), picocom %ld kB\n",
+                    memory.peakResidentKb, memory.anonymousKb, memory.fileKb, referencePeak);
+        std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
+                    SelfCpuSeconds() - rigBefore);
         if (!ours || !reference) continue;
         rate.push_back(ours->mbPerSecond / reference->mbPerSecond);
         cpu.push_back(ours->cpuPerMib / reference->cpuPerMib);
         std::printf("  vektnc / picocom: rate %.2fx, CPU per MiB %.2fx\n", rate.back(), cpu.back());
     }
-    std::printf("median of %zu rounds: rate %.2fx picocom's (target >= 1.50x), CPU per MiB %.2fx "
-                "picocom's (target <= 1.00x); peak RSS %.2f MB (target < 4 MB)\n",
-                rate.size(), Median(rate), Median(cpu), static_cast<double>(peakKb) / 1024.0);
+    std::printf(
+        "median of %zu rounds: rate %.2fx picocom's (target >= 1.50x), CPU per MiB %.2fx "
+        "picocom's (target <= 1.00x); vektnc peak RSS %ld kB (target under 4 MB, 4096 kB)\n",
+        rate.size(), Median(rate), Median(cpu), peakKb);
     return rate.size() == static_cast<std::size_t>(rounds) ? 0 : 1;
 }

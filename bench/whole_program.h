@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +33,9 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+inline double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 [[noreturn]] inline void Fail(const std::string& why) {
     std::fprintf(stderr, "bench: %s\n", why.c_str());
@@ -170,34 +171,43 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
 
 // What the kernel counts for a process, summed over all its threads.
 struct ProcessUsage {
-    double cpuSeconds = 0;    // run time of every thread (ns precision from schedstat)
-    long voluntary = 0;       // voluntary context switches: the wake-ups after a sleep
+    double cpuSeconds = 0; // run time of every thread (ns precision from schedstat)
+    long voluntary = 0;    // voluntary context switches: the wake-ups after a sleep
     long involuntary = 0;
-    long peakResidentKb = 0;  // VmHWM
+    long peakResidentKb = 0; // VmHWM
+    long anonymousKb = 0;    // resident now: the program's own memory ...
+    long fileKb = 0;         // ... and the pages of its files (libraries, the program)
 };
 
+inline double SelfCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The number on the line of /proc/.../status that starts with `name`.
 inline long StatusField(const std::string& status, std::string_view name) {
-    const std::size_t at = status.find(std::string(name) + ":");
+    const std::string key = "\n" + std::string(name) + ":";
+    const std::size_t at = ("\n" + status).find(key);
     if (at == std::string::npos) return -1;
-    return std::strtol(status.c_str() + at + name.size() + 1, nullptr, 10);
+    return std::strtol(status.c_str() + at + key.size() - 1, nullptr, 10);
 }
 
 inline ProcessUsage UsageOf(pid_t pid) {
     ProcessUsage usage;
     const std::string base = "/proc/" + std::to_string(pid);
-    usage.peakResidentKb = StatusField(ReadWholeFile(base + "/status"), "VmHWM");
-    DIR* tasks = opendir((base + "/task").c_str());
-    if (tasks == nullptr) return usage;
-    while (const dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.') continue;
-        const std::string dir = base + "/task/" + task->d_name;
-        const std::string schedstat = ReadWholeFile(dir + "/schedstat");
-        usage.cpuSeconds += std::strtod(schedstat.c_str(), nullptr) / 1e9;
-        const std::string status = ReadWholeFile(dir + "/status");
-        usage.voluntary += std::max(0L, StatusField(status, "voluntary_ctxt_switches"));
-        usage.involuntary += std::max(0L, StatusField(status, "nonvoluntary_ctxt_switches"));
+    const std::string status = ReadWholeFile(base + "/status");
+    usage.peakResidentKb = StatusField(status, "VmHWM");
+    usage.anonymousKb = StatusField(status, "RssAnon");
+    usage.fileKb = StatusField(status, "RssFile");
+    std::error_code gone;
+    for (const auto& task : std::filesystem::directory_iterator(base + "/task", gone)) {
+        const std::string dir = task.path().string();
+        usage.cpuSeconds += std::strtod(ReadWholeFile(dir + "/schedstat").c_str(), nullptr) / 1e9;
+        const std::string taskStatus = ReadWholeFile(dir + "/status");
+        usage.voluntary += std::max(0L, StatusField(taskStatus, "voluntary_ctxt_switches"));
+        usage.involuntary += std::max(0L, StatusField(taskStatus, "nonvoluntary_ctxt_switches"));
     }
-    closedir(tasks);
     return usage;
 }
 
@@ -206,12 +216,16 @@ inline ProcessUsage UsageOf(pid_t pid) {
 class Watch {
 public:
     void add(std::string_view bytes) {
+        // Only the new bytes, and the end of the old ones a match may start in, are searched.
+        const std::size_t from =
+            tail_.size() >= target_.size() ? tail_.size() - target_.size() + 1 : 0;
         tail_.append(bytes);
-        if (!target_.empty() && !seen_ && tail_.find(target_) != std::string::npos) {
+        if (!target_.empty() && !seen_ && tail_.find(target_, from) != std::string::npos) {
             seen_ = true;
             seenAt_ = Clock::now();
         }
-        if (tail_.size() > Keep) tail_.erase(0, tail_.size() - Keep);
+        // Trimmed in large steps, so that keeping the tail costs little per read.
+        if (tail_.size() > 2 * Keep) tail_.erase(0, tail_.size() - Keep);
     }
     void expect(std::string text) {
         target_ = std::move(text);
@@ -227,7 +241,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t Keep = 256 * 1024;
+    static constexpr std::size_t Keep = 64 * 1024;
     std::string tail_;
     std::string target_;
     bool seen_ = false;
@@ -274,9 +288,9 @@ public:
     Pty& line() { return line_; }
     Pty& screen() { return screen_; }
 
-    Watch wire;          // what the program sent to the TNC
-    Watch screenBytes;   // what it painted, as bytes
-    ScreenText shown;    // what it painted, as text
+    Watch wire;        // what the program sent to the TNC
+    Watch screenBytes; // what it painted, as bytes
+    ScreenText shown;  // what it painted, as text
     std::size_t screenTotal = 0;
 
     // Bytes to write into the TNC side as fast as the line takes them.
@@ -287,7 +301,8 @@ public:
     bool lineFed() const { return outgoing_.empty(); }
     std::optional<Clock::time_point> firstFedAt() const { return firstFedAt_; }
     void typeKeys(std::string_view keys) {
-        if (::write(screen_.master(), keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        if (::write(screen_.master(), keys.data(), keys.size()) !=
+            static_cast<ssize_t>(keys.size()))
             Fail("cannot type");
     }
 
@@ -296,7 +311,8 @@ public:
         pollfd fds[2] = {{line_.master(), POLLIN, 0}, {screen_.master(), POLLIN, 0}};
         if (!outgoing_.empty()) fds[0].events |= POLLOUT;
         if (::poll(fds, 2, timeoutMs) <= 0) return;
-        if (fds[0].revents & POLLIN) drain(line_.master(), [&](std::string_view b) { wire.add(b); });
+        if (fds[0].revents & POLLIN)
+            drain(line_.master(), [&](std::string_view b) { wire.add(b); });
         if (fds[1].revents & POLLIN) {
             drain(screen_.master(), [&](std::string_view b) {
                 screenTotal += b.size();
@@ -324,6 +340,15 @@ public:
     }
     void pumpFor(int ms) {
         pumpUntil([] { return false; }, ms);
+    }
+
+    // Waits for the TNC's side of the line alone, leaving the screen unread meanwhile, so that
+    // the moment a byte arrives is not delayed by draining what the program paints.
+    bool waitForWire(int timeoutMs) {
+        pollfd line{line_.master(), POLLIN, 0};
+        if (::poll(&line, 1, timeoutMs) <= 0) return false;
+        drain(line_.master(), [&](std::string_view b) { wire.add(b); });
+        return true;
     }
 
 private:
@@ -383,14 +408,32 @@ private:
     std::string dir_;
 };
 
-inline std::string VektncProgram() { return std::string(VEKTNC_BUILD_DIR) + "/vektnc"; }
+// The terminal of this build, or the one BENCH_VEKTNC names (to weigh a change against it).
+inline std::string VektncProgram() {
+    const char* other = std::getenv("BENCH_VEKTNC");
+    if (other != nullptr && *other != '\0') return other;
+    return std::string(VEKTNC_BUILD_DIR) + "/vektnc";
+}
+
+// BENCH_WRAP, when set, is a command put before vektnc to look inside it, e.g.
+// "/usr/bin/valgrind --tool=callgrind --callgrind-out-file=/tmp/cg.out" (a wrapper that runs
+// the program in its own process, as valgrind does, keeps the figures of that process).
+inline std::vector<std::string> Wrapped(std::vector<std::string> command) {
+    const char* wrap = std::getenv("BENCH_WRAP");
+    if (wrap == nullptr || *wrap == '\0') return command;
+    std::istringstream words(wrap);
+    std::vector<std::string> wrapped;
+    for (std::string word; words >> word;) wrapped.push_back(word);
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
 
 // vektnc started as an operator starts it in a new station folder, brought to its idle
 // terminal screen: Enter for the build-age notice, the priming commands on the line, the title
 // box gone.
 inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station) {
     auto child = std::make_unique<Child>(
-        std::vector<std::string>{VektncProgram(), "/NOCQ"}, station.dir(),
+        Wrapped({VektncProgram(), "/NOCQ"}), station.dir(),
         EnvironmentWith({"VEKTNC_COM1=" + rig.line().slave(), "TERM=xterm-256color"}),
         rig.screen().slave());
     if (!rig.pumpUntil([&] { return rig.shown.contains("Press ENTER to continue"); }, 10000))
@@ -433,7 +476,8 @@ inline double Median(std::vector<double> values) {
 inline double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
+    const auto rank =
+        static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(rank, values.size() - 1)];
 }
 
