@@ -1,7 +1,8 @@
 // Received traffic through the whole program: a flood of monitored lines from the TNC's side
-// of the line into vektnc, which draws every byte in its cell model and logs every line (Alt-L),
-// timed until the last line is in the log file; beside it the same flood through picocom, a
-// plain pass-through terminal, timed until an end marker shows on its screen.
+// of the line into vektnc, which draws every byte in its cell model, timed until the end marker
+// is painted on its screen; then again with every line logged (Alt-L), timed until the last line
+// is in the log file, which must hold every byte; beside them the same flood through picocom, a
+// plain pass-through terminal, timed until the end marker shows on its screen.
 //
 //   bench_receive_flood [MiB=4] [rounds=2]
 
@@ -19,7 +20,9 @@ struct Figures {
 constexpr double Mib = 1024.0 * 1024.0;
 
 // Monitor-style lines, numbered so that a lost or repeated byte shows, ending in a marker line
-// of its own; the last byte is a CR, so that the log holds the whole flood.
+// of its own whose last characters are the glyphs of the codes 1 to 6, which vektnc paints as
+// GlyphMarker; the last byte is a CR, so that the log holds the whole flood.
+constexpr const char* GlyphMarker = "\u263A\u263B\u2665\u2666\u2663\u2660";
 std::string MakeFlood(std::size_t size, const std::string& marker, std::size_t& lines) {
     std::string flood;
     flood.reserve(size + 128);
@@ -32,7 +35,7 @@ std::string MakeFlood(std::size_t size, const std::string& marker, std::size_t& 
         flood.append(line, static_cast<std::size_t>(n));
         lines += 2;
     }
-    flood += marker + "\r";
+    flood += marker + "\x01\x02\x03\x04\x05\x06\r";
     return flood;
 }
 
@@ -48,7 +51,27 @@ Figures Report(const char* who, std::size_t bytes, Clock::duration wall, const P
     return f;
 }
 
-std::optional<Figures> ThroughVektnc(const std::string& flood, ProcessUsage& memory) {
+// Every byte through the cell model only, timed until the end marker is painted.
+std::optional<Figures> ThroughVektncScreen(const std::string& flood, ProcessUsage& memory) {
+    StationFolder station;
+    Rig rig;
+    const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
+    rig.screenBytes.expect(GlyphMarker);
+    const ProcessUsage before = UsageOf(vektnc->pid());
+    const std::size_t screenBefore = rig.screenTotal;
+    rig.feedLine(flood);
+    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 300000, 1)) {
+        std::printf("  vektnc   the end marker was never painted\n");
+        return std::nullopt;
+    }
+    const ProcessUsage after = UsageOf(vektnc->pid());
+    memory = after;
+    return Report("vektnc", flood.size(), rig.screenBytes.seenAt() - *rig.firstFedAt(), before,
+                  after, rig.screenTotal - screenBefore);
+}
+
+// The same with the log open: every line is written through to the log file as it completes.
+std::optional<Figures> ThroughVektncLogged(const std::string& flood, ProcessUsage& memory) {
     StationFolder station;
     Rig rig;
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
@@ -97,7 +120,7 @@ std::optional<Figures> ThroughVektnc(const std::string& flood, ProcessUsage& mem
             complete ? "" : " (timed out)");
         return std::nullopt;
     }
-    Figures f = Report("vektnc", flood.size(), *logged - *rig.firstFedAt(), before, after,
+    Figures f = Report("+ log", flood.size(), *logged - *rig.firstFedAt(), before, after,
                        rig.screenTotal - screenBefore);
     std::printf("           the log holds every one of the %zu flood bytes\n", flood.size());
     return f;
@@ -137,21 +160,25 @@ int main(int argc, char** argv) {
     long peakKb = 0;
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d\n", round);
-        ProcessUsage memory;
+        ProcessUsage memory, loggedMemory;
         long referencePeak = 0;
         const double rigBefore = SelfCpuSeconds();
-        const std::optional<Figures> ours = ThroughVektnc(flood, memory);
+        const std::optional<Figures> ours = ThroughVektncScreen(flood, memory);
+        const std::optional<Figures> logged = ThroughVektncLogged(flood, loggedMemory);
         const std::optional<Figures> reference = ThroughPicocom(flood, marker, referencePeak);
-        peakKb = std::max(peakKb, memory.peakResidentKb);
+        peakKb = std::max({peakKb, memory.peakResidentKb, loggedMemory.peakResidentKb});
         std::printf("  peak resident memory (VmHWM): vektnc %ld kB (at the end %ld kB its own, "
                     "%ld kB of files), picocom %ld kB\n",
                     memory.peakResidentKb, memory.anonymousKb, memory.fileKb, referencePeak);
         std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
                     SelfCpuSeconds() - rigBefore);
-        if (!ours || !reference) continue;
+        if (!ours || !logged || !reference) continue;
         rate.push_back(ours->mbPerSecond / reference->mbPerSecond);
         cpu.push_back(ours->cpuPerMib / reference->cpuPerMib);
-        std::printf("  vektnc / picocom: rate %.2fx, CPU per MiB %.2fx\n", rate.back(), cpu.back());
+        std::printf(
+            "  vektnc / picocom: rate %.2fx, CPU per MiB %.2fx; with the log %.2fx, %.2fx\n",
+            rate.back(), cpu.back(), logged->mbPerSecond / reference->mbPerSecond,
+            logged->cpuPerMib / reference->cpuPerMib);
     }
     std::printf(
         "median of %zu rounds: rate %.2fx picocom's (target >= 1.50x), CPU per MiB %.2fx "

@@ -67,14 +67,26 @@ void SendTypedChar(Context& ctx, std::uint8_t ch) {
         line.clear();
     }
 }
+// At most one byte from the serial link, shown in the received colour; false when none came.
+bool TakeReceivedByte(Context& ctx) {
+    ctx.screen.textColor(ctx.config.ReceivedColour);
+    const std::uint8_t received = ctx.com.ComReadChar(ComPort(ctx));
+    ProcessReceivedByte(ctx, received);
+    return received != 0;
+}
 } // namespace
 
 bool IsSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
 
-bool RunTerminalPass(Context& ctx, bool& idle) {
+bool RunTerminalPass(Context& ctx, bool& idle, bool full) {
     TerminalState& state = ctx.state;
+    idle = true;
+    if (!full) {
+        idle = !TakeReceivedByte(ctx);
+        return true;
+    }
     if (state.second == 1) ShowClock(ctx);
     const TimeOfDay now = ctx.Now();
     state.hour = now.hour;
@@ -82,7 +94,6 @@ bool RunTerminalPass(Context& ctx, bool& idle) {
     state.second = now.second;
     state.hundredths = now.hundredths;
 
-    idle = true;
     state.lastKey = 0;
     bool extended = false;
     if (ctx.KeyPressed()) {
@@ -103,16 +114,17 @@ bool RunTerminalPass(Context& ctx, bool& idle) {
         if (state.lastKey != 0) SendTypedChar(ctx, state.lastKey);
     }
 
-    ctx.screen.textColor(ctx.config.ReceivedColour);
-    const std::uint8_t received = ctx.com.ComReadChar(ComPort(ctx));
-    if (received != 0) idle = false;
-    ProcessReceivedByte(ctx, received);
+    if (TakeReceivedByte(ctx)) idle = false;
 
     if (state.quitRequested && QuitPrompt(ctx)) return false;
     return true;
 }
 
 namespace {
+// While received bytes flow, one pass in this many is a full one. A pass is then a single byte,
+// so the clock and the keyboard are still looked at every few microseconds.
+constexpr int FullPassEvery = 32;
+
 // A notice of the serial link (its device went away or came back) on a line of its own.
 void ShowLinkNotices(Context& ctx) {
     while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ComPort(ctx))) {
@@ -131,14 +143,22 @@ int MsToNextClockPass(const TimeOfDay& now) {
 
 void RunTerminal(Context& ctx) {
     int clockShownMinute = -1;
+    int passesSinceFull = 0;
+    bool busy = false;
     for (;;) {
-        if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
+        const bool full = !busy || ++passesSinceFull >= FullPassEvery;
+        if (full) {
+            passesSinceFull = 0;
+            if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
+        }
         bool idle = false;
-        if (!RunTerminalPass(ctx, idle)) return;
-        if (!idle) {
-            ctx.PresentIfDue();
+        if (!RunTerminalPass(ctx, idle, full)) return;
+        busy = !idle;
+        if (busy) {
+            if (full) ctx.PresentIfDue();
             continue;
         }
+        if (!full) continue;
         // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
         // a received byte or the next minute.
         if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;

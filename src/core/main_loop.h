@@ -13,8 +13,9 @@ bool IsSwallowedChar(std::uint8_t code);
 void RunTerminal(Context& ctx);
 
 // One pass; returns false when the quit prompt has been answered "Y". `idle` tells whether the
-// pass found neither a key nor a received byte.
-bool RunTerminalPass(Context& ctx, bool& idle);
+// pass found neither a key nor a received byte. A pass that is not `full` only takes a received
+// byte: while bytes flow, the clock and the keyboard are looked at on every few passes only.
+bool RunTerminalPass(Context& ctx, bool& idle, bool full = true);
 
 // "Quit to Dos? [Y/N]"; true for "Y".
 bool QuitPrompt(Context& ctx);

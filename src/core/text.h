@@ -28,7 +28,11 @@ public:
         value_.append(more.substr(0, room));
         return more.size() <= room;
     }
-    bool push_back(char c) { return append(std::string_view(&c, 1)); }
+    bool push_back(char c) {
+        if (value_.size() >= Max) return false;
+        value_.push_back(c);
+        return true;
+    }
     void pop_back() {
         if (!value_.empty()) value_.pop_back();
     }

@@ -1,6 +1,7 @@
 #include "serial/com_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,15 +32,26 @@ struct ComDriver::Port : SerialPortIo {
     mutable std::mutex lock;
     std::condition_variable transmitRoom;
     ComPortState state;
-    // The back end found the receive ring full and stopped reading the line.
+    // The back end found the receive ring (nearly) full and stopped reading the line.
     bool receiveWaiting = false;
+    // Received bytes the reader has taken from the ring and not yet handed out; the reader's
+    // own, so it needs no lock.
+    std::array<std::uint8_t, ComReadBatch> taken{};
+    std::size_t takenNext = 0, takenCount = 0;
 
+    // Room is only offered in useful amounts: below a batch of free space the back end waits
+    // until the reader has emptied half the ring, rather than topping it up a few bytes at a time.
     std::size_t receiveFree() override {
         std::lock_guard guard(lock);
         const std::size_t free = state.receive.buffer.size() - state.ReceivedCount();
-        if (free == 0) receiveWaiting = true;
+        if (free < ComReadBatch) {
+            receiveWaiting = true;
+            return 0;
+        }
         return free;
     }
+
+    void forgetTaken() { takenNext = takenCount = 0; }
 
     Received putReceived(const std::uint8_t* bytes, std::size_t count) override {
         std::lock_guard guard(lock);
@@ -84,6 +96,7 @@ bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
         std::lock_guard guard(p->lock);
         p->state.AllocateRings();
         p->receiveWaiting = false;
+        p->forgetTaken();
     }
     if (!backend_.open(port, *p)) {
         std::lock_guard guard(p->lock);
@@ -107,6 +120,7 @@ void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t 
         p->state.FlushInput();
         p->state.FlushOutput();
         p->receiveWaiting = false;
+        p->forgetTaken();
     }
     p->transmitRoom.notify_all();
     backend_.configure(port, ChooseLineSettings(baud, dataBits, stopBits, parity));
@@ -116,19 +130,21 @@ void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t 
 std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
     Port* p = Find(port);
     if (p == nullptr || !p->state.active) return 0;
+    if (p->takenNext < p->takenCount) return p->taken[p->takenNext++];
     backend_.service(port);
-    std::uint8_t byte = 0;
     bool resume = false;
     {
         std::lock_guard guard(p->lock);
-        if (!p->state.TakeReceived(byte)) return 0;
+        p->takenCount = p->state.TakeReceived(p->taken.data(), p->taken.size());
+        p->takenNext = 0;
+        if (p->takenCount == 0) return 0;
         if (p->receiveWaiting && p->state.ReceivedCount() <= ResumeLevel) {
             p->receiveWaiting = false;
             resume = true;
         }
     }
     if (resume) backend_.receiveRoom(port);
-    return byte;
+    return p->taken[p->takenNext++];
 }
 
 void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
@@ -169,6 +185,7 @@ void ComDriver::ComClose(std::uint8_t port) {
     p->state.FreeRings();
     p->state.kind = ComKindClosed;
     p->receiveWaiting = false;
+    p->forgetTaken();
 }
 
 void ComDriver::CloseAll() {

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+// The reader takes this many received bytes at most from the ring under one lock and hands them
+// out one by one, so that a flood does not cost a lock per byte.
+constexpr std::size_t ComReadBatch = 128;
+
 class ComDriver {
 public:
     // The driver's initialisation: every port closed, both rings of each empty.

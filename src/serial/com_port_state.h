@@ -45,10 +45,13 @@ struct ComPortState {
     bool PutTransmit(std::uint8_t byte) { return Put(transmit, TxEmpty, TxFull, byte); }
     bool TakeTransmit(std::uint8_t& byte) { return Take(transmit, TxEmpty, TxFull, byte); }
 
-    // The same for many bytes at once, as many as fit (or are there); the I/O side moves whole
-    // chunks under one lock.
+    // The same for many bytes at once, as many as fit (or are there): the I/O side and the reader
+    // move whole chunks under one lock.
     std::size_t PutReceived(const std::uint8_t* bytes, std::size_t count) {
         return PutBlock(receive, RxEmpty, RxFull, bytes, count);
+    }
+    std::size_t TakeReceived(std::uint8_t* bytes, std::size_t room) {
+        return TakeBlock(receive, RxEmpty, RxFull, bytes, room);
     }
     std::size_t TakeTransmit(std::uint8_t* bytes, std::size_t room) {
         return TakeBlock(transmit, TxEmpty, TxFull, bytes, room);

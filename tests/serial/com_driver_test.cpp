@@ -193,9 +193,10 @@ TEST_F(ComDriverTest, NothingIsLostBeyondAFullReceiveRing) {
     for (int i = 0; i < 3 * static_cast<int>(ComRingSize) + 5; ++i)
         burst.push_back(static_cast<char>(1 + i % 251));
     serial.receiveAt(clock.now(), burst);
-    // The ring holds exactly its size; the rest waits on the line side.
+    // The ring holds exactly its size; the rest waits on the line side. The first read takes a
+    // batch from the full ring.
     ASSERT_NE(com.ComReadChar(1), 0);
-    EXPECT_EQ(com.PortState(1).ReceivedCount(), ComRingSize - 1);
+    EXPECT_EQ(com.PortState(1).ReceivedCount(), ComRingSize - ComReadBatch);
     EXPECT_EQ(burst.substr(1), readAll());
 }
 
