@@ -46,7 +46,7 @@ void LinuxSerialBackend::setModemLines(int port, bool dtr, bool rts) {
 }
 
 void LinuxSerialBackend::transmitPending(int port) {
-    if (SerialLink* link = find(port)) link->nudge();
+    if (SerialLink* link = find(port)) link->sendNow();
 }
 
 void LinuxSerialBackend::receiveRoom(int port) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,7 +15,7 @@ constexpr int DrainLimitMs = 500;
 SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
                        FlowControl flow, int reconnectMs, const WakeEvent& activity)
     : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs), activity_(activity),
-      device_(std::move(device)), thread_([this] { run(); }) {}
+      out_(ChunkSize), device_(std::move(device)), thread_([this] { run(); }) {}
 
 SerialLink::~SerialLink() {
     stop_ = true;
@@ -95,11 +96,32 @@ void SerialLink::waitForDevice() {
     notice("back");
 }
 
+bool SerialLink::writeOut(int fd) {
+    const ssize_t put = ::write(fd, out_.data() + outBegin_, outEnd_ - outBegin_);
+    if (put > 0) outBegin_ += static_cast<std::size_t>(put);
+    return put >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
+void SerialLink::sendNow() {
+    {
+        std::unique_lock send(sendLock_, std::try_to_lock);
+        std::lock_guard guard(lock_);
+        if (send.owns_lock() && device_ && settings_ && outBegin_ == outEnd_) {
+            outBegin_ = 0;
+            outEnd_ = io_.takeTransmit(out_.data(), out_.size());
+            if (outBegin_ < outEnd_ && writeOut(device_->fd()) && outBegin_ == outEnd_) {
+                // The kernel may pass the bytes on from a worker on this processor (a
+                // pseudo-terminal does): let it run before this thread paints the echo.
+                sched_yield();
+                return;
+            }
+        }
+    }
+    wake_.signal();
+}
+
 void SerialLink::run() {
     std::vector<std::uint8_t> in(ChunkSize);
-    std::vector<std::uint8_t> out(ChunkSize);
-    std::size_t outBegin = 0;
-    std::size_t outEnd = 0;
     while (!stop_) {
         wake_.clear();
         int fd = -1;
@@ -110,7 +132,10 @@ void SerialLink::run() {
             moving = settings_.has_value();
         }
         if (fd < 0) {
-            outBegin = outEnd = 0;
+            {
+                std::lock_guard send(sendLock_);
+                outBegin_ = outEnd_ = 0;
+            }
             waitForDevice();
             continue;
         }
@@ -121,11 +146,12 @@ void SerialLink::run() {
             room = io_.receiveFree();
             holdReceive(room == 0);
             if (room > 0) fds[0].events |= POLLIN;
-            if (outBegin == outEnd) {
-                outBegin = 0;
-                outEnd = io_.takeTransmit(out.data(), out.size());
+            std::lock_guard send(sendLock_);
+            if (outBegin_ == outEnd_) {
+                outBegin_ = 0;
+                outEnd_ = io_.takeTransmit(out_.data(), out_.size());
             }
-            if (outBegin < outEnd) fds[0].events |= POLLOUT;
+            if (outBegin_ < outEnd_) fds[0].events |= POLLOUT;
         }
         if (::poll(fds, 2, -1) < 0) continue;
 
@@ -143,11 +169,8 @@ void SerialLink::run() {
             lost = true;
         }
         if (!lost && (events & POLLOUT)) {
-            const ssize_t put = ::write(fd, out.data() + outBegin, outEnd - outBegin);
-            if (put > 0)
-                outBegin += static_cast<std::size_t>(put);
-            else if (put < 0 && errno != EAGAIN && errno != EINTR)
-                lost = true;
+            std::lock_guard send(sendLock_);
+            lost = !writeOut(fd);
         }
         if (lost) loseDevice();
     }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class SerialLink {
 public:
@@ -32,6 +33,10 @@ public:
     void setModemLines(bool dtr, bool rts);
     // Something changed in the rings: look again.
     void nudge() const { wake_.signal(); }
+    // Bytes are waiting in the transmit ring: the caller's thread writes them to the line at
+    // once when nothing is queued before them (a typed key goes out without waiting for the I/O
+    // thread to wake); otherwise, or for what the line does not take now, the I/O thread does.
+    void sendNow();
     std::optional<std::string> takeNotice();
 
 private:
@@ -39,6 +44,7 @@ private:
     void holdReceive(bool hold);
     void loseDevice();
     void waitForDevice();
+    bool writeOut(int fd);         // with sendLock_ held; false when the device failed
     void applyModemLines();        // with lock_ held
     void notice(const char* what); // with lock_ held
 
@@ -50,6 +56,11 @@ private:
     WakeEvent wake_;
     std::atomic<bool> stop_{false};
     std::chrono::steady_clock::time_point nextAttempt_{};
+
+    // Bytes taken from the transmit ring and not yet written, in order; taken before lock_.
+    std::mutex sendLock_;
+    std::vector<std::uint8_t> out_;
+    std::size_t outBegin_ = 0, outEnd_ = 0;
 
     std::mutex lock_;                      // guards what follows
     std::unique_ptr<SerialDevice> device_; // none while the device is away
