@@ -51,23 +51,29 @@ Figures Report(const char* who, std::size_t bytes, Clock::duration wall, const P
     return f;
 }
 
+// Feeds the flood and times it until `marker` shows in what the program paints.
+std::optional<Figures> TimeUntilPainted(const char* who, Rig& rig, const Child& program,
+                                        const std::string& flood, const std::string& marker,
+                                        ProcessUsage& usage) {
+    rig.screenBytes.expect(marker);
+    const ProcessUsage before = UsageOf(program.pid());
+    const std::size_t screenBefore = rig.screenTotal;
+    rig.feedLine(flood);
+    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 300000, 1)) {
+        std::printf("  %-8s the end marker never showed\n", who);
+        return std::nullopt;
+    }
+    usage = UsageOf(program.pid());
+    return Report(who, flood.size(), rig.screenBytes.seenAt() - *rig.firstFedAt(), before, usage,
+                  rig.screenTotal - screenBefore);
+}
+
 // Every byte through the cell model only, timed until the end marker is painted.
 std::optional<Figures> ThroughVektncScreen(const std::string& flood, ProcessUsage& memory) {
     StationFolder station;
     Rig rig;
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
-    rig.screenBytes.expect(GlyphMarker);
-    const ProcessUsage before = UsageOf(vektnc->pid());
-    const std::size_t screenBefore = rig.screenTotal;
-    rig.feedLine(flood);
-    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 300000, 1)) {
-        std::printf("  vektnc   the end marker was never painted\n");
-        return std::nullopt;
-    }
-    const ProcessUsage after = UsageOf(vektnc->pid());
-    memory = after;
-    return Report("vektnc", flood.size(), rig.screenBytes.seenAt() - *rig.firstFedAt(), before,
-                  after, rig.screenTotal - screenBefore);
+    return TimeUntilPainted("vektnc", rig, *vektnc, flood, GlyphMarker, memory);
 }
 
 // The same with the log open: every line is written through to the log file as it completes.
@@ -130,18 +136,11 @@ std::optional<Figures> ThroughPicocom(const std::string& flood, const std::strin
                                       long& peakKb) {
     Rig rig;
     const std::unique_ptr<Child> picocom = StartPicocom(rig);
-    rig.screenBytes.expect(marker);
-    const ProcessUsage before = UsageOf(picocom->pid());
-    const std::size_t screenBefore = rig.screenTotal;
-    rig.feedLine(flood);
-    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 300000, 1)) {
-        std::printf("  picocom  the end marker never showed\n");
-        return std::nullopt;
-    }
-    const ProcessUsage after = UsageOf(picocom->pid());
-    peakKb = after.peakResidentKb;
-    return Report("picocom", flood.size(), rig.screenBytes.seenAt() - *rig.firstFedAt(), before,
-                  after, rig.screenTotal - screenBefore);
+    ProcessUsage usage;
+    const std::optional<Figures> figures =
+        TimeUntilPainted("picocom", rig, *picocom, flood, marker, usage);
+    peakKb = usage.peakResidentKb;
+    return figures;
 }
 } // namespace
 
