@@ -50,6 +50,9 @@ public:
     // Sleeps until a key, a received byte or the timeout.
     void WaitForActivity(int timeoutMs);
 
+    // The configured COM port as the serial operations take it.
+    std::uint8_t Port() const { return static_cast<std::uint8_t>(config.ComPort); }
+
     TimeOfDay Now() { return platform.clock.timeOfDay(); }
     CalendarDate Today() { return platform.clock.date(); }
 

@@ -26,10 +26,6 @@ constexpr std::bitset<256> MakeSwallowedChars() {
 }
 const std::bitset<256> SwallowedChars = MakeSwallowedChars();
 
-std::uint8_t ComPort(const Context& ctx) {
-    return static_cast<std::uint8_t>(ctx.config.ComPort);
-}
-
 void EchoTypedChar(Context& ctx, std::uint8_t ch) {
     Screen& screen = ctx.screen;
     switch (ch) {
@@ -54,7 +50,7 @@ void EchoTypedChar(Context& ctx, std::uint8_t ch) {
 void SendTypedChar(Context& ctx, std::uint8_t ch) {
     ctx.screen.textColor(ctx.config.TypedColour);
     if (IsSwallowedChar(ch)) return;
-    ctx.com.ComWriteChar(ComPort(ctx), ch);
+    ctx.com.ComWriteChar(ctx.Port(), ch);
     EchoTypedChar(ctx, ch);
     Text255& line = ctx.state.typedLine;
     if (ch == Key::Backspace) {
@@ -70,11 +66,19 @@ void SendTypedChar(Context& ctx, std::uint8_t ch) {
 // At most one byte from the serial link, shown in the received colour; false when none came.
 bool TakeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
-    const std::uint8_t received = ctx.com.ComReadChar(ComPort(ctx));
+    const std::uint8_t received = ctx.com.ComReadChar(ctx.Port());
     ProcessReceivedByte(ctx, received);
     return received != 0;
 }
 } // namespace
+
+void ReadTimeOfDay(Context& ctx) {
+    const TimeOfDay now = ctx.Now();
+    ctx.state.hour = now.hour;
+    ctx.state.minute = now.minute;
+    ctx.state.second = now.second;
+    ctx.state.hundredths = now.hundredths;
+}
 
 bool IsSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
@@ -88,11 +92,7 @@ bool RunTerminalPass(Context& ctx, bool& idle, bool full) {
         return true;
     }
     if (state.second == 1) ShowClock(ctx);
-    const TimeOfDay now = ctx.Now();
-    state.hour = now.hour;
-    state.minute = now.minute;
-    state.second = now.second;
-    state.hundredths = now.hundredths;
+    ReadTimeOfDay(ctx);
 
     state.lastKey = 0;
     bool extended = false;
@@ -127,7 +127,7 @@ constexpr int FullPassEvery = 32;
 
 // A notice of the serial link (its device went away or came back) on a line of its own.
 void ShowLinkNotices(Context& ctx) {
-    while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ComPort(ctx))) {
+    while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ctx.Port())) {
         WriteNoticeLine(ctx, *notice, 14);
     }
 }

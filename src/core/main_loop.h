@@ -6,6 +6,9 @@
 
 class Context;
 
+// Reads the clock into the time of day of the terminal's state.
+void ReadTimeOfDay(Context& ctx);
+
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool IsSwallowedChar(std::uint8_t code);
 

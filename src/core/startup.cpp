@@ -21,18 +21,6 @@
 namespace {
 constexpr std::string_view ByLine = "by the VEKTNC developers";
 
-std::uint8_t ComPort(const Context& ctx) {
-    return static_cast<std::uint8_t>(ctx.config.ComPort);
-}
-
-void ReadTimeOfDay(Context& ctx) {
-    const TimeOfDay now = ctx.Now();
-    ctx.state.hour = now.hour;
-    ctx.state.minute = now.minute;
-    ctx.state.second = now.second;
-    ctx.state.hundredths = now.hundredths;
-}
-
 [[noreturn]] void ComPortFailure(Context& ctx) {
     Screen& screen = ctx.screen;
     const std::string port = std::to_string(ctx.config.ComPort);
@@ -56,8 +44,8 @@ void ReadTimeOfDay(Context& ctx) {
 
 void PrimeTnc(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
-    ctx.com.ComWriteString(ComPort(ctx), "CSTAMP OFF");
-    ctx.com.ComWriteChar(ComPort(ctx), 13);
+    ctx.com.ComWriteString(ctx.Port(), "CSTAMP OFF");
+    ctx.com.ComWriteChar(ctx.Port(), 13);
 }
 } // namespace
 
@@ -146,11 +134,11 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     LoadAutoCommands(ctx);
 
     if (ctx.config.ComPort < 1 || ctx.config.ComPort > 8 ||
-        !ctx.com.ComOpen(ComPort(ctx), ComKindInternal)) {
+        !ctx.com.ComOpen(ctx.Port(), ComKindInternal)) {
         ComPortFailure(ctx);
     }
     ctx.screen.textColor(14);
-    ctx.com.ComSetParams(ComPort(ctx), ctx.config.BaudRate, 8, 1, 'N');
+    ctx.com.ComSetParams(ctx.Port(), ctx.config.BaudRate, 8, 1, 'N');
     PrimeTnc(ctx);
 
     ShowDate(ctx);
@@ -165,7 +153,7 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
 
 void ShutdownTerminal(Context& ctx) {
     Screen& screen = ctx.screen;
-    const std::uint8_t port = ComPort(ctx);
+    const std::uint8_t port = ctx.Port();
     if (!ctx.state.quiet) ClosingTones(ctx);
     ctx.com.ComWriteLine(port, "\r");
     ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));

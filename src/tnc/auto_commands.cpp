@@ -63,7 +63,7 @@ void LoadAutoCommands(Context& ctx) {
 }
 
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {
-    const auto port = static_cast<std::uint8_t>(ctx.config.ComPort);
+    const std::uint8_t port = ctx.Port();
     ctx.com.ComWriteChar(port, 3);
     ctx.com.ComWriteChar(port, 13);
     for (const Text255& command : commands) {
