@@ -101,9 +101,8 @@ void CloseLog(Context& ctx) {
 } // namespace
 
 std::string LogFileName(int month, int day) {
-    const std::string digits = std::to_string(day);
     return std::string(Months.at(static_cast<std::size_t>(month - 1))) +
-           (digits.size() == 1 ? "0" : "") + digits + ".LOG";
+           TwoDigits(static_cast<unsigned>(day)) + ".LOG";
 }
 
 void ToggleLog(Context& ctx) {
