@@ -27,6 +27,13 @@ std::string MakeStationDir() {
 }
 } // namespace
 
+std::vector<std::string> BeginCommands() {
+    // The TNC's own echo off, as a station's command list has it: the terminal echoes itself.
+    std::vector<std::string> commands{"ECHO OFF"};
+    for (int i = 2; i <= 10; ++i) commands.push_back("BEGIN " + std::to_string(i));
+    return commands;
+}
+
 std::string TodaysLogName() {
     const std::time_t now = std::time(nullptr);
     std::tm today{};
@@ -40,7 +47,7 @@ std::string TodaysLogName() {
 
 std::string StandardPriming() {
     std::string bytes = "\x03\r";
-    for (int i = 1; i <= 10; ++i) bytes += "BEGIN " + std::to_string(i) + "\r";
+    for (const std::string& command : BeginCommands()) bytes += command + "\r";
     return bytes + "CSTAMP OFF\r";
 }
 
@@ -72,7 +79,7 @@ void Station::writeStandardFiles(char autoLogging) const {
     writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
                                    "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
-    for (int i = 1; i <= 10; ++i) lines.push_back("BEGIN " + std::to_string(i));
+    for (const std::string& command : BeginCommands()) lines.push_back(command);
     lines.push_back("marker");
     for (int i = 1; i <= 10; ++i) lines.push_back("END " + std::to_string(i));
     writeFile("Autocmd.Tnc", Lines(lines));

@@ -47,7 +47,10 @@ private:
     std::unique_ptr<TmuxPane> pane_;
 };
 
-// "BEGIN 1" ... "BEGIN 10", "END 1" ... as the standard command lists.
+// The standard begin commands: "ECHO OFF", then "BEGIN 2" ... "BEGIN 10" (the end commands are
+// "END 1" ... "END 10").
+std::vector<std::string> BeginCommands();
+// What the terminal sends when it starts with the standard files.
 std::string StandardPriming();
 
 // The log file the terminal opens today (DEC22.LOG).
