@@ -45,6 +45,22 @@ struct Pty {
     ~Pty() { ::close(master); }
 };
 
+// COM 1 of the driver on the slave side of a pseudo-terminal, open and set up.
+struct DriverOnPty {
+    Pty pty;
+    LinuxSerialBackend backend;
+    ComDriver com;
+    explicit DriverOnPty(std::int32_t baud) : backend(Options(pty)), com(backend) {
+        if (!com.ComOpen(1, ComKindInternal)) std::exit(1);
+        com.ComSetParams(1, baud, 8, 1, 'N');
+    }
+    static LinuxSerialOptions Options(const Pty& pty) {
+        LinuxSerialOptions options;
+        options.devicePath = [slave = pty.slave](int) { return slave; };
+        return options;
+    }
+};
+
 // Writes `total` bytes of monitor-like text to the master as fast as the line takes them.
 std::thread Flood(int master, std::size_t total) {
     return std::thread([master, total] {
@@ -69,17 +85,12 @@ void Report(const char* what, std::size_t bytes, Clock::duration wall, double cp
 }
 
 void ThroughDriver(std::size_t total) {
-    Pty pty;
-    LinuxSerialOptions options;
-    options.devicePath = [&](int) { return pty.slave; };
-    LinuxSerialBackend backend(options);
-    ComDriver com(backend);
-    if (!com.ComOpen(1, ComKindInternal)) std::exit(1);
-    com.ComSetParams(1, 115200, 8, 1, 'N');
+    DriverOnPty line(115200);
+    ComDriver& com = line.com;
 
     const Usage before = Now();
     const auto start = Clock::now();
-    std::thread writer = Flood(pty.master, total);
+    std::thread writer = Flood(line.pty.master, total);
     std::size_t got = 0;
     while (got < total) {
         if (com.ComReadChar(1) != 0) {
@@ -119,13 +130,7 @@ void PlainRead(std::size_t total) {
 }
 
 void Idle(int seconds) {
-    Pty pty;
-    LinuxSerialOptions options;
-    options.devicePath = [&](int) { return pty.slave; };
-    LinuxSerialBackend backend(options);
-    ComDriver com(backend);
-    if (!com.ComOpen(1, ComKindInternal)) std::exit(1);
-    com.ComSetParams(1, 9600, 8, 1, 'N');
+    const DriverOnPty line(9600);
     const Usage before = Now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const Usage after = Now();
