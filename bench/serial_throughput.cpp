@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace vektnc;
+
 namespace {
 using Clock = std::chrono::steady_clock;
 

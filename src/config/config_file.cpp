@@ -1,15 +1,17 @@
 #include "config/config_file.h"
 
 #include "config/colour_names.h"
-#include "core/context.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <cerrno>
 #include <charconv>
 #include <limits>
+
+namespace vektnc {
 
 namespace {
 // Exit codes of a settings file the program cannot use: as a read of an invalid number and a
@@ -61,12 +63,12 @@ struct ConfigReader {
 };
 
 void ShowCheckNotice(Context& ctx) {
-    OpenPopup(ctx, 5, 5, 32, 7, PopupFrameAttr, 2);
-    SetColours(ctx, 11, 1);
+    OpenPopup(ctx.screen, 5, 5, 32, 7, PopupFrameAttr, 2);
+    SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
     ctx.screen.write(" Loading Setup Parameters");
     ctx.Delay(3000);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 } // namespace
 
@@ -77,8 +79,8 @@ void DeriveConfigFields(TerminalConfig& config) {
     config.TncType = UpperCase(config.TncType);
     if (config.AutoLogging != 'N' && config.AutoLogging != 'Y') config.AutoLogging = 'N';
     if (config.TncType != "KPC2" && config.TncType != "KPC3") config.TncType = "KPC3";
-    config.TypedColour = ColourFromName(config.TypedColourName, 13);
-    config.ReceivedColour = ColourFromName(config.ReceivedColourName, 11);
+    config.TypedColour = ColourFromName(config.TypedColourName, PcColour::LightMagenta);
+    config.ReceivedColour = ColourFromName(config.ReceivedColourName, PcColour::LightCyan);
 }
 
 void LoadTerminalConfig(Context& ctx) {
@@ -113,3 +115,5 @@ std::string ConfigFileText(const TerminalConfig& config) {
            std::to_string(config.BlankerMinutes) + crlf + std::string(1, config.AutoLogging) +
            crlf + config.Callbook.str() + crlf;
 }
+
+} // namespace vektnc

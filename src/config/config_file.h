@@ -1,9 +1,11 @@
 #pragma once
 // VEKTNC.CFG: eleven lines, each ended by CR LF, in the order of the fields of TerminalConfig.
 
-#include "config/terminal_config.h"
+#include "state/terminal_config.h"
 
 #include <string>
+
+namespace vektnc {
 
 class Context;
 
@@ -17,3 +19,5 @@ void FirstRunSetup(Context& ctx);
 std::string ConfigFileText(const TerminalConfig& config);
 // Sets the derived fields from the stored ones, with the replacements for unknown values.
 void DeriveConfigFields(TerminalConfig& config);
+
+} // namespace vektnc

@@ -1,13 +1,13 @@
 // The first-run dialogue: nine questions in one pop-up, then VEKTNC.CFG is written.
 
 #include "config/config_file.h"
-#include "core/context.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,9 +15,11 @@
 #include <initializer_list>
 #include <utility>
 
+namespace vektnc {
+
 namespace {
-constexpr int QuestionColour = 11;
-constexpr int AnswerColour = 9;
+constexpr PcColour QuestionColour = PcColour::LightCyan;
+constexpr PcColour AnswerColour = PcColour::LightBlue;
 
 // Starts a question: the interior cleared (but for the first), the text in light cyan.
 void Ask(Context& ctx, std::string_view question, bool clear = true) {
@@ -32,7 +34,7 @@ int AskFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
     int n = 1;
     for (std::string_view label : labels) {
         ctx.screen.write(" ");
-        WriteKeyLabel(ctx, "F" + std::to_string(n++), label);
+        WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
     }
     for (;;) {
         if (ctx.ReadKey() != Key::Extended) continue;
@@ -45,7 +47,7 @@ int AskFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
 
 std::string AnswerLine(Context& ctx) {
     ctx.screen.textColor(AnswerColour);
-    return ReadLine(ctx);
+    return ReadLine(ctx.screen, ctx.keys);
 }
 
 // Writes the file next to the old one and renames it over, so that a failed write leaves any
@@ -68,7 +70,7 @@ void WriteConfigFile(const TerminalConfig& config) {
 void FirstRunSetup(Context& ctx) {
     TerminalConfig& config = ctx.config;
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 5, 5, 41, 12, PopupFrameAttr, 2);
+    OpenPopup(ctx.screen, 5, 5, 41, 12, PopupFrameAttr, 2);
 
     Ask(ctx, " Enter Your Com Port :", false);
     config.ComPort = static_cast<std::int16_t>(
@@ -79,8 +81,8 @@ void FirstRunSetup(Context& ctx) {
     config.BaudRate = Speeds[AskFunctionKey(ctx, {" 1200", " 2400", " 4800", " 9600"})];
 
     Ask(ctx, " Automatic logging ");
-    WriteYesNoChoice(ctx, "] ");
-    config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx, "YN"));
+    WriteYesNoChoice(ctx.screen, "] ");
+    config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx.keys, "YN"));
 
     Ask(ctx, " Enter your callsign : ");
     config.OwnCallsign = UpperCase(AnswerLine(ctx));
@@ -113,8 +115,10 @@ void FirstRunSetup(Context& ctx) {
     config.TypedColourName = "LIGHTMAGENTA";
     config.ReceivedColourName = "LIGHTCYAN";
     WriteConfigFile(config);
-    config.TypedColour = 13;
-    config.ReceivedColour = 11;
+    config.TypedColour = PcColour::LightMagenta;
+    config.ReceivedColour = PcColour::LightCyan;
     config.MailboxCallsign = config.OwnCallsign.str() + "-1";
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
+
+} // namespace vektnc

@@ -1,11 +1,13 @@
 #include "files/print_log.h"
 
-#include "core/context.h"
 #include "files/recorder_marks.h"
 #include "files/recorder_notice.h"
 #include "files/recorders.h"
 #include "platform/printer.h"
 #include "screen/windows.h"
+#include "state/context.h"
+
+namespace vektnc {
 
 namespace {
 std::string ClockText(const TimeOfDay& time) {
@@ -40,10 +42,12 @@ void TogglePrintLog(Context& ctx) {
         }
         state.printOn = true;
         ShowRecorderMarks(ctx);
-        PrintTraffic(ctx, "\r\n*** Printing started at " + ClockText(ctx.Now()) + "\r\n");
+        PrintTraffic(ctx, "\r\n*** Printing started at " + ClockText(ctx.now()) + "\r\n");
     } else {
         state.printOn = false;
         ShowRecorderMarks(ctx);
-        PrintTraffic(ctx, "\r\n*** Printing stopped at " + ClockText(ctx.Now()) + "\r\n");
+        PrintTraffic(ctx, "\r\n*** Printing stopped at " + ClockText(ctx.now()) + "\r\n");
     }
 }
+
+} // namespace vektnc

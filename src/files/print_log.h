@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 class Printer;
 
@@ -14,3 +16,5 @@ Printer& PrinterOf(Context& ctx);
 // Sends bytes to the printer; when the printer fails, the print log is switched off with a
 // notice. The caller checks that the print log is on.
 void PrintTraffic(Context& ctx, std::string_view bytes);
+
+} // namespace vektnc

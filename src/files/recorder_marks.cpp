@@ -1,9 +1,11 @@
 #include "files/recorder_marks.h"
 
-#include "core/context.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <string>
+
+namespace vektnc {
 
 namespace {
 constexpr int MarkRow = 2, MarkColumn = 75, CountColumn = 76;
@@ -16,8 +18,8 @@ std::string Mark(char letter) {
 
 void ShowTransmissionCount(Context& ctx) {
     const std::uint8_t attr = ctx.screen.textAttr();
-    WriteStatusField(ctx, CountColumn, MarkRow, [&] {
-        ctx.screen.textColor(14);
+    WriteStatusField(ctx.screen, CountColumn, MarkRow, [&] {
+        ctx.screen.textColor(PcColour::Yellow);
         ctx.screen.write(std::to_string(ctx.state.transmissionCount));
     });
     ctx.screen.setTextAttr(attr);
@@ -26,11 +28,13 @@ void ShowTransmissionCount(Context& ctx) {
 void ShowRecorderMarks(Context& ctx) {
     const TerminalState& state = ctx.state;
     const std::uint8_t attr = ctx.screen.textAttr();
-    WriteStatusField(ctx, MarkColumn, MarkRow, [&] {
-        ctx.screen.textColor(12);
+    WriteStatusField(ctx.screen, MarkColumn, MarkRow, [&] {
+        ctx.screen.textColor(PcColour::LightRed);
         ctx.screen.write(state.printOn ? Mark('P') : state.stringAlertOn ? Mark('S') : "   ");
         ctx.screen.write("   ");
     });
     ctx.screen.setTextAttr(attr);
     if (state.counterOn && state.transmissionCount > 0) ShowTransmissionCount(ctx);
 }
+
+} // namespace vektnc

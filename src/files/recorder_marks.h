@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vektnc {
+
 // Columns 75-80 of status row 2 are shared: the print mark «P» (or the string alert's «S») at
 // 75-77, and the count of received lines from column 76, over the mark's last two characters.
 
@@ -9,3 +12,5 @@ class Context;
 void ShowRecorderMarks(Context& ctx);
 // The count alone, at column 76 in yellow.
 void ShowTransmissionCount(Context& ctx);
+
+} // namespace vektnc

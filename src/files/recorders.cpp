@@ -1,12 +1,14 @@
 #include "files/recorders.h"
 
-#include "core/context.h"
 #include "files/print_log.h"
 #include "files/recorder_notice.h"
 #include "present/tones.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <array>
+
+namespace vektnc {
 
 namespace {
 constexpr std::array<const char*, 12> Months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -27,7 +29,7 @@ bool WriteThrough(OutputFile& file, std::string_view bytes) {
 }
 
 void EraseField(Context& ctx, int column, int row, int width) {
-    WriteStatusField(ctx, column, row,
+    WriteStatusField(ctx.screen, column, row,
                      [&] { ctx.screen.write(std::string(static_cast<std::size_t>(width), ' ')); });
 }
 
@@ -61,8 +63,8 @@ void RecordToFiles(Context& ctx, std::string_view line) {
 
 void OpenLog(Context& ctx) {
     TerminalState& state = ctx.state;
-    const CalendarDate date = ctx.Today();
-    const TimeOfDay time = ctx.Now();
+    const CalendarDate date = ctx.today();
+    const TimeOfDay time = ctx.now();
     const std::string name = LogFileName(date.month, date.day);
     OutputFile file = OutputFile::Open(name, OutputFile::Mode::Append);
     if (!file.isOpen() || !WriteThrough(file, "Opening VEKTNC Receive/Transmit Log for " +
@@ -74,10 +76,10 @@ void OpenLog(Context& ctx) {
     state.logFile = std::move(file);
     // What was typed before the log opened is not part of the line it records.
     state.typedLine.clear();
-    WriteStatusField(ctx, LogFieldColumn, LogFieldRow, [&] {
-        ctx.screen.textColor(11);
+    WriteStatusField(ctx.screen, LogFieldColumn, LogFieldRow, [&] {
+        ctx.screen.textColor(PcColour::LightCyan);
         ctx.screen.write("    ");
-        ctx.screen.textColor(13);
+        ctx.screen.textColor(PcColour::LightMagenta);
         ctx.screen.writeLn(name);
     });
     state.logOpen = true;
@@ -85,8 +87,8 @@ void OpenLog(Context& ctx) {
 
 void CloseLog(Context& ctx) {
     TerminalState& state = ctx.state;
-    const CalendarDate date = ctx.Today();
-    const TimeOfDay time = ctx.Now();
+    const CalendarDate date = ctx.today();
+    const TimeOfDay time = ctx.now();
     const bool written = WriteThrough(state.logFile, "Closing VEKTNC Receive/Transmit Log for " +
                                                          Stamp(date, time) + "\r\n\r\n");
     const bool closed = state.logFile.Close();
@@ -122,3 +124,5 @@ void LogReceivedLine(Context& ctx, std::string_view line) {
     RecordToFiles(ctx, line);
     if (ctx.state.printOn) PrintTraffic(ctx, line);
 }
+
+} // namespace vektnc

@@ -1,9 +1,11 @@
 #include "files/recorder_marks.h"
 #include "files/recorders.h"
 
-#include "core/context.h"
+#include "state/context.h"
 
 #include <limits>
+
+namespace vektnc {
 
 void ToggleTransmissionCounter(Context& ctx) {
     TerminalState& state = ctx.state;
@@ -26,3 +28,5 @@ void CountTransmission(Context& ctx) {
     ShowTransmissionCount(ctx);
     ctx.screen.textColor(ctx.config.ReceivedColour);
 }
+
+} // namespace vektnc

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 constexpr unsigned SampleRate = 48000;
 constexpr unsigned BufferUs = 120000;
@@ -126,3 +128,5 @@ std::unique_ptr<Speaker> OpenSpeaker(Clock& clock) {
     }
     return std::make_unique<SilentSpeaker>(clock);
 }
+
+} // namespace vektnc

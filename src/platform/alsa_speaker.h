@@ -8,4 +8,8 @@
 
 #include <memory>
 
+namespace vektnc {
+
 std::unique_ptr<Speaker> OpenSpeaker(Clock& clock);
+
+} // namespace vektnc

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace vektnc {
+
 namespace Cp437 {
 
 // clang-format off
@@ -82,3 +84,5 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 } // namespace Cp437
+
+} // namespace vektnc

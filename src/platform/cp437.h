@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 namespace Cp437 {
 
 // The glyph of each code, control codes included (1 is ☺, 127 is ⌂); 0 is shown as a space.
@@ -23,3 +25,5 @@ std::optional<std::uint8_t> FromUnicode(char32_t codePoint);
 void AppendUtf8(std::string& out, char32_t codePoint);
 
 } // namespace Cp437
+
+} // namespace vektnc

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 void detail::FileCloser::operator()(std::FILE* file) const {
     std::fclose(file);
 }
@@ -199,3 +201,5 @@ bool RecordFile::Close() {
     if (!ok) error_ = errno;
     return ok;
 }
+
+} // namespace vektnc

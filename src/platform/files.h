@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 // The name of the existing file that matches `name` without regard to case, else `name` itself.
 std::string ResolveFileName(std::string_view name);
 
@@ -103,3 +105,5 @@ private:
     std::size_t recordSize_ = 0;
     int error_ = 0;
 };
+
+} // namespace vektnc

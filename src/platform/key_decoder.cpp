@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+namespace vektnc {
+
 namespace {
 
 enum class Status { Key, Drop, Again };
@@ -315,3 +317,5 @@ KeyDecoder::Result KeyDecoder::take(PcKey& key, bool force) {
     start_ = 0;
     return Result::Empty;
 }
+
+} // namespace vektnc

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+namespace vektnc {
+
 namespace {
 // What a UART needed after being programmed; kept so that the pauses on the line stay as they
 // were (the TNC sees its lines change before the first byte comes).
@@ -61,3 +63,5 @@ std::optional<std::string> LinuxSerialBackend::takeLinkNotice(int port) {
     SerialLink* link = find(port);
     return link != nullptr ? link->takeNotice() : std::nullopt;
 }
+
+} // namespace vektnc

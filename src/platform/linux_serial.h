@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+namespace vektnc {
+
 struct LinuxSerialOptions {
     std::function<std::string(int port)> devicePath = SerialDevicePath;
     FlowControl flow = FlowControl::None;
@@ -49,3 +51,5 @@ private:
     WakeEvent activity_; // received bytes or a notice for the program's thread
     std::array<std::unique_ptr<SerialLink>, 8> links_;
 };
+
+} // namespace vektnc

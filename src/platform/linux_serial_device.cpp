@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vektnc {
+
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
 struct SerialDevice::Saved {
@@ -119,3 +121,5 @@ void SerialDevice::drainOutput(int limitMs) {
     while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(5));
 }
+
+} // namespace vektnc

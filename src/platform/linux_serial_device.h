@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace vektnc {
+
 enum class FlowControl {
     None,    // nothing held back on our side
     RtsCts,  // the kernel waits while the TNC drops CTS
@@ -45,3 +47,5 @@ private:
     int fd_;
     std::unique_ptr<Saved> saved_;
 };
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 constexpr std::size_t ChunkSize = 4096;
 constexpr int DrainLimitMs = 500;
@@ -175,3 +177,5 @@ void SerialLink::run() {
         if (lost) loseDevice();
     }
 }
+
+} // namespace vektnc

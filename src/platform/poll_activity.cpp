@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <poll.h>
 
+namespace vektnc {
+
 void PollActivity::addWakeFd(int fd) {
     wakeFds_.push_back(fd);
 }
@@ -33,3 +35,5 @@ void PollActivity::waitForActivity(int timeoutMs) {
     }
     if (fds[1].revents) SignalEvents::Handle();
 }
+
+} // namespace vektnc

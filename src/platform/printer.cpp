@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+namespace vektnc {
 
 namespace {
 using namespace std::chrono_literals;
@@ -229,3 +229,5 @@ bool Printer::Write(std::string_view bytes) {
     }
     return true;
 }
+
+} // namespace vektnc

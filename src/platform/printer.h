@@ -13,6 +13,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+namespace vektnc {
+
 class Printer {
 public:
     // How long a printer may take no byte at all before a write gives up.
@@ -52,3 +54,5 @@ private:
     std::string failure_ = "not opened";
     int error_ = 0;
 };
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 struct Hooks {
     std::mutex lock;
@@ -61,3 +63,5 @@ void FatalIoError(int errorNumber) {
     EndProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
                                            std::strerror(errorNumber));
 }
+
+} // namespace vektnc

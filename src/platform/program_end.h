@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace vektnc {
+
 // Registers an end hook for as long as the object lives.
 class ProgramEndHook {
 public:
@@ -26,3 +28,5 @@ private:
 // A file or device operation failed where nothing else handles it: prints
 // "I/O error N: <reason>" on the restored terminal and exits with N.
 [[noreturn]] void FatalIoError(int errorNumber);
+
+} // namespace vektnc

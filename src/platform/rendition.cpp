@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace vektnc {
+
 namespace {
 // PC colour numbers (blue is 1, red is 4) in the terminal's order (red is 1, blue is 4).
 constexpr std::array<int, 8> AnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -48,3 +50,5 @@ void AppendRendition(std::string& out, const std::optional<Rendition>& from, con
     if (was.background != to.background) Parameter(out, first, to.background);
     if (!first) out += 'm';
 }
+
+} // namespace vektnc

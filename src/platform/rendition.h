@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 enum class ColourStyle {
     Bright16,      // bright colours as SGR 90-97 (xterm, VTE, tmux, screen)
     BoldForBright, // bright colours as bold with 30-37 (the Linux console)
@@ -28,3 +30,5 @@ Rendition RenditionOf(std::uint8_t attribute, ColourStyle style, bool shellColou
 // Appends the SGR sequence that changes `from` (nullopt: not known) into `to`; nothing when
 // they are the same.
 void AppendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to);
+
+} // namespace vektnc

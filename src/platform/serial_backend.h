@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 // The driver's side of the rings as the back end sees it, in the place of the interrupt handler.
 // Each call takes the driver's lock itself; a back end calls them from its own I/O thread, or,
 // without one, from within service() and transmitPending().
@@ -69,3 +71,5 @@ public:
     // with ClearWakeFd (platform/wake_event.h) before it reads again.
     virtual int wakeFd() const { return -1; }
 };
+
+} // namespace vektnc

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vektnc {
+
 namespace {
 // Nothing shows: a blank glyph on the black background.
 bool Blank(const Cell& cell) {
@@ -37,3 +39,5 @@ std::string ShellPictureText(const ScreenPicture& picture, ColourStyle style) {
     }
     return out;
 }
+
+} // namespace vektnc

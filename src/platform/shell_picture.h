@@ -8,4 +8,8 @@
 
 #include <string>
 
+namespace vektnc {
+
 std::string ShellPictureText(const ScreenPicture& picture, ColourStyle style);
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 
 std::atomic<int> pendingTermination{0};
@@ -82,3 +84,5 @@ SignalWatch::SignalWatch(std::initializer_list<int> signals) {
 SignalWatch::~SignalWatch() {
     for (const auto& [signal, old] : previous_) sigaction(signal, &old, nullptr);
 }
+
+} // namespace vektnc

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace vektnc {
+
 namespace SignalEvents {
 
 // Readable after a watched signal arrived.
@@ -36,3 +38,5 @@ public:
 private:
     std::vector<std::pair<int, struct sigaction>> previous_;
 };
+
+} // namespace vektnc

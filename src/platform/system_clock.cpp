@@ -5,6 +5,8 @@
 #include <ctime>
 #include <poll.h>
 
+namespace vektnc {
+
 namespace {
 std::int64_t MonotonicNs() {
     timespec now{};
@@ -54,3 +56,5 @@ void SystemClock::delay(unsigned milliseconds) {
 std::int64_t SystemClock::monotonicMs() {
     return MonotonicNs() / 1000000;
 }
+
+} // namespace vektnc

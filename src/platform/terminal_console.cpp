@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <vector>
 
+namespace vektnc {
+
 TerminalConsole::TerminalConsole(TerminalSession& session, ColourStyle style)
     : session_(session), fd_(session.outputFd()), style_(style), resizeWatch_({SIGWINCH}) {
     readSize();
@@ -142,3 +144,5 @@ void TerminalConsole::paintNotice() {
 void TerminalConsole::writeOut() {
     if (const int error = WriteAll(fd_, out_)) FatalIoError(error);
 }
+
+} // namespace vektnc

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 class TerminalConsole : public Console {
 public:
     // Paints on the session's output; the picture kept after exit is printed by the session.
@@ -60,3 +62,5 @@ private:
 
     std::string out_;
 };
+
+} // namespace vektnc

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 std::int64_t NowMs(clockid_t clock) {
     timespec ts{};
@@ -87,3 +89,5 @@ bool TerminalKeyboard::decode() {
     if (key.isExtended()) codes_.push_back(key.scan);
     return true;
 }
+
+} // namespace vektnc

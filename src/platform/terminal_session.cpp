@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string_view>
 
+namespace vektnc {
+
 namespace {
 
 constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?1l\x1b>";
@@ -125,3 +127,5 @@ void TerminalSession::leave() {
     }
     WriteAll(outputFd_, keptPicture_);
 }
+
+} // namespace vektnc

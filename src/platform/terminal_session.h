@@ -18,6 +18,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace vektnc {
+
 class TerminalSession {
 public:
     explicit TerminalSession(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
@@ -64,3 +66,5 @@ private:
     SignalWatch terminationWatch_;
     ProgramEndHook endHook_;
 };
+
+} // namespace vektnc

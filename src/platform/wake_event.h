@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vektnc {
+
 // A wake-up that another thread can give to one that sleeps in poll(): an eventfd that is
 // readable from signal() until clear().
 
@@ -19,3 +22,5 @@ private:
 
 // Clears the wake-up behind a descriptor handed out by WakeEvent::fd().
 void ClearWakeFd(int fd);
+
+} // namespace vektnc

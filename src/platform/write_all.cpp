@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace vektnc {
+
 int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
@@ -18,3 +20,5 @@ int WriteAll(int fd, std::string_view text) {
     }
     return 0;
 }
+
+} // namespace vektnc

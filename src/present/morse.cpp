@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace vektnc {
+
 namespace {
 constexpr std::array<std::string_view, 26> LetterCodes{
     ".-",   "-...", "-.-.", "-..",  ".",   "..-.", "--.",  "....", "..",
@@ -29,3 +31,5 @@ void KeyMorseLetter(Context& ctx, char letter) {
         }
     }
 }
+
+} // namespace vektnc

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 
 // The call sign keyed by the title box and by the station-found notice.
@@ -13,3 +15,5 @@ inline constexpr std::string_view TitleCallSign = "KORVAN";
 std::string_view MorseCode(char letter);
 // Keys the letter: a Dit for each dot, a Dah for each dash, no gap after the letter.
 void KeyMorseLetter(Context& ctx, char letter);
+
+} // namespace vektnc

@@ -1,7 +1,9 @@
 #include "present/tones.h"
 
-#include "core/context.h"
 #include "present/morse.h"
+#include "state/context.h"
+
+namespace vektnc {
 
 namespace {
 // 800 Hz keyed at 12 words per minute: a dit of 100 ms, a dah of three, one dit of space after
@@ -50,3 +52,5 @@ void CallSignTones(Context& ctx) {
         if (i + 1 < TitleCallSign.size()) LetterGap(ctx);
     }
 }
+
+} // namespace vektnc

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace vektnc {
+
 namespace {
 // The reader has to empty this much of a full receive ring before the line is read again, so
 // that a slow reader does not make the back end stop and start for every byte.
@@ -204,3 +206,5 @@ ComPortState ComDriver::PortState(std::uint8_t port) const {
     std::lock_guard guard(p->lock);
     return p->state;
 }
+
+} // namespace vektnc

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 // The reader takes this many received bytes at most from the ring under one lock and hands them
 // out one by one, so that a flood does not cost a lock per byte.
 constexpr std::size_t ComReadBatch = 128;
@@ -61,3 +63,5 @@ private:
     SerialBackend& backend_;
     std::array<std::unique_ptr<Port>, ComPortCount> ports_;
 };
+
+} // namespace vektnc

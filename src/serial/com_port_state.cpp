@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace vektnc {
+
 void ComPortState::AllocateRings(std::size_t size) {
     receive = ComRing{std::vector<std::uint8_t>(size), 0, 0};
     transmit = ComRing{std::vector<std::uint8_t>(size), 0, 0};
@@ -85,3 +87,5 @@ std::size_t ComPortState::Count(const ComRing& ring, std::uint8_t fullFlag) cons
     const std::size_t size = ring.buffer.size();
     return size == 0 ? 0 : (ring.head + size - ring.tail) % size;
 }
+
+} // namespace vektnc

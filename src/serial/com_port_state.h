@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 constexpr int ComPortCount = 8;
 constexpr std::size_t ComRingSize = 2048;
 
@@ -74,3 +76,5 @@ private:
     void Flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag);
     std::size_t Count(const ComRing& ring, std::uint8_t fullFlag) const;
 };
+
+} // namespace vektnc

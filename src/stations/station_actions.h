@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 
 void AddStation(Context& ctx);
@@ -16,4 +18,6 @@ void StationNotice(Context& ctx, std::string_view text);
 // The notice for STATION.DAT that could not be read or replaced; it is left as it was.
 void StationFileNotice(Context& ctx, int error);
 // The label in light cyan, then a line typed in `typedColour` that fits the rest of the row.
-std::string StationPrompt(Context& ctx, std::string_view label, int typedColour);
+std::string StationPrompt(Context& ctx, std::string_view label, PcColour typedColour);
+
+} // namespace vektnc

@@ -1,50 +1,55 @@
-#include "core/context.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_actions.h"
 #include "stations/station_file.h"
 
+namespace vektnc {
+
 void DeleteStation(Context& ctx) {
-    OpenPopup(ctx, 10, 6, 51, 8, PopupFrameAttr, 2);
+    OpenPopup(ctx.screen, 10, 6, 51, 8, PopupFrameAttr, 2);
     ctx.screen.clrScr();
-    ShowCursor(ctx);
-    const std::string callsign = UpperCase(StationPrompt(ctx, " Callsign to delete : ", 11));
-    if (callsign.empty()) return ClosePopup(ctx);
+    ShowCursor(ctx.screen);
+    const std::string callsign =
+        UpperCase(StationPrompt(ctx, " Callsign to delete : ", PcColour::LightCyan));
+    if (callsign.empty()) return ClosePopup(ctx.screen);
     // Every record of the callsign goes.
     const int error =
         RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
             if (record.Callsign() == callsign) return std::nullopt;
             return record;
         });
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
     if (error != 0) StationFileNotice(ctx, error);
 }
 
 void EditStation(Context& ctx) {
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 10, 6, 51, 12, PopupFrameAttr, 2);
+    OpenPopup(ctx.screen, 10, 6, 51, 12, PopupFrameAttr, 2);
     screen.clrScr();
-    ShowCursor(ctx);
-    const std::string callsign = UpperCase(StationPrompt(ctx, " Callsign to edit : ", 9));
-    if (callsign.empty()) return ClosePopup(ctx);
+    ShowCursor(ctx.screen);
+    const std::string callsign =
+        UpperCase(StationPrompt(ctx, " Callsign to edit : ", PcColour::LightBlue));
+    if (callsign.empty()) return ClosePopup(ctx.screen);
     int error = 0;
     const std::optional<StationRecord> old = FindStation(callsign, error);
     if (!old) {
-        ClosePopup(ctx);
+        ClosePopup(ctx.screen);
         if (error != 0) return StationFileNotice(ctx, error);
         return StationNotice(ctx, " " + callsign + " not found");
     }
 
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write("      Now : ");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.write(old->Name());
     screen.write("  ");
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.writeLn(old->Callsign());
-    const std::string name = StationPrompt(ctx, " New name : ", 9);
-    const std::string newCallsign = UpperCase(StationPrompt(ctx, " New call : ", 9));
-    if (name.empty() && newCallsign.empty()) return ClosePopup(ctx);
+    const std::string name = StationPrompt(ctx, " New name : ", PcColour::LightBlue);
+    const std::string newCallsign =
+        UpperCase(StationPrompt(ctx, " New call : ", PcColour::LightBlue));
+    if (name.empty() && newCallsign.empty()) return ClosePopup(ctx.screen);
 
     // What is left empty stays as it was.
     const StationRecord edited = StationRecord::Make(
@@ -52,7 +57,7 @@ void EditStation(Context& ctx) {
     if (edited.Callsign() != old->Callsign()) {
         const std::optional<StationRecord> existing = FindStation(edited.Callsign(), error);
         if (existing || error != 0) {
-            ClosePopup(ctx);
+            ClosePopup(ctx.screen);
             if (existing) return StationNotice(ctx, " " + existing->Callsign() + " Exists");
             return StationFileNotice(ctx, error);
         }
@@ -64,6 +69,8 @@ void EditStation(Context& ctx) {
         changed = true;
         return edited;
     });
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
     if (error != 0) StationFileNotice(ctx, error);
 }
+
+} // namespace vektnc

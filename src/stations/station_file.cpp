@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+namespace vektnc {
+
 std::optional<StationReader> StationReader::Open(int* openError) {
     RecordFile file = RecordFile::OpenForReading(StationFileName, StationRecordSize);
     if (!file.isOpen()) {
@@ -62,3 +64,5 @@ std::optional<StationRecord> FindStation(std::string_view callsign, int& error) 
     error = reader->error();
     return std::nullopt;
 }
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+namespace vektnc {
+
 inline constexpr const char* StationScratchFileName = "STATION.NEW";
 
 // The whole records of STATION.DAT in file order; a trailing partial record is never read.
@@ -41,3 +43,5 @@ int RewriteStations(const StationChange& change);
 // The first record with this callsign. `error` is 0 when the file was read (whether or not the
 // callsign was found), else the error number (ENOENT: STATION.DAT does not exist).
 std::optional<StationRecord> FindStation(std::string_view callsign, int& error);
+
+} // namespace vektnc

@@ -1,8 +1,10 @@
 #include "stations/station_list.h"
 
-#include "core/context.h"
 #include "platform/program_end.h"
+#include "state/context.h"
 #include "stations/station_file.h"
+
+namespace vektnc {
 
 void ListStations(Context& ctx) {
     Screen& screen = ctx.screen;
@@ -19,3 +21,5 @@ void ListStations(Context& ctx) {
     }
     if (reader->failed()) FatalIoError(reader->error());
 }
+
+} // namespace vektnc

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vektnc {
+
 namespace {
 constexpr std::size_t NameOffset = 0, NameMax = 10;
 constexpr std::size_t CallsignOffset = 11, CallsignMax = 9;
@@ -34,3 +36,5 @@ StationRecord StationRecord::Make(std::string_view name, std::string_view callsi
     Store(record.bytes, CallsignOffset, CallsignMax, callsign);
     return record;
 }
+
+} // namespace vektnc

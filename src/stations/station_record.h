@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 inline constexpr const char* StationFileName = "STATION.DAT";
 inline constexpr std::size_t StationRecordSize = 21;
 
@@ -19,3 +21,5 @@ struct StationRecord {
     static StationRecord Make(std::string_view name, std::string_view callsign);
 };
 static_assert(sizeof(StationRecord) == StationRecordSize);
+
+} // namespace vektnc

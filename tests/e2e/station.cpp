@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -158,3 +160,5 @@ void Station::signalTerminal(int signal) const {
     while (std::fscanf(children, "%d", &pid) == 1) kill(pid, signal);
     pclose(children);
 }
+
+} // namespace vektnc

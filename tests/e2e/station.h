@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace vektnc {
+
 class Station {
 public:
     explicit Station(const std::string& name);
@@ -55,3 +57,5 @@ std::string StandardPriming();
 
 // The log file the terminal opens today (DEC22.LOG).
 std::string TodaysLogName();
+
+} // namespace vektnc

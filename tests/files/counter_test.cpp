@@ -7,6 +7,8 @@
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 namespace {
 // A character between « and ».
 std::string Marked(char middle) {
@@ -16,9 +18,9 @@ std::string Marked(char middle) {
 class Counter : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
-        ctx.config.ReceivedColour = 10;
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
+        ctx.config.ReceivedColour = PcColour::LightGreen;
     }
     void count(int lines) {
         for (int i = 0; i < lines; ++i) CountTransmission(ctx);
@@ -76,3 +78,5 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     PrinterOf(ctx).Close();
     unsetenv("VEKTNC_LPT1");
 }
+
+} // namespace vektnc

@@ -16,14 +16,16 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 const std::string PrintMark{'\xae', 'P', '\xaf'};
 
 class PrintLog : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         clock.set(1997, 3, 7, 9, 5, 41);
     }
     void TearDown() override {
@@ -177,3 +179,5 @@ TEST(Printer, ATerminalDeviceGetsEveryByteUnchanged) {
     printer.Close();
     EXPECT_NE(device.outputFlags() & OPOST, 0u) << "the device's own mode comes back";
 }
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 
 std::string Drain(int fd) {
@@ -75,3 +77,5 @@ TEST(ShellPicture, RowsDownToTheLastUsedOneWithoutTheirBlankEnds) {
 }
 
 } // namespace
+
+} // namespace vektnc

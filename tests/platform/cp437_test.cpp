@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace vektnc {
+
 namespace {
 
 TEST(Cp437, EveryCodeComesBackFromItsGlyph) {
@@ -49,3 +51,5 @@ TEST(Cp437, Utf8OfEachLength) {
 }
 
 } // namespace
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 
 using Codes = std::vector<int>;
@@ -172,3 +174,5 @@ TEST(KeyDecoder, CompleteKeysBeforeAPartialOneNeedNoDecision) {
 }
 
 } // namespace
+
+} // namespace vektnc

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+using namespace vektnc;
+
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const int rows = std::atoi(argv[1]);

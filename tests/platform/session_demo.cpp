@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace vektnc;
+
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string mode = argv[1];

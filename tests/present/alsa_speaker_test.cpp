@@ -1,9 +1,9 @@
 // The real speaker, with ALSA's default device routed into a WAV file by a configuration of the
 // test's own: the samples must hold the cue's square waves with their exact lengths.
 
-#include "core/context.h"
 #include "platform/alsa_speaker.h"
 #include "present/tones.h"
+#include "state/context.h"
 #include "terminal_fixture.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+
+namespace vektnc {
 
 namespace {
 struct Wav {
@@ -151,3 +153,5 @@ TEST_F(AlsaSpeakerTest, WithoutADeviceTheTimingStaysAndNothingIsPrinted) {
         << "stderr is the operator's full-screen terminal";
     EXPECT_EQ(clock.now(), 400);
 }
+
+} // namespace vektnc

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vektnc {
+
 namespace {
 class ComDriverTest : public ::testing::Test {
 protected:
@@ -220,3 +222,5 @@ TEST_F(ComDriverTest, ReopenedPortStartsAfresh) {
     EXPECT_EQ(readAll(), "new");
 }
 } // namespace
+
+} // namespace vektnc

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 // One of the two rings with its flags, so that both are held to the same discipline.
 struct RingUnderTest {
@@ -148,3 +150,5 @@ TEST(ComRing, ClosedPortHasNoRingToFill) {
     EXPECT_FALSE(port.TakeReceived(byte));
 }
 } // namespace
+
+} // namespace vektnc

@@ -17,6 +17,8 @@
 #include <termios.h>
 #include <thread>
 
+namespace vektnc {
+
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -292,3 +294,5 @@ TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
     ::close(probe);
 }
 } // namespace
+
+} // namespace vektnc

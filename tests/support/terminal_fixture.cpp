@@ -5,6 +5,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace vektnc {
+
 void FakeConsole::present(const ScreenPicture& picture) {
     ++presents;
     bells += picture.bells;
@@ -116,3 +118,5 @@ std::string TerminalFixture::bytesOf(const std::vector<SentByte>& sent) {
     for (const SentByte& s : sent) bytes.push_back(static_cast<char>(s.byte));
     return bytes;
 }
+
+} // namespace vektnc

@@ -2,18 +2,20 @@
 // A fresh terminal over fakes, in a temporary directory that is the current directory for the
 // test: virtual clock, scripted keyboard, recording speaker, recording serial line.
 
-#include "core/context.h"
 #include "fake_clock.h"
 #include "fake_keyboard.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
 #include "platform/program_end.h"
+#include "state/context.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace vektnc {
 
 // Keeps the last picture; the picture kept after the end of the program is written to the file
 // ScreenAtExitFile of the current directory, so that a test of an ending can read it.
@@ -94,3 +96,5 @@ protected:
 private:
     void dumpSent() const;
 };
+
+} // namespace vektnc

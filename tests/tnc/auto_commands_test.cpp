@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+namespace vektnc {
+
 namespace {
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -23,7 +25,7 @@ std::vector<std::string> Numbered(const std::string& prefix) {
 class AutoCommands : public TerminalFixture {
 protected:
     void SetUp() override {
-        RestoreTerminalWindow(ctx);
+        RestoreTerminalWindow(ctx.screen);
         ASSERT_TRUE(ctx.com.ComOpen(1, 2));
         ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
         serial.clearSent();
@@ -205,3 +207,5 @@ TEST_F(AutoCommands, DefineDialogueThatCannotWriteEndsWithAMessage) {
     for (int i = 0; i < 20; ++i) keys.press(Key::Enter);
     EXPECT_EXIT(DefineAutoCommands(ctx), testing::ExitedWithCode(21), "Cannot write AUTOCMD.TNC");
 }
+
+} // namespace vektnc

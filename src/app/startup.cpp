@@ -1,10 +1,7 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
+#include "app/main_loop.h"
 #include "config/config_file.h"
-#include "core/context.h"
-#include "core/ending.h"
-#include "core/main_loop.h"
-#include "core/tnc_output.h"
 #include "files/print_log.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -15,8 +12,12 @@
 #include "screen/line_input.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_list.h"
 #include "tnc/auto_commands.h"
+#include "tnc/tnc_output.h"
+
+namespace vektnc {
 
 namespace {
 constexpr std::string_view ByLine = "by the VEKTNC developers";
@@ -24,11 +25,11 @@ constexpr std::string_view ByLine = "by the VEKTNC developers";
 [[noreturn]] void ComPortFailure(Context& ctx) {
     Screen& screen = ctx.screen;
     const std::string port = std::to_string(ctx.config.ComPort);
-    screen.textColor(10);
+    screen.textColor(PcColour::LightGreen);
     screen.write("Cannot open COM port : ");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.writeLn(port);
-    screen.textColor(10);
+    screen.textColor(PcColour::LightGreen);
     screen.writeLn("Please make sure that you are not running any other applications");
     screen.writeLn("That utilize COM " + port + " and make sure that the TNC is connected.");
     screen.writeLn();
@@ -39,26 +40,27 @@ constexpr std::string_view ByLine = "by the VEKTNC developers";
     screen.writeLn("Sometimes VEKTNC has a problem running under Windows.  This could");
     screen.writeLn("be the case.   Make sure your COMM parameters are set correctly,");
     screen.writeLn("or even turn the port of the TNC to OFF.  (Or None),  if possible.");
-    EndKeepingScreen(ctx, 0);
+    ctx.endKeepingScreen(0);
 }
 
 void PrimeTnc(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
-    ctx.com.ComWriteString(ctx.Port(), "CSTAMP OFF");
-    ctx.com.ComWriteChar(ctx.Port(), 13);
+    ctx.com.ComWriteString(ctx.port(), "CSTAMP OFF");
+    ctx.com.ComWriteChar(ctx.port(), 13);
 }
 } // namespace
 
 void BuildAgeNotice(Context& ctx) {
-    if (ctx.Today().year <= 1997) return;
+    if (ctx.today().year <= 1997) return;
     Screen& screen = ctx.screen;
-    HideCursor(ctx);
+    HideCursor(ctx.screen);
     screen.clrScr();
-    WriteCentredLine(ctx,
+    WriteCentredLine(ctx.screen,
                      "KORVAN TNC Packet Terminal " + ctx.state.versionText.str() + " " +
                          std::string(ByLine),
-                     15, 1);
-    WriteCentredLine(ctx, "Compiled on " + ctx.state.buildDateText.str(), 15, 1);
+                     PcColour::White, PcColour::Blue);
+    WriteCentredLine(ctx.screen, "Compiled on " + ctx.state.buildDateText.str(), PcColour::White,
+                     PcColour::Blue);
     screen.writeLn();
     screen.writeLn(
         "   VEKTNC has detected that this version is VERY old! (At least a year outdated");
@@ -68,20 +70,20 @@ void BuildAgeNotice(Context& ctx) {
     screen.writeLn("   Please read the documentation on how to get a new release of VEKTNC.");
     screen.writeLn();
     screen.writeLn(" Press ENTER to continue or ESC to quit. . .");
-    const std::uint8_t key = ReadChoiceKey(ctx, "\r\x1b");
-    ShowCursor(ctx);
+    const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b");
+    ShowCursor(ctx.screen);
     if (key == Key::Esc) EndProgram(0);
 }
 
 void ShowUsage(Context& ctx) {
     Screen& screen = ctx.screen;
-    WriteCentred(ctx, "KORVAN TNC Terminal ", 15, 1);
-    SetColours(ctx, 15, 1);
+    WriteCentred(ctx.screen, "KORVAN TNC Terminal ", PcColour::White, PcColour::Blue);
+    SetColours(ctx.screen, PcColour::White, PcColour::Blue);
     screen.write(ctx.state.versionText);
-    SetColours(ctx, 15, 0);
+    SetColours(ctx.screen, PcColour::White, PcColour::Black);
     screen.writeLn();
-    WriteCentredLine(ctx, ByLine, 15, 0);
-    screen.textColor(7);
+    WriteCentredLine(ctx.screen, ByLine, PcColour::White, PcColour::Black);
+    screen.textColor(PcColour::LightGrey);
     for (std::string_view line : {" /? options", "", " Syntax:", "   VEKTNC [options]", "",
                                   " /NOCQ   Turn off CQ and all other sounds.               ",
                                   " /CHECK  Turn on system checks when booting VEKTNC.",
@@ -103,19 +105,19 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     BuildAgeNotice(ctx);
     if (state.commandLineOption == "/VIEWID") {
         ListStations(ctx);
-        EndKeepingScreen(ctx, 1);
+        ctx.endKeepingScreen(1);
     }
     if (state.commandLineOption == "/?") {
         ShowUsage(ctx);
-        EndKeepingScreen(ctx, 1);
+        ctx.endKeepingScreen(1);
     }
 
-    SetTextMode(ctx, 25);
+    SetTextMode(ctx.screen, 25);
     state.startDirectory = CurrentDirectory();
     state.transmissionCount = 0;
     state.counterOn = false;
     state.printOn = false;
-    ctx.screen.textBackground(0);
+    ctx.screen.textBackground(PcColour::Black);
     state.captureOn = false;
     state.logOpen = false;
     state.vekMonitoring = false;
@@ -125,24 +127,24 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     state.typedLine.clear();
     ctx.screen.clrScr();
 
-    DrawStatusArea(ctx);
-    RestoreTerminalWindow(ctx);
-    ctx.screen.textBackground(0);
+    DrawStatusArea(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ctx.screen.textBackground(PcColour::Black);
     ctx.screen.clrScr();
 
     LoadTerminalConfig(ctx);
     LoadAutoCommands(ctx);
 
     if (ctx.config.ComPort < 1 || ctx.config.ComPort > 8 ||
-        !ctx.com.ComOpen(ctx.Port(), ComKindInternal)) {
+        !ctx.com.ComOpen(ctx.port(), ComKindInternal)) {
         ComPortFailure(ctx);
     }
-    ctx.screen.textColor(14);
-    ctx.com.ComSetParams(ctx.Port(), ctx.config.BaudRate, 8, 1, 'N');
+    ctx.screen.textColor(PcColour::Yellow);
+    ctx.com.ComSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
     PrimeTnc(ctx);
 
-    ShowDate(ctx);
-    ShowClock(ctx);
+    ShowDate(ctx.screen, ctx.today());
+    ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
     state.logOpen = false;
     ShowTitle(ctx);
@@ -153,7 +155,7 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
 
 void ShutdownTerminal(Context& ctx) {
     Screen& screen = ctx.screen;
-    const std::uint8_t port = ctx.Port();
+    const std::uint8_t port = ctx.port();
     if (!ctx.state.quiet) ClosingTones(ctx);
     ctx.com.ComWriteLine(port, "\r");
     ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
@@ -174,34 +176,36 @@ void ShutdownTerminal(Context& ctx) {
         ctx.state.captureFile.Close();
         ctx.state.captureOn = false;
     }
-    SelectStatusWindow(ctx);
-    RestoreTerminalWindow(ctx);
+    SelectStatusWindow(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
     screen.clrScr();
 
-    SetTextMode(ctx, 25);
-    screen.textColor(13);
+    SetTextMode(ctx.screen, 25);
+    screen.textColor(PcColour::LightMagenta);
     screen.write("Thank you for using the ");
-    SetColours(ctx, 15, 1);
+    SetColours(ctx.screen, PcColour::White, PcColour::Blue);
     screen.write("KORVAN TNC Terminal");
-    SetColours(ctx, 13, 0);
+    SetColours(ctx.screen, PcColour::LightMagenta, PcColour::Black);
     screen.writeLn("!");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.writeLn();
     screen.writeLn("  VEKTNC " + ctx.state.versionText.str() + " for Linux");
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.writeLn("  A packet terminal for the Kantronics KPC-2 and KPC-3 TNCs");
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.writeLn("  73, and see you on the air!");
     screen.writeLn();
     if (!ctx.state.quiet) {
-        screen.textColor(15);
+        screen.textColor(PcColour::White);
         screen.writeLn(" Note : You can use the /NOCQ option to turn off BEEPING in the program.");
         screen.writeLn("        Including the title screen morse code,  and connect beeps.");
         screen.writeLn("        ie:   VEKTNC /NOCQ");
         screen.writeLn();
     }
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.writeLn("All suggestions are welcome and encouraged!");
     screen.writeLn();
-    EndKeepingScreen(ctx, 0);
+    ctx.endKeepingScreen(0);
 }
+
+} // namespace vektnc

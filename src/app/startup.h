@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 
 // Runs the terminal with the first command-line parameter (empty when there is none); never
@@ -13,3 +15,5 @@ void BuildAgeNotice(Context& ctx);
 void ShowUsage(Context& ctx);
 // After the quit prompt's "Y": the exit sequence and the farewell screen.
 [[noreturn]] void ShutdownTerminal(Context& ctx);
+
+} // namespace vektnc

@@ -1,7 +1,7 @@
 // Received bytes: what is shown and kept, the special bytes, the string alert, the connect and
 // disconnect reports and the order in which a line reaches the recorders.
 
-#include "core/received_data.h"
+#include "app/received_data.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
 #include "platform/keys.h"
@@ -9,12 +9,14 @@
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 namespace {
 class Received : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         writeFile("STATION.DAT", ""); // no station named: the lookup shows <Unknown>
     }
     void receive(std::string_view bytes) {
@@ -191,7 +193,8 @@ protected:
 
 TEST_F(StringAlertDialog, ArmingAsksForTextAndCase) {
     ctx.state.displayMode = DisplayMode::VGA;
-    RestoreTerminalWindow(ctx);
+    ctx.screen.setRowsShown(50);
+    RestoreTerminalWindow(ctx.screen);
     ctx.screen.gotoXY(10, 30);
     keys.at(1000).type("Ping").press(Key::Enter);
     keys.at(2000).type("x").at(3000).type("n");
@@ -234,3 +237,5 @@ TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
     receive("ping\r");
     EXPECT_TRUE(speaker.played().empty());
 }
+
+} // namespace vektnc

@@ -1,7 +1,6 @@
-#include "core/key_bindings.h"
+#include "app/key_bindings.h"
 
-#include "core/context.h"
-#include "core/received_data.h"
+#include "app/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
 #include "present/help_title.h"
@@ -9,27 +8,30 @@
 #include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_database.h"
+
+namespace vektnc {
 
 void ClearTerminalWindow(Context& ctx) {
     ctx.screen.clrScr();
 }
 
 void RedrawScreen(Context& ctx) {
-    DrawStatusArea(ctx);
-    RestoreTerminalWindow(ctx);
-    ShowDate(ctx);
-    ShowClock(ctx);
+    DrawStatusArea(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ShowDate(ctx.screen, ctx.today());
+    ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
 }
 
 void CallbookLookup(Context& ctx) {
     if (ctx.config.Callbook == "SAM" || ctx.config.Callbook == "BUCKMASTER") return;
-    OpenPopup(ctx, 5, 6, 29, 8, PopupFrameAttr, 2);
-    ctx.screen.textColor(12);
+    OpenPopup(ctx.screen, 5, 6, 29, 8, PopupFrameAttr, 2);
+    ctx.screen.textColor(PcColour::LightRed);
     ctx.screen.write(" No Callbook Specified");
     ctx.Delay(3000);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 
 void RunExtendedKey(Context& ctx, std::uint8_t scan) {
@@ -39,7 +41,7 @@ void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     case Scan::F2: StationIdOptions(ctx); break;
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
-    case Scan::AltZ: ToggleDisplayMode(ctx); break;
+    case Scan::AltZ: ToggleDisplayMode(ctx.screen, ctx.state.displayMode); break;
     case Scan::AltC: ClearTerminalWindow(ctx); break;
     case Scan::AltX: ctx.state.quitRequested = true; break;
     default: break;
@@ -54,3 +56,5 @@ void RunControlKey(Context& ctx, std::uint8_t code) {
     default: break;
     }
 }
+
+} // namespace vektnc

@@ -1,12 +1,14 @@
 // From the command line to the farewell screen: options, the build-age notice, priming the TNC,
 // the COM-port failure and the exit sequence.
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "platform/keys.h"
 #include "stations/station_record.h"
 #include "terminal_fixture.h"
 
 #include <fstream>
+
+namespace vektnc {
 
 namespace {
 std::string Lines(const std::vector<std::string>& lines) {
@@ -188,3 +190,5 @@ TEST_F(Startup, AutocommandFileMissingAtExitReleasesThePortBeforeTheEnd) {
     EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was closed: DTR on, RTS off";
     EXPECT_EQ(screenAtExit()[5].substr(0, 20), "Please rerun VEKTNC.");
 }
+
+} // namespace vektnc

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 class Context;
 
 // Runs the action bound to an extended key; any other extended key does nothing.
@@ -16,3 +18,5 @@ void ClearTerminalWindow(Context& ctx);
 void RedrawScreen(Context& ctx);
 // Ctrl-T.
 void CallbookLookup(Context& ctx);
+
+} // namespace vektnc

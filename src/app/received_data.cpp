@@ -1,15 +1,17 @@
-#include "core/received_data.h"
+#include "app/received_data.h"
 
-#include "core/context.h"
 #include "files/recorder_marks.h"
 #include "files/recorders.h"
 #include "present/tones.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_database.h"
 
 #include <string>
+
+namespace vektnc {
 
 namespace {
 constexpr std::uint8_t Bell = 7;
@@ -51,21 +53,21 @@ void ScanReports(Context& ctx, std::string_view line) {
 void ArmStringAlert(Context& ctx) {
     TerminalState& state = ctx.state;
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 5, 5, 60, 7, PopupFrameAttr, 2);
-    screen.textColor(11);
+    OpenPopup(ctx.screen, 5, 5, 60, 7, PopupFrameAttr, 2);
+    screen.textColor(PcColour::LightCyan);
     screen.write(" Look For : ");
-    screen.textColor(9);
-    state.stringAlertText = ReadLine(ctx, Text255::capacity);
+    screen.textColor(PcColour::LightBlue);
+    state.stringAlertText = ReadLine(ctx.screen, ctx.keys, Text255::capacity);
     if (!state.stringAlertText.empty()) {
         state.stringAlertOn = true;
         screen.clrScr();
-        screen.textColor(11);
+        screen.textColor(PcColour::LightCyan);
         screen.write(" Case Sensitive ");
-        WriteYesNoChoice(ctx, "] ");
-        screen.textColor(9);
-        state.stringAlertCase = static_cast<char>(ReadChoiceKey(ctx, "NY"));
+        WriteYesNoChoice(ctx.screen, "] ");
+        screen.textColor(PcColour::LightBlue);
+        state.stringAlertCase = static_cast<char>(ReadChoiceKey(ctx.keys, "NY"));
     }
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 } // namespace
 
@@ -106,7 +108,7 @@ void NoteDisconnectReport(Context& ctx) {
     TerminalState& state = ctx.state;
     state.connected = false;
     if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
-    WriteStatusField(ctx, 56, 3, [&] { ctx.screen.clrEol(); });
+    WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
     state.stationName = "Unknown";
 }
 
@@ -120,3 +122,5 @@ void ToggleStringAlert(Context& ctx) {
     // draws that field keeps a mark that is still on in sight.
     ShowRecorderMarks(ctx);
 }
+
+} // namespace vektnc

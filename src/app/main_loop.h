@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 class Context;
 
 // Reads the clock into the time of day of the terminal's state.
@@ -22,3 +24,5 @@ bool RunTerminalPass(Context& ctx, bool& idle, bool full = true);
 
 // "Quit to Dos? [Y/N]"; true for "Y".
 bool QuitPrompt(Context& ctx);
+
+} // namespace vektnc

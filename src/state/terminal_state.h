@@ -1,12 +1,13 @@
 #pragma once
 // The run-time state that every feature of the terminal shares.
 
-#include "core/text.h"
 #include "platform/files.h"
+#include "screen/display_mode.h"
+#include "state/text.h"
 
 #include <cstdint>
 
-enum class DisplayMode { CGA, VGA }; // 25 or 50 rows
+namespace vektnc {
 
 struct TerminalState {
     Text255 commandLineOption;
@@ -47,3 +48,5 @@ struct TerminalState {
     bool counterOn = false;
     std::int16_t transmissionCount = 0;
 };
+
+} // namespace vektnc

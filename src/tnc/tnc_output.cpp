@@ -1,11 +1,15 @@
-#include "core/tnc_output.h"
+#include "tnc/tnc_output.h"
 
-#include "core/context.h"
+#include "state/context.h"
+
+namespace vektnc {
 
 void ShowTncOutput(Context& ctx, int count) {
-    const std::uint8_t port = ctx.Port();
+    const std::uint8_t port = ctx.port();
     for (int i = 0; i < count; ++i) {
         const std::uint8_t byte = ctx.com.ComReadChar(port);
         if (byte != 0) ctx.screen.write(byte);
     }
 }
+
+} // namespace vektnc

@@ -1,4 +1,6 @@
-#include "core/context.h"
+#include "state/context.h"
+
+namespace vektnc {
 
 namespace {
 constexpr std::int64_t FrameMs = 16;
@@ -7,7 +9,7 @@ constexpr std::int64_t FrameMs = 16;
 Context::Context(const Platform& platform)
     : platform(platform), com(platform.serial), releasePorts_([this] { com.CloseAll(); }) {}
 
-void Context::Present() {
+void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();
     ScreenPicture picture = screen.picture();
     if (screen.changes() == presentedChanges_ && picture.bells == 0) return;
@@ -16,13 +18,27 @@ void Context::Present() {
     platform.console.present(picture);
 }
 
-void Context::PresentIfDue() {
-    if (platform.clock.monotonicMs() - lastPresentMs_ >= FrameMs) Present();
+void Context::presentIfDue() {
+    if (platform.clock.monotonicMs() - lastPresentMs_ >= FrameMs) present();
 }
 
 void Context::Delay(unsigned milliseconds) {
-    Present();
+    present();
     platform.clock.delay(milliseconds);
+}
+
+bool PresentingKeyboard::keyPressed() {
+    return ctx_.platform.keyboard.keyPressed();
+}
+
+std::uint8_t PresentingKeyboard::readKey() {
+    return ctx_.ReadKey();
+}
+
+void Context::endKeepingScreen(int exitCode) {
+    present();
+    platform.console.keepAfterExit(screen.picture());
+    EndProgram(exitCode);
 }
 
 bool Context::KeyPressed() {
@@ -30,21 +46,23 @@ bool Context::KeyPressed() {
 }
 
 std::uint8_t Context::ReadKey() {
-    if (!platform.keyboard.keyPressed()) Present();
+    if (!platform.keyboard.keyPressed()) present();
     return platform.keyboard.readKey();
 }
 
 void Context::Tone(unsigned hertz, unsigned milliseconds) {
-    Present();
+    present();
     platform.speaker.tone(hertz, milliseconds);
 }
 
 void Context::Silence(unsigned milliseconds) {
-    Present();
+    present();
     platform.speaker.silence(milliseconds);
 }
 
-void Context::WaitForActivity(int timeoutMs) {
-    Present();
+void Context::waitForActivity(int timeoutMs) {
+    present();
     platform.activity.waitForActivity(timeoutMs);
 }
+
+} // namespace vektnc

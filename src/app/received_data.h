@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 
 void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
@@ -18,3 +20,5 @@ void ToggleStringAlert(Context& ctx);
 // callsign starts at its 18th character.
 void NoteConnectReport(Context& ctx, std::string_view window);
 void NoteDisconnectReport(Context& ctx);
+
+} // namespace vektnc

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 template <std::size_t Max = 255> class Text {
 public:
     static constexpr std::size_t capacity = Max;
@@ -52,3 +54,5 @@ private:
 };
 
 using Text255 = Text<255>;
+
+} // namespace vektnc

@@ -2,8 +2,6 @@
 // The one object through which every routine of the terminal reaches the shared records and the
 // platform services. A test builds one over fakes in a temporary directory.
 
-#include "config/terminal_config.h"
-#include "core/terminal_state.h"
 #include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -12,12 +10,15 @@
 #include "platform/program_end.h"
 #include "platform/serial_backend.h"
 #include "platform/speaker.h"
-#include "screen/popup.h"
 #include "screen/screen.h"
 #include "serial/com_driver.h"
-#include "tnc/auto_command_set.h"
+#include "state/auto_command_set.h"
+#include "state/terminal_config.h"
+#include "state/terminal_state.h"
 
 #include <cstdint>
+
+namespace vektnc {
 
 struct Platform {
     Console& console;
@@ -28,13 +29,27 @@ struct Platform {
     SerialBackend& serial;
 };
 
+class Context;
+
+// The keyboard as the program's dialogues read it: before it waits for a key, the screen is
+// shown as it stands.
+class PresentingKeyboard : public Keyboard {
+public:
+    explicit PresentingKeyboard(Context& ctx) : ctx_(ctx) {}
+    bool keyPressed() override;
+    std::uint8_t readKey() override;
+
+private:
+    Context& ctx_;
+};
+
 class Context {
 public:
     explicit Context(const Platform& platform);
 
     Platform platform;
     Screen screen;
-    SavedScreen saveSlot;
+    PresentingKeyboard keys{*this};
     TerminalState state;
     TerminalConfig config;
     AutoCommandSet autoCommands;
@@ -48,18 +63,20 @@ public:
     void Tone(unsigned hertz, unsigned milliseconds);
     void Silence(unsigned milliseconds);
     // Sleeps until a key, a received byte or the timeout.
-    void WaitForActivity(int timeoutMs);
+    void waitForActivity(int timeoutMs);
 
     // The configured COM port as the serial operations take it.
-    std::uint8_t Port() const { return static_cast<std::uint8_t>(config.ComPort); }
+    std::uint8_t port() const { return static_cast<std::uint8_t>(config.ComPort); }
 
-    TimeOfDay Now() { return platform.clock.timeOfDay(); }
-    CalendarDate Today() { return platform.clock.date(); }
+    TimeOfDay now() { return platform.clock.timeOfDay(); }
+    CalendarDate today() { return platform.clock.date(); }
 
     // Paints what changed.
-    void Present();
+    void present();
     // Paints at most about 60 times a second while the program is busy.
-    void PresentIfDue();
+    void presentIfDue();
+    // Ends the program with the screen as it stands left visible in the user's shell.
+    [[noreturn]] void endKeepingScreen(int exitCode);
 
 private:
     // An end of the program releases the serial port first, as ComClose does.
@@ -67,3 +84,5 @@ private:
     std::uint64_t presentedChanges_ = ~std::uint64_t{0};
     std::int64_t lastPresentMs_ = 0;
 };
+
+} // namespace vektnc

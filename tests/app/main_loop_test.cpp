@@ -1,18 +1,20 @@
 // The main loop: typed characters, the command keys, received bytes, the clock and the quit
 // prompt.
 
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "platform/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 namespace {
 class MainLoop : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         ASSERT_TRUE(ctx.com.ComOpen(1, 2));
         ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
         serial.clearSent();
@@ -26,7 +28,7 @@ protected:
 } // namespace
 
 TEST_F(MainLoop, TypedCharactersGoToTheTncAndAreEchoedInTheTypedColour) {
-    ctx.config.TypedColour = 10;
+    ctx.config.TypedColour = PcColour::LightGreen;
     keys.type("hi").press(Key::Enter).type("x");
     run();
     EXPECT_EQ(serial.sentBytes(), "hi\rx");
@@ -153,7 +155,7 @@ TEST_F(MainLoop, CallbookLookupWithoutCallbook) {
 }
 
 TEST_F(MainLoop, ReceivedBytesAreShownInTheReceivedColour) {
-    ctx.config.ReceivedColour = 11;
+    ctx.config.ReceivedColour = PcColour::LightCyan;
     serial.receiveAt(0, "cmd:");
     keys.at(clock.now() + 100);
     run();
@@ -163,9 +165,11 @@ TEST_F(MainLoop, ReceivedBytesAreShownInTheReceivedColour) {
 
 TEST_F(MainLoop, IdleLoopSleepsAndKeepsTheClockCurrent) {
     clock.set(1997, 3, 7, 9, 5, 30);
-    ShowClock(ctx);
+    ShowClock(ctx.screen, ctx.now());
     keys.at(150'000).extended(Scan::AltX).type("Y");
     RunTerminal(ctx);
     EXPECT_EQ(rowText(2, 70, 74), "09:07");
     EXPECT_LE(activity.waits, 6) << "one sleep a minute, not a spin";
 }
+
+} // namespace vektnc

@@ -1,8 +1,7 @@
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 
-#include "core/context.h"
-#include "core/key_bindings.h"
-#include "core/received_data.h"
+#include "app/key_bindings.h"
+#include "app/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
 #include "screen/line_input.h"
@@ -10,10 +9,13 @@
 #include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <bitset>
 #include <optional>
 #include <string>
+
+namespace vektnc {
 
 namespace {
 constexpr std::bitset<256> MakeSwallowedChars() {
@@ -39,9 +41,9 @@ void EchoTypedChar(Context& ctx, std::uint8_t ch) {
         }
         break;
     case 3:
-        screen.textColor(15);
+        screen.textColor(PcColour::White);
         screen.writeLn("<CTRL-C>");
-        screen.textColor(13);
+        screen.textColor(PcColour::LightMagenta);
         break;
     default: screen.write(ch); break;
     }
@@ -50,7 +52,7 @@ void EchoTypedChar(Context& ctx, std::uint8_t ch) {
 void SendTypedChar(Context& ctx, std::uint8_t ch) {
     ctx.screen.textColor(ctx.config.TypedColour);
     if (IsSwallowedChar(ch)) return;
-    ctx.com.ComWriteChar(ctx.Port(), ch);
+    ctx.com.ComWriteChar(ctx.port(), ch);
     EchoTypedChar(ctx, ch);
     Text255& line = ctx.state.typedLine;
     if (ch == Key::Backspace) {
@@ -66,14 +68,14 @@ void SendTypedChar(Context& ctx, std::uint8_t ch) {
 // At most one byte from the serial link, shown in the received colour; false when none came.
 bool TakeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
-    const std::uint8_t received = ctx.com.ComReadChar(ctx.Port());
+    const std::uint8_t received = ctx.com.ComReadChar(ctx.port());
     ProcessReceivedByte(ctx, received);
     return received != 0;
 }
 } // namespace
 
 void ReadTimeOfDay(Context& ctx) {
-    const TimeOfDay now = ctx.Now();
+    const TimeOfDay now = ctx.now();
     ctx.state.hour = now.hour;
     ctx.state.minute = now.minute;
     ctx.state.second = now.second;
@@ -91,7 +93,7 @@ bool RunTerminalPass(Context& ctx, bool& idle, bool full) {
         idle = !TakeReceivedByte(ctx);
         return true;
     }
-    if (state.second == 1) ShowClock(ctx);
+    if (state.second == 1) ShowClock(ctx.screen, ctx.now());
     ReadTimeOfDay(ctx);
 
     state.lastKey = 0;
@@ -127,8 +129,8 @@ constexpr int FullPassEvery = 32;
 
 // A notice of the serial link (its device went away or came back) on a line of its own.
 void ShowLinkNotices(Context& ctx) {
-    while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ctx.Port())) {
-        WriteNoticeLine(ctx, *notice, 14);
+    while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ctx.port())) {
+        WriteNoticeLine(ctx.screen, *notice, PcColour::Yellow);
     }
 }
 
@@ -155,7 +157,7 @@ void RunTerminal(Context& ctx) {
         if (!RunTerminalPass(ctx, idle, full)) return;
         busy = !idle;
         if (busy) {
-            if (full) ctx.PresentIfDue();
+            if (full) ctx.presentIfDue();
             continue;
         }
         if (!full) continue;
@@ -165,26 +167,28 @@ void RunTerminal(Context& ctx) {
         ShowLinkNotices(ctx);
         const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
                             ctx.state.hundredths};
-        ctx.WaitForActivity(MsToNextClockPass(now));
+        ctx.waitForActivity(MsToNextClockPass(now));
     }
 }
 
 bool QuitPrompt(Context& ctx) {
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 31, 9, 51, 11, PopupFrameAttr, 2);
-    SetColours(ctx, 11, 1);
+    OpenPopup(ctx.screen, 31, 9, 51, 11, PopupFrameAttr, 2);
+    SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     screen.clrScr();
     screen.write("Quit to Dos? ");
-    WriteYesNoChoice(ctx, "]");
-    screen.textColor(9);
-    const std::uint8_t key = ReadChoiceKey(ctx, "\x1bNY");
+    WriteYesNoChoice(ctx.screen, "]");
+    screen.textColor(PcColour::LightBlue);
+    const std::uint8_t key = ReadChoiceKey(ctx.keys, "\x1bNY");
     screen.write(key);
     if (key == 'Y') {
-        screen.textBackground(0);
-        ClosePopup(ctx);
+        screen.textBackground(PcColour::Black);
+        ClosePopup(ctx.screen);
         return true;
     }
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
     ctx.state.quitRequested = false;
     return false;
 }
+
+} // namespace vektnc

@@ -1,9 +1,12 @@
 #pragma once
 // The settings of the terminal, read once at start-up from VEKTNC.CFG.
 
-#include "core/text.h"
+#include "screen/pc_colour.h"
+#include "state/text.h"
 
 #include <cstdint>
+
+namespace vektnc {
 
 struct TerminalConfig {
     std::int16_t ComPort = 1;
@@ -19,7 +22,9 @@ struct TerminalConfig {
     Text255 Callbook = "NONE";
 
     // Derived when the file is loaded.
-    std::uint8_t TypedColour = 13;
-    std::uint8_t ReceivedColour = 11;
+    PcColour TypedColour = PcColour::LightMagenta;
+    PcColour ReceivedColour = PcColour::LightCyan;
     Text255 MailboxCallsign;
 };
+
+} // namespace vektnc
