@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* term = std::getenv("TERM");
-    TerminalConsole console(session, ColourStyleForTerm(term != nullptr ? term : ""));
+    TerminalConsole console(session, colourStyleForTerm(term != nullptr ? term : ""));
     TerminalKeyboard keyboard(STDIN_FILENO);
     SystemClock clock;
-    const std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
+    const std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
     Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
-    RunVektnc(ctx, argc > 1 ? argv[1] : "");
+    runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

@@ -13,11 +13,11 @@
 
 namespace vektnc {
 
-void ClearTerminalWindow(Context& ctx) {
+void clearTerminalWindow(Context& ctx) {
     ctx.screen.clrScr();
 }
 
-void RedrawScreen(Context& ctx) {
+void redrawScreen(Context& ctx) {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     ShowDate(ctx.screen, ctx.today());
@@ -25,7 +25,7 @@ void RedrawScreen(Context& ctx) {
     ctx.screen.clrScr();
 }
 
-void CallbookLookup(Context& ctx) {
+void callbookLookup(Context& ctx) {
     if (ctx.config.Callbook == "SAM" || ctx.config.Callbook == "BUCKMASTER") return;
     OpenPopup(ctx.screen, 5, 6, 29, 8, PopupFrameAttr, 2);
     ctx.screen.textColor(PcColour::LightRed);
@@ -34,7 +34,7 @@ void CallbookLookup(Context& ctx) {
     ClosePopup(ctx.screen);
 }
 
-void RunExtendedKey(Context& ctx, std::uint8_t scan) {
+void runExtendedKey(Context& ctx, std::uint8_t scan) {
     switch (scan) {
     case Scan::F1:
     case Scan::AltH: ShowHelp(ctx); break;
@@ -42,17 +42,17 @@ void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
     case Scan::AltZ: ToggleDisplayMode(ctx.screen, ctx.state.displayMode); break;
-    case Scan::AltC: ClearTerminalWindow(ctx); break;
+    case Scan::AltC: clearTerminalWindow(ctx); break;
     case Scan::AltX: ctx.state.quitRequested = true; break;
     default: break;
     }
 }
 
-void RunControlKey(Context& ctx, std::uint8_t code) {
+void runControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
-    case Key::ctrl('T'): CallbookLookup(ctx); break;
-    case Key::ctrl('R'): RedrawScreen(ctx); break;
+    case Key::ctrl('T'): callbookLookup(ctx); break;
+    case Key::ctrl('R'): redrawScreen(ctx); break;
     default: break;
     }
 }

@@ -8,15 +8,15 @@ namespace vektnc {
 class Context;
 
 // Runs the action bound to an extended key; any other extended key does nothing.
-void RunExtendedKey(Context& ctx, std::uint8_t scan);
+void runExtendedKey(Context& ctx, std::uint8_t scan);
 // Runs the action of one of the control keys that have one (Ctrl-K, -P, -T, -S, -R).
-void RunControlKey(Context& ctx, std::uint8_t code);
+void runControlKey(Context& ctx, std::uint8_t code);
 
 // Alt-C.
-void ClearTerminalWindow(Context& ctx);
+void clearTerminalWindow(Context& ctx);
 // Ctrl-R.
-void RedrawScreen(Context& ctx);
+void redrawScreen(Context& ctx);
 // Ctrl-T.
-void CallbookLookup(Context& ctx);
+void callbookLookup(Context& ctx);
 
 } // namespace vektnc

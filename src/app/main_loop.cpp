@@ -28,7 +28,7 @@ constexpr std::bitset<256> MakeSwallowedChars() {
 }
 const std::bitset<256> SwallowedChars = MakeSwallowedChars();
 
-void EchoTypedChar(Context& ctx, std::uint8_t ch) {
+void echoTypedChar(Context& ctx, std::uint8_t ch) {
     Screen& screen = ctx.screen;
     switch (ch) {
     case Key::Enter: screen.writeLn(); break;
@@ -49,11 +49,11 @@ void EchoTypedChar(Context& ctx, std::uint8_t ch) {
     }
 }
 
-void SendTypedChar(Context& ctx, std::uint8_t ch) {
+void sendTypedChar(Context& ctx, std::uint8_t ch) {
     ctx.screen.textColor(ctx.config.TypedColour);
-    if (IsSwallowedChar(ch)) return;
+    if (isSwallowedChar(ch)) return;
     ctx.com.ComWriteChar(ctx.port(), ch);
-    EchoTypedChar(ctx, ch);
+    echoTypedChar(ctx, ch);
     Text255& line = ctx.state.typedLine;
     if (ch == Key::Backspace) {
         line.pop_back();
@@ -66,7 +66,7 @@ void SendTypedChar(Context& ctx, std::uint8_t ch) {
     }
 }
 // At most one byte from the serial link, shown in the received colour; false when none came.
-bool TakeReceivedByte(Context& ctx) {
+bool takeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
     const std::uint8_t received = ctx.com.ComReadChar(ctx.port());
     ProcessReceivedByte(ctx, received);
@@ -74,7 +74,7 @@ bool TakeReceivedByte(Context& ctx) {
 }
 } // namespace
 
-void ReadTimeOfDay(Context& ctx) {
+void readTimeOfDay(Context& ctx) {
     const TimeOfDay now = ctx.now();
     ctx.state.hour = now.hour;
     ctx.state.minute = now.minute;
@@ -82,41 +82,41 @@ void ReadTimeOfDay(Context& ctx) {
     ctx.state.hundredths = now.hundredths;
 }
 
-bool IsSwallowedChar(std::uint8_t code) {
+bool isSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
 
-bool RunTerminalPass(Context& ctx, bool& idle, bool full) {
+bool runTerminalPass(Context& ctx, bool& idle, bool full) {
     TerminalState& state = ctx.state;
     idle = true;
     if (!full) {
-        idle = !TakeReceivedByte(ctx);
+        idle = !takeReceivedByte(ctx);
         return true;
     }
     if (state.second == 1) ShowClock(ctx.screen, ctx.now());
-    ReadTimeOfDay(ctx);
+    readTimeOfDay(ctx);
 
     state.lastKey = 0;
     bool extended = false;
-    if (ctx.KeyPressed()) {
+    if (ctx.keyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.ReadKey();
         if (key == Key::Extended) {
             extended = true;
             state.lastKey = ctx.ReadKey();
-            RunExtendedKey(ctx, state.lastKey);
+            runExtendedKey(ctx, state.lastKey);
         } else {
             state.lastKey = key;
             if (ctx.screen.whereX() >= 75 && key == ' ') state.lastKey = Key::Enter;
         }
     }
     if (!extended) {
-        RunControlKey(ctx, state.lastKey);
-        if (state.lastKey != 0) SendTypedChar(ctx, state.lastKey);
+        runControlKey(ctx, state.lastKey);
+        if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
     }
 
-    if (TakeReceivedByte(ctx)) idle = false;
+    if (takeReceivedByte(ctx)) idle = false;
 
     if (state.quitRequested && QuitPrompt(ctx)) return false;
     return true;
@@ -128,15 +128,15 @@ namespace {
 constexpr int FullPassEvery = 32;
 
 // A notice of the serial link (its device went away or came back) on a line of its own.
-void ShowLinkNotices(Context& ctx) {
-    while (std::optional<std::string> notice = ctx.com.TakeLinkNotice(ctx.port())) {
-        WriteNoticeLine(ctx.screen, *notice, PcColour::Yellow);
+void showLinkNotices(Context& ctx) {
+    while (std::optional<std::string> notice = ctx.com.takeLinkNotice(ctx.port())) {
+        writeNoticeLine(ctx.screen, *notice, PcColour::Yellow);
     }
 }
 
 // Milliseconds from `now` to the next moment the clock field needs a pass: second 1 of a
 // minute, when the pass before showed nothing for it yet.
-int MsToNextClockPass(const TimeOfDay& now) {
+int msToNextClockPass(const TimeOfDay& now) {
     const int intoMinute = now.second * 1000 + now.hundredths * 10;
     const int target = now.second < 1 ? 1000 : 61000;
     return target - intoMinute;
@@ -154,7 +154,7 @@ void RunTerminal(Context& ctx) {
             if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
         }
         bool idle = false;
-        if (!RunTerminalPass(ctx, idle, full)) return;
+        if (!runTerminalPass(ctx, idle, full)) return;
         busy = !idle;
         if (busy) {
             if (full) ctx.presentIfDue();
@@ -164,10 +164,10 @@ void RunTerminal(Context& ctx) {
         // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
         // a received byte or the next minute.
         if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
-        ShowLinkNotices(ctx);
+        showLinkNotices(ctx);
         const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
                             ctx.state.hundredths};
-        ctx.waitForActivity(MsToNextClockPass(now));
+        ctx.waitForActivity(msToNextClockPass(now));
     }
 }
 
@@ -177,7 +177,7 @@ bool QuitPrompt(Context& ctx) {
     SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     screen.clrScr();
     screen.write("Quit to Dos? ");
-    WriteYesNoChoice(ctx.screen, "]");
+    writeYesNoChoice(ctx.screen, "]");
     screen.textColor(PcColour::LightBlue);
     const std::uint8_t key = ReadChoiceKey(ctx.keys, "\x1bNY");
     screen.write(key);

@@ -26,7 +26,7 @@ constexpr std::string_view DisconnectReport = "*** DISCONNECTED";
 constexpr std::size_t CallsignStart = 17; // the 18th character of the window
 
 // Every position of the line where the alert text starts plays the tune once.
-void RunStringAlert(Context& ctx, std::string_view line) {
+void runStringAlert(Context& ctx, std::string_view line) {
     const TerminalState& state = ctx.state;
     if (state.stringAlertText.empty()) return;
     const bool ignoreCase = state.stringAlertCase == 'N';
@@ -39,31 +39,31 @@ void RunStringAlert(Context& ctx, std::string_view line) {
 }
 
 // Reports count anywhere in the line, each time they appear.
-void ScanReports(Context& ctx, std::string_view line) {
+void scanReports(Context& ctx, std::string_view line) {
     const std::string upper = UpperCase(line);
     const std::string_view all(upper);
     for (std::size_t p = 0; p < all.size(); ++p) {
         const std::string_view window = all.substr(p, ReportWindow);
-        if (window.starts_with(ConnectReport)) NoteConnectReport(ctx, window);
-        if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
+        if (window.starts_with(ConnectReport)) noteConnectReport(ctx, window);
+        if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);
     }
 }
 
 // Asks for the text and whether its case counts; an empty text leaves the alert off.
-void ArmStringAlert(Context& ctx) {
+void armStringAlert(Context& ctx) {
     TerminalState& state = ctx.state;
     Screen& screen = ctx.screen;
     OpenPopup(ctx.screen, 5, 5, 60, 7, PopupFrameAttr, 2);
     screen.textColor(PcColour::LightCyan);
     screen.write(" Look For : ");
     screen.textColor(PcColour::LightBlue);
-    state.stringAlertText = ReadLine(ctx.screen, ctx.keys, Text255::capacity);
+    state.stringAlertText = readLine(ctx.screen, ctx.keys, Text255::capacity);
     if (!state.stringAlertText.empty()) {
         state.stringAlertOn = true;
         screen.clrScr();
         screen.textColor(PcColour::LightCyan);
         screen.write(" Case Sensitive ");
-        WriteYesNoChoice(ctx.screen, "] ");
+        writeYesNoChoice(ctx.screen, "] ");
         screen.textColor(PcColour::LightBlue);
         state.stringAlertCase = static_cast<char>(ReadChoiceKey(ctx.keys, "NY"));
     }
@@ -84,14 +84,14 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
 
 void ProcessReceivedLine(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (state.stringAlertOn) RunStringAlert(ctx, state.receivedLine);
-    ScanReports(ctx, state.receivedLine);
+    if (state.stringAlertOn) runStringAlert(ctx, state.receivedLine);
+    scanReports(ctx, state.receivedLine);
     LogReceivedLine(ctx, state.receivedLine);
     if (state.counterOn) CountTransmission(ctx);
     state.receivedLine.clear();
 }
 
-void NoteConnectReport(Context& ctx, std::string_view window) {
+void noteConnectReport(Context& ctx, std::string_view window) {
     TerminalState& state = ctx.state;
     state.connected = true;
     if (ctx.config.AutoLogging == 'Y' && !state.logOpen) ToggleLog(ctx);
@@ -104,11 +104,11 @@ void NoteConnectReport(Context& ctx, std::string_view window) {
     LookupStation(ctx);
 }
 
-void NoteDisconnectReport(Context& ctx) {
+void noteDisconnectReport(Context& ctx) {
     TerminalState& state = ctx.state;
     state.connected = false;
     if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
-    WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
+    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
     state.stationName = "Unknown";
 }
 
@@ -116,11 +116,11 @@ void ToggleStringAlert(Context& ctx) {
     if (ctx.state.stringAlertOn) {
         ctx.state.stringAlertOn = false;
     } else {
-        ArmStringAlert(ctx);
+        armStringAlert(ctx);
     }
     // The mark shares its columns with the print mark and the line count; the one routine that
     // draws that field keeps a mark that is still on in sight.
-    ShowRecorderMarks(ctx);
+    showRecorderMarks(ctx);
 }
 
 } // namespace vektnc

@@ -18,7 +18,7 @@ void ToggleStringAlert(Context& ctx);
 // The reactions to the TNC's reports, shared with every loop that watches for them. `window`
 // is the upper-cased text of at most 25 characters that starts with "*** CONNECTED"; the
 // callsign starts at its 18th character.
-void NoteConnectReport(Context& ctx, std::string_view window);
-void NoteDisconnectReport(Context& ctx);
+void noteConnectReport(Context& ctx, std::string_view window);
+void noteDisconnectReport(Context& ctx);
 
 } // namespace vektnc

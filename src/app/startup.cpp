@@ -22,7 +22,7 @@ namespace vektnc {
 namespace {
 constexpr std::string_view ByLine = "by the VEKTNC developers";
 
-[[noreturn]] void ComPortFailure(Context& ctx) {
+[[noreturn]] void comPortFailure(Context& ctx) {
     Screen& screen = ctx.screen;
     const std::string port = std::to_string(ctx.config.ComPort);
     screen.textColor(PcColour::LightGreen);
@@ -43,7 +43,7 @@ constexpr std::string_view ByLine = "by the VEKTNC developers";
     ctx.endKeepingScreen(0);
 }
 
-void PrimeTnc(Context& ctx) {
+void primeTnc(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
     ctx.com.ComWriteString(ctx.port(), "CSTAMP OFF");
     ctx.com.ComWriteChar(ctx.port(), 13);
@@ -72,7 +72,7 @@ void BuildAgeNotice(Context& ctx) {
     screen.writeLn(" Press ENTER to continue or ESC to quit. . .");
     const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b");
     ShowCursor(ctx.screen);
-    if (key == Key::Esc) EndProgram(0);
+    if (key == Key::Esc) endProgram(0);
 }
 
 void ShowUsage(Context& ctx) {
@@ -92,9 +92,9 @@ void ShowUsage(Context& ctx) {
     }
 }
 
-void RunVektnc(Context& ctx, std::string_view firstParameter) {
+void runVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
-    OpenPrinter(ctx);
+    openPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);
     state.quiet = state.commandLineOption == "/NOCQ";
     state.bootChecks = state.commandLineOption == "/CHECK";
@@ -112,8 +112,8 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
         ctx.endKeepingScreen(1);
     }
 
-    SetTextMode(ctx.screen, 25);
-    state.startDirectory = CurrentDirectory();
+    setTextMode(ctx.screen, 25);
+    state.startDirectory = currentDirectory();
     state.transmissionCount = 0;
     state.counterOn = false;
     state.printOn = false;
@@ -122,7 +122,7 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     state.logOpen = false;
     state.vekMonitoring = false;
 
-    ReadTimeOfDay(ctx);
+    readTimeOfDay(ctx);
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
     state.typedLine.clear();
     ctx.screen.clrScr();
@@ -137,11 +137,11 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
 
     if (ctx.config.ComPort < 1 || ctx.config.ComPort > 8 ||
         !ctx.com.ComOpen(ctx.port(), ComKindInternal)) {
-        ComPortFailure(ctx);
+        comPortFailure(ctx);
     }
     ctx.screen.textColor(PcColour::Yellow);
     ctx.com.ComSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
-    PrimeTnc(ctx);
+    primeTnc(ctx);
 
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
@@ -169,18 +169,18 @@ void ShutdownTerminal(Context& ctx) {
     ctx.com.ComClose(port);
 
     if (ctx.state.logOpen) {
-        ctx.state.logFile.Close();
+        ctx.state.logFile.close();
         ctx.state.logOpen = false;
     }
     if (ctx.state.captureOn) {
-        ctx.state.captureFile.Close();
+        ctx.state.captureFile.close();
         ctx.state.captureOn = false;
     }
     SelectStatusWindow(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     screen.clrScr();
 
-    SetTextMode(ctx.screen, 25);
+    setTextMode(ctx.screen, 25);
     screen.textColor(PcColour::LightMagenta);
     screen.write("Thank you for using the ");
     SetColours(ctx.screen, PcColour::White, PcColour::Blue);

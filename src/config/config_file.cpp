@@ -24,15 +24,15 @@ struct ConfigReader {
     int lineNumber = 0;
 
     std::string next(const char* what) {
-        if (file.AtEnd()) {
-            EndProgramWithMessage(FileTooShortExit,
+        if (file.atEnd()) {
+            endProgramWithMessage(FileTooShortExit,
                                   std::string(ConfigFileName) + " ends before line " +
                                       std::to_string(lineNumber + 1) + " (" + what +
                                       "); the file needs eleven lines. Correct it, or delete it "
                                       "to run the setup again.");
         }
         ++lineNumber;
-        return file.ReadLine(255);
+        return file.readLine(255);
     }
 
     // The decimal integer at the start of the line; the rest of the line is skipped.
@@ -46,7 +46,7 @@ struct ConfigReader {
             std::from_chars(line.data() + start, line.data() + line.size(), value);
         if (error != std::errc() || value < std::numeric_limits<Integer>::min() ||
             value > std::numeric_limits<Integer>::max()) {
-            EndProgramWithMessage(InvalidNumberExit, std::string(ConfigFileName) + " line " +
+            endProgramWithMessage(InvalidNumberExit, std::string(ConfigFileName) + " line " +
                                                          std::to_string(lineNumber) +
                                                          ": expected a number (" + what +
                                                          "), found \"" + line +
@@ -62,7 +62,7 @@ struct ConfigReader {
     }
 };
 
-void ShowCheckNotice(Context& ctx) {
+void showCheckNotice(Context& ctx) {
     OpenPopup(ctx.screen, 5, 5, 32, 7, PopupFrameAttr, 2);
     SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
@@ -72,7 +72,7 @@ void ShowCheckNotice(Context& ctx) {
 }
 } // namespace
 
-void DeriveConfigFields(TerminalConfig& config) {
+void deriveConfigFields(TerminalConfig& config) {
     config.MailboxCallsign = config.OwnCallsign.str() + "-1";
     config.TypedColourName = UpperCase(config.TypedColourName);
     config.ReceivedColourName = UpperCase(config.ReceivedColourName);
@@ -84,12 +84,12 @@ void DeriveConfigFields(TerminalConfig& config) {
 }
 
 void LoadTerminalConfig(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::Open(ConfigFileName);
+    std::optional<DosTextReader> file = DosTextReader::open(ConfigFileName);
     if (!file) {
         FirstRunSetup(ctx);
         return;
     }
-    if (ctx.state.commandLineOption == "/CHECK") ShowCheckNotice(ctx);
+    if (ctx.state.commandLineOption == "/CHECK") showCheckNotice(ctx);
     ConfigReader reader{*file};
     TerminalConfig& config = ctx.config;
     config.ComPort = reader.number<std::int16_t>("the COM port");
@@ -103,10 +103,10 @@ void LoadTerminalConfig(Context& ctx) {
     config.BlankerMinutes = reader.number<std::int16_t>("the screen blanker delay in minutes");
     config.AutoLogging = reader.character("automatic logging, Y or N");
     config.Callbook = reader.next("the callbook");
-    DeriveConfigFields(config);
+    deriveConfigFields(config);
 }
 
-std::string ConfigFileText(const TerminalConfig& config) {
+std::string configFileText(const TerminalConfig& config) {
     const std::string crlf = "\r\n";
     return std::to_string(config.ComPort) + crlf + std::to_string(config.BaudRate) + crlf +
            config.OwnCallsign.str() + crlf + std::string(1, config.StreamSwChar) + crlf +

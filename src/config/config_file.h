@@ -16,8 +16,8 @@ void LoadTerminalConfig(Context& ctx);
 void FirstRunSetup(Context& ctx);
 
 // The eleven lines as the file stores them.
-std::string ConfigFileText(const TerminalConfig& config);
+std::string configFileText(const TerminalConfig& config);
 // Sets the derived fields from the stored ones, with the replacements for unknown values.
-void DeriveConfigFields(TerminalConfig& config);
+void deriveConfigFields(TerminalConfig& config);
 
 } // namespace vektnc

@@ -8,11 +8,11 @@
 
 namespace vektnc {
 
-void RecorderNotice(Context& ctx, std::string_view text) {
-    WriteNoticeLine(ctx.screen, text, PcColour::LightRed);
+void recorderNotice(Context& ctx, std::string_view text) {
+    writeNoticeLine(ctx.screen, text, PcColour::LightRed);
 }
 
-std::string FailureText(std::string_view what, int error) {
+std::string failureText(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 

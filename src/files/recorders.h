@@ -11,7 +11,7 @@ namespace vektnc {
 class Context;
 
 // The log file name of a date: month abbreviation, two-digit day, ".LOG" (MAR05.LOG).
-std::string LogFileName(int month, int day);
+std::string logFileName(int month, int day);
 
 void ToggleLog(Context& ctx);
 void TogglePrintLog(Context& ctx);

@@ -10,6 +10,6 @@
 
 namespace vektnc {
 
-std::unique_ptr<Speaker> OpenSpeaker(Clock& clock);
+std::unique_ptr<Speaker> openSpeaker(Clock& clock);
 
 } // namespace vektnc

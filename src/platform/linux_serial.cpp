@@ -10,9 +10,9 @@ namespace {
 constexpr auto SettleTime = std::chrono::milliseconds(55);
 } // namespace
 
-LinuxSerialOptions LinuxSerialOptions::FromEnvironment() {
+LinuxSerialOptions LinuxSerialOptions::fromEnvironment() {
     LinuxSerialOptions options;
-    options.flow = FlowControlFromEnvironment();
+    options.flow = flowControlFromEnvironment();
     return options;
 }
 
@@ -28,7 +28,7 @@ SerialLink* LinuxSerialBackend::find(int port) const {
 bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
-    std::unique_ptr<SerialDevice> device = SerialDevice::Open(path);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path);
     if (!device) return false;
     links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
         std::move(path), std::move(device), io, options_.flow, options_.reconnectMs, activity_);

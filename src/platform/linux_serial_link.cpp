@@ -90,7 +90,7 @@ void SerialLink::waitForDevice() {
     }
     nextAttempt_ = now + reconnect_;
     std::lock_guard guard(lock_);
-    std::unique_ptr<SerialDevice> device = SerialDevice::Open(path_);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_);
     if (!device) return;
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);

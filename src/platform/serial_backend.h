@@ -68,7 +68,7 @@ public:
     }
     // A descriptor that becomes readable when a received byte or a link notice may be waiting
     // after the receive ring was found empty; -1 when the back end has none. The waiter clears it
-    // with ClearWakeFd (platform/wake_event.h) before it reads again.
+    // with clearWakeFd (platform/wake_event.h) before it reads again.
     virtual int wakeFd() const { return -1; }
 };
 

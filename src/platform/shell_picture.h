@@ -10,6 +10,6 @@
 
 namespace vektnc {
 
-std::string ShellPictureText(const ScreenPicture& picture, ColourStyle style);
+std::string shellPictureText(const ScreenPicture& picture, ColourStyle style);
 
 } // namespace vektnc

@@ -28,8 +28,8 @@ public:
     void keepAfterExit(const ScreenPicture& picture) override;
 
     // Readable after a resize (or a termination request); the waits poll it and call
-    // SignalEvents::Handle(), which repaints the last picture in the new size.
-    static int wakeFd() { return SignalEvents::WakeFd(); }
+    // SignalEvents::handle(), which repaints the last picture in the new size.
+    static int wakeFd() { return SignalEvents::wakeFd(); }
 
 private:
     void resized();

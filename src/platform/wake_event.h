@@ -21,6 +21,6 @@ private:
 };
 
 // Clears the wake-up behind a descriptor handed out by WakeEvent::fd().
-void ClearWakeFd(int fd);
+void clearWakeFd(int fd);
 
 } // namespace vektnc

@@ -15,7 +15,7 @@ constexpr std::size_t EdgeLength = 53;
 constexpr std::string_view ByLine = " written by KORVAN 1997 ";
 constexpr unsigned ShownMs = 3000;
 
-std::string Edge(char left, char right) {
+std::string edge(char left, char right) {
     return std::string(" ") + left + std::string(EdgeLength, '\xcd') + right;
 }
 } // namespace
@@ -30,7 +30,7 @@ void ShowTitle(Context& ctx) {
     screen.textBackground(PcColour::Blue);
     screen.clrScr();
     screen.textColor(PcColour::Cyan);
-    screen.writeLn(Edge('\xd5', '\xb8'));
+    screen.writeLn(edge('\xd5', '\xb8'));
     screen.write(" \xb3 ");
     screen.textColor(PcColour::LightCyan);
     screen.write("       Packet Terminal " + ctx.state.versionText.str());
@@ -38,7 +38,7 @@ void ShowTitle(Context& ctx) {
     screen.textColor(PcColour::Cyan);
     screen.writeLn("\xb3");
     // The last row of the box: ending this line would scroll the box.
-    screen.write(Edge('\xd4', '\xbe'));
+    screen.write(edge('\xd4', '\xbe'));
 
     screen.gotoXY(4, 2);
     screen.textColor(PcColour::LightCyan);

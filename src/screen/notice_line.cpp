@@ -2,7 +2,7 @@
 
 namespace vektnc {
 
-void WriteNoticeLine(Screen& screen, std::string_view text, PcColour colour) {
+void writeNoticeLine(Screen& screen, std::string_view text, PcColour colour) {
     const std::uint8_t attr = screen.textAttr();
     if (screen.whereX() > 1) screen.writeLn();
     screen.textColor(colour);

@@ -74,7 +74,7 @@ void ClosePopup(Screen& screen) {
     closePopupInto(screen, screen.rowsShown());
 }
 
-void CloseCallbookPopup(Screen& screen) {
+void closeCallbookPopup(Screen& screen) {
     closePopupInto(screen, 25);
 }
 

@@ -47,7 +47,7 @@ void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label)
     screen.writeLn(label);
 }
 
-void WriteYesNoChoice(Screen& screen, std::string_view close) {
+void writeYesNoChoice(Screen& screen, std::string_view close) {
     screen.textColor(PcColour::Yellow);
     screen.write("[");
     screen.textColor(PcColour::White);
@@ -85,7 +85,7 @@ void WriteCentred(Screen& screen, std::string_view text, PcColour foreground, Pc
     writeCentredText(screen, text, foreground, background, false);
 }
 
-void WriteStatusField(Screen& screen, int column, int row, const std::function<void()>& draw) {
+void writeStatusField(Screen& screen, int column, int row, const std::function<void()>& draw) {
     const int x = screen.whereX();
     const int y = screen.whereY();
     SelectStatusWindow(screen);

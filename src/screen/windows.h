@@ -24,13 +24,13 @@ std::string TwoDigits(unsigned number);
 // "[" key "]" label, then the end of the line.
 void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label);
 // "[Y/N" and `close`: brackets and slash in yellow, the letters in white.
-void WriteYesNoChoice(Screen& screen, std::string_view close);
+void writeYesNoChoice(Screen& screen, std::string_view close);
 void WriteCentredLine(Screen& screen, std::string_view text, PcColour foreground,
                       PcColour background);
 void WriteCentred(Screen& screen, std::string_view text, PcColour foreground, PcColour background);
 
 // A status field write: remembers the cursor, selects the status window, places the cursor at
 // the field, runs `draw`, returns to the terminal window and puts the cursor back.
-void WriteStatusField(Screen& screen, int column, int row, const std::function<void()>& draw);
+void writeStatusField(Screen& screen, int column, int row, const std::function<void()>& draw);
 
 } // namespace vektnc

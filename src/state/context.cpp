@@ -7,7 +7,7 @@ constexpr std::int64_t FrameMs = 16;
 }
 
 Context::Context(const Platform& platform)
-    : platform(platform), com(platform.serial), releasePorts_([this] { com.CloseAll(); }) {}
+    : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }) {}
 
 void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();
@@ -38,10 +38,10 @@ std::uint8_t PresentingKeyboard::readKey() {
 void Context::endKeepingScreen(int exitCode) {
     present();
     platform.console.keepAfterExit(screen.picture());
-    EndProgram(exitCode);
+    endProgram(exitCode);
 }
 
-bool Context::KeyPressed() {
+bool Context::keyPressed() {
     return platform.keyboard.keyPressed();
 }
 
@@ -55,7 +55,7 @@ void Context::Tone(unsigned hertz, unsigned milliseconds) {
     platform.speaker.tone(hertz, milliseconds);
 }
 
-void Context::Silence(unsigned milliseconds) {
+void Context::silence(unsigned milliseconds) {
     present();
     platform.speaker.silence(milliseconds);
 }

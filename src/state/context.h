@@ -58,10 +58,10 @@ public:
 
     // Every wait first shows the screen as it stands.
     void Delay(unsigned milliseconds);
-    bool KeyPressed();
+    bool keyPressed();
     std::uint8_t ReadKey();
     void Tone(unsigned hertz, unsigned milliseconds);
-    void Silence(unsigned milliseconds);
+    void silence(unsigned milliseconds);
     // Sleeps until a key, a received byte or the timeout.
     void waitForActivity(int timeoutMs);
 

@@ -6,37 +6,37 @@
 
 namespace vektnc {
 
-void DeleteStation(Context& ctx) {
+void deleteStation(Context& ctx) {
     OpenPopup(ctx.screen, 10, 6, 51, 8, PopupFrameAttr, 2);
     ctx.screen.clrScr();
     ShowCursor(ctx.screen);
     const std::string callsign =
-        UpperCase(StationPrompt(ctx, " Callsign to delete : ", PcColour::LightCyan));
+        UpperCase(stationPrompt(ctx, " Callsign to delete : ", PcColour::LightCyan));
     if (callsign.empty()) return ClosePopup(ctx.screen);
     // Every record of the callsign goes.
     const int error =
-        RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
+        rewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
             if (record.Callsign() == callsign) return std::nullopt;
             return record;
         });
     ClosePopup(ctx.screen);
-    if (error != 0) StationFileNotice(ctx, error);
+    if (error != 0) stationFileNotice(ctx, error);
 }
 
-void EditStation(Context& ctx) {
+void editStation(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(ctx.screen, 10, 6, 51, 12, PopupFrameAttr, 2);
     screen.clrScr();
     ShowCursor(ctx.screen);
     const std::string callsign =
-        UpperCase(StationPrompt(ctx, " Callsign to edit : ", PcColour::LightBlue));
+        UpperCase(stationPrompt(ctx, " Callsign to edit : ", PcColour::LightBlue));
     if (callsign.empty()) return ClosePopup(ctx.screen);
     int error = 0;
-    const std::optional<StationRecord> old = FindStation(callsign, error);
+    const std::optional<StationRecord> old = findStation(callsign, error);
     if (!old) {
         ClosePopup(ctx.screen);
-        if (error != 0) return StationFileNotice(ctx, error);
-        return StationNotice(ctx, " " + callsign + " not found");
+        if (error != 0) return stationFileNotice(ctx, error);
+        return stationNotice(ctx, " " + callsign + " not found");
     }
 
     screen.textColor(PcColour::LightCyan);
@@ -46,31 +46,31 @@ void EditStation(Context& ctx) {
     screen.write("  ");
     screen.textColor(PcColour::Yellow);
     screen.writeLn(old->Callsign());
-    const std::string name = StationPrompt(ctx, " New name : ", PcColour::LightBlue);
+    const std::string name = stationPrompt(ctx, " New name : ", PcColour::LightBlue);
     const std::string newCallsign =
-        UpperCase(StationPrompt(ctx, " New call : ", PcColour::LightBlue));
+        UpperCase(stationPrompt(ctx, " New call : ", PcColour::LightBlue));
     if (name.empty() && newCallsign.empty()) return ClosePopup(ctx.screen);
 
     // What is left empty stays as it was.
-    const StationRecord edited = StationRecord::Make(
+    const StationRecord edited = StationRecord::make(
         name.empty() ? old->Name() : name, newCallsign.empty() ? old->Callsign() : newCallsign);
     if (edited.Callsign() != old->Callsign()) {
-        const std::optional<StationRecord> existing = FindStation(edited.Callsign(), error);
+        const std::optional<StationRecord> existing = findStation(edited.Callsign(), error);
         if (existing || error != 0) {
             ClosePopup(ctx.screen);
-            if (existing) return StationNotice(ctx, " " + existing->Callsign() + " Exists");
-            return StationFileNotice(ctx, error);
+            if (existing) return stationNotice(ctx, " " + existing->Callsign() + " Exists");
+            return stationFileNotice(ctx, error);
         }
     }
     // The first record of the callsign is the one that names the station; only it changes.
     bool changed = false;
-    error = RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
+    error = rewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
         if (changed || record.Callsign() != old->Callsign()) return record;
         changed = true;
         return edited;
     });
     ClosePopup(ctx.screen);
-    if (error != 0) StationFileNotice(ctx, error);
+    if (error != 0) stationFileNotice(ctx, error);
 }
 
 } // namespace vektnc

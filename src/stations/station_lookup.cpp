@@ -10,7 +10,7 @@ namespace vektnc {
 namespace {
 constexpr int StationFieldColumn = 56, StationFieldRow = 3;
 
-void AddStationsNotice(Context& ctx) {
+void addStationsNotice(Context& ctx) {
     OpenPopup(ctx.screen, 5, 5, 57, 7, PopupFrameAttr, 2);
     ctx.screen.textColor(PcColour::Yellow);
     ctx.screen.write(" Please make use of ADD STATIONS in the Mini Menu.");
@@ -21,10 +21,10 @@ void AddStationsNotice(Context& ctx) {
 
 void LookupStation(Context& ctx) {
     TerminalState& state = ctx.state;
-    std::optional<StationReader> reader = StationReader::Open();
+    std::optional<StationReader> reader = StationReader::open();
     std::optional<StationRecord> match;
     StationRecord record;
-    while (reader && !match && reader->Next(record)) {
+    while (reader && !match && reader->next(record)) {
         const std::string callsign = record.Callsign();
         if (callsign == state.connectedCallShort.view() ||
             callsign == state.connectedCallLong.view()) {
@@ -33,7 +33,7 @@ void LookupStation(Context& ctx) {
     }
     // A file that cannot be read names no one: the station shown before stays.
     if (!reader || reader->failed()) {
-        AddStationsNotice(ctx);
+        addStationsNotice(ctx);
         return;
     }
     if (match) {
@@ -43,7 +43,7 @@ void LookupStation(Context& ctx) {
         state.stationName = "<Unknown>";
         state.stationCallsign = state.connectedCallShort.view();
     }
-    WriteStatusField(ctx.screen, StationFieldColumn, StationFieldRow, [&] {
+    writeStatusField(ctx.screen, StationFieldColumn, StationFieldRow, [&] {
         ctx.screen.textColor(PcColour::White);
         ctx.screen.write(state.stationName);
         ctx.screen.write("  ");

@@ -19,7 +19,7 @@ constexpr int NoticeLeft = 10, NoticeTop = 6, NoticeBottom = 8;
 constexpr std::size_t NoticeMaxText = ScreenColumns - NoticeLeft - 2;
 } // namespace
 
-void StationNotice(Context& ctx, std::string_view text) {
+void stationNotice(Context& ctx, std::string_view text) {
     text = text.substr(0, NoticeMaxText);
     OpenPopup(ctx.screen, NoticeLeft, NoticeTop, NoticeLeft + static_cast<int>(text.size()) + 2,
               NoticeBottom, PopupFrameAttr, 2);
@@ -29,22 +29,22 @@ void StationNotice(Context& ctx, std::string_view text) {
     ClosePopup(ctx.screen);
 }
 
-void StationFileNotice(Context& ctx, int error) {
+void stationFileNotice(Context& ctx, int error) {
     if (error == ENOENT) {
-        StationNotice(ctx, " STATION.DAT file doesn't exist!");
+        stationNotice(ctx, " STATION.DAT file doesn't exist!");
     } else {
-        StationNotice(ctx, std::string(" STATION.DAT not changed: ") + std::strerror(error));
+        stationNotice(ctx, std::string(" STATION.DAT not changed: ") + std::strerror(error));
     }
 }
 
-std::string StationPrompt(Context& ctx, std::string_view label, PcColour typedColour) {
+std::string stationPrompt(Context& ctx, std::string_view label, PcColour typedColour) {
     Screen& screen = ctx.screen;
     screen.textColor(PcColour::LightCyan);
     screen.write(label);
     screen.textColor(typedColour);
     // Typing stops one column short of the edge, so that the echo never wraps.
     const int room = screen.window().width() - screen.whereX();
-    return ReadLine(ctx.screen, ctx.keys, static_cast<std::size_t>(std::max(room, 0)));
+    return readLine(ctx.screen, ctx.keys, static_cast<std::size_t>(std::max(room, 0)));
 }
 
 void StationIdOptions(Context& ctx) {
@@ -66,9 +66,9 @@ void StationIdOptions(Context& ctx) {
                                                         "ADEQ");
     ClosePopup(ctx.screen);
     switch (choice) {
-    case 'A': AddStation(ctx); break;
-    case 'D': DeleteStation(ctx); break;
-    case 'E': EditStation(ctx); break;
+    case 'A': addStation(ctx); break;
+    case 'D': deleteStation(ctx); break;
+    case 'E': editStation(ctx); break;
     default: break;
     }
 }

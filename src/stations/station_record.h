@@ -18,7 +18,7 @@ struct StationRecord {
     std::string Name() const;
     std::string Callsign() const;
     // Stores the texts cut to 10 and 9 characters.
-    static StationRecord Make(std::string_view name, std::string_view callsign);
+    static StationRecord make(std::string_view name, std::string_view callsign);
 };
 static_assert(sizeof(StationRecord) == StationRecordSize);
 

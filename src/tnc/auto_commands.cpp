@@ -13,7 +13,7 @@
 namespace vektnc {
 
 namespace {
-void ShowLoadingNotice(Context& ctx, int right, std::string_view text) {
+void showLoadingNotice(Context& ctx, int right, std::string_view text) {
     OpenPopup(ctx.screen, 5, 5, right, 7, PopupFrameAttr, 2);
     SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
@@ -45,22 +45,22 @@ std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
     for (int i = 1; i <= 10; ++i) {
         screen.gotoXY(x + 2, y + i);
         screen.textColor(PcColour::Brown);
-        entries[i - 1] = ReadLine(ctx.screen, ctx.keys, 79);
+        entries[i - 1] = readLine(ctx.screen, ctx.keys, 79);
     }
     return entries;
 }
 } // namespace
 
 void LoadAutoCommands(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::Open(AutoCommandFileName);
+    std::optional<DosTextReader> file = DosTextReader::open(AutoCommandFileName);
     if (!file) DefineAutoCommands(ctx);
     const bool check = ctx.state.commandLineOption == "/CHECK";
-    file->ReadLine();
-    if (check) ShowLoadingNotice(ctx, 34, " Loading Begin Autocommands");
-    for (Text255& command : ctx.autoCommands.BeginCommands) command = file->ReadLine(255);
-    file->ReadLine();
-    if (check) ShowLoadingNotice(ctx, 32, " Loading End Autocommands");
-    for (Text255& command : ctx.autoCommands.EndCommands) command = file->ReadLine(255);
+    file->readLine();
+    if (check) showLoadingNotice(ctx, 34, " Loading Begin Autocommands");
+    for (Text255& command : ctx.autoCommands.BeginCommands) command = file->readLine(255);
+    file->readLine();
+    if (check) showLoadingNotice(ctx, 32, " Loading End Autocommands");
+    for (Text255& command : ctx.autoCommands.EndCommands) command = file->readLine(255);
 }
 
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {
@@ -87,10 +87,10 @@ void DefineAutoCommands(Context& ctx) {
     text += std::string(AutoCommandMarker) + "\r\n";
     for (const std::string& entry : end) text += entry + "\r\n";
 
-    OutputFile file = OutputFile::Open(AutoCommandFileName, OutputFile::Mode::Create);
-    if (!(file.isOpen() && file.Write(text) && file.Close())) {
+    OutputFile file = OutputFile::open(AutoCommandFileName, OutputFile::Mode::Create);
+    if (!(file.isOpen() && file.write(text) && file.close())) {
         const int error = file.error() ? file.error() : 5;
-        EndProgramWithMessage(error,
+        endProgramWithMessage(error,
                               std::string("Cannot write AUTOCMD.TNC: ") + std::strerror(error));
     }
     ctx.screen.clrScr();

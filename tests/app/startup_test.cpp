@@ -31,7 +31,7 @@ protected:
     // Runs the program in this process until its key script has ended.
     void runUntilScriptEnds(std::string_view option = "") {
         try {
-            RunVektnc(ctx, option);
+            runVektnc(ctx, option);
         } catch (const KeyScriptExhausted&) {}
     }
     static std::string text(const std::vector<SentByte>& sent, std::size_t from, std::size_t n) {
@@ -69,7 +69,7 @@ TEST_F(Startup, PrimesTheTncAndDrawsTheStatusArea) {
 
 TEST_F(Startup, QuitRunsTheExitSequence) {
     keys.at(10'000).extended(Scan::AltX).type("Y");
-    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     const auto sent = wireAtExit();
     ASSERT_GE(sent.size(), Priming.size());
     const std::string exitBytes = bytesOf(sent).substr(Priming.size());
@@ -89,7 +89,7 @@ TEST_F(Startup, QuitRunsTheExitSequence) {
 
 TEST_F(Startup, QuietOptionInAnyCaseDropsTheNote) {
     keys.extended(Scan::AltX).type("y");
-    EXPECT_EXIT(RunVektnc(ctx, "/nocq"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, "/nocq"), testing::ExitedWithCode(0), "");
     for (const std::string& row : screenAtExit()) EXPECT_FALSE(row.starts_with(" Note :"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(Startup, UnknownOptionsAreIgnored) {
 
 TEST_F(Startup, ComPortFailureScreen) {
     serial.setPresent(false);
-    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(wireAtExit().empty());
     const auto screen = screenAtExit();
     ASSERT_GE(screen.size(), 7u);
@@ -112,7 +112,7 @@ TEST_F(Startup, ComPortFailureScreen) {
 
 TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
     writeFile("VEKTNC.CFG", Lines({"9", "9600", "N0CALL", "|", "", "", "KPC3", "", "10", "N", ""}));
-    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     EXPECT_EQ(screenAtExit()[4].substr(0, 24), "Cannot open COM port : 9");
     EXPECT_FALSE(serial.isOpen());
 }
@@ -121,11 +121,11 @@ TEST_F(Startup, ViewIdListsTheStationsAndEnds) {
     std::string records;
     for (auto [name, call] :
          {std::pair{"Ron", "W1AW"}, std::pair{"Ann", "KN6PE-15"}, std::pair{"Bob", "VE3ABCD-1"}}) {
-        const StationRecord record = StationRecord::Make(name, call);
+        const StationRecord record = StationRecord::make(name, call);
         records.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
     }
     writeFile("STATION.DAT", records);
-    EXPECT_EXIT(RunVektnc(ctx, "/viewid"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(runVektnc(ctx, "/viewid"), testing::ExitedWithCode(1), "");
     const auto screen = screenAtExit();
     EXPECT_EQ(screen[0].substr(0, 12), "W1AW     Ron");
     EXPECT_EQ(screen[1].substr(0, 12), "KN6PE-15 Ann");
@@ -135,7 +135,7 @@ TEST_F(Startup, ViewIdListsTheStationsAndEnds) {
 }
 
 TEST_F(Startup, UsageScreen) {
-    EXPECT_EXIT(RunVektnc(ctx, "/?"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(runVektnc(ctx, "/?"), testing::ExitedWithCode(1), "");
     const auto screen = screenAtExit();
     EXPECT_NE(screen[0].find("KORVAN TNC Terminal v7.2a"), std::string::npos);
     EXPECT_EQ(screen[2], " /? options" + std::string(69, ' '));
@@ -146,7 +146,7 @@ TEST_F(Startup, UsageScreen) {
 TEST_F(Startup, BuildAgeNoticeEscapeEndsBeforeAnything) {
     clock.set(2026, 12, 22, 10, 0, 0);
     keys.type("x").press(Key::Esc);
-    EXPECT_EXIT(RunVektnc(ctx, "/?"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, "/?"), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(wireAtExit().empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(Startup, BuildAgeNoticeEnterContinues) {
 TEST_F(Startup, MissingAutocommandFileRunsTheDefineDialogue) {
     std::remove("Autocmd.Tnc");
     for (int i = 0; i < 20; ++i) keys.press(Key::Enter);
-    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fileExists("Autocmd.Tnc"));
     EXPECT_TRUE(wireAtExit().empty());
 }
@@ -176,7 +176,7 @@ TEST_F(Startup, EndCommandsAreReadAgainAtExit) {
                "\r\nEDITED END\r\n";
     });
     keys.extended(Scan::AltX).type("Y");
-    EXPECT_EXIT(RunVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
     const std::string bytes = bytesOf(wireAtExit());
     EXPECT_TRUE(bytes.ends_with("\x03\rEDITED END\r\r\r\r\r\r\r\r\r\r")) << bytes;
 }
@@ -185,7 +185,7 @@ TEST_F(Startup, AutocommandFileMissingAtExitReleasesThePortBeforeTheEnd) {
     keys.at(10'000).then([] { std::remove("Autocmd.Tnc"); });
     keys.extended(Scan::AltX).type("Y");
     for (int i = 0; i < 20; ++i) keys.press(Key::Enter);
-    EXPECT_EXIT(RunVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fileExists("Autocmd.Tnc")) << "the define dialogue wrote a new file";
     EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was closed: DTR on, RTS off";
     EXPECT_EQ(screenAtExit()[5].substr(0, 20), "Please rerun VEKTNC.");

@@ -63,7 +63,7 @@ TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
 
 TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     setenv("VEKTNC_LPT1", "printer.out", 1);
-    OpenPrinter(ctx);
+    openPrinter(ctx);
     ToggleTransmissionCounter(ctx);
     count(7);
     TogglePrintLog(ctx);
@@ -75,7 +75,7 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     TogglePrintLog(ctx);
     ToggleTransmissionCounter(ctx);
     EXPECT_EQ(field(), Marked('P') + "   ") << "erasing the count gives the mark back";
-    PrinterOf(ctx).Close();
+    printerOf(ctx).close();
     unsetenv("VEKTNC_LPT1");
 }
 

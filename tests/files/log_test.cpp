@@ -58,7 +58,7 @@ TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
     for (const Case& c :
          {Case{1, 1, "JAN01.LOG"}, Case{1, 10, "JAN10.LOG"}, Case{3, 5, "MAR05.LOG"},
           Case{9, 30, "SEP30.LOG"}, Case{12, 23, "DEC23.LOG"}}) {
-        EXPECT_EQ(LogFileName(c.month, c.day), c.name);
+        EXPECT_EQ(logFileName(c.month, c.day), c.name);
     }
 }
 
@@ -167,13 +167,13 @@ TEST_F(Log, AFullDiskClosesTheLogAndKeepsWhatWasWritten) {
 TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
     ToggleLog(ctx);
     ctx.state.captureOn = true;
-    ctx.state.captureFile = OutputFile::Open("capture.txt", OutputFile::Mode::Create);
+    ctx.state.captureFile = OutputFile::open("capture.txt", OutputFile::Mode::Create);
     ctx.state.captureFileName = "CAPTURE.TXT";
     LogTypedLine(ctx, "one\r");
     EXPECT_EQ(readFile("capture.txt"), "one\r");
 
-    ctx.state.captureFile = OutputFile::Open("/dev/full", OutputFile::Mode::Append);
-    WriteStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
+    ctx.state.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
+    writeStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
     LogReceivedLine(ctx, "\ntwo\r");
     EXPECT_FALSE(ctx.state.captureOn);
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));

@@ -52,7 +52,7 @@ void Collect(KeyDecoder& decoder, Codes& codes, bool force) {
 
 // Decodes the bytes pushed at once or one by one (taking keys after each), then decides what is
 // left as the escape timeout does.
-Codes Decode(std::string_view bytes, bool byteByByte) {
+Codes decode(std::string_view bytes, bool byteByByte) {
     KeyDecoder decoder;
     Codes codes;
     if (byteByByte) {
@@ -134,7 +134,7 @@ const std::vector<KeyCase> Table = {
 TEST(KeyDecoder, TableAtOnceAndByteByByte) {
     for (const KeyCase& c : Table) {
         for (bool byteByByte : {false, true}) {
-            const Codes got = Decode(c.bytes, byteByByte);
+            const Codes got = decode(c.bytes, byteByByte);
             EXPECT_EQ(got, c.codes)
                 << "bytes " << Escaped(c.bytes) << (byteByByte ? " (one at a time)" : " (at once)")
                 << ": expected " << Listed(c.codes) << ", got " << Listed(got);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const int rows = std::atoi(argv[1]);
     TerminalSession session;
     if (!session.isTerminal()) return 2;
-    TerminalConsole console(session, ColourStyleForTerm(std::getenv("TERM")));
+    TerminalConsole console(session, colourStyleForTerm(std::getenv("TERM")));
     TerminalKeyboard keyboard(STDIN_FILENO);
 
     const auto before = DemoPicture(rows, true);

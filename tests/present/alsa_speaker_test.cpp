@@ -113,7 +113,7 @@ TEST_F(AlsaSpeakerTest, PlaysTheCueAsSquareWavesOfExactLength) {
     useAlsaConfig(R"(pcm.!default { type file slave.pcm { type null } format "wav" file ")" +
                   wavPath + "\" }\n");
     {
-        std::unique_ptr<Speaker> alsa = OpenSpeaker(clock);
+        std::unique_ptr<Speaker> alsa = openSpeaker(clock);
         Context sounding{Platform{console, keys, clock, *alsa, activity, serial}};
         Dah(sounding);
         RisingTones(sounding);
@@ -146,7 +146,7 @@ TEST_F(AlsaSpeakerTest, WithoutADeviceTheTimingStaysAndNothingIsPrinted) {
     // A default that leads to a device no one defined; ALSA would complain about it on stderr.
     useAlsaConfig("pcm.!default {\n    type plug\n    slave.pcm \"missing\"\n}\n");
     testing::internal::CaptureStderr();
-    std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
+    std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     speaker->tone(800, 300);
     speaker->silence(100);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "")

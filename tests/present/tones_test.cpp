@@ -77,14 +77,14 @@ public:
     WatchingSpeaker(FakeSpeaker& inner, const FakeConsole& console)
         : inner_(inner), console_(console) {}
     void tone(unsigned hertz, unsigned ms) override {
-        seen.push_back(Field());
+        seen.push_back(field());
         inner_.tone(hertz, ms);
     }
     void silence(unsigned ms) override { inner_.silence(ms); }
     std::vector<std::string> seen; // one per tone
 
 private:
-    std::string Field() const {
+    std::string field() const {
         std::string field;
         for (int column = 14; column <= 19; ++column) {
             field.push_back(static_cast<char>(console_.lastCells.at(10 * 80 + column - 1).ch));
