@@ -23,6 +23,7 @@ void redrawScreen(Context& ctx) {
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
+    ctx.repaintAll(); // and whatever else wrote to the terminal is gone
 }
 
 void callbookLookup(Context& ctx) {
@@ -53,6 +54,7 @@ void runControlKey(Context& ctx, std::uint8_t code) {
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
     case Key::ctrl('T'): callbookLookup(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
+    case Key::ctrl('L'): ctx.repaintAll(); break;
     default: break;
     }
 }

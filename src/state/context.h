@@ -73,6 +73,9 @@ public:
 
     // Paints what changed.
     void present();
+    // Paints the whole screen again on the real terminal, over anything written behind the
+    // program's back.
+    void repaintAll();
     // Paints at most about 60 times a second while the program is busy.
     void presentIfDue();
     // Ends the program with the screen as it stands left visible in the user's shell.

@@ -37,8 +37,9 @@ TEST(TerminalConsole, SendsOnlyTheCellsThatChanged) {
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     {
-        TerminalSession session(fds[0], fds[1]);
-        TerminalConsole console(session, ColourStyle::Bright16);
+        const TerminalCaps caps = terminalCapsFor("xterm-256color", "UTF-8");
+        TerminalSession session(caps, fds[0], fds[1]);
+        TerminalConsole console(session);
         std::vector<Cell> cells(ScreenColumns * 25);
         ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
         console.present(picture);
@@ -70,9 +71,9 @@ TEST(ShellPicture, RowsDownToTheLastUsedOneWithoutTheirBlankEnds) {
     cells[2 * ScreenColumns + 1] = {0x82, 0x0C};
     cells[3 * ScreenColumns + 2] = {' ', 0x10}; // a coloured blank is something to show
     const ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
-    EXPECT_EQ(shellPictureText(picture, ColourStyle::Bright16),
+    EXPECT_EQ(shellPictureText(picture, terminalCapsFor("xterm-256color", "UTF-8")),
               "Hello\n\n\x1b[93;44mB\x1b[91;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
-    EXPECT_EQ(shellPictureText(picture, ColourStyle::BoldForBright),
+    EXPECT_EQ(shellPictureText(picture, terminalCapsFor("linux", "UTF-8")),
               "Hello\n\n\x1b[1;33;44mB\x1b[31;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
 }
 

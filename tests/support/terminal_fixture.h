@@ -24,7 +24,9 @@ public:
     static constexpr const char* ScreenAtExitFile = ".screen-at-exit";
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
+    void repaintAll() override { ++repaintRequests; }
     int presents = 0;
+    int repaintRequests = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
     // Every picture painted, in order.
