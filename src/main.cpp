@@ -20,13 +20,16 @@
 using namespace vektnc;
 
 int main(int argc, char** argv) {
-    const CommandLine options = ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    const CommandLine options =
+        ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (options.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:
         std::fputs(options.text.c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    case CommandLine::Action::Refuse: std::fputs(options.text.c_str(), stderr); return UsageExitCode;
+    case CommandLine::Action::Refuse:
+        std::fputs(options.text.c_str(), stderr);
+        return UsageExitCode;
     case CommandLine::Action::Run: break;
     }
     std::setlocale(LC_CTYPE, "");

@@ -49,11 +49,10 @@ std::vector<std::string> portFailureReason(Context& ctx) {
                 "Join the group dialout (sudo adduser $USER dialout), then log in again."};
     case EWOULDBLOCK:
     case EBUSY:
-        return {device +
-                    (failure->holderPid != 0
-                         ? "in use by process " + std::to_string(failure->holderPid) + " (" +
-                               failure->holderName + ")."
-                         : std::string("in use by another program.")),
+        return {device + (failure->holderPid != 0
+                              ? "in use by process " + std::to_string(failure->holderPid) + " (" +
+                                    failure->holderName + ")."
+                              : std::string("in use by another program.")),
                 "End the program that uses it, or name another device in " + variable + "."};
     case ENOTTY:
         return {device + "not a serial line.", variable + " must name the TNC's serial device."};

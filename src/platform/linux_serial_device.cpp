@@ -60,10 +60,10 @@ std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* e
         return nullptr;
     }
     auto saved = std::make_unique<Saved>();
-    why = !isTerminalLine(fd)                     ? ENOTTY
-          : ::flock(fd, LOCK_EX | LOCK_NB) != 0   ? errno
+    why = !isTerminalLine(fd)                    ? ENOTTY
+          : ::flock(fd, LOCK_EX | LOCK_NB) != 0  ? errno
           : ioctl(fd, TCGETS2, &saved->settings) ? errno
-                                                  : 0;
+                                                 : 0;
     if (why != 0) {
         ::close(fd);
         return nullptr;

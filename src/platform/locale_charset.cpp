@@ -12,7 +12,8 @@ namespace {
 std::string normalised(std::string_view name) {
     std::string out;
     for (char c : name)
-        if (c != '-' && c != '_') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_')
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -44,7 +45,8 @@ LocaleCharset LocaleCharset::named(std::string_view codeset) {
         // Only the PC's characters above 127: its pictures of control codes are not typed.
         if (!code || *code < 0x80) continue;
         set.fromByte_[byte - 0x80] = *code;
-        if (set.toByte_[*code - 0x80] == 0) set.toByte_[*code - 0x80] = static_cast<std::uint8_t>(byte);
+        if (set.toByte_[*code - 0x80] == 0)
+            set.toByte_[*code - 0x80] = static_cast<std::uint8_t>(byte);
     }
     iconv_close(converter);
     return set;

@@ -91,6 +91,10 @@ TerminalCaps terminalCapsFor(std::string_view term, std::string_view codeset) {
 TerminalCaps readTerminalCaps() {
     const char* term = std::getenv("TERM");
     TerminalCaps caps = terminalCapsFor(term != nullptr ? term : "", nl_langinfo(CODESET));
+    // Inside tmux or screen, TERM may name the terminal outside (xterm) whose erasing in the
+    // current background the multiplexer does not copy: rows it scrolls in are painted afresh.
+    if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr)
+        caps.backgroundErase = false;
     if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
         char* end = nullptr;
         const long ms = std::strtol(delay, &end, 10);

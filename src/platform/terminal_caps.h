@@ -28,10 +28,10 @@ struct TerminalCaps {
 
     // Parameterised sequences, expanded by expand(): the scroll region (top and bottom row,
     // 0-based), and scrolling by one line or by n; empty where there is none.
-    std::string scrollRegion;                 // csr
-    std::string scrollUp, scrollDown;         // ind, ri
-    std::string scrollUpBy, scrollDownBy;     // indn, rin
-    bool backgroundErase = false;             // bce: new lines take the current background
+    std::string scrollRegion;             // csr
+    std::string scrollUp, scrollDown;     // ind, ri
+    std::string scrollUpBy, scrollDownBy; // indn, rin
+    bool backgroundErase = false;         // bce: new lines take the current background
 
     bool linuxConsole = false; // Alt-F1 ... Alt-F10 switch consoles there
     int escapeMs = 40;         // how long a lone ESC waits for the rest of a key

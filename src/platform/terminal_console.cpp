@@ -81,6 +81,23 @@ void TerminalConsole::moveTo(int column, int row) {
     atRow_ = row;
 }
 
+// A short gap of unchanged cells costs less sent again than a cursor move over it.
+void TerminalConsole::bridgeTo(int column, int row) {
+    constexpr int LongestBridge = 4;
+    if (row != atRow_ || atColumn_ < 1 || column <= atColumn_ || column - atColumn_ > LongestBridge)
+        return;
+    const std::size_t first = (row - 1) * ScreenColumns + (atColumn_ - 1);
+    for (std::size_t i = first; i < first + (column - atColumn_); ++i) {
+        const Cell cell = shown_[i];
+        if (cell.ch < 0x20 || cell.ch > 0x7E ||
+            renditionOf(cell.attr, caps_.rendition) != rendition_)
+            return;
+    }
+    for (std::size_t i = first; i < first + (column - atColumn_); ++i)
+        caps_.glyphs.append(out_, alternate_, shown_[i].ch);
+    atColumn_ = column;
+}
+
 void TerminalConsole::setRendition(const Rendition& r) {
     appendRendition(out_, rendition_, r);
     rendition_ = r;
@@ -92,8 +109,9 @@ bool TerminalConsole::canReplay(const ScrollStep& step) const {
     const std::string& one = step.up ? caps_.scrollUp : caps_.scrollDown;
     const std::string& many = step.up ? caps_.scrollUpBy : caps_.scrollDownBy;
     return terminalRows_ > 0 && !caps_.scrollRegion.empty() && (!one.empty() || !many.empty()) &&
-           step.left == 1 && step.right == ScreenColumns && step.top >= 1 && step.top <= step.bottom &&
-           step.bottom <= rows_ && step.lines >= 1 && step.lines <= step.bottom - step.top;
+           step.left == 1 && step.right == ScreenColumns && step.top >= 1 &&
+           step.top <= step.bottom && step.bottom <= rows_ && step.lines >= 1 &&
+           step.lines <= step.bottom - step.top;
 }
 
 void TerminalConsole::replay(const ScrollStep& step) {
@@ -123,7 +141,8 @@ void TerminalConsole::replay(const ScrollStep& step) {
     } else {
         std::copy_backward(row(step.top), row(step.top + kept), row(step.bottom + 1));
         std::copy_backward(staleRow_.begin() + step.top - 1,
-                           staleRow_.begin() + step.top - 1 + kept, staleRow_.begin() + step.bottom);
+                           staleRow_.begin() + step.top - 1 + kept,
+                           staleRow_.begin() + step.bottom);
     }
     const int firstNew = step.up ? step.top + kept : step.top;
     for (int r = firstNew; r < firstNew + step.lines; ++r) {
@@ -157,6 +176,7 @@ void TerminalConsole::paint(unsigned bells) {
                 const std::size_t i = (row - 1) * ScreenColumns + (column - 1);
                 const Cell cell = wanted_[i];
                 if (!paintRow && shown_[i] == cell) continue;
+                bridgeTo(column, row);
                 moveTo(column, row);
                 setRendition(renditionOf(cell.attr, caps_.rendition));
                 caps_.glyphs.append(out_, alternate_, cell.ch);

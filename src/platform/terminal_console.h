@@ -43,6 +43,7 @@ private:
     void paint(unsigned bells);
     void paintNotice();
     void moveTo(int column, int row);
+    void bridgeTo(int column, int row);
     void setRendition(const Rendition& r);
     bool canReplay(const ScrollStep& step) const;
     void replay(const ScrollStep& step);

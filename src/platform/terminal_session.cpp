@@ -91,9 +91,8 @@ termios rawModes(const termios& saved) {
 
 TerminalSession::TerminalSession(const TerminalCaps& caps, int inputFd, int outputFd)
     : caps_(caps), enterSequence_(sessionEnterSequence(caps)),
-      restoreSequence_(sessionRestoreSequence(caps)),
-      inputFd_(inputFd), outputFd_(outputFd), terminationWatch_({SIGTERM, SIGHUP, SIGINT}),
-      endHook_([this] { leave(); }) {
+      restoreSequence_(sessionRestoreSequence(caps)), inputFd_(inputFd), outputFd_(outputFd),
+      terminationWatch_({SIGTERM, SIGHUP, SIGINT}), endHook_([this] { leave(); }) {
     terminal_ = isatty(inputFd) && isatty(outputFd) && tcgetattr(inputFd, &saved_) == 0;
     if (!terminal_) return;
     raw_ = rawModes(saved_);

@@ -151,10 +151,14 @@ unsigned Screen::takeBells() {
 }
 
 ScreenPicture Screen::picture() const {
-    return ScreenPicture{
-        cells_.data(),  rowsShown_, window_.left + cursorX_ - 1, window_.top + cursorY_ - 1,
-        cursorVisible_, bells_,         scrolls_.data(),
-        scrollCount_};
+    return ScreenPicture{cells_.data(),
+                         rowsShown_,
+                         window_.left + cursorX_ - 1,
+                         window_.top + cursorY_ - 1,
+                         cursorVisible_,
+                         bells_,
+                         scrolls_.data(),
+                         scrollCount_};
 }
 
 } // namespace vektnc

@@ -150,7 +150,8 @@ TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
     EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(3), "");
     const auto screen = screenAtExit();
     EXPECT_EQ(screen[4].substr(0, 24), "Cannot open COM port : 9");
-    EXPECT_TRUE(screen[16].starts_with("COM 9 is not a port: VEKTNC.CFG must name 1 to 8.")) << screen[16];
+    EXPECT_TRUE(screen[16].starts_with("COM 9 is not a port: VEKTNC.CFG must name 1 to 8."))
+        << screen[16];
     EXPECT_FALSE(serial.isOpen());
 }
 

@@ -52,10 +52,12 @@ std::string PaintOneRow(const TerminalCaps& caps) {
 
 const std::string Clear = "\x1b[0m\x1b[H\x1b[2J";
 const std::string Utf8Head = "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97";
-const std::string Bright16Utf8 = Clear + "\x1b[97;44m" + Utf8Head +
-                                 "\x1b[93;40m\xc3\xa9\x1b[5;91mX\x1b[25;37;41m\xe2\x96\x91\x1b[40m ";
-const std::string Bold8Utf8 = Clear + "\x1b[1;37;44m" + Utf8Head +
-                              "\x1b[33;40m\xc3\xa9\x1b[5;31mX\x1b[22;25;37;41m\xe2\x96\x91\x1b[40m ";
+const std::string Bright16Utf8 =
+    Clear + "\x1b[97;44m" + Utf8Head +
+    "\x1b[93;40m\xc3\xa9\x1b[5;91mX\x1b[25;37;41m\xe2\x96\x91\x1b[40m ";
+const std::string Bold8Utf8 =
+    Clear + "\x1b[1;37;44m" + Utf8Head +
+    "\x1b[33;40m\xc3\xa9\x1b[5;31mX\x1b[22;25;37;41m\xe2\x96\x91\x1b[40m ";
 // In the C locale: frames in the line-drawing set, é as e.
 const std::string ShiftOutC = Clear + "\x0f\x1b[1;37;44m\x0elqk\x1b[33;40m\x0f"
                                       "e\x1b[5;31mX\x1b[22;25;37;41m\x0e"
@@ -142,7 +144,7 @@ TEST(Caps, WhatTerminfoTellsOfColoursBlinkAndScrolling) {
 TEST(LocaleCharset, EightBitSetsMapToTheirCp437Characters) {
     const LocaleCharset latin1 = LocaleCharset::named("ISO-8859-1");
     EXPECT_FALSE(latin1.utf8());
-    EXPECT_EQ(latin1.cp437OfByte(0xE9), 0x82);   // é
+    EXPECT_EQ(latin1.cp437OfByte(0xE9), 0x82);         // é
     EXPECT_EQ(latin1.cp437OfByte(0xF8), std::nullopt); // ø: the PC has none
     EXPECT_EQ(latin1.byteOfCp437(0x82), 0xE9);
     EXPECT_EQ(latin1.byteOfCp437(0xC9), std::nullopt); // ╔ is not Latin-1
@@ -158,7 +160,8 @@ TEST(GlyphSet, OutsideUtf8TheLocalesOwnCharacterComesBeforeAStandIn) {
     const GlyphSet glyphs(latin1, {"qqxx", "<on>", "<off>"});
     std::string out;
     bool alternate = false;
-    for (std::uint8_t code : {0x82, 0xCD, 0xBA, 0xC5, 0x01, 0x41}) glyphs.append(out, alternate, code);
+    for (std::uint8_t code : {0x82, 0xCD, 0xBA, 0xC5, 0x01, 0x41})
+        glyphs.append(out, alternate, code);
     glyphs.leaveAlternate(out, alternate);
     // é in Latin-1; ═ and ║ as the set's lines; ┼ has no letter in this set: a stand-in.
     EXPECT_EQ(out, "\xe9<on>qx<off>+@A");
