@@ -30,16 +30,8 @@ void TerminalConsole::present(const ScreenPicture& picture) {
     hasPicture_ = true;
     out_.clear();
     if (shownValid_ && !session_.handedBack() && fits()) {
-        bool replayed = false;
-        for (std::size_t i = 0; i < picture.scrollCount; ++i) {
-            if (!canReplay(picture.scrolls[i])) continue;
-            replay(picture.scrolls[i]);
-            replayed = true;
-        }
-        if (replayed) { // the whole screen scrolls again
-            out_ += expand(caps_.scrollRegion, 0, terminalRows_ - 1);
-            atColumn_ = atRow_ = 0;
-        }
+        for (std::size_t i = 0; i < picture.scrollCount; ++i)
+            if (canReplay(picture.scrolls[i])) replay(picture.scrolls[i]);
     }
     paint(picture.bells);
 }
@@ -119,16 +111,19 @@ void TerminalConsole::replay(const ScrollStep& step) {
     // Where the terminal erases in the current background, the new rows come out as the
     // step's blanks; elsewhere they are in the terminal's own colours, and painted afresh.
     if (caps_.backgroundErase) setRendition(fill);
-    out_ += expand(caps_.scrollRegion, step.top - 1, step.bottom - 1);
-    atColumn_ = atRow_ = 0; // setting the region moves the cursor
-    moveTo(1, step.up ? step.bottom : step.top);
+    // The region stays set from one picture to the next while the same window scrolls.
+    setRegion(step.top, step.bottom);
+    const int edge = step.up ? step.bottom : step.top;
+    moveTo(1, edge);
     const std::string& one = step.up ? caps_.scrollUp : caps_.scrollDown;
     const std::string& many = step.up ? caps_.scrollUpBy : caps_.scrollDownBy;
     if (!many.empty() && (step.lines > 1 || one.empty()))
         out_ += expand(many, step.lines);
     else
         for (int i = 0; i < step.lines; ++i) out_ += one;
-    atColumn_ = atRow_ = 0;
+    // A line feed at the region's foot leaves the cursor there, in the first column.
+    atColumn_ = 1;
+    atRow_ = edge;
 
     // The same move on the copy of what the terminal shows.
     const int height = step.bottom - step.top + 1;
@@ -151,6 +146,14 @@ void TerminalConsole::replay(const ScrollStep& step) {
     }
 }
 
+void TerminalConsole::setRegion(int top, int bottom) {
+    if (regionTop_ == top && regionBottom_ == bottom) return;
+    out_ += expand(caps_.scrollRegion, top - 1, bottom - 1);
+    regionTop_ = top;
+    regionBottom_ = bottom;
+    atColumn_ = atRow_ = 0; // setting the region moves the cursor
+}
+
 void TerminalConsole::paint(unsigned bells) {
     if (session_.handedBack()) {
         shownValid_ = false; // another program draws there now
@@ -162,6 +165,10 @@ void TerminalConsole::paint(unsigned bells) {
         noticeShown_ = false;
         const bool whole = !shownValid_;
         if (whole) {
+            // The whole screen scrolls again (after a resize or a program run meanwhile the
+            // region is not known).
+            regionTop_ = regionBottom_ = 0;
+            if (!caps_.scrollRegion.empty() && terminalRows_ > 0) setRegion(1, terminalRows_);
             out_ += "\x1b[0m\x1b[H\x1b[2J";
             out_ += caps_.lineDrawing.off;
             alternate_ = false;

@@ -46,6 +46,7 @@ private:
     void bridgeTo(int column, int row);
     void setRendition(const Rendition& r);
     bool canReplay(const ScrollStep& step) const;
+    void setRegion(int top, int bottom);
     void replay(const ScrollStep& step);
     void writeOut();
 
@@ -70,7 +71,8 @@ private:
     int atColumn_ = 0, atRow_ = 0;
     std::optional<Rendition> rendition_;
     std::optional<bool> cursorOn_;
-    bool alternate_ = false; // in the line-drawing set
+    bool alternate_ = false;               // in the line-drawing set
+    int regionTop_ = 0, regionBottom_ = 0; // the scroll region set; 0: not known
 
     std::string out_;
 };

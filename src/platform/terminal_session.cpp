@@ -23,7 +23,9 @@ std::string sessionEnterSequence(const TerminalCaps& caps) {
 }
 
 std::string sessionRestoreSequence(const TerminalCaps& caps) {
-    std::string out = "\x1b[0m" + caps.lineDrawing.off + caps.cursorShown + caps.wrapOn +
+    // The console leaves a scroll region set; the whole screen scrolls again.
+    std::string out = std::string(caps.scrollRegion.empty() ? "" : "\x1b[r") + "\x1b[0m" +
+                      caps.lineDrawing.off + caps.cursorShown + caps.wrapOn +
                       std::string(AltAsEscapeOff);
     out += caps.leaveAltScreen.empty() ? std::string(ClearScreen) : caps.leaveAltScreen;
     return out;

@@ -137,9 +137,9 @@ TEST(ScrollReplay, ScrolledTextIsMovedByTheTerminalNotSentAgain) {
         std::string scroll; // what moves the window's rows up three lines
         bool paintsNewRowsWhole;
     };
-    for (const Case& c : {Case{"xterm-256color", "\x1b[5;25r\x1b[25;1H\x1b[3S\x1b[1;25r", false},
-                          Case{"screen", "\x1b[5;25r\x1b[25;1H\x1b[3S\x1b[1;25r", true},
-                          Case{"linux", "\x1b[5;25r\x1b[25;1H\r\n\r\n\r\n\x1b[1;25r", false}}) {
+    for (const Case& c : {Case{"xterm-256color", "\x1b[5;25r\x1b[25;1H\x1b[3S", false},
+                          Case{"screen", "\x1b[5;25r\x1b[25;1H\x1b[3S", true},
+                          Case{"linux", "\x1b[5;25r\x1b[25;1H\r\n\r\n\r\n", false}}) {
         SCOPED_TRACE(c.term);
         PtyConsole console(c.term);
         Screen screen;
@@ -163,7 +163,10 @@ TEST(ScrollReplay, ScrolledTextIsMovedByTheTerminalNotSentAgain) {
             if (c.paintsNewRowsWhole) lines += std::string(80 - lines.size() % 80, ' ');
         }
         EXPECT_EQ(printed, lines);
-        EXPECT_LT(out.size(), c.paintsNewRowsWhole ? 420u : 200u);
+        EXPECT_LT(out.size(), c.paintsNewRowsWhole ? 420u : 150u);
+        // The region stays set: the next line costs a line feed and its text.
+        WriteLines(screen, 34, 1);
+        EXPECT_TRUE(console.present(screen).starts_with(c.scroll.substr(7, 7))) << c.scroll;
     }
 }
 
@@ -178,12 +181,12 @@ TEST(ScrollReplay, InsertedAndDeletedLinesAndNarrowWindows) {
     screen.gotoXY(1, 6);
     screen.insLine();
     std::string out = console.present(screen);
-    EXPECT_NE(out.find("\x1b[10;25r\x1b[10;1H\x1bM\x1b[1;25r"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[10;25r\x1b[10;1H\x1bM"), std::string::npos) << out;
     EXPECT_EQ(Printed(out), "") << "the inserted row is blank in the window's colours";
 
     screen.delLine();
     out = console.present(screen);
-    EXPECT_NE(out.find("\x1b[10;25r\x1b[25;1H\r\n\x1b[1;25r"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(0, 9), "\x1b[25;1H\r\n") << "the region is still set";
 
     // A window narrower than the screen cannot use the terminal's region: its cells are sent.
     screen.setWindow(5, 6, 29, 8);

@@ -89,25 +89,29 @@ const std::string Vt100Restore = "\x1b[?7h\x1b[?1036l\x1b[H\x1b[2J";
 INSTANTIATE_TEST_SUITE_P(
     TermsAndLocales, Caps,
     testing::Values(
-        CapsCase{"xterm-256color", "UTF-8", XtermEnter, "\x1b[0m" + XtermRestore, Bright16Utf8},
-        CapsCase{"xterm-256color", "ANSI_X3.4-1968", XtermEnter, "\x1b[0m\x1b(B" + XtermRestore,
+        CapsCase{"xterm-256color", "UTF-8", XtermEnter, "\x1b[r\x1b[0m" + XtermRestore,
+                 Bright16Utf8},
+        CapsCase{"xterm-256color", "ANSI_X3.4-1968", XtermEnter,
+                 "\x1b[r\x1b[0m\x1b(B" + XtermRestore,
                  Clear + "\x1b(B\x1b[97;44m\x1b(0lqk\x1b[93;40m\x1b(Be\x1b[5;91mX\x1b[25;37;41m"
                          "\x1b(0a\x1b[40m\x1b(B "},
-        CapsCase{"tmux-256color", "UTF-8", TmuxEnter, "\x1b[0m" + TmuxRestore, Bright16Utf8},
-        CapsCase{"tmux-256color", "ANSI_X3.4-1968", TmuxEnter, "\x1b[0m\x0f" + TmuxRestore,
+        CapsCase{"tmux-256color", "UTF-8", TmuxEnter, "\x1b[r\x1b[0m" + TmuxRestore, Bright16Utf8},
+        CapsCase{"tmux-256color", "ANSI_X3.4-1968", TmuxEnter, "\x1b[r\x1b[0m\x0f" + TmuxRestore,
                  Clear + "\x0f\x1b[97;44m\x0elqk\x1b[93;40m\x0f"
                          "e\x1b[5;91mX\x1b[25;37;41m\x0e"
                          "a\x1b[40m\x0f "},
-        CapsCase{"screen", "UTF-8", TmuxEnter, "\x1b[0m" + TmuxRestore, Bold8Utf8},
-        CapsCase{"screen", "ANSI_X3.4-1968", TmuxEnter, "\x1b[0m\x0f" + TmuxRestore, ShiftOutC},
-        CapsCase{"linux", "UTF-8", LinuxEnter, "\x1b[0m" + LinuxRestore, Bold8Utf8},
-        CapsCase{"linux", "ANSI_X3.4-1968", LinuxEnter, "\x1b[0m\x0f" + LinuxRestore, ShiftOutC},
+        CapsCase{"screen", "UTF-8", TmuxEnter, "\x1b[r\x1b[0m" + TmuxRestore, Bold8Utf8},
+        CapsCase{"screen", "ANSI_X3.4-1968", TmuxEnter, "\x1b[r\x1b[0m\x0f" + TmuxRestore,
+                 ShiftOutC},
+        CapsCase{"linux", "UTF-8", LinuxEnter, "\x1b[r\x1b[0m" + LinuxRestore, Bold8Utf8},
+        CapsCase{"linux", "ANSI_X3.4-1968", LinuxEnter, "\x1b[r\x1b[0m\x0f" + LinuxRestore,
+                 ShiftOutC},
         // No colours: bright as bold, a background as reverse video, attributes turned off
         // by a reset.
-        CapsCase{"vt100", "UTF-8", Vt100Enter, "\x1b[0m" + Vt100Restore,
+        CapsCase{"vt100", "UTF-8", Vt100Enter, "\x1b[r\x1b[0m" + Vt100Restore,
                  Clear + "\x1b[1;7m" + Utf8Head +
                      "\x1b[0;1m\xc3\xa9\x1b[5mX\x1b[0;7m\xe2\x96\x91\x1b[0m "},
-        CapsCase{"vt100", "ANSI_X3.4-1968", Vt100Enter, "\x1b[0m\x0f" + Vt100Restore,
+        CapsCase{"vt100", "ANSI_X3.4-1968", Vt100Enter, "\x1b[r\x1b[0m\x0f" + Vt100Restore,
                  Clear + "\x0f\x1b[1;7m\x0elqk\x1b[0;1m\x0f"
                          "e\x1b[5mX\x1b[0;7m\x0e"
                          "a\x1b[0m\x0f "}),
