@@ -67,6 +67,13 @@ TEST_F(Startup, PrimesTheTncAndDrawsTheStatusArea) {
     EXPECT_EQ(ctx.screen.window().bottom, 25);
 }
 
+TEST_F(Startup, LoadsTheMacros) {
+    writeFile("VEKTNC.MAC", Lines({"MH L", "", "BT on the air"}));
+    runUntilScriptEnds();
+    EXPECT_EQ(ctx.macros.Macros[0], "MH L");
+    EXPECT_EQ(ctx.macros.Macros[2], "BT on the air");
+}
+
 TEST_F(Startup, QuitRunsTheExitSequence) {
     keys.at(10'000).extended(Scan::AltX).type("Y");
     EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");

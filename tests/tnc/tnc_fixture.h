@@ -1,0 +1,45 @@
+#pragma once
+// A terminal with its port open and the terminal window in place, for the TNC command keys.
+
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "terminal_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace vektnc {
+
+// DOS text: each line ended by CR LF.
+inline std::string DosLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+class TncFixture : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
+        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
+        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+        serial.clearSent();
+    }
+    // The terminal window is back and the cursor where the pop-up found it.
+    void expectPopupClosed(int column, int row) const {
+        EXPECT_EQ(ctx.screen.window().top, 5);
+        EXPECT_EQ(ctx.screen.window().left, 1);
+        EXPECT_EQ(cursorColumn(), column);
+        EXPECT_EQ(cursorRow(), row);
+    }
+    // The last picture painted, row by row.
+    std::string paintedRow(int row) const { return console.rowOf(console.history.size() - 1, row); }
+    std::uint8_t paintedAttr(int column, int row) const {
+        return console.history.back()
+            .at(static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1))
+            .attr;
+    }
+};
+
+} // namespace vektnc
