@@ -170,6 +170,10 @@ TEST_F(TncTest, StreamsKeepTheirConnectionsApart) {
     EXPECT_EQ(lastFrame().to, "W1AW");
     type("|Bto B\r");
     EXPECT_EQ(lastFrame(), (Frame{FrameType::Data, "N0CALL", "K1ABC", "", "to B\r"}));
+    // In converse mode a bad letter is reported without a prompt; the stream stays.
+    EXPECT_EQ(type("|K"), "\r\nINVALID STREAM\r\n");
+    type("|ato A again\r");
+    EXPECT_EQ(lastFrame(), (Frame{FrameType::Data, "N0CALL", "W1AW", "", "to A again\r"}));
 }
 
 TEST_F(TncTest, MailboxIsLocalAndImmediate) {
@@ -283,6 +287,15 @@ TEST_F(TncTest, BeaconGoesOutEveryGivenMinutes) {
               (Frame{FrameType::Unproto, "N0CALL", "BEACON", "", "VEKTNC here \xf0"}));
     at(20 * 60000);
     EXPECT_EQ(output.air.size(), 2u);
+    tnc->beaconNow(); // on command, whatever the interval
+    EXPECT_EQ(output.air.size(), 3u);
+    EXPECT_EQ(output.air[2], output.air[0]);
+    at(30 * 60000 - 1);
+    EXPECT_EQ(output.air.size(), 3u) << "the interval keeps its own time";
+
+    // Another TNC's beacon as the monitor shows it, its last byte kept.
+    EXPECT_EQ(hear({FrameType::Unproto, "N0BBB", "BEACON", "", "VEKTNC here \xf0"}),
+              "N0BBB>BEACON:\r\nVEKTNC here \xf0\r\n");
 }
 } // namespace
 } // namespace tncsim

@@ -109,7 +109,8 @@ private:
     void addEvent(const std::string& line, const char* where, int number);
     void run(const ScriptAction& action);
     void hold(Hold kind, bool on, const char* event);
-    int timeout() const;
+    // How long to wait, from the same moment the line's wishes were taken.
+    int timeout(std::int64_t nowUs) const;
 
     const SimOptions& options_;
     Clock clock_;
@@ -214,8 +215,7 @@ bool Simulation::setUp() {
     return true;
 }
 
-int Simulation::timeout() const {
-    const std::int64_t nowUs = clock_.us();
+int Simulation::timeout(std::int64_t nowUs) const {
     const std::int64_t now = nowUs / 1000;
     std::int64_t next = -1;
     const auto consider = [&](std::int64_t at) {
@@ -263,7 +263,7 @@ int Simulation::run() {
         if (channel_)
             for (const int fd : channel_->descriptors()) fds.push_back({fd, POLLIN, 0});
 
-        if (::poll(fds.data(), fds.size(), timeout()) < 0 && errno != EINTR) return 1;
+        if (::poll(fds.data(), fds.size(), timeout(nowUs)) < 0 && errno != EINTR) return 1;
         for (const pollfd& p : fds) {
             if (p.revents == 0) continue;
             if (p.fd == signals_) return 0;
