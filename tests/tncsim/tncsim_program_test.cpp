@@ -140,6 +140,34 @@ std::vector<Entry> ReadRecord(const fs::path& path) {
     return entries;
 }
 
+// A simulator without stations in a fresh folder, with its record, its control FIFO and the
+// events of `script` (if given), and the terminal's end of its line after the sign-on.
+struct Session {
+    explicit Session(std::vector<std::string> options, const std::string& script = "")
+        : sim(Arguments(std::move(options), script), dir.path / "errors"), line(sim.slave()) {
+        line.until("cmd:");
+    }
+    void event(const std::string& text) const { std::ofstream(control) << text << "\n"; }
+
+    TempDir dir;
+    fs::path record = dir.path / "received.rec";
+    fs::path control = dir.path / "control";
+    Simulator sim;
+    Line line;
+
+private:
+    std::vector<std::string> Arguments(std::vector<std::string> options,
+                                       const std::string& script) const {
+        options.insert(options.end(), {"--no-stations", "--record", record.string(), "--control",
+                                       control.string()});
+        if (!script.empty()) {
+            std::ofstream(dir.path / "events") << script;
+            options.insert(options.end(), {"--script", (dir.path / "events").string()});
+        }
+        return options;
+    }
+};
+
 TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
     TempDir dir;
     const fs::path link = dir.path / "tnc";
@@ -170,21 +198,15 @@ TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
 }
 
 TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
-    TempDir dir;
-    const fs::path record = dir.path / "received.rec";
-    const fs::path control = dir.path / "control";
-    Simulator sim({"--no-stations", "--baud", "9600", "--record", record.string(), "--control",
-                   control.string()},
-                  dir.path / "errors");
-    Line line(sim.slave());
+    Session session({"--baud", "9600"});
+    const Line& line = session.line;
     ASSERT_TRUE(line.ok());
-    line.until("cmd:");
 
     // 200 bytes at once from the terminal are taken one byte time (1.04 ms) apart.
     const std::string typed(200, 'a');
     line.send(typed);
     EXPECT_EQ(line.until(typed), typed);
-    const std::vector<Entry> taken = ReadRecord(record);
+    const std::vector<Entry> taken = ReadRecord(session.record);
     ASSERT_EQ(taken.size(), 200u);
     const double inMs = taken.back().ms - taken.front().ms;
     EXPECT_GE(inMs, 199 * 1.0417 - 6);
@@ -195,7 +217,7 @@ TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
     line.until("cmd:");
     const std::string text(480, 'x');
     const auto start = std::chrono::steady_clock::now();
-    std::ofstream(control) << "send " << text << "!\n";
+    session.event("send " + text + "!");
     EXPECT_EQ(line.until("!"), text + "!");
     const double outMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -217,18 +239,13 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
     for (const Case c : {Case{"xoff", "xon", "\x13", "\x11", "XOFF", "XON"},
                          Case{"cts low", "cts high", "", "", "CTS-LOW", "CTS-HIGH"}}) {
         SCOPED_TRACE(c.hold);
-        TempDir dir;
-        const fs::path record = dir.path / "received.rec";
-        const fs::path control = dir.path / "control";
-        Simulator sim({"--no-stations", "--record", record.string(), "--control", control.string()},
-                      dir.path / "errors");
-        Line line(sim.slave());
+        Session session({});
+        const Line& line = session.line;
         ASSERT_TRUE(line.ok());
-        line.until("cmd:");
         line.send("ECHO OFF\r");
         line.until("cmd:");
 
-        std::ofstream(control) << c.hold << "\n";
+        session.event(c.hold);
         if (*c.sentOnHold != '\0') {
             EXPECT_EQ(line.until(c.sentOnHold), c.sentOnHold);
         }
@@ -238,12 +255,12 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
         EXPECT_GT(backedUp, 1000u) << "the line never refused a write";
         EXPECT_EQ(line.until("cmd:", 300ms), "") << "the TNC read while held";
 
-        std::ofstream(control) << c.release << "\n";
+        session.event(c.release);
         EXPECT_EQ(line.until("cmd:"), std::string(c.sentOnRelease) + "cmd:");
         line.send("MH\r");
         EXPECT_EQ(line.until("cmd:"), "cmd:");
 
-        const std::vector<Entry> entries = ReadRecord(record);
+        const std::vector<Entry> entries = ReadRecord(session.record);
         const auto note = [&](const char* event) {
             return std::find_if(entries.begin(), entries.end(),
                                 [&](const Entry& e) { return e.event == event; });
@@ -263,30 +280,21 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
 }
 
 TEST(TncsimProgram, RunsScriptAndControlEvents) {
-    TempDir dir;
-    const fs::path script = dir.path / "events";
-    std::ofstream(script) << "# answers a ping\nwhen \"PING\\r\" send \"PONG\\r\\n\"\n";
-    const fs::path control = dir.path / "control";
-    Simulator sim({"--no-stations", "--script", script.string(), "--control", control.string()},
-                  dir.path / "errors");
-    Line line(sim.slave());
+    Session session({}, "# answers a ping\nwhen \"PING\\r\" send \"PONG\\r\\n\"\n");
+    const Line& line = session.line;
     ASSERT_TRUE(line.ok());
-    line.until("cmd:");
     line.send("PING\r");
     EXPECT_EQ(line.until("PONG\r\n"), "PING\r\n    $\r\nEH?\r\ncmd:PONG\r\n");
 
-    const auto command = [&](const char* event) {
-        std::ofstream fifo(control);
-        fifo << event << "\n";
-    };
-    command("blink twice"); // reported and skipped
-    command("after 100 connect W1AW");
+    session.event("blink twice"); // reported and skipped
+    session.event("after 100 connect W1AW");
     EXPECT_EQ(line.until("\r\n"), "\a\a\a*** CONNECTED to W1AW\r\n");
-    command("data W1AW paged \\xfd\\r");
+    session.event("data W1AW paged \\xfd\\r");
     EXPECT_EQ(line.until("\r\n"), "paged \xfd\r\n");
-    command("disconnect W1AW");
+    session.event("disconnect W1AW");
     EXPECT_EQ(line.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
-    EXPECT_NE(ReadFile(dir.path / "errors").find("unknown action \"blink\""), std::string::npos);
+    EXPECT_NE(ReadFile(session.dir.path / "errors").find("unknown action \"blink\""),
+              std::string::npos);
 }
 
 TEST(TncsimProgram, SimulatorsOnOneChannelConnectTalkBeaconAndPart) {

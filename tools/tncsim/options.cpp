@@ -11,8 +11,8 @@ const char* const HelpText = R"HELP(Usage: tncsim [options]
 A simulated Kantronics KPC-3 (or KPC-2) TNC on a pseudo-terminal, for trying out and testing a
 packet terminal without a radio. It prints the path of its line (e.g. /dev/pts/7) on the first
 line of its output; open that path as the serial device (for VEKTNC: VEKTNC_COM1=/dev/pts/7).
-When a terminal first opens the line the simulator signs on with "TNC SIMULATOR (KPC-3
-COMMANDS)" (with --kpc2: "TNC SIMULATOR (KPC-2 COMMANDS)") and the "cmd:" prompt.
+When a terminal first opens the line the simulator signs on with
+"TNC SIMULATOR (KPC-3 COMMANDS)" (with --kpc2: "TNC SIMULATOR (KPC-2 COMMANDS)") and "cmd:".
 
 It answers as a KPC-3 does in command mode (MONITOR, ECHO, CMSG, CTEXT, BEACON, BTEXT, USERS,
 RING, MRESP, MCOM, CSTAMP, XFLOW, STREAMSW, MYCALL, UNPROTO, MAXUSERS, CONVERSE or K, CONNECT,
@@ -57,7 +57,7 @@ Actions:
   heard CALL[>TO][,DIGI,...] TEXT   a packet from CALL is heard (monitor, MH; ND for TO NODES)
   beacon                         the TNC sends its BTEXT to BEACON now (on the channel)
   xoff                           the TNC sends XOFF (19) and stops reading the line: what the
-                                 terminal sends backs up (about 20 KB fit in the line)
+                                 terminal sends backs up (the pseudo-terminal holds ~20 KB)
   xon                            the TNC sends XON (17) and reads the line again
   cts low                        the TNC drops CTS: it stops reading the line, sends nothing
   cts high                       the TNC raises CTS and reads the line again
