@@ -249,7 +249,12 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
         if (*c.sentOnHold != '\0') {
             EXPECT_EQ(line.until(c.sentOnHold), c.sentOnHold);
         }
-        std::this_thread::sleep_for(100ms); // the simulator has taken the event
+        const auto noted = [&](const char* event) {
+            const std::vector<Entry> entries = ReadRecord(session.record);
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const Entry& e) { return e.event == event; });
+        };
+        for (int i = 0; i < 500 && !noted(c.heldNote); ++i) std::this_thread::sleep_for(10ms);
         line.send("MH\r");
         const std::size_t backedUp = line.fill('\n'); // LF: no text to the TNC
         EXPECT_GT(backedUp, 1000u) << "the line never refused a write";
@@ -315,8 +320,7 @@ TEST(TncsimProgram, SimulatorsOnOneChannelConnectTalkBeaconAndPart) {
     a.send("ECHO OFF\r");
     a.until("cmd:");
     b.send("ECHO OFF\rBTEXT VEKTNC here \xf0\r");
-    b.until("cmd:");
-    b.until("cmd:");
+    b.until("BTEXT    was \r\ncmd:");
 
     // B's beacon, sent now on command, is monitored by A with its last byte.
     std::ofstream(control) << "beacon\n";
