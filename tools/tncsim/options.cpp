@@ -57,7 +57,7 @@ Actions:
   heard CALL[>TO][,DIGI,...] TEXT   a packet from CALL is heard (monitor, MH; ND for TO NODES)
   beacon                         the TNC sends its BTEXT to BEACON now (on the channel)
   xoff                           the TNC sends XOFF (19) and stops reading the line: what the
-                                 terminal sends backs up (the pseudo-terminal holds ~20 KB)
+                                 terminal sends backs up (16 to 20 KB fit in the line)
   xon                            the TNC sends XON (17) and reads the line again
   cts low                        the TNC drops CTS: it stops reading the line, sends nothing
   cts high                       the TNC raises CTS and reads the line again
