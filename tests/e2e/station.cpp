@@ -87,9 +87,10 @@ void Station::writeStandardFiles(char autoLogging) const {
     writeFile("Autocmd.Tnc", Lines(lines));
 }
 
-void Station::startTnc(const std::string& script) {
+void Station::startTnc(const std::string& script, const std::vector<std::string>& options) {
     std::vector<std::string> args{TNCSIM_PROGRAM, "--link",    dir_ + "/tnc", "--record",
                                   dir_ + "/rec",  "--control", dir_ + "/ctl", "--no-stations"};
+    args.insert(args.end(), options.begin(), options.end());
     if (!script.empty()) {
         writeFile("events", script);
         args.insert(args.end(), {"--script", dir_ + "/events"});

@@ -14,8 +14,9 @@ protected:
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     // Starts both programs, passes the build-age notice and waits until the title box has gone.
-    void startQuiet(Station& station, const std::string& script) {
-        station.startTnc(script);
+    void startQuiet(Station& station, const std::string& script,
+                    const std::vector<std::string>& tncOptions = {}) {
+        station.startTnc(script, tncOptions);
         station.startTerminal("/nocq");
         ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
             << station.screen();
@@ -106,6 +107,36 @@ TEST_F(TncCommands, Kpc3KeysAgainstTheSimulator) {
                screen.find("*** CONNECTED to N0CALL-1", first + 1) != std::string::npos;
     })) << station.screen();
     EXPECT_EQ(station.screen().find("-= Connects =-"), std::string::npos) << "the pop-up closed";
+}
+
+TEST_F(TncCommands, Kpc2FormsAndTheMailboxMenu) {
+    Station station("tnccmds2");
+    station.writeStandardFiles();
+    std::string config = station.readFile("VEKTNC.CFG");
+    config.replace(config.find("KPC3"), 4, "KPC2");
+    station.writeFile("VEKTNC.CFG", config);
+    startQuiet(station, Heard, {"--kpc2"});
+
+    station.keys({"M-m"});
+    ASSERT_TRUE(waitForSent(station, "MH\r")) << station.received();
+    ASSERT_TRUE(station.waitForText("N0KN            ")) << station.screen();
+    station.keys({"C-k"});
+    ASSERT_TRUE(waitForSent(station, "NDH L\r")) << station.received();
+    ASSERT_TRUE(station.waitForText("KCNODE (W0XI-7) ")) << station.screen();
+
+    station.keys({"M-p"});
+    ASSERT_TRUE(station.waitForText("Mailbox Options")) << station.screen();
+    EXPECT_TRUE(station.waitForText(" [2] Read a Message"));
+    station.keys({"1"});
+    ASSERT_TRUE(waitForSent(station, "PBLIST\r\n\r")) << station.received();
+    ASSERT_TRUE(station.waitForText("MSG#  ST SIZE TO     FROM  DATE")) << station.screen();
+
+    station.keys({"M-p", "2"});
+    ASSERT_TRUE(station.waitForText(" Message # :")) << station.screen();
+    station.keys({"-l", "36"});
+    station.keys({"Enter"});
+    ASSERT_TRUE(waitForSent(station, "PBREAD 36\r\n\r")) << station.received();
+    ASSERT_TRUE(station.waitForText("MSG#36 01/21/07 10:01:43 FROM W6TDM")) << station.screen();
 }
 
 } // namespace vektnc
