@@ -2,8 +2,6 @@
 
 #include "app/main_loop.h"
 #include "platform/keys.h"
-#include "screen/status_area.h"
-#include "screen/windows.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {
@@ -12,13 +10,9 @@ namespace {
 class TncKeys : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+        openTerminalWindow();
         ctx.config.MailboxCallsign = "N0CALL-1";
         ctx.state.stationName = "Ron";
-        serial.clearSent();
     }
 };
 } // namespace

@@ -1,8 +1,6 @@
 #pragma once
 // A terminal with its port open and the terminal window in place, for the TNC command keys.
 
-#include "screen/status_area.h"
-#include "screen/windows.h"
 #include "terminal_fixture.h"
 
 #include <string>
@@ -19,13 +17,7 @@ inline std::string DosLines(const std::vector<std::string>& lines) {
 
 class TncFixture : public TerminalFixture {
 protected:
-    void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
-    }
+    void SetUp() override { openTerminalWindow(); }
     // The terminal window is back and the cursor where the pop-up found it.
     void expectPopupClosed(int column, int row) const {
         EXPECT_EQ(ctx.screen.window().top, 5);
