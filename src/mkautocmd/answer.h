@@ -1,0 +1,18 @@
+#pragma once
+// The answer to the overwrite question: keys are read until a Y or an N, in either case; every
+// other key is ignored.
+
+namespace vektnc::mkautocmd {
+
+enum class Answer { Yes, No, EndOfInput, ReadError };
+
+struct KeyAnswer {
+    Answer answer;
+    // The error number of a ReadError.
+    int error = 0;
+};
+
+// Reads from `fd`: a terminal one key at a time without Enter, a pipe or a file byte by byte.
+KeyAnswer readAnswer(int fd);
+
+} // namespace vektnc::mkautocmd

@@ -1,0 +1,33 @@
+#pragma once
+// Messages written at the cursor, line by line. On a colour terminal the texts take the PC
+// colours they are given; elsewhere they are plain text.
+
+#include <cstdio>
+#include <string_view>
+
+namespace vektnc::mkautocmd {
+
+enum class PcColour { LightBlue = 9, LightCyan = 11 };
+
+class Console {
+public:
+    Console(std::FILE* out, bool colours) : out_(out), colours_(colours) {}
+    // Colours for a terminal that shows them: not a pipe or a file, not TERM=dumb, no NO_COLOR.
+    static bool coloursFor(int fd);
+
+    void setColour(PcColour colour);
+    void write(std::string_view text);
+    void writeLine(std::string_view text = {});
+    // Shows what is written so far, before the program waits for a key.
+    void flush();
+    // Gives the terminal its own colours back and shows the rest; false when the messages could
+    // not be written.
+    bool finish();
+
+private:
+    std::FILE* out_;
+    bool colours_;
+    bool coloured_ = false;
+};
+
+} // namespace vektnc::mkautocmd
