@@ -12,7 +12,8 @@ struct KeyAnswer {
     int error = 0;
 };
 
-// Reads from `fd`: a terminal one key at a time without Enter, a pipe or a file byte by byte.
-KeyAnswer readAnswer(int fd);
+// Reads from `fd`: with `singleKeys` (a terminal in SingleKeyMode) key by key, else (a pipe, a
+// file) byte by byte.
+KeyAnswer readAnswer(int fd, bool singleKeys);
 
 } // namespace vektnc::mkautocmd

@@ -41,7 +41,8 @@ public:
     EndSignalsHeld() {
         sigset_t held;
         sigemptyset(&held);
-        for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&held, signal);
+        for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
+            sigaddset(&held, signal);
         sigprocmask(SIG_BLOCK, &held, &previous_);
     }
     ~EndSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -107,13 +108,13 @@ int writeInPlace(Descriptor& file, std::string_view bytes) {
 
 int writeWholeFile(const std::string& name, std::string_view bytes) {
     std::string target = name;
-    struct stat link{};
+    struct stat link {};
     if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         std::array<char, PATH_MAX> resolved{};
         if (::realpath(name.c_str(), resolved.data()) == nullptr) return errno;
         target = resolved.data();
     }
-    struct stat old{};
+    struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (!replacing && errno != ENOENT) return errno;
     // An existing file must itself be writable: a write-protected file stays as it is, although

@@ -4,6 +4,7 @@
 #include "default_file.h"
 #include "file_name.h"
 #include "file_writer.h"
+#include "single_key_mode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,11 +32,14 @@ int RunMkAutoCmd(Console& console, int keyboard) {
     const FileSearch search = findFileIgnoringCase(AutoCommandFileName);
     if (search.error != 0) return fail(console, "cannot read the current directory", search.error);
     if (search.found) {
+        // Keys come singly from before the question shows, so that one typed at once is not
+        // echoed or held for an Enter.
+        const SingleKeyMode keys(keyboard);
         console.setColour(PcColour::LightCyan);
         console.write("AUTOCMD.TNC Exists!  Overwrite with default settings? ");
         console.setColour(PcColour::LightBlue);
         console.flush();
-        const KeyAnswer key = readAnswer(keyboard);
+        const KeyAnswer key = readAnswer(keyboard, keys.active());
         switch (key.answer) {
         case Answer::Yes: console.writeLine("Y"); break;
         case Answer::No:

@@ -17,10 +17,10 @@ int modeFd = -1;
 termios terminalMode{};
 termios keyMode{};
 std::array<struct sigaction, EndingSignals.size()> previousEnding{};
-struct sigaction previousStop{};
+struct sigaction previousStop {};
 
 void install(int signal, void (*handler)(int), struct sigaction* previous) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, previous);
@@ -29,7 +29,7 @@ void install(int signal, void (*handler)(int), struct sigaction* previous) {
 // Gives the terminal its mode back, then lets the signal end the program as it would have.
 void onEndingSignal(int signal) {
     tcsetattr(modeFd, TCSANOW, &terminalMode);
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
