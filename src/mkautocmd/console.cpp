@@ -14,29 +14,41 @@ bool Console::coloursFor(int fd) {
 }
 
 void Console::setColour(PcColour colour) {
-    if (!colours_) return;
-    // The bright foregrounds of the terminal's 16 colours.
-    write(colour == PcColour::LightBlue ? "\x1b[94m" : "\x1b[96m");
-    coloured_ = true;
+    if (colours_) wanted_ = colour;
 }
 
 void Console::write(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), out_);
+    if (wanted_ != shown_) {
+        // The bright foregrounds of the terminal's 16 colours.
+        writeRaw(wanted_ == PcColour::LightBlue ? "\x1b[94m" : "\x1b[96m");
+        shown_ = wanted_;
+    }
+    writeRaw(text);
 }
 
 void Console::writeLine(std::string_view text) {
     write(text);
-    write("\n");
+    writeRaw("\n");
 }
 
 void Console::flush() {
+    showDefaultColours();
     std::fflush(out_);
 }
 
 bool Console::finish() {
-    if (coloured_) write("\x1b[0m");
-    coloured_ = false;
+    showDefaultColours();
+    wanted_.reset();
     return std::fflush(out_) == 0 && !std::ferror(out_);
+}
+
+void Console::writeRaw(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+}
+
+void Console::showDefaultColours() {
+    if (shown_) writeRaw("\x1b[0m");
+    shown_.reset();
 }
 
 } // namespace vektnc::mkautocmd

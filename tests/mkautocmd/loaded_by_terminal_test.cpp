@@ -4,6 +4,8 @@
 #include "terminal_fixture.h"
 #include "tnc/auto_commands.h"
 
+namespace vektnc {
+
 namespace {
 class WrittenFileLoaded : public TerminalFixture {};
 } // namespace
@@ -23,3 +25,5 @@ TEST_F(WrittenFileLoaded, GivesTheDefaultCommandsToTheTerminal) {
     EXPECT_EQ(end[8], "MRESP ON");
     EXPECT_EQ(end[9], "") << "the tenth end command is empty, sent as a bare CR";
 }
+
+} // namespace vektnc

@@ -1,5 +1,5 @@
 // mkautocmd on a terminal: the question takes one key without Enter, and the terminal gets its
-// own mode back however the program ends.
+// own mode and colours back however the program ends.
 
 #include "program_run.h"
 
@@ -11,6 +11,9 @@
 namespace {
 
 const std::string OldFile = "OLD LINE\r\n";
+// The question in light cyan; the terminal's own colours while the program waits for the key.
+const std::string Question =
+    "\x1b[96mAUTOCMD.TNC Exists!  Overwrite with default settings? \x1b[0m";
 
 bool takesSingleKeys(const termios& mode) {
     return (mode.c_lflag & (ICANON | ECHO)) == 0;
@@ -26,16 +29,16 @@ TEST(MkAutoCmdTerminal, OneKeyAnswersWithoutEnterInColour) {
     ProgramFolder folder;
     folder.write("Autocmd.Tnc", OldFile);
     TerminalRun program(folder.path());
-    ASSERT_TRUE(program.waitForOutput("settings? ")) << program.output();
+    ASSERT_TRUE(program.waitForOutput(Question)) << program.output();
     EXPECT_TRUE(takesSingleKeys(program.mode()));
     // Alt-N, Ctrl-Down and F2 send escape sequences: no answer, whatever letters they hold.
     program.type("\x1bn\x1b[1;5B\x1bOQxy");
     const int status = program.waitForEnd();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(program.output(), "\x1b[96mAUTOCMD.TNC Exists!  Overwrite with default settings? "
-                                "\x1b[94mY\r\nThe new AUTOCMD.TNC file has been saved. . .\r\n"
-                                "\x1b[0m");
+    EXPECT_EQ(program.output(), Question +
+                                    "\x1b[94mY\r\nThe new AUTOCMD.TNC file has been saved. . .\r\n"
+                                    "\x1b[0m");
     EXPECT_NE(folder.read("Autocmd.Tnc"), OldFile);
     EXPECT_TRUE(isLineMode(program.mode()));
 }
@@ -54,7 +57,7 @@ TEST_P(InterruptedQuestion, RestoresTheTerminalAndKeepsTheFile) {
     ProgramFolder folder;
     folder.write("Autocmd.Tnc", OldFile);
     TerminalRun program(folder.path());
-    ASSERT_TRUE(program.waitForOutput("settings? ")) << program.output();
+    ASSERT_TRUE(program.waitForOutput(Question)) << program.output();
     ASSERT_TRUE(takesSingleKeys(program.mode()));
     if (interruption.typed) {
         program.type("\x03");
