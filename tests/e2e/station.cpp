@@ -141,11 +141,15 @@ bool Station::waitForText(const std::string& text, int timeoutMs) const {
 }
 
 std::string Station::received() const {
+    // Lines of "ms byte"; the simulator's hold changes ("ms XOFF", ...) carry no byte.
     std::istringstream lines(readFile("rec"));
     std::string bytes;
-    double ms = 0;
-    int byte = 0;
-    while (lines >> ms >> byte) bytes.push_back(static_cast<char>(byte));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        double ms = 0;
+        int byte = 0;
+        if (fields >> ms >> byte) bytes.push_back(static_cast<char>(byte));
+    }
     return bytes;
 }
 
