@@ -64,7 +64,7 @@ TEST_F(Startup, PrimesTheTncAndDrawsTheStatusArea) {
 }
 
 TEST_F(Startup, LoadsTheMacros) {
-    writeFile("VEKTNC.MAC", Lines({"MH L", "", "BT on the air"}));
+    writeFile("VEKTNC.MAC", dosLines({"MH L", "", "BT on the air"}));
     runUntilScriptEnds();
     EXPECT_EQ(ctx.macros.Macros[0], "MH L");
     EXPECT_EQ(ctx.macros.Macros[2], "BT on the air");

@@ -1,19 +1,13 @@
 #pragma once
 // A terminal with its port open and the terminal window in place, for the TNC command keys.
 
+#include "dos_lines.h"
 #include "terminal_fixture.h"
 
 #include <string>
 #include <vector>
 
 namespace vektnc {
-
-// DOS text: each line ended by CR LF.
-inline std::string DosLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 class TncFixture : public TerminalFixture {
 protected:
