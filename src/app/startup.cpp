@@ -16,6 +16,7 @@
 #include "state/context.h"
 #include "stations/station_list.h"
 #include "tnc/auto_commands.h"
+#include "tnc/macros.h"
 #include "tnc/tnc_output.h"
 
 #include <cerrno>
@@ -162,6 +163,7 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     }
 
     setTextMode(ctx.screen, 25);
+    LoadMacros(ctx);
     state.startDirectory = currentDirectory();
     state.transmissionCount = 0;
     state.counterOn = false;
