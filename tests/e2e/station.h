@@ -27,7 +27,10 @@ public:
     // "--kpc2") and then vektnc in a pane of 80 x 25; the pane shows "EXIT=<code>" after the
     // program has ended.
     void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
-    void startTerminal(const std::string& option = "", const std::string& device = "");
+    // `prefix` comes before the program: settings of the environment ("LC_ALL=C TERM=screen")
+    // or a program that runs it.
+    void startTerminal(const std::string& option = "", const std::string& device = "",
+                       const std::string& prefix = "");
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 

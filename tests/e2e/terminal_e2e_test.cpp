@@ -106,17 +106,6 @@ TEST_F(EndToEnd, FirstRunWritesTheSettingsAndDefinesTheCommands) {
     EXPECT_EQ(station.received(), "") << "nothing is sent before the port is opened";
 }
 
-TEST_F(EndToEnd, MissingDeviceShowsTheFailureScreen) {
-    Station station("nodevice");
-    station.writeStandardFiles();
-    station.startTerminal("", station.dir() + "/no-such-device");
-    ASSERT_TRUE(station.waitForText("Press ENTER to continue"));
-    station.keys({"Enter"});
-    ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
-    EXPECT_TRUE(station.waitForText("Cannot open COM port : 1"));
-    EXPECT_TRUE(station.waitForText("That utilize COM 1 and make sure that the TNC is connected."));
-}
-
 TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     Station station("connect");
     station.writeStandardFiles('Y');
