@@ -80,7 +80,12 @@ void Server::run() {
             log(std::string("poll: ") + std::strerror(errno));
             return;
         }
-        if (fds[0].revents != 0) return;
+        if (fds[0].revents != 0) {
+            signalfd_siginfo signal{}; // taken, so that it is not delivered once unblocked
+            if (read(signals_, &signal, sizeof signal) == sizeof signal)
+                log("ended by signal " + std::to_string(signal.ssi_signo));
+            return;
+        }
         const auto now = Clock::now();
         // Clients first: accept() may add to the list that fds[2...] mirrors.
         for (std::size_t i = 0; i < clients_.size(); ++i) {

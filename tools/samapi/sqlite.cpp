@@ -33,7 +33,9 @@ bool execute(sqlite3* db, const char* sql, std::string& error) {
 }
 
 void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    // A null pointer would bind NULL; an empty text stays a text.
+    sqlite3_bind_text(statement, index, text.data() != nullptr ? text.data() : "",
+                      static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 } // namespace vektnc::samapi
