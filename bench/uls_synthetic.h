@@ -109,9 +109,9 @@ inline UlsSet WriteSyntheticUls(const std::string& dir, std::size_t licences) {
         const bool active = random.chance(85);
         const bool club = random.chance(2);
         const bool vanity = random.chance(4);
-        const std::string grant = std::to_string(1 + random.below(12)) + "/" +
-                                  std::to_string(1 + random.below(28)) + "/" +
-                                  std::to_string(2014 + random.below(10));
+        char grant[16];
+        std::snprintf(grant, sizeof grant, "%02zu/%02zu/%04zu", 1 + random.below(12),
+                      1 + random.below(28), 2014 + random.below(10));
         const std::string status = active ? "A" : random.pick(inactive);
         if (active) set.activeCallsigns.push_back(call);
 

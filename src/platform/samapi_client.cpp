@@ -30,38 +30,9 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     bool send(const std::uint8_t* bytes, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::send(fd_, bytes, size, MSG_NOSIGNAL);
-            if (n > 0) {
-                bytes += n;
-                size -= static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && errno == EAGAIN) {
-                if (!wait(POLLOUT)) return false;
-            } else {
-                return false;
-            }
-        }
-        return true;
+        return transfer(const_cast<std::uint8_t*>(bytes), size, POLLOUT);
     }
-
-    bool receive(std::uint8_t* bytes, std::size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::recv(fd_, bytes, size, 0);
-            if (n > 0) {
-                bytes += n;
-                size -= static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && errno == EAGAIN) {
-                if (!wait(POLLIN)) return false;
-            } else {
-                return false; // the server closed the connection, or an error
-            }
-        }
-        return true;
-    }
+    bool receive(std::uint8_t* bytes, std::size_t size) { return transfer(bytes, size, POLLIN); }
 
 private:
     bool connectTo(const std::string& path) {
@@ -90,6 +61,25 @@ private:
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+    // Sends (POLLOUT) or receives (POLLIN) all the bytes before the deadline.
+    bool transfer(std::uint8_t* bytes, std::size_t size, short direction) {
+        while (size > 0) {
+            const ssize_t n = direction == POLLOUT ? ::send(fd_, bytes, size, MSG_NOSIGNAL)
+                                                   : ::recv(fd_, bytes, size, 0);
+            if (n > 0) {
+                bytes += n;
+                size -= static_cast<std::size_t>(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                if (!wait(direction)) return false;
+            } else {
+                return false; // an error, or the server closed the connection
+            }
+        }
+        return true;
     }
 
     bool wait(short events) {

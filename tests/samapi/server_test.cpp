@@ -111,13 +111,18 @@ TEST_F(Runtime, AnswersBothCallsOnTheSocketOfTheSamapiVariablesNumber) {
     EXPECT_FALSE(fs::exists(temp.file("samapi-200.sock")));
 }
 
+sockaddr_un AddressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+}
+
 // A raw connection to the server, for what the client never sends.
 class RawConnection {
 public:
     explicit RawConnection(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        sockaddr_un address = AddressOf(path);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         timeval limit{5, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -196,9 +201,7 @@ TEST_F(Runtime, ASecondServerOnTheSameNumberRefusesAndAStaleSocketIsTakenOver) {
 class SilentListener {
 public:
     explicit SilentListener(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        sockaddr_un address = AddressOf(path);
         bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         listen(fd_, 4);
     }
@@ -232,9 +235,7 @@ pid_t StandInAs(uid_t uid, const std::string& path) {
     if (pid != 0) return pid;
     if (setgid(uid) != 0 || setuid(uid) != 0) _exit(1);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    sockaddr_un address = AddressOf(path);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(1);
     chmod(path.c_str(), 0666);
     listen(fd, 4);

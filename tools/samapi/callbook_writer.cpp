@@ -1,6 +1,7 @@
 #include "callbook_writer.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +41,17 @@ bool syncPath(const std::string& path, int flags, std::string& error) {
     return ok;
 }
 
+// The temporary file of the import in progress, removed when a signal ends the program.
+char signalledTemporary[4096];
+
+void removeTemporaryAndEnd(int signal) {
+    unlink(signalledTemporary);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 } // namespace
 
 std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, std::string& error) {
@@ -51,6 +63,11 @@ std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, s
         return nullptr;
     }
     close(fd);
+    // An import stopped by Ctrl-C leaves no half-made callbook behind.
+    if (temporary.size() < sizeof signalledTemporary) {
+        std::memcpy(signalledTemporary, temporary.c_str(), temporary.size() + 1);
+        for (int signal : EndSignals) std::signal(signal, removeTemporaryAndEnd);
+    }
     std::unique_ptr<CallbookWriter> writer(new CallbookWriter(path, temporary));
     if (!writer->start(error)) return nullptr;
     return writer;
@@ -78,6 +95,7 @@ bool CallbookWriter::start(std::string& error) {
 }
 
 CallbookWriter::~CallbookWriter() {
+    for (int signal : EndSignals) std::signal(signal, SIG_DFL);
     insert_.reset();
     db_.reset();
     if (!finished_) unlink(temporary_.c_str());
