@@ -106,6 +106,10 @@ TEST_F(Runtime, AnswersBothCallsOnTheSocketOfTheSamapiVariablesNumber) {
     const auto missing = samapi::lookup(200, samapi::makeRequest("N0NE"));
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, samapi::statusReply(samapi::NotFound));
+    // Lookups in quick succession, each on a connection of its own, more than the server keeps
+    // open at once: every one is answered.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(samapi::lookup(200, samapi::makeRequest("K1ABC"))) << "lookup " << i;
 
     EXPECT_EQ(server.end(), 0);
     EXPECT_FALSE(fs::exists(temp.file("samapi-200.sock")));

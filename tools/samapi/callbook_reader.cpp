@@ -77,6 +77,8 @@ bool CallbookReader::open(std::string& error) {
         error = "not a callbook made by samapi import";
         return false;
     }
+    // The file mapped into memory: a lookup then reads its pages without a system call each.
+    if (!execute(db_.get(), "PRAGMA mmap_size=1073741824", error)) return false;
     select_ = prepare(db_.get(),
                       "SELECT callsign, class, last_name, first_name, middle_initial, street,"
                       " city, state, zip, service FROM licence WHERE callsign = ?1",

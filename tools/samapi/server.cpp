@@ -105,23 +105,23 @@ void Server::run() {
     }
 }
 
+// One connection a pass, so that a client that connects again and again cannot keep the loop
+// from the connections it has closed.
 void Server::accept() {
-    for (;;) {
-        const int fd = accept4(listener_.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        const bool sameUser =
-            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
-        if (!sameUser || clients_.size() >= MaxClients) {
-            close(fd);
-            continue;
-        }
-        Client client;
-        client.fd = fd;
-        client.lastActive = Clock::now();
+    const int fd = accept4(listener_.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const bool sameUser =
+        getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+    Client client;
+    client.fd = fd;
+    client.lastActive = Clock::now();
+    // The call has usually arrived with the connection: answering it now saves a pass.
+    if (sameUser && clients_.size() < MaxClients && receive(client))
         clients_.push_back(std::move(client));
-    }
+    else
+        close(fd);
 }
 
 bool Server::receive(Client& client) {
