@@ -6,6 +6,8 @@
 
 #include "whole_program.h"
 
+using namespace vektnc;
+
 using namespace bench;
 
 namespace {

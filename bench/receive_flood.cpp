@@ -8,6 +8,8 @@
 
 #include "whole_program.h"
 
+using namespace vektnc;
+
 using namespace bench;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "samapi_rig.h"
 
+namespace bench = vektnc::bench;
+
 namespace {
 
 // The reference: reading the three files from start to end, counting their lines.

@@ -10,9 +10,11 @@
 
 #include <sqlite3.h>
 
+namespace bench = vektnc::bench;
+
 namespace {
 
-using namespace vektnc;
+namespace samapi = vektnc::samapi;
 
 void Report(const char* what, std::vector<double> micros) {
     std::printf("%-36s median %6.1f us, p99 %6.1f us, max %7.1f us (%zu)\n", what,

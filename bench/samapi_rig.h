@@ -8,7 +8,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 
-namespace bench {
+namespace vektnc::bench {
 
 inline std::string SamapiProgram() {
     return SAMAPI_PROGRAM;
@@ -77,4 +77,4 @@ inline Finished ImportInto(const std::string& folder, const std::string& db) {
     return finished;
 }
 
-} // namespace bench
+} // namespace vektnc::bench

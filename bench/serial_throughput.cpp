@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace vektnc;
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -97,9 +99,9 @@ void ThroughDriver(std::size_t total) {
             ++got;
             continue;
         }
-        pollfd wake{com.WakeFd(), POLLIN, 0};
+        pollfd wake{com.wakeFd(), POLLIN, 0};
         ::poll(&wake, 1, 1000);
-        ClearWakeFd(com.WakeFd());
+        clearWakeFd(com.wakeFd());
     }
     const auto wall = Clock::now() - start;
     writer.join();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace vektnc::bench {
 
 class Random {
 public:
@@ -151,4 +151,4 @@ inline UlsSet WriteSyntheticUls(const std::string& dir, std::size_t licences) {
     return set;
 }
 
-} // namespace bench
+} // namespace vektnc::bench

@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -482,3 +484,5 @@ inline double Percentile(std::vector<double> values, double p) {
 }
 
 } // namespace bench
+
+} // namespace vektnc

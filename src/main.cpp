@@ -1,8 +1,7 @@
 // vektnc: the terminal on the user's terminal, the serial ports, the clock and the speaker of
 // this machine.
 
-#include "core/context.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "platform/alsa_speaker.h"
 #include "platform/linux_serial.h"
 #include "platform/poll_activity.h"
@@ -10,10 +9,13 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
+#include "state/context.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+
+using namespace vektnc;
 
 int main(int argc, char** argv) {
     TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
@@ -22,13 +24,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* term = std::getenv("TERM");
-    TerminalConsole console(session, ColourStyleForTerm(term != nullptr ? term : ""));
+    TerminalConsole console(session, colourStyleForTerm(term != nullptr ? term : ""));
     TerminalKeyboard keyboard(STDIN_FILENO);
     SystemClock clock;
-    const std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
+    const std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
     Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
-    RunVektnc(ctx, argc > 1 ? argv[1] : "");
+    runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

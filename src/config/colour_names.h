@@ -1,7 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include "screen/pc_colour.h"
+
 #include <string_view>
 
-// The colour number of an upper-case colour name, or `fallback` for any other text.
-std::uint8_t ColourFromName(std::string_view name, std::uint8_t fallback);
+namespace vektnc {
+
+// The colour of an upper-case colour name, or `fallback` for any other text.
+PcColour ColourFromName(std::string_view name, PcColour fallback);
+
+} // namespace vektnc

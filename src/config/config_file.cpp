@@ -1,15 +1,17 @@
 #include "config/config_file.h"
 
 #include "config/colour_names.h"
-#include "core/context.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <cerrno>
 #include <charconv>
 #include <limits>
+
+namespace vektnc {
 
 namespace {
 // Exit codes of a settings file the program cannot use: as a read of an invalid number and a
@@ -22,15 +24,15 @@ struct ConfigReader {
     int lineNumber = 0;
 
     std::string next(const char* what) {
-        if (file.AtEnd()) {
-            EndProgramWithMessage(FileTooShortExit,
+        if (file.atEnd()) {
+            endProgramWithMessage(FileTooShortExit,
                                   std::string(ConfigFileName) + " ends before line " +
                                       std::to_string(lineNumber + 1) + " (" + what +
                                       "); the file needs eleven lines. Correct it, or delete it "
                                       "to run the setup again.");
         }
         ++lineNumber;
-        return file.ReadLine(255);
+        return file.readLine(255);
     }
 
     // The decimal integer at the start of the line; the rest of the line is skipped.
@@ -44,7 +46,7 @@ struct ConfigReader {
             std::from_chars(line.data() + start, line.data() + line.size(), value);
         if (error != std::errc() || value < std::numeric_limits<Integer>::min() ||
             value > std::numeric_limits<Integer>::max()) {
-            EndProgramWithMessage(InvalidNumberExit, std::string(ConfigFileName) + " line " +
+            endProgramWithMessage(InvalidNumberExit, std::string(ConfigFileName) + " line " +
                                                          std::to_string(lineNumber) +
                                                          ": expected a number (" + what +
                                                          "), found \"" + line +
@@ -60,34 +62,34 @@ struct ConfigReader {
     }
 };
 
-void ShowCheckNotice(Context& ctx) {
-    OpenPopup(ctx, 5, 5, 32, 7, PopupFrameAttr, 2);
-    SetColours(ctx, 11, 1);
+void showCheckNotice(Context& ctx) {
+    OpenPopup(ctx.screen, 5, 5, 32, 7, PopupFrameAttr, 2);
+    SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
     ctx.screen.write(" Loading Setup Parameters");
     ctx.Delay(3000);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 } // namespace
 
-void DeriveConfigFields(TerminalConfig& config) {
+void deriveConfigFields(TerminalConfig& config) {
     config.MailboxCallsign = config.OwnCallsign.str() + "-1";
     config.TypedColourName = UpperCase(config.TypedColourName);
     config.ReceivedColourName = UpperCase(config.ReceivedColourName);
     config.TncType = UpperCase(config.TncType);
     if (config.AutoLogging != 'N' && config.AutoLogging != 'Y') config.AutoLogging = 'N';
     if (config.TncType != "KPC2" && config.TncType != "KPC3") config.TncType = "KPC3";
-    config.TypedColour = ColourFromName(config.TypedColourName, 13);
-    config.ReceivedColour = ColourFromName(config.ReceivedColourName, 11);
+    config.TypedColour = ColourFromName(config.TypedColourName, PcColour::LightMagenta);
+    config.ReceivedColour = ColourFromName(config.ReceivedColourName, PcColour::LightCyan);
 }
 
 void LoadTerminalConfig(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::Open(ConfigFileName);
+    std::optional<DosTextReader> file = DosTextReader::open(ConfigFileName);
     if (!file) {
         FirstRunSetup(ctx);
         return;
     }
-    if (ctx.state.commandLineOption == "/CHECK") ShowCheckNotice(ctx);
+    if (ctx.state.commandLineOption == "/CHECK") showCheckNotice(ctx);
     ConfigReader reader{*file};
     TerminalConfig& config = ctx.config;
     config.ComPort = reader.number<std::int16_t>("the COM port");
@@ -101,10 +103,10 @@ void LoadTerminalConfig(Context& ctx) {
     config.BlankerMinutes = reader.number<std::int16_t>("the screen blanker delay in minutes");
     config.AutoLogging = reader.character("automatic logging, Y or N");
     config.Callbook = reader.next("the callbook");
-    DeriveConfigFields(config);
+    deriveConfigFields(config);
 }
 
-std::string ConfigFileText(const TerminalConfig& config) {
+std::string configFileText(const TerminalConfig& config) {
     const std::string crlf = "\r\n";
     return std::to_string(config.ComPort) + crlf + std::to_string(config.BaudRate) + crlf +
            config.OwnCallsign.str() + crlf + std::string(1, config.StreamSwChar) + crlf +
@@ -113,3 +115,5 @@ std::string ConfigFileText(const TerminalConfig& config) {
            std::to_string(config.BlankerMinutes) + crlf + std::string(1, config.AutoLogging) +
            crlf + config.Callbook.str() + crlf;
 }
+
+} // namespace vektnc

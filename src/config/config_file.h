@@ -1,9 +1,11 @@
 #pragma once
 // VEKTNC.CFG: eleven lines, each ended by CR LF, in the order of the fields of TerminalConfig.
 
-#include "config/terminal_config.h"
+#include "state/terminal_config.h"
 
 #include <string>
+
+namespace vektnc {
 
 class Context;
 
@@ -14,6 +16,8 @@ void LoadTerminalConfig(Context& ctx);
 void FirstRunSetup(Context& ctx);
 
 // The eleven lines as the file stores them.
-std::string ConfigFileText(const TerminalConfig& config);
+std::string configFileText(const TerminalConfig& config);
 // Sets the derived fields from the stored ones, with the replacements for unknown values.
-void DeriveConfigFields(TerminalConfig& config);
+void deriveConfigFields(TerminalConfig& config);
+
+} // namespace vektnc

@@ -1,13 +1,13 @@
 // The first-run dialogue: nine questions in one pop-up, then VEKTNC.CFG is written.
 
 #include "config/config_file.h"
-#include "core/context.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,24 +15,26 @@
 #include <initializer_list>
 #include <utility>
 
+namespace vektnc {
+
 namespace {
-constexpr int QuestionColour = 11;
-constexpr int AnswerColour = 9;
+constexpr PcColour QuestionColour = PcColour::LightCyan;
+constexpr PcColour AnswerColour = PcColour::LightBlue;
 
 // Starts a question: the interior cleared (but for the first), the text in light cyan.
-void Ask(Context& ctx, std::string_view question, bool clear = true) {
+void ask(Context& ctx, std::string_view question, bool clear = true) {
     if (clear) ctx.screen.clrScr();
     ctx.screen.textColor(QuestionColour);
     ctx.screen.write(question);
 }
 
 // Key lines " [F1] label" ..., then waits for one of those function keys; returns its index.
-int AskFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels) {
+int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels) {
     ctx.screen.writeLn();
     int n = 1;
     for (std::string_view label : labels) {
         ctx.screen.write(" ");
-        WriteKeyLabel(ctx, "F" + std::to_string(n++), label);
+        WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
     }
     for (;;) {
         if (ctx.ReadKey() != Key::Extended) continue;
@@ -43,23 +45,23 @@ int AskFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
     }
 }
 
-std::string AnswerLine(Context& ctx) {
+std::string answerLine(Context& ctx) {
     ctx.screen.textColor(AnswerColour);
-    return ReadLine(ctx);
+    return readLine(ctx.screen, ctx.keys);
 }
 
 // Writes the file next to the old one and renames it over, so that a failed write leaves any
 // old file as it was.
-void WriteConfigFile(const TerminalConfig& config) {
-    const std::string target = ResolveFileName(ConfigFileName);
+void writeConfigFile(const TerminalConfig& config) {
+    const std::string target = resolveFileName(ConfigFileName);
     const std::string scratch = "." + target + ".new";
-    OutputFile file = OutputFile::Open(scratch, OutputFile::Mode::Create);
-    const bool written = file.isOpen() && file.Write(ConfigFileText(config)) && file.Close();
+    OutputFile file = OutputFile::open(scratch, OutputFile::Mode::Create);
+    const bool written = file.isOpen() && file.write(configFileText(config)) && file.close();
     int error = file.error();
-    if (written) error = RenameFile(scratch, target);
+    if (written) error = renameFile(scratch, target);
     if (!written || error != 0) {
         std::remove(scratch.c_str());
-        EndProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
+        endProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
                                                      ": " + std::strerror(error ? error : 5));
     }
 }
@@ -68,24 +70,24 @@ void WriteConfigFile(const TerminalConfig& config) {
 void FirstRunSetup(Context& ctx) {
     TerminalConfig& config = ctx.config;
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 5, 5, 41, 12, PopupFrameAttr, 2);
+    OpenPopup(ctx.screen, 5, 5, 41, 12, PopupFrameAttr, 2);
 
-    Ask(ctx, " Enter Your Com Port :", false);
+    ask(ctx, " Enter Your Com Port :", false);
     config.ComPort = static_cast<std::int16_t>(
-        1 + AskFunctionKey(ctx, {" Com 1", " Com 2", " Com 3", " Com 4"}));
+        1 + askFunctionKey(ctx, {" Com 1", " Com 2", " Com 3", " Com 4"}));
 
-    Ask(ctx, " Enter Your Baud Rate :");
+    ask(ctx, " Enter Your Baud Rate :");
     static constexpr std::int32_t Speeds[] = {1200, 2400, 4800, 9600};
-    config.BaudRate = Speeds[AskFunctionKey(ctx, {" 1200", " 2400", " 4800", " 9600"})];
+    config.BaudRate = Speeds[askFunctionKey(ctx, {" 1200", " 2400", " 4800", " 9600"})];
 
-    Ask(ctx, " Automatic logging ");
-    WriteYesNoChoice(ctx, "] ");
-    config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx, "YN"));
+    ask(ctx, " Automatic logging ");
+    writeYesNoChoice(ctx.screen, "] ");
+    config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx.keys, "YN"));
 
-    Ask(ctx, " Enter your callsign : ");
-    config.OwnCallsign = UpperCase(AnswerLine(ctx));
+    ask(ctx, " Enter your callsign : ");
+    config.OwnCallsign = UpperCase(answerLine(ctx));
 
-    Ask(ctx, " Enter your StreamSw Char :");
+    ask(ctx, " Enter your StreamSw Char :");
     screen.textColor(AnswerColour);
     const std::uint8_t key = ctx.ReadKey();
     if (key == Key::Extended) ctx.ReadKey();
@@ -93,28 +95,30 @@ void FirstRunSetup(Context& ctx) {
     screen.write(key);
     screen.writeLn();
 
-    Ask(ctx, " What kind of TNC do you have :");
+    ask(ctx, " What kind of TNC do you have :");
     config.TncType =
-        AskFunctionKey(ctx, {" KPC-2", " KPC-3", " KPC-4", " Other"}) == 0 ? "KPC2" : "KPC3";
+        askFunctionKey(ctx, {" KPC-2", " KPC-3", " KPC-4", " Other"}) == 0 ? "KPC2" : "KPC3";
 
-    Ask(ctx, " What is the filename of");
+    ask(ctx, " What is the filename of");
     screen.writeLn();
     screen.write(" your editor to use : ");
-    config.EditorName = UpperCase(AnswerLine(ctx));
+    config.EditorName = UpperCase(answerLine(ctx));
 
-    Ask(ctx, " Screen Blanker Delay (Minutes)? ");
-    const long minutes = std::strtol(AnswerLine(ctx).c_str(), nullptr, 10);
+    ask(ctx, " Screen Blanker Delay (Minutes)? ");
+    const long minutes = std::strtol(answerLine(ctx).c_str(), nullptr, 10);
     config.BlankerMinutes = static_cast<std::int16_t>(std::clamp(minutes, 0L, 32767L));
 
-    Ask(ctx, " What callbook do you have :");
+    ask(ctx, " What callbook do you have :");
     static constexpr const char* Callbooks[] = {"SAM", "BUCKMASTER", "NONE"};
-    config.Callbook = Callbooks[AskFunctionKey(ctx, {" SAM", " Buckmaster", " None"})];
+    config.Callbook = Callbooks[askFunctionKey(ctx, {" SAM", " Buckmaster", " None"})];
 
     config.TypedColourName = "LIGHTMAGENTA";
     config.ReceivedColourName = "LIGHTCYAN";
-    WriteConfigFile(config);
-    config.TypedColour = 13;
-    config.ReceivedColour = 11;
+    writeConfigFile(config);
+    config.TypedColour = PcColour::LightMagenta;
+    config.ReceivedColour = PcColour::LightCyan;
     config.MailboxCallsign = config.OwnCallsign.str() + "-1";
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
+
+} // namespace vektnc

@@ -1,49 +1,53 @@
 #include "files/print_log.h"
 
-#include "core/context.h"
 #include "files/recorder_marks.h"
 #include "files/recorder_notice.h"
 #include "files/recorders.h"
 #include "platform/printer.h"
 #include "screen/windows.h"
+#include "state/context.h"
+
+namespace vektnc {
 
 namespace {
-std::string ClockText(const TimeOfDay& time) {
+std::string clockText(const TimeOfDay& time) {
     return TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" + TwoDigits(time.second);
 }
 
 } // namespace
 
-Printer& PrinterOf(Context& ctx) {
+Printer& printerOf(Context& ctx) {
     return ctx.printer;
 }
 
-void OpenPrinter(Context& ctx) {
-    PrinterOf(ctx).OpenConfigured();
+void openPrinter(Context& ctx) {
+    printerOf(ctx).openConfigured();
 }
 
-void PrintTraffic(Context& ctx, std::string_view bytes) {
-    Printer& printer = PrinterOf(ctx);
-    if (printer.Write(bytes)) return;
+void printTraffic(Context& ctx, std::string_view bytes) {
+    Printer& printer = printerOf(ctx);
+    if (printer.write(bytes)) return;
     ctx.state.printOn = false;
-    ShowRecorderMarks(ctx);
-    RecorderNotice(ctx, "*** " + FailureText("Printer", printer.error()) + " - print log off");
+    showRecorderMarks(ctx);
+    recorderNotice(ctx, "*** " + failureText("Printer", printer.error()) + " - print log off");
 }
 
 void TogglePrintLog(Context& ctx) {
     TerminalState& state = ctx.state;
-    const Printer& printer = PrinterOf(ctx);
+    const Printer& printer = printerOf(ctx);
     if (!state.printOn) {
         if (!printer.isOpen()) {
-            RecorderNotice(ctx, "*** No printer: " + printer.failure() + " - print log off");
+            recorderNotice(ctx, "*** No printer: " + printer.failure() + " - print log off");
             return;
         }
         state.printOn = true;
-        ShowRecorderMarks(ctx);
-        PrintTraffic(ctx, "\r\n*** Printing started at " + ClockText(ctx.Now()) + "\r\n");
+        showRecorderMarks(ctx);
+        printTraffic(ctx, "\r\n*** Printing started at " + clockText(ctx.now()) + "\r\n");
     } else {
         state.printOn = false;
-        ShowRecorderMarks(ctx);
-        PrintTraffic(ctx, "\r\n*** Printing stopped at " + ClockText(ctx.Now()) + "\r\n");
+        showRecorderMarks(ctx);
+        printTraffic(ctx, "\r\n*** Printing stopped at " + clockText(ctx.now()) + "\r\n");
     }
 }
+
+} // namespace vektnc

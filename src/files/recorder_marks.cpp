@@ -1,36 +1,40 @@
 #include "files/recorder_marks.h"
 
-#include "core/context.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <string>
+
+namespace vektnc {
 
 namespace {
 constexpr int MarkRow = 2, MarkColumn = 75, CountColumn = 76;
 
 // «P» or «S».
-std::string Mark(char letter) {
+std::string mark(char letter) {
     return {'\xae', letter, '\xaf'};
 }
 } // namespace
 
-void ShowTransmissionCount(Context& ctx) {
+void showTransmissionCount(Context& ctx) {
     const std::uint8_t attr = ctx.screen.textAttr();
-    WriteStatusField(ctx, CountColumn, MarkRow, [&] {
-        ctx.screen.textColor(14);
+    writeStatusField(ctx.screen, CountColumn, MarkRow, [&] {
+        ctx.screen.textColor(PcColour::Yellow);
         ctx.screen.write(std::to_string(ctx.state.transmissionCount));
     });
     ctx.screen.setTextAttr(attr);
 }
 
-void ShowRecorderMarks(Context& ctx) {
+void showRecorderMarks(Context& ctx) {
     const TerminalState& state = ctx.state;
     const std::uint8_t attr = ctx.screen.textAttr();
-    WriteStatusField(ctx, MarkColumn, MarkRow, [&] {
-        ctx.screen.textColor(12);
-        ctx.screen.write(state.printOn ? Mark('P') : state.stringAlertOn ? Mark('S') : "   ");
+    writeStatusField(ctx.screen, MarkColumn, MarkRow, [&] {
+        ctx.screen.textColor(PcColour::LightRed);
+        ctx.screen.write(state.printOn ? mark('P') : state.stringAlertOn ? mark('S') : "   ");
         ctx.screen.write("   ");
     });
     ctx.screen.setTextAttr(attr);
-    if (state.counterOn && state.transmissionCount > 0) ShowTransmissionCount(ctx);
+    if (state.counterOn && state.transmissionCount > 0) showTransmissionCount(ctx);
 }
+
+} // namespace vektnc

@@ -1,13 +1,19 @@
 #include "files/recorder_notice.h"
 
+#include "state/context.h"
+
 #include "screen/notice_line.h"
 
 #include <cstring>
 
-void RecorderNotice(Context& ctx, std::string_view text) {
-    WriteNoticeLine(ctx, text, 12);
+namespace vektnc {
+
+void recorderNotice(Context& ctx, std::string_view text) {
+    writeNoticeLine(ctx.screen, text, PcColour::LightRed);
 }
 
-std::string FailureText(std::string_view what, int error) {
+std::string failureText(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
+
+} // namespace vektnc

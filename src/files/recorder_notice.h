@@ -5,8 +5,12 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 
-void RecorderNotice(Context& ctx, std::string_view text);
+void recorderNotice(Context& ctx, std::string_view text);
 // "what: reason" for an error number.
-std::string FailureText(std::string_view what, int error);
+std::string failureText(std::string_view what, int error);
+
+} // namespace vektnc

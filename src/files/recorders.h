@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 class Context;
 
 // The log file name of a date: month abbreviation, two-digit day, ".LOG" (MAR05.LOG).
-std::string LogFileName(int month, int day);
+std::string logFileName(int month, int day);
 
 void ToggleLog(Context& ctx);
 void TogglePrintLog(Context& ctx);
@@ -17,3 +19,5 @@ void LogTypedLine(Context& ctx, std::string_view line);
 void LogReceivedLine(Context& ctx, std::string_view line);
 void ToggleTransmissionCounter(Context& ctx);
 void CountTransmission(Context& ctx);
+
+} // namespace vektnc

@@ -1,9 +1,11 @@
 #include "files/recorder_marks.h"
 #include "files/recorders.h"
 
-#include "core/context.h"
+#include "state/context.h"
 
 #include <limits>
+
+namespace vektnc {
 
 void ToggleTransmissionCounter(Context& ctx) {
     TerminalState& state = ctx.state;
@@ -13,7 +15,7 @@ void ToggleTransmissionCounter(Context& ctx) {
     }
     state.counterOn = false;
     state.transmissionCount = 0;
-    ShowRecorderMarks(ctx);
+    showRecorderMarks(ctx);
 }
 
 void CountTransmission(Context& ctx) {
@@ -23,6 +25,8 @@ void CountTransmission(Context& ctx) {
     if (state.transmissionCount < std::numeric_limits<std::int16_t>::max()) {
         ++state.transmissionCount;
     }
-    ShowTransmissionCount(ctx);
+    showTransmissionCount(ctx);
     ctx.screen.textColor(ctx.config.ReceivedColour);
 }
+
+} // namespace vektnc

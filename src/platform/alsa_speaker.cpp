@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 constexpr unsigned SampleRate = 48000;
 constexpr unsigned BufferUs = 120000;
@@ -22,7 +24,7 @@ constexpr int StallMs = 3000;
 
 // ALSA reports its troubles on stderr, which would land on the full-screen terminal; a speaker
 // that fails falls back to silence instead.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 struct PcmClose {
     void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
@@ -106,7 +108,7 @@ bool AlsaSpeaker::write(const std::int16_t* samples, snd_pcm_uframes_t frames) {
     return true;
 }
 
-PcmHandle OpenDefaultPcm() {
+PcmHandle openDefaultPcm() {
     snd_pcm_t* raw = nullptr;
     // Not blocking: a busy device must not hold up the start of the program.
     if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return {};
@@ -119,10 +121,12 @@ PcmHandle OpenDefaultPcm() {
 }
 } // namespace
 
-std::unique_ptr<Speaker> OpenSpeaker(Clock& clock) {
-    snd_lib_error_set_handler(IgnoreAlsaError);
-    if (PcmHandle pcm = OpenDefaultPcm()) {
+std::unique_ptr<Speaker> openSpeaker(Clock& clock) {
+    snd_lib_error_set_handler(ignoreAlsaError);
+    if (PcmHandle pcm = openDefaultPcm()) {
         return std::make_unique<AlsaSpeaker>(std::move(pcm), clock);
     }
     return std::make_unique<SilentSpeaker>(clock);
 }
+
+} // namespace vektnc

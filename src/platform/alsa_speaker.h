@@ -8,4 +8,8 @@
 
 #include <memory>
 
-std::unique_ptr<Speaker> OpenSpeaker(Clock& clock);
+namespace vektnc {
+
+std::unique_ptr<Speaker> openSpeaker(Clock& clock);
+
+} // namespace vektnc

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 struct Cell {
     std::uint8_t ch = ' ';
     std::uint8_t attr = 0x07; // bits 0-3 foreground, 4-6 background, 7 blink
@@ -22,3 +24,5 @@ struct ScreenPicture {
     bool cursorVisible = true;
     unsigned bells = 0;
 };
+
+} // namespace vektnc

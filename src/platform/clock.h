@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 struct TimeOfDay {
     std::uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
 };
@@ -22,3 +24,5 @@ public:
     // Milliseconds on a clock that never goes back; for pacing and timeouts.
     virtual std::int64_t monotonicMs() = 0;
 };
+
+} // namespace vektnc

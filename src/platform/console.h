@@ -3,6 +3,8 @@
 
 #include "platform/cell.h"
 
+namespace vektnc {
+
 class Console {
 public:
     virtual ~Console() = default;
@@ -12,3 +14,5 @@ public:
     // failure screen): it is printed on the normal screen when the terminal is restored.
     virtual void keepAfterExit(const ScreenPicture& picture) = 0;
 };
+
+} // namespace vektnc

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace vektnc {
+
 namespace Cp437 {
 
 // clang-format off
@@ -63,7 +65,7 @@ std::optional<std::uint8_t> FromUnicode(char32_t codePoint) {
     return it->second;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -82,3 +84,5 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 } // namespace Cp437
+
+} // namespace vektnc

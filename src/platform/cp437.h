@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 namespace Cp437 {
 
 // The glyph of each code, control codes included (1 is ☺, 127 is ⌂); 0 is shown as a space.
@@ -20,6 +22,8 @@ inline char32_t ToUnicode(std::uint8_t code) {
 std::optional<std::uint8_t> FromUnicode(char32_t codePoint);
 
 // Appends the UTF-8 form of a Unicode scalar value.
-void AppendUtf8(std::string& out, char32_t codePoint);
+void appendUtf8(std::string& out, char32_t codePoint);
 
 } // namespace Cp437
+
+} // namespace vektnc

@@ -10,11 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 void detail::FileCloser::operator()(std::FILE* file) const {
     std::fclose(file);
 }
 
-std::string ResolveFileName(std::string_view name) {
+std::string resolveFileName(std::string_view name) {
     const std::string wanted(name);
     if (wanted.find('/') != std::string::npos) return wanted;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
@@ -25,26 +27,26 @@ std::string ResolveFileName(std::string_view name) {
     return wanted;
 }
 
-std::string CurrentDirectory() {
+std::string currentDirectory() {
     std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) FatalIoError(errno);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) fatalIoError(errno);
     return buffer.data();
 }
 
-int RenameFile(std::string_view from, std::string_view to) {
-    const std::string source = ResolveFileName(from);
-    const std::string target = ResolveFileName(to);
+int renameFile(std::string_view from, std::string_view to) {
+    const std::string source = resolveFileName(from);
+    const std::string target = resolveFileName(to);
     return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
-int RemoveFile(std::string_view name) {
-    return std::remove(ResolveFileName(name).c_str()) == 0 ? 0 : errno;
+int removeFile(std::string_view name) {
+    return std::remove(resolveFileName(name).c_str()) == 0 ? 0 : errno;
 }
 
 // --- DosTextReader
 
-std::optional<DosTextReader> DosTextReader::Open(std::string_view name) {
-    detail::FileHandle file(std::fopen(ResolveFileName(name).c_str(), "rb"));
+std::optional<DosTextReader> DosTextReader::open(std::string_view name) {
+    detail::FileHandle file(std::fopen(resolveFileName(name).c_str(), "rb"));
     if (!file) return std::nullopt;
     return DosTextReader(std::move(file));
 }
@@ -58,7 +60,7 @@ int DosTextReader::next() {
     if (ended_) return EOF;
     const int c = std::fgetc(file_.get());
     if (c == EOF) {
-        if (std::ferror(file_.get())) FatalIoError(errno ? errno : EIO);
+        if (std::ferror(file_.get())) fatalIoError(errno ? errno : EIO);
         ended_ = true;
     } else if (c == 26) {
         ended_ = true;
@@ -71,14 +73,20 @@ void DosTextReader::unget(int c) {
     pending_ = c;
 }
 
-bool DosTextReader::AtEnd() {
+bool DosTextReader::atEnd() {
     const int c = next();
     if (c == EOF) return true;
     unget(c);
     return false;
 }
 
-std::string DosTextReader::ReadLine(std::size_t limit) {
+void DosTextReader::rewind() {
+    std::rewind(file_.get());
+    ended_ = false;
+    pending_ = -1;
+}
+
+std::string DosTextReader::readLine(std::size_t limit) {
     std::string line;
     for (int c = next(); c != EOF; c = next()) {
         if (c == '\n') break;
@@ -94,34 +102,34 @@ std::string DosTextReader::ReadLine(std::size_t limit) {
 
 // --- OutputFile
 
-OutputFile OutputFile::Open(std::string_view name, Mode mode) {
+OutputFile OutputFile::open(std::string_view name, Mode mode) {
     OutputFile out;
-    out.file_.reset(std::fopen(ResolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
+    out.file_.reset(std::fopen(resolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
     if (!out.file_) out.error_ = errno;
     return out;
 }
 
-OutputFile OutputFile::Adopt(std::FILE* stream) {
+OutputFile OutputFile::adopt(std::FILE* stream) {
     OutputFile out;
     out.file_.reset(stream);
     return out;
 }
 
-bool OutputFile::Write(std::string_view bytes) {
+bool OutputFile::write(std::string_view bytes) {
     if (!file_) return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size()) return true;
     error_ = errno ? errno : EIO;
     return false;
 }
 
-bool OutputFile::Flush() {
+bool OutputFile::flush() {
     if (!file_) return false;
     if (std::fflush(file_.get()) == 0) return true;
     error_ = errno ? errno : EIO;
     return false;
 }
 
-bool OutputFile::Close() {
+bool OutputFile::close() {
     if (!file_) return false;
     const bool flushed = std::fflush(file_.get()) == 0;
     if (!flushed) error_ = errno ? errno : EIO;
@@ -132,11 +140,11 @@ bool OutputFile::Close() {
 
 // --- RecordFile
 
-RecordFile RecordFile::OpenMode(std::string_view name, std::size_t recordSize, const char* mode,
+RecordFile RecordFile::openMode(std::string_view name, std::size_t recordSize, const char* mode,
                                 const char* createMode) {
     RecordFile records;
     records.recordSize_ = recordSize;
-    const std::string path = ResolveFileName(name);
+    const std::string path = resolveFileName(name);
     records.file_.reset(std::fopen(path.c_str(), mode));
     if (!records.file_ && errno == ENOENT && createMode != nullptr) {
         records.file_.reset(std::fopen(path.c_str(), createMode));
@@ -145,25 +153,25 @@ RecordFile RecordFile::OpenMode(std::string_view name, std::size_t recordSize, c
     return records;
 }
 
-RecordFile RecordFile::Open(std::string_view name, std::size_t recordSize, bool create) {
-    return OpenMode(name, recordSize, "r+b", create ? "w+b" : nullptr);
+RecordFile RecordFile::open(std::string_view name, std::size_t recordSize, bool create) {
+    return openMode(name, recordSize, "r+b", create ? "w+b" : nullptr);
 }
 
-RecordFile RecordFile::Create(std::string_view name, std::size_t recordSize) {
-    return OpenMode(name, recordSize, "w+b");
+RecordFile RecordFile::create(std::string_view name, std::size_t recordSize) {
+    return openMode(name, recordSize, "w+b");
 }
 
-RecordFile RecordFile::OpenForReading(std::string_view name, std::size_t recordSize) {
-    return OpenMode(name, recordSize, "rb");
+RecordFile RecordFile::openForReading(std::string_view name, std::size_t recordSize) {
+    return openMode(name, recordSize, "rb");
 }
 
-std::size_t RecordFile::Count() {
+std::size_t RecordFile::count() {
     if (!file_ || std::fseek(file_.get(), 0, SEEK_END) != 0) return 0;
     const long size = std::ftell(file_.get());
     return size < 0 ? 0 : static_cast<std::size_t>(size) / recordSize_;
 }
 
-bool RecordFile::Read(std::size_t index, void* record) {
+bool RecordFile::read(std::size_t index, void* record) {
     if (!file_) return false;
     if (std::fseek(file_.get(), static_cast<long>(index * recordSize_), SEEK_SET) != 0) {
         error_ = errno;
@@ -174,10 +182,10 @@ bool RecordFile::Read(std::size_t index, void* record) {
     return false;
 }
 
-bool RecordFile::Append(const void* record) {
+bool RecordFile::append(const void* record) {
     if (!file_) return false;
-    const std::size_t count = Count();
-    if (std::fseek(file_.get(), static_cast<long>(count * recordSize_), SEEK_SET) != 0 ||
+    const std::size_t records = count();
+    if (std::fseek(file_.get(), static_cast<long>(records * recordSize_), SEEK_SET) != 0 ||
         std::fwrite(record, 1, recordSize_, file_.get()) != recordSize_ ||
         std::fflush(file_.get()) != 0) {
         error_ = errno ? errno : EIO;
@@ -186,16 +194,18 @@ bool RecordFile::Append(const void* record) {
     return true;
 }
 
-bool RecordFile::Sync() {
+bool RecordFile::sync() {
     if (!file_) return false;
     if (std::fflush(file_.get()) == 0 && fsync(fileno(file_.get())) == 0) return true;
     error_ = errno ? errno : EIO;
     return false;
 }
 
-bool RecordFile::Close() {
+bool RecordFile::close() {
     if (!file_) return false;
     const bool ok = std::fclose(file_.release()) == 0;
     if (!ok) error_ = errno;
     return ok;
 }
+
+} // namespace vektnc

@@ -9,16 +9,18 @@
 #include <string>
 #include <string_view>
 
-// The name of the existing file that matches `name` without regard to case, else `name` itself.
-std::string ResolveFileName(std::string_view name);
+namespace vektnc {
 
-std::string CurrentDirectory();
+// The name of the existing file that matches `name` without regard to case, else `name` itself.
+std::string resolveFileName(std::string_view name);
+
+std::string currentDirectory();
 
 // Renames `from` over `to` in one step; 0 or the error number.
-int RenameFile(std::string_view from, std::string_view to);
+int renameFile(std::string_view from, std::string_view to);
 
 // Removes the file; 0 or the error number.
-int RemoveFile(std::string_view name);
+int removeFile(std::string_view name);
 
 namespace detail {
 struct FileCloser {
@@ -34,10 +36,12 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 class DosTextReader {
 public:
     // Empty when the file cannot be opened for reading.
-    static std::optional<DosTextReader> Open(std::string_view name);
+    static std::optional<DosTextReader> open(std::string_view name);
 
-    std::string ReadLine(std::size_t limit = 255);
-    bool AtEnd();
+    std::string readLine(std::size_t limit = 255);
+    bool atEnd();
+    // Back to the start of the file, to read it again.
+    void rewind();
 
 private:
     explicit DosTextReader(detail::FileHandle file) : file_(std::move(file)) {}
@@ -56,16 +60,16 @@ public:
     enum class Mode { Create, Append };
 
     OutputFile() = default;
-    static OutputFile Open(std::string_view name, Mode mode);
+    static OutputFile open(std::string_view name, Mode mode);
     // An already open descriptor or stream (a device, a pipe) taken over by the object.
-    static OutputFile Adopt(std::FILE* stream);
+    static OutputFile adopt(std::FILE* stream);
 
     bool isOpen() const { return file_ != nullptr; }
     int error() const { return error_; }
-    bool Write(std::string_view bytes);
-    bool Flush();
+    bool write(std::string_view bytes);
+    bool flush();
     // Closes the file; false when the last buffered bytes could not be written.
-    bool Close();
+    bool close();
 
 private:
     detail::FileHandle file_;
@@ -77,29 +81,31 @@ class RecordFile {
 public:
     RecordFile() = default;
     // Opens an existing file; with `create` a missing one is created empty.
-    static RecordFile Open(std::string_view name, std::size_t recordSize, bool create);
-    static RecordFile Create(std::string_view name, std::size_t recordSize);
+    static RecordFile open(std::string_view name, std::size_t recordSize, bool create);
+    static RecordFile create(std::string_view name, std::size_t recordSize);
     // Opens an existing file for reading only, so that a write-protected file can still be read.
-    static RecordFile OpenForReading(std::string_view name, std::size_t recordSize);
+    static RecordFile openForReading(std::string_view name, std::size_t recordSize);
 
     bool isOpen() const { return file_ != nullptr; }
     int error() const { return error_; }
     // Whole records in the file; a trailing partial record is not counted.
-    std::size_t Count();
+    std::size_t count();
     // Reads record `index` (from 0) into `record` (recordSize bytes); false at the end.
-    bool Read(std::size_t index, void* record);
+    bool read(std::size_t index, void* record);
     // Writes `record` after the last whole record.
-    bool Append(const void* record);
+    bool append(const void* record);
     // Writes what is buffered through to the disk, so that a rename after it cannot leave a
     // shorter file behind.
-    bool Sync();
-    bool Close();
+    bool sync();
+    bool close();
 
 private:
     // Opens with an fopen mode; a missing file with `createMode`, when given.
-    static RecordFile OpenMode(std::string_view name, std::size_t recordSize, const char* mode,
+    static RecordFile openMode(std::string_view name, std::size_t recordSize, const char* mode,
                                const char* createMode = nullptr);
     detail::FileHandle file_;
     std::size_t recordSize_ = 0;
     int error_ = 0;
 };
+
+} // namespace vektnc

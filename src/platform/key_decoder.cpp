@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+namespace vektnc {
+
 namespace {
 
 enum class Status { Key, Drop, Again };
@@ -17,10 +19,10 @@ struct Step {
 };
 
 constexpr Step Again{Status::Again};
-constexpr Step Drop(std::size_t length) {
+constexpr Step drop(std::size_t length) {
     return {Status::Drop, length};
 }
-constexpr Step Take(PcKey key, std::size_t length) {
+constexpr Step take(PcKey key, std::size_t length) {
     return {Status::Key, length, key};
 }
 
@@ -47,17 +49,17 @@ constexpr std::array<std::uint8_t, 26> AltLetters = {30, 48, 46, 32, 18, 33, 34,
 // Modifier bits as terminals number them: the parameter is 1 + these.
 constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4, MetaBit = 8;
 
-Step NamedKey(int named, int modifiers, std::size_t length) {
+Step namedKey(int named, int modifiers, std::size_t length) {
     const Variants& v = Scans[named];
     const std::uint8_t scan = (modifiers & (AltBit | MetaBit)) ? v.alt
                               : (modifiers & CtrlBit)          ? v.ctrl
                               : (modifiers & ShiftBit)         ? v.shift
                                                                : v.plain;
-    return Take(PcKey::extended(scan), length);
+    return take(PcKey::extended(scan), length);
 }
 
 // What the PC keyboard gives for Alt with an ordinary key; none where it gives nothing.
-std::optional<PcKey> AltOf(std::uint8_t c) {
+std::optional<PcKey> altOf(std::uint8_t c) {
     if (c >= 'a' && c <= 'z') return PcKey::extended(AltLetters[c - 'a']);
     if (c >= 'A' && c <= 'Z') return PcKey::extended(AltLetters[c - 'A']);
     if (c >= '1' && c <= '9') return PcKey::extended(static_cast<std::uint8_t>(120 + c - '1'));
@@ -84,14 +86,14 @@ std::optional<PcKey> AltOf(std::uint8_t c) {
     }
 }
 
-Step CharKey(std::uint8_t c, bool alt, std::size_t length) {
-    if (!alt) return Take(PcKey::character(c), length);
-    const auto key = AltOf(c);
-    return key ? Take(*key, length) : Drop(length);
+Step charKey(std::uint8_t c, bool alt, std::size_t length) {
+    if (!alt) return take(PcKey::character(c), length);
+    const auto key = altOf(c);
+    return key ? take(*key, length) : drop(length);
 }
 
 // An ordinary byte below 128 as the PC keyboard gives it.
-PcKey PlainByte(std::uint8_t c) {
+PcKey plainByte(std::uint8_t c) {
     if (c == 0x7F) return PcKey::character(Key::Backspace);
     if (c == 0) return PcKey::extended(3); // Ctrl-@ (Ctrl-2 on the PC)
     return PcKey::character(c);
@@ -132,18 +134,18 @@ Utf8 DecodeUtf8(std::string_view b) {
 
 // A byte of 128 or more: a UTF-8 character, or else Alt with the key of its low seven bits (the
 // meta key of terminals that set the eighth bit).
-Step HighByte(std::string_view b, bool force) {
+Step highByte(std::string_view b, bool force) {
     const Utf8 u = DecodeUtf8(b);
     if (u.status == Status::Again && !force) return Again;
     if (u.status == Status::Key) {
         // Only the PC's own characters above 127 are typed; pictures of control codes are not.
         const auto code = Cp437::FromUnicode(u.codePoint);
-        return code && *code >= 0x80 ? Take(PcKey::character(*code), u.length) : Drop(u.length);
+        return code && *code >= 0x80 ? take(PcKey::character(*code), u.length) : drop(u.length);
     }
-    return CharKey(static_cast<std::uint8_t>(b[0]) & 0x7F, true, 1);
+    return charKey(static_cast<std::uint8_t>(b[0]) & 0x7F, true, 1);
 }
 
-bool ParseParameters(std::string_view text, std::array<int, 3>& values, std::size_t& count) {
+bool parseParameters(std::string_view text, std::array<int, 3>& values, std::size_t& count) {
     values = {0, 0, 0};
     count = text.empty() ? 0 : 1;
     for (char c : text) {
@@ -159,7 +161,7 @@ bool ParseParameters(std::string_view text, std::array<int, 3>& values, std::siz
     return true;
 }
 
-int NamedTilde(int number) {
+int namedTilde(int number) {
     switch (number) {
     case 1:
     case 7: return Home;
@@ -178,7 +180,7 @@ int NamedTilde(int number) {
     }
 }
 
-int NamedLetter(char final) {
+int namedLetter(char final) {
     switch (final) {
     case 'A': return Up;
     case 'B': return Down;
@@ -211,27 +213,27 @@ std::optional<std::uint8_t> KeypadChar(char final) {
 }
 
 // A CSI (ESC [) or SS3 (ESC O) sequence at the start of `b`; `alt` when an extra ESC came first.
-Step Sequence(std::string_view b, bool force, bool alt) {
+Step sequence(std::string_view b, bool force, bool alt) {
     const char intro = b[1];
     const int altBits = alt ? AltBit : 0;
-    if (b.size() == 2) return force ? CharKey(static_cast<std::uint8_t>(intro), true, 2) : Again;
+    if (b.size() == 2) return force ? charKey(static_cast<std::uint8_t>(intro), true, 2) : Again;
     if (intro == '[' && b[2] == '[') { // the Linux console's F1 to F5
-        if (b.size() == 3) return force ? Drop(3) : Again;
-        if (b[3] >= 'A' && b[3] <= 'E') return NamedKey(F1 + b[3] - 'A', altBits, 4);
-        return b[3] >= 0x20 && b[3] <= 0x7E ? Drop(4) : Drop(3);
+        if (b.size() == 3) return force ? drop(3) : Again;
+        if (b[3] >= 'A' && b[3] <= 'E') return namedKey(F1 + b[3] - 'A', altBits, 4);
+        return b[3] >= 0x20 && b[3] <= 0x7E ? drop(4) : drop(3);
     }
     // Parameter bytes up to the final byte; rxvt ends Shift sequences with '$'.
     std::size_t i = 2;
     while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x3F && b[i] != '$') ++i;
-    if (i == b.size()) return force ? Drop(i) : Again;
+    if (i == b.size()) return force ? drop(i) : Again;
     const char final = b[i];
     // A control byte breaks the sequence off; it is decoded afresh.
-    if ((final < 0x40 && final != '$') || final > 0x7E) return Drop(i);
+    if ((final < 0x40 && final != '$') || final > 0x7E) return drop(i);
     const std::size_t length = i + 1;
 
     std::array<int, 3> p;
     std::size_t count;
-    if (!ParseParameters(b.substr(2, i - 2), p, count)) return Drop(length);
+    if (!parseParameters(b.substr(2, i - 2), p, count)) return drop(length);
     // The modifier parameter follows the key number; an SS3 sequence may carry it alone.
     const int modifier = count >= 2 ? p[1] : (intro == 'O' && count == 1 ? p[0] : 1);
     const int bits = (modifier > 1 ? modifier - 1 : 0) | altBits;
@@ -242,55 +244,55 @@ Step Sequence(std::string_view b, bool force, bool alt) {
         case '^':
         case '$':
         case '@': { // xterm and the Linux console; rxvt marks Ctrl with ^, Shift with $
-            const int named = NamedTilde(p[0]);
-            if (named < 0) return Drop(length);
+            const int named = namedTilde(p[0]);
+            if (named < 0) return drop(length);
             const int rxvt = final == '^'   ? CtrlBit
                              : final == '$' ? ShiftBit
                              : final == '@' ? CtrlBit | ShiftBit
                                             : 0;
-            return NamedKey(named, bits | rxvt, length);
+            return namedKey(named, bits | rxvt, length);
         }
-        case 'Z': return alt ? Drop(length) : Take(PcKey::extended(15), length); // Shift-Tab
+        case 'Z': return alt ? drop(length) : take(PcKey::extended(15), length); // Shift-Tab
         case 'a':
         case 'b':
         case 'c':
         case 'd': // rxvt's shifted cursor keys
-            return NamedKey(Up + final - 'a', bits | ShiftBit, length);
+            return namedKey(Up + final - 'a', bits | ShiftBit, length);
         default: break;
         }
     } else {
-        if (final >= 'a' && final <= 'd') return NamedKey(Up + final - 'a', bits | CtrlBit, length);
-        if (const auto c = KeypadChar(final)) return CharKey(*c, alt, length);
+        if (final >= 'a' && final <= 'd') return namedKey(Up + final - 'a', bits | CtrlBit, length);
+        if (const auto c = KeypadChar(final)) return charKey(*c, alt, length);
     }
-    const int named = NamedLetter(final);
-    return named < 0 ? Drop(length) : NamedKey(named, bits, length);
+    const int named = namedLetter(final);
+    return named < 0 ? drop(length) : namedKey(named, bits, length);
 }
 
-Step Escape(std::string_view b, bool force) {
-    if (b.size() == 1) return force ? Take(PcKey::character(Key::Esc), 1) : Again;
+Step escape(std::string_view b, bool force) {
+    if (b.size() == 1) return force ? take(PcKey::character(Key::Esc), 1) : Again;
     const auto c1 = static_cast<std::uint8_t>(b[1]);
-    if (c1 == '[' || c1 == 'O') return Sequence(b, force, false);
+    if (c1 == '[' || c1 == 'O') return sequence(b, force, false);
     if (c1 == Key::Esc) {
         // ESC before a sequence is Alt with that key; otherwise the first ESC is Esc alone.
         if (b.size() == 2 && !force) return Again;
         if (b.size() > 2 && (b[2] == '[' || b[2] == 'O') && !(force && b.size() == 3)) {
-            Step inner = Sequence(b.substr(1), force, true);
+            Step inner = sequence(b.substr(1), force, true);
             if (inner.status != Status::Again) ++inner.length;
             return inner;
         }
-        return Take(PcKey::character(Key::Esc), 1);
+        return take(PcKey::character(Key::Esc), 1);
     }
-    if (c1 < 0x80) return CharKey(c1, true, 2);
+    if (c1 < 0x80) return charKey(c1, true, 2);
     // Alt with a character beyond ASCII: the PC has no such key.
-    const Step s = HighByte(b.substr(1), force);
-    return s.status == Status::Again ? Again : Drop(1 + s.length);
+    const Step s = highByte(b.substr(1), force);
+    return s.status == Status::Again ? Again : drop(1 + s.length);
 }
 
-Step Decode(std::string_view b, bool force) {
+Step decode(std::string_view b, bool force) {
     const auto c = static_cast<std::uint8_t>(b[0]);
-    if (c == Key::Esc) return Escape(b, force);
-    if (c < 0x80) return Take(PlainByte(c), 1);
-    return HighByte(b, force);
+    if (c == Key::Esc) return escape(b, force);
+    if (c < 0x80) return take(plainByte(c), 1);
+    return highByte(b, force);
 }
 
 } // namespace
@@ -303,7 +305,7 @@ void KeyDecoder::push(std::string_view bytes) {
 
 KeyDecoder::Result KeyDecoder::take(PcKey& key, bool force) {
     while (!empty()) {
-        const Step s = Decode(std::string_view(buffer_).substr(start_), force);
+        const Step s = decode(std::string_view(buffer_).substr(start_), force);
         if (s.status == Status::Again) return Result::Again;
         start_ += s.length;
         if (s.status == Status::Key) {
@@ -315,3 +317,5 @@ KeyDecoder::Result KeyDecoder::take(PcKey& key, bool force) {
     start_ = 0;
     return Result::Empty;
 }
+
+} // namespace vektnc

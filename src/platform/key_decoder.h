@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 struct PcKey {
     std::uint8_t code = 0; // the character code; 0 for an extended key
     std::uint8_t scan = 0; // the scan code of an extended key
@@ -33,3 +35,5 @@ private:
     std::string buffer_;
     std::size_t start_ = 0;
 };
+
+} // namespace vektnc

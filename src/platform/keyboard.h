@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 class Keyboard {
 public:
     virtual ~Keyboard() = default;
@@ -12,3 +14,5 @@ public:
     // at the next call, its scan code.
     virtual std::uint8_t readKey() = 0;
 };
+
+} // namespace vektnc

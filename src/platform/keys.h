@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 namespace Key {
 constexpr std::uint8_t Extended = 0;
 constexpr std::uint8_t Backspace = 8;
@@ -29,3 +31,5 @@ constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End
 constexpr std::uint8_t AltF1 = 104, AltF10 = 113;
 constexpr std::uint8_t AltMinus = 130;
 } // namespace Scan
+
+} // namespace vektnc

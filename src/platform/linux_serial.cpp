@@ -2,15 +2,17 @@
 
 #include <thread>
 
+namespace vektnc {
+
 namespace {
 // What a UART needed after being programmed; kept so that the pauses on the line stay as they
 // were (the TNC sees its lines change before the first byte comes).
 constexpr auto SettleTime = std::chrono::milliseconds(55);
 } // namespace
 
-LinuxSerialOptions LinuxSerialOptions::FromEnvironment() {
+LinuxSerialOptions LinuxSerialOptions::fromEnvironment() {
     LinuxSerialOptions options;
-    options.flow = FlowControlFromEnvironment();
+    options.flow = flowControlFromEnvironment();
     return options;
 }
 
@@ -26,7 +28,7 @@ SerialLink* LinuxSerialBackend::find(int port) const {
 bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
-    std::unique_ptr<SerialDevice> device = SerialDevice::Open(path);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path);
     if (!device) return false;
     links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
         std::move(path), std::move(device), io, options_.flow, options_.reconnectMs, activity_);
@@ -61,3 +63,5 @@ std::optional<std::string> LinuxSerialBackend::takeLinkNotice(int port) {
     SerialLink* link = find(port);
     return link != nullptr ? link->takeNotice() : std::nullopt;
 }
+
+} // namespace vektnc

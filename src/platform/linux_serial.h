@@ -18,18 +18,20 @@
 #include <memory>
 #include <string>
 
+namespace vektnc {
+
 struct LinuxSerialOptions {
-    std::function<std::string(int port)> devicePath = SerialDevicePath;
+    std::function<std::string(int port)> devicePath = serialDevicePath;
     FlowControl flow = FlowControl::None;
     int reconnectMs = 1000;
 
     // VEKTNC_COMn and VEKTNC_FLOW.
-    static LinuxSerialOptions FromEnvironment();
+    static LinuxSerialOptions fromEnvironment();
 };
 
 class LinuxSerialBackend : public SerialBackend {
 public:
-    explicit LinuxSerialBackend(LinuxSerialOptions options = LinuxSerialOptions::FromEnvironment());
+    explicit LinuxSerialBackend(LinuxSerialOptions options = LinuxSerialOptions::fromEnvironment());
     ~LinuxSerialBackend() override;
     LinuxSerialBackend(const LinuxSerialBackend&) = delete;
     LinuxSerialBackend& operator=(const LinuxSerialBackend&) = delete;
@@ -49,3 +51,5 @@ private:
     WakeEvent activity_; // received bytes or a notice for the program's thread
     std::array<std::unique_ptr<SerialLink>, 8> links_;
 };
+
+} // namespace vektnc

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vektnc {
+
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
 struct SerialDevice::Saved {
@@ -20,12 +22,12 @@ struct SerialDevice::Saved {
 };
 
 namespace {
-bool IsTerminalLine(int fd) {
+bool isTerminalLine(int fd) {
     termios2 settings{};
     return ioctl(fd, TCGETS2, &settings) == 0;
 }
 
-std::string Lower(const char* text) {
+std::string lower(const char* text) {
     std::string lower;
     for (const char* c = text; *c != '\0'; ++c)
         lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
@@ -33,27 +35,27 @@ std::string Lower(const char* text) {
 }
 } // namespace
 
-FlowControl FlowControlFromEnvironment() {
+FlowControl flowControlFromEnvironment() {
     const char* value = std::getenv("VEKTNC_FLOW");
     if (value == nullptr) return FlowControl::None;
-    const std::string flow = Lower(value);
+    const std::string flow = lower(value);
     if (flow == "rtscts") return FlowControl::RtsCts;
     if (flow == "xonxoff") return FlowControl::XonXoff;
     return FlowControl::None;
 }
 
-std::string SerialDevicePath(int port) {
+std::string serialDevicePath(int port) {
     const std::string name = "VEKTNC_COM" + std::to_string(port);
     const char* value = std::getenv(name.c_str());
     if (value != nullptr && *value != '\0') return value;
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path) {
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     auto saved = std::make_unique<Saved>();
-    if (!IsTerminalLine(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+    if (!isTerminalLine(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         ioctl(fd, TCGETS2, &saved->settings) != 0) {
         ::close(fd);
         return nullptr;
@@ -119,3 +121,5 @@ void SerialDevice::drainOutput(int limitMs) {
     while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(5));
 }
+
+} // namespace vektnc

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace vektnc {
+
 enum class FlowControl {
     None,    // nothing held back on our side
     RtsCts,  // the kernel waits while the TNC drops CTS
@@ -15,16 +17,16 @@ enum class FlowControl {
 };
 
 // VEKTNC_FLOW: "none" (and anything unknown), "rtscts" or "xonxoff", in any case.
-FlowControl FlowControlFromEnvironment();
+FlowControl flowControlFromEnvironment();
 
 // The device of port 1..8: the value of VEKTNC_COMn, else /dev/ttyS(n-1).
-std::string SerialDevicePath(int port);
+std::string serialDevicePath(int port);
 
 class SerialDevice {
 public:
     // Null when the path cannot be opened, is not a terminal line, or is locked by another
     // program. Input that waited from before is thrown away.
-    static std::unique_ptr<SerialDevice> Open(const std::string& path);
+    static std::unique_ptr<SerialDevice> open(const std::string& path);
     // Puts the saved settings back (except that closing does not hang up) and leaves DTR
     // raised and RTS dropped.
     ~SerialDevice();
@@ -45,3 +47,5 @@ private:
     int fd_;
     std::unique_ptr<Saved> saved_;
 };
+
+} // namespace vektnc

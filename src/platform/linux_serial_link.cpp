@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 constexpr std::size_t ChunkSize = 4096;
 constexpr int DrainLimitMs = 500;
@@ -88,7 +90,7 @@ void SerialLink::waitForDevice() {
     }
     nextAttempt_ = now + reconnect_;
     std::lock_guard guard(lock_);
-    std::unique_ptr<SerialDevice> device = SerialDevice::Open(path_);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_);
     if (!device) return;
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);
@@ -175,3 +177,5 @@ void SerialLink::run() {
         if (lost) loseDevice();
     }
 }
+
+} // namespace vektnc

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace vektnc {
+
 class SerialLink {
 public:
     // Takes over an opened device; `activity` is signalled when a received byte lands in an
@@ -71,3 +73,5 @@ private:
 
     std::thread thread_; // last: starts when everything above is ready
 };
+
+} // namespace vektnc

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <poll.h>
 
+namespace vektnc {
+
 void PollActivity::addWakeFd(int fd) {
     wakeFds_.push_back(fd);
 }
@@ -22,14 +24,16 @@ void PollActivity::waitForActivity(int timeoutMs) {
     std::vector<pollfd> fds;
     fds.reserve(2 + wakeFds_.size());
     fds.push_back({keyboard_.fd(), POLLIN, 0});
-    fds.push_back({SignalEvents::WakeFd(), POLLIN, 0});
+    fds.push_back({SignalEvents::wakeFd(), POLLIN, 0});
     for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
-    if (ready < 0) SignalEvents::Handle(); // interrupted by a signal
+    if (ready < 0) SignalEvents::handle(); // interrupted by a signal
     if (ready <= 0) return;
     if (fds[0].revents) keyboard_.noteInput();
     for (std::size_t i = 2; i < fds.size(); ++i) {
-        if (fds[i].revents & POLLIN) ClearWakeFd(fds[i].fd);
+        if (fds[i].revents & POLLIN) clearWakeFd(fds[i].fd);
     }
-    if (fds[1].revents) SignalEvents::Handle();
+    if (fds[1].revents) SignalEvents::handle();
 }
+
+} // namespace vektnc

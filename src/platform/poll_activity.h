@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace vektnc {
+
 class PollActivity : public ActivityWait {
 public:
     explicit PollActivity(TerminalKeyboard& keyboard) : keyboard_(keyboard) {}
@@ -24,3 +26,5 @@ private:
     TerminalKeyboard& keyboard_;
     std::vector<int> wakeFds_;
 };
+
+} // namespace vektnc

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+namespace vektnc {
 
 namespace {
 using namespace std::chrono_literals;
@@ -23,11 +23,11 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr const char* DefaultDevices[] = {"/dev/usb/lp0", "/dev/lp0"};
 constexpr auto QueueFinishWait = 2s;
 
-std::string Described(std::string_view what, int error) {
+std::string described(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
-std::vector<std::string> Words(std::string_view line) {
+std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> words;
     while (!line.empty()) {
         const std::size_t start = line.find_first_not_of(' ');
@@ -57,7 +57,7 @@ public:
     SigpipeGuard(const SigpipeGuard&) = delete;
     SigpipeGuard& operator=(const SigpipeGuard&) = delete;
 
-    void TakeBack() {
+    void takeBack() {
         if (wasPending_) return;
         const timespec zero{};
         sigtimedwait(&pipe_, nullptr, &zero);
@@ -85,39 +85,39 @@ struct SpawnSetup {
 };
 } // namespace
 
-bool Printer::OpenConfigured() {
+bool Printer::openConfigured() {
     const char* where = std::getenv("VEKTNC_LPT1");
-    return Open(where != nullptr ? where : "");
+    return open(where != nullptr ? where : "");
 }
 
-bool Printer::Open(std::string_view where, int stallMs) {
-    Close();
+bool Printer::open(std::string_view where, int stallMs) {
+    close();
     stallMs_ = stallMs;
     error_ = 0;
     bool opened = false;
     if (where.empty()) {
         for (const char* device : DefaultDevices) {
-            if ((opened = OpenDevice(device, false))) break;
+            if ((opened = openDevice(device, false))) break;
         }
         if (!opened) failure_ = "none of /dev/usb/lp0, /dev/lp0 opens (set VEKTNC_LPT1)";
     } else if (where.front() == '|') {
-        opened = StartQueue(where.substr(1));
+        opened = startQueue(where.substr(1));
     } else {
-        opened = OpenDevice(std::string(where), true);
+        opened = openDevice(std::string(where), true);
     }
     if (opened) {
         failure_.clear();
-        closeAtEnd_.emplace([this] { Close(); });
+        closeAtEnd_.emplace([this] { close(); });
     }
     return opened;
 }
 
-bool Printer::OpenDevice(const std::string& path, bool create) {
+bool Printer::openDevice(const std::string& path, bool create) {
     const int flags =
         O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_APPEND | (create ? O_CREAT : 0);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
-        failure_ = Described(path, errno);
+        failure_ = described(path, errno);
         return false;
     }
     termios mode{};
@@ -130,15 +130,15 @@ bool Printer::OpenDevice(const std::string& path, bool create) {
     return true;
 }
 
-bool Printer::StartQueue(std::string_view commandLine) {
-    const std::vector<std::string> words = Words(commandLine);
-    if (words.empty()) {
+bool Printer::startQueue(std::string_view commandLine) {
+    const std::vector<std::string> command = words(commandLine);
+    if (command.empty()) {
         failure_ = "VEKTNC_LPT1 names no print command after '|'";
         return false;
     }
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
-        failure_ = Described("pipe", errno);
+        failure_ = described("pipe", errno);
         return false;
     }
     SpawnSetup setup;
@@ -154,7 +154,7 @@ bool Printer::StartQueue(std::string_view commandLine) {
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     pid_t child = -1;
     const int spawned =
@@ -162,7 +162,7 @@ bool Printer::StartQueue(std::string_view commandLine) {
     ::close(ends[0]);
     if (spawned != 0) {
         ::close(ends[1]);
-        failure_ = Described(words.front(), spawned);
+        failure_ = described(command.front(), spawned);
         return false;
     }
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
@@ -171,7 +171,7 @@ bool Printer::StartQueue(std::string_view commandLine) {
     return true;
 }
 
-void Printer::Close() {
+void Printer::close() {
     closeAtEnd_.reset();
     if (fd_ >= 0) {
         if (savedMode_) tcsetattr(fd_, TCSANOW, &*savedMode_);
@@ -191,7 +191,7 @@ void Printer::Close() {
     failure_ = "not opened";
 }
 
-bool Printer::Write(std::string_view bytes) {
+bool Printer::write(std::string_view bytes) {
     if (fd_ < 0) {
         error_ = EBADF;
         return false;
@@ -224,8 +224,10 @@ bool Printer::Write(std::string_view bytes) {
             continue;
         }
         error_ = written < 0 ? errno : EIO;
-        if (error_ == EPIPE) guard.TakeBack();
+        if (error_ == EPIPE) guard.takeBack();
         return false;
     }
     return true;
 }
+
+} // namespace vektnc

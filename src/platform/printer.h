@@ -13,23 +13,25 @@
 #include <sys/types.h>
 #include <termios.h>
 
+namespace vektnc {
+
 class Printer {
 public:
     // How long a printer may take no byte at all before a write gives up.
     static constexpr int DefaultStallMs = 5000;
 
     Printer() = default;
-    ~Printer() { Close(); }
+    ~Printer() { close(); }
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
     // Opens the printer that VEKTNC_LPT1 names (the default devices when it is unset or empty).
-    bool OpenConfigured();
+    bool openConfigured();
     // Opens `where`, written as VEKTNC_LPT1 would be; an earlier printer is closed first.
-    bool Open(std::string_view where, int stallMs = DefaultStallMs);
+    bool open(std::string_view where, int stallMs = DefaultStallMs);
     // Closes the printer; a print queue gets the end of its input and is given a moment to
     // finish its job.
-    void Close();
+    void close();
 
     bool isOpen() const { return fd_ >= 0; }
     // Why no printer opened, as a short text for the operator ("/dev/lp0: Permission denied").
@@ -37,12 +39,12 @@ public:
 
     // Writes every byte; false when the printer refuses them or takes none for the stall time,
     // with error() telling why. A print queue that has gone away never ends the program.
-    bool Write(std::string_view bytes);
+    bool write(std::string_view bytes);
     int error() const { return error_; }
 
 private:
-    bool OpenDevice(const std::string& path, bool create);
-    bool StartQueue(std::string_view commandLine);
+    bool openDevice(const std::string& path, bool create);
+    bool startQueue(std::string_view commandLine);
 
     int fd_ = -1;
     pid_t child_ = -1;
@@ -52,3 +54,5 @@ private:
     std::string failure_ = "not opened";
     int error_ = 0;
 };
+
+} // namespace vektnc

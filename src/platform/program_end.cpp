@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 struct Hooks {
     std::mutex lock;
@@ -14,13 +16,13 @@ struct Hooks {
     int nextId = 1;
 };
 
-Hooks& TheHooks() {
+Hooks& theHooks() {
     static Hooks hooks;
     return hooks;
 }
 
-void RunHooks() {
-    Hooks& hooks = TheHooks();
+void runHooks() {
+    Hooks& hooks = theHooks();
     std::vector<std::pair<int, std::function<void()>>> list;
     {
         std::lock_guard guard(hooks.lock);
@@ -31,33 +33,35 @@ void RunHooks() {
 } // namespace
 
 ProgramEndHook::ProgramEndHook(std::function<void()> hook) {
-    Hooks& hooks = TheHooks();
+    Hooks& hooks = theHooks();
     std::lock_guard guard(hooks.lock);
     id_ = hooks.nextId++;
     hooks.list.emplace_back(id_, std::move(hook));
 }
 
 ProgramEndHook::~ProgramEndHook() {
-    Hooks& hooks = TheHooks();
+    Hooks& hooks = theHooks();
     std::lock_guard guard(hooks.lock);
     std::erase_if(hooks.list, [this](const auto& entry) { return entry.first == id_; });
 }
 
-void EndProgram(int exitCode) {
-    RunHooks();
+void endProgram(int exitCode) {
+    runHooks();
     std::fflush(stdout);
     std::exit(exitCode);
 }
 
-void EndProgramWithMessage(int exitCode, const std::string& message) {
-    RunHooks();
+void endProgramWithMessage(int exitCode, const std::string& message) {
+    runHooks();
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     std::exit(exitCode);
 }
 
-void FatalIoError(int errorNumber) {
-    EndProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
+void fatalIoError(int errorNumber) {
+    endProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
                                            std::strerror(errorNumber));
 }
+
+} // namespace vektnc

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace vektnc {
+
 // Registers an end hook for as long as the object lives.
 class ProgramEndHook {
 public:
@@ -18,11 +20,13 @@ private:
     int id_;
 };
 
-[[noreturn]] void EndProgram(int exitCode);
+[[noreturn]] void endProgram(int exitCode);
 
 // Ends the program and prints `message` on the restored terminal.
-[[noreturn]] void EndProgramWithMessage(int exitCode, const std::string& message);
+[[noreturn]] void endProgramWithMessage(int exitCode, const std::string& message);
 
 // A file or device operation failed where nothing else handles it: prints
 // "I/O error N: <reason>" on the restored terminal and exits with N.
-[[noreturn]] void FatalIoError(int errorNumber);
+[[noreturn]] void fatalIoError(int errorNumber);
+
+} // namespace vektnc

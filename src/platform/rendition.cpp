@@ -3,23 +3,25 @@
 #include <array>
 #include <string_view>
 
+namespace vektnc {
+
 namespace {
 // PC colour numbers (blue is 1, red is 4) in the terminal's order (red is 1, blue is 4).
 constexpr std::array<int, 8> AnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void Parameter(std::string& out, bool& first, int value) {
+void parameter(std::string& out, bool& first, int value) {
     out += first ? "\x1b[" : ";";
     first = false;
     out += std::to_string(value);
 }
 } // namespace
 
-ColourStyle ColourStyleForTerm(const char* term) {
+ColourStyle colourStyleForTerm(const char* term) {
     return term && std::string_view(term).starts_with("linux") ? ColourStyle::BoldForBright
                                                                : ColourStyle::Bright16;
 }
 
-Rendition RenditionOf(std::uint8_t attribute, ColourStyle style, bool shellColours) {
+Rendition renditionOf(std::uint8_t attribute, ColourStyle style, bool shellColours) {
     const int fg = attribute & 0x0F;
     const int bg = (attribute >> 4) & 0x07;
     Rendition r;
@@ -34,17 +36,19 @@ Rendition RenditionOf(std::uint8_t attribute, ColourStyle style, bool shellColou
     return r;
 }
 
-void AppendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to) {
+void appendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to) {
     bool first = true;
     Rendition was;
     if (from) {
         was = *from;
     } else {
-        Parameter(out, first, 0);
+        parameter(out, first, 0);
     }
-    if (was.bold != to.bold) Parameter(out, first, to.bold ? 1 : 22);
-    if (was.blink != to.blink) Parameter(out, first, to.blink ? 5 : 25);
-    if (was.foreground != to.foreground) Parameter(out, first, to.foreground);
-    if (was.background != to.background) Parameter(out, first, to.background);
+    if (was.bold != to.bold) parameter(out, first, to.bold ? 1 : 22);
+    if (was.blink != to.blink) parameter(out, first, to.blink ? 5 : 25);
+    if (was.foreground != to.foreground) parameter(out, first, to.foreground);
+    if (was.background != to.background) parameter(out, first, to.background);
     if (!first) out += 'm';
 }
+
+} // namespace vektnc

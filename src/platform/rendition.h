@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 enum class ColourStyle {
     Bright16,      // bright colours as SGR 90-97 (xterm, VTE, tmux, screen)
     BoldForBright, // bright colours as bold with 30-37 (the Linux console)
 };
 
-ColourStyle ColourStyleForTerm(const char* term);
+ColourStyle colourStyleForTerm(const char* term);
 
 struct Rendition {
     int foreground = 39; // SGR colour numbers
@@ -23,8 +25,10 @@ struct Rendition {
 
 // `shellColours` renders light grey and the black background as the terminal's own default
 // colours, for text that stays in the user's shell.
-Rendition RenditionOf(std::uint8_t attribute, ColourStyle style, bool shellColours = false);
+Rendition renditionOf(std::uint8_t attribute, ColourStyle style, bool shellColours = false);
 
 // Appends the SGR sequence that changes `from` (nullopt: not known) into `to`; nothing when
 // they are the same.
-void AppendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to);
+void appendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to);
+
+} // namespace vektnc

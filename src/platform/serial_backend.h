@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 // The driver's side of the rings as the back end sees it, in the place of the interrupt handler.
 // Each call takes the driver's lock itself; a back end calls them from its own I/O thread, or,
 // without one, from within service() and transmitPending().
@@ -66,6 +68,8 @@ public:
     }
     // A descriptor that becomes readable when a received byte or a link notice may be waiting
     // after the receive ring was found empty; -1 when the back end has none. The waiter clears it
-    // with ClearWakeFd (platform/wake_event.h) before it reads again.
+    // with clearWakeFd (platform/wake_event.h) before it reads again.
     virtual int wakeFd() const { return -1; }
 };
+
+} // namespace vektnc

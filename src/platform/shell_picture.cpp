@@ -4,36 +4,40 @@
 
 #include <algorithm>
 
+namespace vektnc {
+
 namespace {
 // Nothing shows: a blank glyph on the black background.
-bool Blank(const Cell& cell) {
+bool blank(const Cell& cell) {
     return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) && (cell.attr & 0x70) == 0;
 }
 
-int ContentWidth(const Cell* row) {
+int contentWidth(const Cell* row) {
     int width = ScreenColumns;
-    while (width > 0 && Blank(row[width - 1])) --width;
+    while (width > 0 && blank(row[width - 1])) --width;
     return width;
 }
 } // namespace
 
-std::string ShellPictureText(const ScreenPicture& picture, ColourStyle style) {
+std::string shellPictureText(const ScreenPicture& picture, ColourStyle style) {
     const int rows = std::clamp(picture.rows, 0, StoredRows);
     int last = rows;
-    while (last > 0 && ContentWidth(picture.cells + (last - 1) * ScreenColumns) == 0) --last;
+    while (last > 0 && contentWidth(picture.cells + (last - 1) * ScreenColumns) == 0) --last;
     std::string out;
     for (int row = 0; row < last; ++row) {
         const Cell* cells = picture.cells + row * ScreenColumns;
         const Rendition plain;
         Rendition current = plain;
-        for (int column = 0, width = ContentWidth(cells); column < width; ++column) {
-            const Rendition r = RenditionOf(cells[column].attr, style, true);
-            AppendRendition(out, current, r);
+        for (int column = 0, width = contentWidth(cells); column < width; ++column) {
+            const Rendition r = renditionOf(cells[column].attr, style, true);
+            appendRendition(out, current, r);
             current = r;
-            Cp437::AppendUtf8(out, Cp437::ToUnicode(cells[column].ch));
+            Cp437::appendUtf8(out, Cp437::ToUnicode(cells[column].ch));
         }
         if (current != plain) out += "\x1b[0m";
         out += '\n';
     }
     return out;
 }
+
+} // namespace vektnc

@@ -8,4 +8,8 @@
 
 #include <string>
 
-std::string ShellPictureText(const ScreenPicture& picture, ColourStyle style);
+namespace vektnc {
+
+std::string shellPictureText(const ScreenPicture& picture, ColourStyle style);
+
+} // namespace vektnc

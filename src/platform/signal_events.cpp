@@ -7,28 +7,30 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 
 std::atomic<int> pendingTermination{0};
 std::atomic<bool> pendingResize{false};
 std::atomic<int> pipeWriteFd{-1};
 
-int PipeReadFd() {
+int pipeReadFd() {
     static const int readFd = [] {
         int fds[2];
-        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) FatalIoError(errno);
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) fatalIoError(errno);
         pipeWriteFd.store(fds[1]);
         return fds[0];
     }();
     return readFd;
 }
 
-std::function<void()>& ResizeHandler() {
+std::function<void()>& resizeHandler() {
     static std::function<void()> handler;
     return handler;
 }
 
-void Record(int signal) {
+void record(int signal) {
     const int savedErrno = errno;
     if (signal == SIGWINCH)
         pendingResize.store(true);
@@ -43,33 +45,33 @@ void Record(int signal) {
 
 namespace SignalEvents {
 
-int WakeFd() {
-    return PipeReadFd();
+int wakeFd() {
+    return pipeReadFd();
 }
 
-void Handle() {
+void handle() {
     char buffer[64];
-    while (read(PipeReadFd(), buffer, sizeof buffer) > 0) {}
-    CheckTermination();
-    if (pendingResize.exchange(false) && ResizeHandler()) ResizeHandler()();
+    while (read(pipeReadFd(), buffer, sizeof buffer) > 0) {}
+    checkTermination();
+    if (pendingResize.exchange(false) && resizeHandler()) resizeHandler()();
 }
 
-void CheckTermination() {
+void checkTermination() {
     // Taken once: the end hooks may wait themselves and must not end the program again.
     if (pendingTermination.load(std::memory_order_relaxed) == 0) return;
-    if (const int signal = pendingTermination.exchange(0)) EndProgram(128 + signal);
+    if (const int signal = pendingTermination.exchange(0)) endProgram(128 + signal);
 }
 
-void SetResizeHandler(std::function<void()> handler) {
-    ResizeHandler() = std::move(handler);
+void setResizeHandler(std::function<void()> handler) {
+    resizeHandler() = std::move(handler);
 }
 
 } // namespace SignalEvents
 
 SignalWatch::SignalWatch(std::initializer_list<int> signals) {
-    PipeReadFd();
+    pipeReadFd();
     struct sigaction action {};
-    action.sa_handler = Record;
+    action.sa_handler = record;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : signals) {
@@ -82,3 +84,5 @@ SignalWatch::SignalWatch(std::initializer_list<int> signals) {
 SignalWatch::~SignalWatch() {
     for (const auto& [signal, old] : previous_) sigaction(signal, &old, nullptr);
 }
+
+} // namespace vektnc

@@ -2,7 +2,7 @@
 // Signals as events for the program's waits. A handler does no work: it records the signal and
 // writes a byte to a self-pipe, whose read end every blocking wait polls. The wait that wakes
 // then acts in the program's own flow: a termination request (SIGTERM, SIGHUP, SIGINT) ends the
-// program through EndProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
+// program through endProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
 // handler the console registered.
 
 #include <csignal>
@@ -11,17 +11,19 @@
 #include <utility>
 #include <vector>
 
+namespace vektnc {
+
 namespace SignalEvents {
 
 // Readable after a watched signal arrived.
-int WakeFd();
-// For a wait that found WakeFd() readable, or was interrupted: empties the pipe, then ends the
+int wakeFd();
+// For a wait that found wakeFd() readable, or was interrupted: empties the pipe, then ends the
 // program on a termination request, or runs the resize handler after a resize.
-void Handle();
+void handle();
 // Ends the program when a termination request arrived; cheap enough for every pass.
-void CheckTermination();
+void checkTermination();
 
-void SetResizeHandler(std::function<void()> handler);
+void setResizeHandler(std::function<void()> handler);
 
 } // namespace SignalEvents
 
@@ -36,3 +38,5 @@ public:
 private:
     std::vector<std::pair<int, struct sigaction>> previous_;
 };
+
+} // namespace vektnc

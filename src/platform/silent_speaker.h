@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 
+namespace vektnc {
+
 class SilentSpeaker : public Speaker {
 public:
     explicit SilentSpeaker(Clock& clock) : clock_(clock) {}
@@ -14,3 +16,5 @@ public:
 private:
     Clock& clock_;
 };
+
+} // namespace vektnc

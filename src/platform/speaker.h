@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vektnc {
+
 // Square-wave tones, played synchronously: each call returns when its time has passed.
 
 class Speaker {
@@ -7,3 +10,5 @@ public:
     virtual void tone(unsigned hertz, unsigned milliseconds) = 0;
     virtual void silence(unsigned milliseconds) = 0;
 };
+
+} // namespace vektnc

@@ -5,8 +5,10 @@
 #include <ctime>
 #include <poll.h>
 
+namespace vektnc {
+
 namespace {
-std::int64_t MonotonicNs() {
+std::int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
@@ -40,17 +42,19 @@ CalendarDate SystemClock::date() {
 }
 
 void SystemClock::delay(unsigned milliseconds) {
-    const std::int64_t deadline = MonotonicNs() + std::int64_t{milliseconds} * 1000000;
+    const std::int64_t deadline = monotonicNs() + std::int64_t{milliseconds} * 1000000;
     // The wait watches the signal pipe rather than relying on being interrupted, since a
     // signal may be delivered to another thread.
-    for (std::int64_t left; (left = deadline - MonotonicNs()) > 0;) {
-        pollfd wake{SignalEvents::WakeFd(), POLLIN, 0};
+    for (std::int64_t left; (left = deadline - monotonicNs()) > 0;) {
+        pollfd wake{SignalEvents::wakeFd(), POLLIN, 0};
         const timespec timeout{static_cast<time_t>(left / 1000000000),
                                static_cast<long>(left % 1000000000)};
-        if (ppoll(&wake, 1, &timeout, nullptr) != 0) SignalEvents::Handle();
+        if (ppoll(&wake, 1, &timeout, nullptr) != 0) SignalEvents::handle();
     }
 }
 
 std::int64_t SystemClock::monotonicMs() {
-    return MonotonicNs() / 1000000;
+    return monotonicNs() / 1000000;
 }
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+namespace vektnc {
+
 class SystemClock : public Clock {
 public:
     TimeOfDay timeOfDay() override;
@@ -20,3 +22,5 @@ private:
     std::time_t brokenDownSecond_ = -1;
     std::tm brokenDown_{};
 };
+
+} // namespace vektnc

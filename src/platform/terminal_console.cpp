@@ -8,14 +8,16 @@
 #include <sys/ioctl.h>
 #include <vector>
 
+namespace vektnc {
+
 TerminalConsole::TerminalConsole(TerminalSession& session, ColourStyle style)
     : session_(session), fd_(session.outputFd()), style_(style), resizeWatch_({SIGWINCH}) {
     readSize();
-    SignalEvents::SetResizeHandler([this] { resized(); });
+    SignalEvents::setResizeHandler([this] { resized(); });
 }
 
 TerminalConsole::~TerminalConsole() {
-    SignalEvents::SetResizeHandler(nullptr);
+    SignalEvents::setResizeHandler(nullptr);
 }
 
 void TerminalConsole::present(const ScreenPicture& picture) {
@@ -85,10 +87,10 @@ void TerminalConsole::paint(unsigned bells) {
                 const Cell cell = wanted_[i];
                 if (!whole && shown_[i] == cell) continue;
                 moveTo(column, row);
-                const Rendition r = RenditionOf(cell.attr, style_);
-                AppendRendition(out_, rendition_, r);
+                const Rendition r = renditionOf(cell.attr, style_);
+                appendRendition(out_, rendition_, r);
                 rendition_ = r;
-                Cp437::AppendUtf8(out_, Cp437::ToUnicode(cell.ch));
+                Cp437::appendUtf8(out_, Cp437::ToUnicode(cell.ch));
                 shown_[i] = cell;
                 // Past the last column the terminal leaves its cursor where it was.
                 atColumn_ = column < ScreenColumns ? column + 1 : 0;
@@ -140,5 +142,7 @@ void TerminalConsole::paintNotice() {
 }
 
 void TerminalConsole::writeOut() {
-    if (const int error = WriteAll(fd_, out_)) FatalIoError(error);
+    if (const int error = writeAll(fd_, out_)) fatalIoError(error);
 }
+
+} // namespace vektnc

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+namespace vektnc {
+
 class TerminalConsole : public Console {
 public:
     // Paints on the session's output; the picture kept after exit is printed by the session.
@@ -26,8 +28,8 @@ public:
     void keepAfterExit(const ScreenPicture& picture) override;
 
     // Readable after a resize (or a termination request); the waits poll it and call
-    // SignalEvents::Handle(), which repaints the last picture in the new size.
-    static int wakeFd() { return SignalEvents::WakeFd(); }
+    // SignalEvents::handle(), which repaints the last picture in the new size.
+    static int wakeFd() { return SignalEvents::wakeFd(); }
 
 private:
     void resized();
@@ -60,3 +62,5 @@ private:
 
     std::string out_;
 };
+
+} // namespace vektnc

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 std::int64_t NowMs(clockid_t clock) {
     timespec ts{};
@@ -23,7 +25,7 @@ std::int64_t NowMs(clockid_t clock) {
 TerminalKeyboard::TerminalKeyboard(int inputFd, int escapeMs) : fd_(inputFd), escapeMs_(escapeMs) {}
 
 bool TerminalKeyboard::keyPressed() {
-    SignalEvents::CheckTermination();
+    SignalEvents::checkTermination();
     if (!codes_.empty()) return true;
     // The coarse clock is read without entering the kernel; it moves every few milliseconds.
     const std::int64_t now = NowMs(CLOCK_MONOTONIC_COARSE);
@@ -36,16 +38,16 @@ bool TerminalKeyboard::keyPressed() {
 
 std::uint8_t TerminalKeyboard::readKey() {
     for (;;) {
-        SignalEvents::CheckTermination();
+        SignalEvents::checkTermination();
         readAvailable();
         if (decode()) {
             const std::uint8_t code = codes_.front();
             codes_.pop_front();
             return code;
         }
-        std::array<pollfd, 2> fds = {{{fd_, POLLIN, 0}, {SignalEvents::WakeFd(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds = {{{fd_, POLLIN, 0}, {SignalEvents::wakeFd(), POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), msUntilDecision()) > 0 && fds[1].revents)
-            SignalEvents::Handle();
+            SignalEvents::handle();
     }
 }
 
@@ -68,7 +70,7 @@ void TerminalKeyboard::readAvailable() {
             if (static_cast<std::size_t>(n) < sizeof buffer) return;
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             // The terminal has gone: end as a hang-up does.
-            EndProgram(128 + SIGHUP);
+            endProgram(128 + SIGHUP);
         } else {
             return;
         }
@@ -87,3 +89,5 @@ bool TerminalKeyboard::decode() {
     if (key.isExtended()) codes_.push_back(key.scan);
     return true;
 }
+
+} // namespace vektnc

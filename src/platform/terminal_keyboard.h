@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 
+namespace vektnc {
+
 class TerminalKeyboard : public Keyboard {
 public:
     static constexpr int DefaultEscapeMs = 40;
@@ -42,3 +44,5 @@ private:
     std::int64_t lastByteMs_ = 0;
     std::int64_t nextCheckMs_ = 0;
 };
+
+} // namespace vektnc

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string_view>
 
+namespace vektnc {
+
 namespace {
 
 constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?1l\x1b>";
@@ -25,7 +27,7 @@ CrashRestore crash;
 
 // Only async-signal-safe calls. SA_RESETHAND has put the default action back, and SA_NODEFER
 // lets the raised signal act at once.
-void OnCrash(int signal) {
+void onCrash(int signal) {
     if (crash.armed.exchange(false)) {
         [[maybe_unused]] const auto n =
             write(crash.outputFd, RestoreSequence.data(), RestoreSequence.size());
@@ -34,26 +36,26 @@ void OnCrash(int signal) {
     raise(signal);
 }
 
-void ArmCrashRestore(int inputFd, int outputFd, const termios& modes) {
+void armCrashRestore(int inputFd, int outputFd, const termios& modes) {
     crash.inputFd = inputFd;
     crash.outputFd = outputFd;
     crash.modes = modes;
     crash.armed = true;
     struct sigaction action {};
-    action.sa_handler = OnCrash;
+    action.sa_handler = onCrash;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     for (std::size_t i = 0; i < CrashSignals.size(); ++i)
         sigaction(CrashSignals[i], &action, &crash.previous[i]);
 }
 
-void DisarmCrashRestore() {
+void disarmCrashRestore() {
     crash.armed = false;
     for (std::size_t i = 0; i < CrashSignals.size(); ++i)
         sigaction(CrashSignals[i], &crash.previous[i], nullptr);
 }
 
-termios RawModes(const termios& saved) {
+termios rawModes(const termios& saved) {
     termios raw = saved;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     // Output processing stays as it was, so that newline still means a new line.
@@ -72,8 +74,8 @@ TerminalSession::TerminalSession(int inputFd, int outputFd)
       endHook_([this] { leave(); }) {
     terminal_ = isatty(inputFd) && isatty(outputFd) && tcgetattr(inputFd, &saved_) == 0;
     if (!terminal_) return;
-    raw_ = RawModes(saved_);
-    ArmCrashRestore(inputFd_, outputFd_, saved_);
+    raw_ = rawModes(saved_);
+    armCrashRestore(inputFd_, outputFd_, saved_);
     enter();
 }
 
@@ -83,7 +85,7 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::enter() {
     tcsetattr(inputFd_, TCSANOW, &raw_);
-    WriteAll(outputFd_, EnterSequence);
+    writeAll(outputFd_, EnterSequence);
     inside_ = true;
     crash.armed = true;
 }
@@ -91,7 +93,7 @@ void TerminalSession::enter() {
 void TerminalSession::restore() {
     crash.armed = false;
     inside_ = false;
-    WriteAll(outputFd_, RestoreSequence);
+    writeAll(outputFd_, RestoreSequence);
     tcsetattr(inputFd_, TCSADRAIN, &saved_);
 }
 
@@ -113,7 +115,7 @@ void TerminalSession::resume() {
 }
 
 void TerminalSession::keepAfterExit(const ScreenPicture& picture, ColourStyle style) {
-    keptPicture_ = ShellPictureText(picture, style);
+    keptPicture_ = shellPictureText(picture, style);
 }
 
 void TerminalSession::leave() {
@@ -121,7 +123,9 @@ void TerminalSession::leave() {
     left_ = true;
     if (terminal_) {
         if (inside_) restore();
-        DisarmCrashRestore();
+        disarmCrashRestore();
     }
-    WriteAll(outputFd_, keptPicture_);
+    writeAll(outputFd_, keptPicture_);
 }
+
+} // namespace vektnc

@@ -3,7 +3,7 @@
 // included, reaches the program as a byte), the alternate screen, no automatic wrap. Everything
 // is put back on every way out: the destructor, the end hooks of EndProgram and FatalIoError,
 // a termination request (SIGTERM, SIGHUP, SIGINT: recorded, then acted on by the waits through
-// EndProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
+// endProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
 // is restored from the handler, then the signal kills the program as it would have).
 // One session at a time.
 
@@ -17,6 +17,8 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+
+namespace vektnc {
 
 class TerminalSession {
 public:
@@ -64,3 +66,5 @@ private:
     SignalWatch terminationWatch_;
     ProgramEndHook endHook_;
 };
+
+} // namespace vektnc

@@ -7,8 +7,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+namespace vektnc {
+
 WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (fd_ < 0) FatalIoError(errno);
+    if (fd_ < 0) fatalIoError(errno);
 }
 
 WakeEvent::~WakeEvent() {
@@ -22,10 +24,12 @@ void WakeEvent::signal() const {
 }
 
 void WakeEvent::clear() const {
-    ClearWakeFd(fd_);
+    clearWakeFd(fd_);
 }
 
-void ClearWakeFd(int fd) {
+void clearWakeFd(int fd) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(fd, &count, sizeof count);
 }
+
+} // namespace vektnc

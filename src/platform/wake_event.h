@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vektnc {
+
 // A wake-up that another thread can give to one that sleeps in poll(): an eventfd that is
 // readable from signal() until clear().
 
@@ -18,4 +21,6 @@ private:
 };
 
 // Clears the wake-up behind a descriptor handed out by WakeEvent::fd().
-void ClearWakeFd(int fd);
+void clearWakeFd(int fd);
+
+} // namespace vektnc

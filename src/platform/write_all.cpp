@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-int WriteAll(int fd, std::string_view text) {
+namespace vektnc {
+
+int writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n > 0) {
@@ -18,3 +20,5 @@ int WriteAll(int fd, std::string_view text) {
     }
     return 0;
 }
+
+} // namespace vektnc

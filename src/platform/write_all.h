@@ -4,5 +4,9 @@
 
 #include <string_view>
 
+namespace vektnc {
+
 // 0, or the errno of the failed write.
-int WriteAll(int fd, std::string_view text);
+int writeAll(int fd, std::string_view text);
+
+} // namespace vektnc

@@ -1,12 +1,14 @@
-#include "core/context.h"
 #include "platform/keys.h"
 #include "present/help_title.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+
+namespace vektnc {
 
 namespace {
 struct KeyLine {
@@ -33,30 +35,30 @@ constexpr std::size_t SeparatorColumn = 36;
 constexpr std::size_t RightKeyEnd = 44;
 constexpr std::size_t EntryGlue = 3; // " : "
 
-void WriteColoured(Context& ctx, int colour, std::string_view text) {
+void writeColoured(Context& ctx, PcColour colour, std::string_view text) {
     ctx.screen.textColor(colour);
     ctx.screen.write(text);
 }
 
-std::string Spaces(std::size_t count) {
+std::string spaces(std::size_t count) {
     return std::string(count, ' ');
 }
 
 // Key name in white, " : " in light green, label in light cyan.
-void WriteEntry(Context& ctx, std::string_view key, std::string_view label) {
-    WriteColoured(ctx, 15, key);
-    WriteColoured(ctx, 10, " : ");
-    WriteColoured(ctx, 11, label);
+void writeEntry(Context& ctx, std::string_view key, std::string_view label) {
+    writeColoured(ctx, PcColour::White, key);
+    writeColoured(ctx, PcColour::LightGreen, " : ");
+    writeColoured(ctx, PcColour::LightCyan, label);
 }
 
-void WriteKeyLine(Context& ctx, const KeyLine& line) {
-    ctx.screen.write(Spaces(LeftKeyEnd - line.leftKey.size()));
-    WriteEntry(ctx, line.leftKey, line.leftLabel);
+void writeKeyLine(Context& ctx, const KeyLine& line) {
+    ctx.screen.write(spaces(LeftKeyEnd - line.leftKey.size()));
+    writeEntry(ctx, line.leftKey, line.leftLabel);
     const std::size_t leftEnd = LeftKeyEnd + EntryGlue + line.leftLabel.size();
-    ctx.screen.write(Spaces(SeparatorColumn - 1 - leftEnd));
-    WriteColoured(ctx, 3, "\xba ");
-    ctx.screen.write(Spaces(RightKeyEnd - (SeparatorColumn + 1) - line.rightKey.size()));
-    WriteEntry(ctx, line.rightKey, line.rightLabel);
+    ctx.screen.write(spaces(SeparatorColumn - 1 - leftEnd));
+    writeColoured(ctx, PcColour::Cyan, "\xba ");
+    ctx.screen.write(spaces(RightKeyEnd - (SeparatorColumn + 1) - line.rightKey.size()));
+    writeEntry(ctx, line.rightKey, line.rightLabel);
     ctx.screen.writeLn();
 }
 } // namespace
@@ -65,19 +67,19 @@ void WriteKeyLine(Context& ctx, const KeyLine& line) {
 // scrolls out of sight.
 void ShowHelp(Context& ctx) {
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 5, 5, 75, 21, PopupFrameAttr, 4);
-    HideCursor(ctx);
-    screen.textBackground(1);
+    OpenPopup(ctx.screen, 5, 5, 75, 21, PopupFrameAttr, 4);
+    HideCursor(ctx.screen);
+    screen.textBackground(PcColour::Blue);
     screen.clrScr();
 
-    WriteColoured(ctx, 15, "             VEK TNC Terminal");
-    WriteColoured(ctx, 14, "  -  written by KORVAN");
+    writeColoured(ctx, PcColour::White, "             VEK TNC Terminal");
+    writeColoured(ctx, PcColour::Yellow, "  -  written by KORVAN");
     screen.writeLn();
     screen.writeLn();
-    for (const KeyLine& line : KeyLines) WriteKeyLine(ctx, line);
+    for (const KeyLine& line : KeyLines) writeKeyLine(ctx, line);
     screen.writeLn();
-    WriteColoured(ctx, 15,
-                  "     ALT-X to Exit Program" + Spaces(12) + "  Press ESC to Quit Help Menu");
+    writeColoured(ctx, PcColour::White,
+                  "     ALT-X to Exit Program" + spaces(12) + "  Press ESC to Quit Help Menu");
 
     for (;;) {
         const std::uint8_t key = ctx.ReadKey();
@@ -87,6 +89,8 @@ void ShowHelp(Context& ctx) {
             break;
         }
     }
-    ClosePopup(ctx);
-    ShowCursor(ctx);
+    ClosePopup(ctx.screen);
+    ShowCursor(ctx.screen);
 }
+
+} // namespace vektnc

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace vektnc {
+
 namespace {
 constexpr std::array<std::string_view, 26> LetterCodes{
     ".-",   "-...", "-.-.", "-..",  ".",   "..-.", "--.",  "....", "..",
@@ -13,15 +15,15 @@ constexpr std::array<std::string_view, 10> DigitCodes{"-----", ".----", "..---",
                                                       ".....", "-....", "--...", "---..", "----."};
 } // namespace
 
-std::string_view MorseCode(char letter) {
+std::string_view morseCode(char letter) {
     if (letter >= 'a' && letter <= 'z') return LetterCodes[static_cast<std::size_t>(letter - 'a')];
     if (letter >= 'A' && letter <= 'Z') return LetterCodes[static_cast<std::size_t>(letter - 'A')];
     if (letter >= '0' && letter <= '9') return DigitCodes[static_cast<std::size_t>(letter - '0')];
     return {};
 }
 
-void KeyMorseLetter(Context& ctx, char letter) {
-    for (char element : MorseCode(letter)) {
+void keyMorseLetter(Context& ctx, char letter) {
+    for (char element : morseCode(letter)) {
         if (element == '.') {
             Dit(ctx);
         } else {
@@ -29,3 +31,5 @@ void KeyMorseLetter(Context& ctx, char letter) {
         }
     }
 }
+
+} // namespace vektnc

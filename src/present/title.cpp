@@ -1,10 +1,12 @@
-#include "core/context.h"
 #include "present/help_title.h"
 #include "present/morse.h"
 #include "present/tones.h"
 #include "screen/windows.h"
+#include "state/context.h"
 
 #include <string>
+
+namespace vektnc {
 
 namespace {
 constexpr int BoxLeft = 11, BoxTop = 10, BoxRight = 67, BoxBottom = 12;
@@ -13,7 +15,7 @@ constexpr std::size_t EdgeLength = 53;
 constexpr std::string_view ByLine = " written by KORVAN 1997 ";
 constexpr unsigned ShownMs = 3000;
 
-std::string Edge(char left, char right) {
+std::string edge(char left, char right) {
     return std::string(" ") + left + std::string(EdgeLength, '\xcd') + right;
 }
 } // namespace
@@ -22,24 +24,24 @@ void ShowTitle(Context& ctx) {
     Screen& screen = ctx.screen;
     const TextWindow remembered = screen.window();
     const std::uint8_t rememberedAttr = screen.textAttr();
-    HideCursor(ctx);
+    HideCursor(ctx.screen);
 
     screen.setWindow(BoxLeft, BoxTop, BoxRight, BoxBottom);
-    screen.textBackground(1);
+    screen.textBackground(PcColour::Blue);
     screen.clrScr();
-    screen.textColor(3);
-    screen.writeLn(Edge('\xd5', '\xb8'));
+    screen.textColor(PcColour::Cyan);
+    screen.writeLn(edge('\xd5', '\xb8'));
     screen.write(" \xb3 ");
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write("       Packet Terminal " + ctx.state.versionText.str());
     screen.write(ByLine);
-    screen.textColor(3);
+    screen.textColor(PcColour::Cyan);
     screen.writeLn("\xb3");
     // The last row of the box: ending this line would scroll the box.
-    screen.write(Edge('\xd4', '\xbe'));
+    screen.write(edge('\xd4', '\xbe'));
 
     screen.gotoXY(4, 2);
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     if (ctx.state.quiet) {
         screen.write(TitleCallSign);
     } else {
@@ -50,5 +52,7 @@ void ShowTitle(Context& ctx) {
     screen.setWindow(remembered.left, remembered.top, remembered.right, remembered.bottom);
     screen.setTextAttr(rememberedAttr);
     screen.clrScr();
-    ShowCursor(ctx);
+    ShowCursor(ctx.screen);
 }
+
+} // namespace vektnc

@@ -1,7 +1,9 @@
 #include "present/tones.h"
 
-#include "core/context.h"
 #include "present/morse.h"
+#include "state/context.h"
+
+namespace vektnc {
 
 namespace {
 // 800 Hz keyed at 12 words per minute: a dit of 100 ms, a dah of three, one dit of space after
@@ -14,29 +16,29 @@ constexpr unsigned LetterGapMs = 1000;
 
 void Dit(Context& ctx) {
     ctx.Tone(KeyHertz, DitMs);
-    ctx.Silence(ElementGapMs);
+    ctx.silence(ElementGapMs);
 }
 
 void Dah(Context& ctx) {
     ctx.Tone(KeyHertz, 3 * DitMs);
-    ctx.Silence(ElementGapMs);
+    ctx.silence(ElementGapMs);
 }
 
 void LetterGap(Context& ctx) {
-    ctx.Silence(LetterGapMs);
+    ctx.silence(LetterGapMs);
 }
 
 void CQTones(Context& ctx) {
     for (char letter : {'C', 'Q'}) {
-        KeyMorseLetter(ctx, letter);
+        keyMorseLetter(ctx, letter);
         LetterGap(ctx);
     }
 }
 
 // S and K run together: the end-of-contact sign.
 void ClosingTones(Context& ctx) {
-    KeyMorseLetter(ctx, 'S');
-    KeyMorseLetter(ctx, 'K');
+    keyMorseLetter(ctx, 'S');
+    keyMorseLetter(ctx, 'K');
 }
 
 void RisingTones(Context& ctx) {
@@ -46,7 +48,9 @@ void RisingTones(Context& ctx) {
 void CallSignTones(Context& ctx) {
     for (std::size_t i = 0; i < TitleCallSign.size(); ++i) {
         ctx.screen.write(static_cast<std::uint8_t>(TitleCallSign[i]));
-        KeyMorseLetter(ctx, TitleCallSign[i]);
+        keyMorseLetter(ctx, TitleCallSign[i]);
         if (i + 1 < TitleCallSign.size()) LetterGap(ctx);
     }
 }
+
+} // namespace vektnc

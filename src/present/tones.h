@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vektnc {
+
 // The tone cues. Each returns when its sound has ended; the callers test the quiet flag.
 
 class Context;
@@ -11,3 +14,5 @@ void ClosingTones(Context& ctx);
 void RisingTones(Context& ctx);
 // Keys "KORVAN" in Morse, writing each letter at the cursor just before it is keyed.
 void CallSignTones(Context& ctx);
+
+} // namespace vektnc

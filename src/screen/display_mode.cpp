@@ -1,35 +1,36 @@
 #include "screen/display_mode.h"
 
-#include "core/context.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 
 #include <algorithm>
 
-void SetTextMode(Context& ctx, int rows) {
-    Screen& screen = ctx.screen;
+namespace vektnc {
+
+void setTextMode(Screen& screen, int rows) {
     std::fill_n(screen.cells(), ScreenColumns * StoredRows, Cell{});
     screen.setRowsShown(rows);
     screen.setTextAttr(0x07);
     screen.setWindow(1, 1, ScreenColumns, rows);
 }
 
-void ToggleDisplayMode(Context& ctx) {
-    Screen& screen = ctx.screen;
-    SaveScreen(ctx);
-    if (ctx.state.displayMode == DisplayMode::CGA) {
-        ctx.state.displayMode = DisplayMode::VGA;
+void ToggleDisplayMode(Screen& screen, DisplayMode& mode) {
+    SaveScreen(screen);
+    if (mode == DisplayMode::CGA) {
+        mode = DisplayMode::VGA;
         const int x = screen.whereX();
         const int y = screen.whereY();
-        SetTextMode(ctx, 50);
-        ClosePopup(ctx);
-        RestoreTerminalWindow(ctx);
+        setTextMode(screen, 50);
+        ClosePopup(screen);
+        RestoreTerminalWindow(screen);
         screen.gotoXY(x, y);
     } else {
-        ctx.state.displayMode = DisplayMode::CGA;
-        SetTextMode(ctx, 25);
-        ClosePopup(ctx);
-        RestoreTerminalWindow(ctx);
+        mode = DisplayMode::CGA;
+        setTextMode(screen, 25);
+        ClosePopup(screen);
+        RestoreTerminalWindow(screen);
         screen.clrScr();
     }
 }
+
+} // namespace vektnc

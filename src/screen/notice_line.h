@@ -1,9 +1,13 @@
 #pragma once
 
+#include "screen/screen.h"
+
 #include <string_view>
 
-class Context;
+namespace vektnc {
 
 // A notice for the operator in the terminal window, on a line of its own and in `colour`; the
 // text colour in force is kept. The text is cut to one row, so nothing wraps.
-void WriteNoticeLine(Context& ctx, std::string_view text, int colour);
+void writeNoticeLine(Screen& screen, std::string_view text, PcColour colour);
+
+} // namespace vektnc

@@ -1,16 +1,13 @@
 #include "screen/popup.h"
 
-#include "core/context.h"
-#include "platform/program_end.h"
 #include "screen/windows.h"
 
 #include <algorithm>
 #include <array>
-#include <new>
+
+namespace vektnc {
 
 namespace {
-constexpr int SavedCells = ScreenColumns * 25;
-
 struct FrameChars {
     std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
 };
@@ -23,40 +20,34 @@ constexpr std::array<FrameChars, 5> FrameStyles{{
     {'+', '+', '+', '+', '-', '|'},
 }};
 
-void ClosePopupInto(Context& ctx, int terminalBottom) {
-    SavedScreen& slot = ctx.saveSlot;
-    if (slot.cells) {
-        std::copy_n(slot.cells.get(), SavedCells, ctx.screen.cells());
-        slot.cells.reset();
+void closePopupInto(Screen& screen, int terminalBottom) {
+    SavedScreen& slot = screen.saveSlot;
+    if (slot.held) {
+        std::copy(slot.cells.begin(), slot.cells.end(), screen.cells());
+        slot.held = false;
     }
-    ctx.screen.setWindow(1, 5, ScreenColumns, terminalBottom);
-    ctx.screen.setTextAttr(slot.attr);
-    ctx.screen.gotoXY(slot.cursorX, slot.cursorY);
-    ShowCursor(ctx);
+    screen.setWindow(1, 5, ScreenColumns, terminalBottom);
+    screen.setTextAttr(slot.attr);
+    screen.gotoXY(slot.cursorX, slot.cursorY);
+    ShowCursor(screen);
 }
 } // namespace
 
-void SaveScreen(Context& ctx) {
-    SavedScreen& slot = ctx.saveSlot;
-    slot.cursorX = ctx.screen.whereX();
-    slot.cursorY = ctx.screen.whereY();
-    slot.attr = ctx.screen.textAttr();
-    slot.cells.reset(new (std::nothrow) Cell[SavedCells]);
-    if (!slot.cells) {
-        ctx.screen.writeLn("Can't allocate memory for screen image");
-        ctx.Present();
-        EndProgram(1);
-    }
-    std::copy_n(ctx.screen.cells(), SavedCells, slot.cells.get());
-    ShowCursor(ctx);
+void SaveScreen(Screen& screen) {
+    SavedScreen& slot = screen.saveSlot;
+    slot.cursorX = screen.whereX();
+    slot.cursorY = screen.whereY();
+    slot.attr = screen.textAttr();
+    std::copy_n(screen.cells(), slot.cells.size(), slot.cells.begin());
+    slot.held = true;
+    ShowCursor(screen);
 }
 
-void OpenPopup(Context& ctx, int left, int top, int right, int bottom, std::uint8_t attr,
+void OpenPopup(Screen& screen, int left, int top, int right, int bottom, std::uint8_t attr,
                int style) {
-    SaveScreen(ctx);
-    Screen& screen = ctx.screen;
+    SaveScreen(screen);
     screen.setWindow(1, 1, ScreenColumns, 24);
-    HideCursor(ctx);
+    HideCursor(screen);
     const FrameChars& frame = FrameStyles[std::clamp(style, 1, 5) - 1];
     screen.poke(left, top, frame.topLeft, attr);
     screen.poke(right, top, frame.topRight, attr);
@@ -79,10 +70,12 @@ void OpenPopup(Context& ctx, int left, int top, int right, int bottom, std::uint
     screen.setWindow(left + 1, top + 1, right - 1, bottom - 1);
 }
 
-void ClosePopup(Context& ctx) {
-    ClosePopupInto(ctx, ctx.state.displayMode == DisplayMode::VGA ? 50 : 25);
+void ClosePopup(Screen& screen) {
+    closePopupInto(screen, screen.rowsShown());
 }
 
-void CloseCallbookPopup(Context& ctx) {
-    ClosePopupInto(ctx, 25);
+void closeCallbookPopup(Screen& screen) {
+    closePopupInto(screen, 25);
 }
+
+} // namespace vektnc

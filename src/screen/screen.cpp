@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vektnc {
+
 Screen::Screen() {
     cells_.fill(Cell{});
 }
@@ -31,13 +33,12 @@ void Screen::gotoXY(int x, int y) {
     ++changes_;
 }
 
-void Screen::textColor(int foreground) {
-    attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (foreground & 0x0f) |
-                                      ((foreground & 0x10) ? 0x80 : 0));
+void Screen::textColor(PcColour foreground) {
+    attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | (ColourNumber(foreground) & 0x0f));
 }
 
-void Screen::textBackground(int background) {
-    attr_ = static_cast<std::uint8_t>((attr_ & 0x8f) | ((background & 0x07) << 4));
+void Screen::textBackground(PcColour background) {
+    attr_ = static_cast<std::uint8_t>((attr_ & 0x8f) | ((ColourNumber(background) & 0x07) << 4));
 }
 
 void Screen::fillRow(int row, int fromColumn, int toColumn) {
@@ -137,3 +138,5 @@ ScreenPicture Screen::picture() const {
         cells_.data(),  rowsShown_, window_.left + cursorX_ - 1, window_.top + cursorY_ - 1,
         cursorVisible_, bells_};
 }
+
+} // namespace vektnc

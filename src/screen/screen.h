@@ -5,15 +5,27 @@
 // corner (1, 1).
 
 #include "platform/cell.h"
+#include "screen/pc_colour.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+namespace vektnc {
+
 struct TextWindow {
     int left = 1, top = 1, right = ScreenColumns, bottom = 25;
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
+};
+
+// The one save slot that pop-ups use: the first 25 rows, the cursor within the window that was
+// active and the text attribute. Pop-ups do not nest.
+struct SavedScreen {
+    std::array<Cell, ScreenColumns * 25> cells{};
+    bool held = false;
+    int cursorX = 1, cursorY = 1;
+    std::uint8_t attr = 0x07;
 };
 
 class Screen {
@@ -42,9 +54,9 @@ public:
 
     std::uint8_t textAttr() const { return attr_; }
     void setTextAttr(std::uint8_t attr) { attr_ = attr; }
-    // Foreground 0-15 (16 and above also set blink); background 0-7.
-    void textColor(int foreground);
-    void textBackground(int background);
+    // The foreground colour clears blink; a background takes colours 0-7.
+    void textColor(PcColour foreground);
+    void textBackground(PcColour background);
 
     // Writes at the cursor with the window's handling of control characters: 7 beeps, 8 moves
     // left unless in the first column, 10 moves down (scrolling at the bottom), 13 goes to the
@@ -72,6 +84,8 @@ public:
 
     ScreenPicture picture() const;
 
+    SavedScreen saveSlot;
+
 private:
     static int index(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
     void lineFeed();
@@ -87,3 +101,5 @@ private:
     unsigned bells_ = 0;
     std::uint64_t changes_ = 0;
 };
+
+} // namespace vektnc

@@ -1,9 +1,10 @@
 #include "screen/status_area.h"
 
-#include "core/context.h"
 #include "screen/windows.h"
 
 #include <string>
+
+namespace vektnc {
 
 namespace {
 constexpr std::string_view KeyHints =
@@ -13,41 +14,40 @@ constexpr std::string_view FieldLabels =
 constexpr std::string_view Title = " KORVAN TNC Terminal ";
 } // namespace
 
-void DrawStatusArea(Context& ctx) {
-    Screen& screen = ctx.screen;
-    SelectStatusWindow(ctx);
-    screen.textBackground(0);
+void DrawStatusArea(Screen& screen) {
+    SelectStatusWindow(screen);
+    screen.textBackground(PcColour::Black);
     screen.clrScr();
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.writeLn(KeyHints);
-    SetColours(ctx, 7, 0);
+    SetColours(screen, PcColour::LightGrey, PcColour::Black);
     screen.writeLn(FieldLabels);
     screen.writeLn();
-    SetColours(ctx, 15, 0);
+    SetColours(screen, PcColour::White, PcColour::Black);
     screen.write(std::string(1, '\xc3') + std::string(26, '\xc4'));
-    SetColours(ctx, 11, 1);
+    SetColours(screen, PcColour::LightCyan, PcColour::Blue);
     screen.write(Title);
-    SetColours(ctx, 15, 0);
+    SetColours(screen, PcColour::White, PcColour::Black);
     screen.writeLn(std::string(30, '\xc4') + std::string(1, '\xb4'));
-    screen.textColor(7);
+    screen.textColor(PcColour::LightGrey);
 }
 
-void ShowDate(Context& ctx) {
-    const CalendarDate date = ctx.Today();
-    SelectStatusWindow(ctx);
-    ctx.screen.gotoXY(56, 2);
-    ctx.screen.textColor(13);
-    ctx.screen.write(TwoDigits(date.month) + "/" + TwoDigits(date.day) + "/" +
-                     std::to_string(date.year));
-    RestoreTerminalWindow(ctx);
+void ShowDate(Screen& screen, const CalendarDate& date) {
+    SelectStatusWindow(screen);
+    screen.gotoXY(56, 2);
+    screen.textColor(PcColour::LightMagenta);
+    screen.write(TwoDigits(date.month) + "/" + TwoDigits(date.day) + "/" +
+                 std::to_string(date.year));
+    RestoreTerminalWindow(screen);
 }
 
-void ShowClock(Context& ctx) {
-    HideCursor(ctx);
-    const TimeOfDay time = ctx.Now();
-    WriteStatusField(ctx, 70, 2, [&] {
-        ctx.screen.textColor(13);
-        ctx.screen.writeLn(TwoDigits(time.hour) + ":" + TwoDigits(time.minute));
+void ShowClock(Screen& screen, const TimeOfDay& time) {
+    HideCursor(screen);
+    writeStatusField(screen, 70, 2, [&] {
+        screen.textColor(PcColour::LightMagenta);
+        screen.writeLn(TwoDigits(time.hour) + ":" + TwoDigits(time.minute));
     });
-    ShowCursor(ctx);
+    ShowCursor(screen);
 }
+
+} // namespace vektnc

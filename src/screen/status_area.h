@@ -2,8 +2,13 @@
 // The status area of rows 1-4: key hints, field labels with date and clock, field values, and
 // the separator with the program's title.
 
-class Context;
+#include "platform/clock.h"
+#include "screen/screen.h"
 
-void DrawStatusArea(Context& ctx);
-void ShowDate(Context& ctx);
-void ShowClock(Context& ctx);
+namespace vektnc {
+
+void DrawStatusArea(Screen& screen);
+void ShowDate(Screen& screen, const CalendarDate& date);
+void ShowClock(Screen& screen, const TimeOfDay& time);
+
+} // namespace vektnc

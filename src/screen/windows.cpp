@@ -1,26 +1,26 @@
 #include "screen/windows.h"
 
-#include "core/context.h"
+namespace vektnc {
 
-void SelectStatusWindow(Context& ctx) {
-    ctx.screen.setWindow(1, 1, ScreenColumns, 5);
+void SelectStatusWindow(Screen& screen) {
+    screen.setWindow(1, 1, ScreenColumns, 5);
 }
 
-void RestoreTerminalWindow(Context& ctx) {
-    ctx.screen.setWindow(1, 5, ScreenColumns, ctx.state.displayMode == DisplayMode::VGA ? 50 : 25);
+void RestoreTerminalWindow(Screen& screen) {
+    screen.setWindow(1, 5, ScreenColumns, screen.rowsShown());
 }
 
-void SetColours(Context& ctx, int foreground, int background) {
-    ctx.screen.textColor(foreground);
-    ctx.screen.textBackground(background);
+void SetColours(Screen& screen, PcColour foreground, PcColour background) {
+    screen.textColor(foreground);
+    screen.textBackground(background);
 }
 
-void ShowCursor(Context& ctx) {
-    ctx.screen.setCursorVisible(true);
+void ShowCursor(Screen& screen) {
+    screen.setCursorVisible(true);
 }
 
-void HideCursor(Context& ctx) {
-    ctx.screen.setCursorVisible(false);
+void HideCursor(Screen& screen) {
+    screen.setCursorVisible(false);
 }
 
 std::string UpperCase(std::string_view text) {
@@ -36,41 +36,38 @@ std::string TwoDigits(unsigned number) {
     return digits.size() == 1 ? "0" + digits : digits;
 }
 
-void WriteKeyLabel(Context& ctx, std::string_view key, std::string_view label) {
-    Screen& screen = ctx.screen;
-    screen.textColor(5);
+void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label) {
+    screen.textColor(PcColour::Magenta);
     screen.write("[");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.write(key);
-    screen.textColor(5);
+    screen.textColor(PcColour::Magenta);
     screen.write("]");
-    screen.textColor(9);
+    screen.textColor(PcColour::LightBlue);
     screen.writeLn(label);
 }
 
-void WriteYesNoChoice(Context& ctx, std::string_view close) {
-    Screen& screen = ctx.screen;
-    screen.textColor(14);
+void writeYesNoChoice(Screen& screen, std::string_view close) {
+    screen.textColor(PcColour::Yellow);
     screen.write("[");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.write("Y");
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.write("/");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.write("N");
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.write(close);
 }
 
 namespace {
-void WriteCentredText(Context& ctx, std::string_view text, int foreground, int background,
-                      bool endLine) {
-    Screen& screen = ctx.screen;
+void writeCentredText(Screen& screen, std::string_view text, PcColour foreground,
+                      PcColour background, bool endLine) {
     const std::uint8_t remembered = screen.textAttr();
     const std::size_t n = text.size();
     if (n >= 1 && n <= 77) {
         screen.write(std::string(38 - n / 2, ' '));
-        SetColours(ctx, foreground, background);
+        SetColours(screen, foreground, background);
         screen.write(text);
         if (endLine) screen.writeLn();
     }
@@ -79,20 +76,23 @@ void WriteCentredText(Context& ctx, std::string_view text, int foreground, int b
 }
 } // namespace
 
-void WriteCentredLine(Context& ctx, std::string_view text, int foreground, int background) {
-    WriteCentredText(ctx, text, foreground, background, true);
+void WriteCentredLine(Screen& screen, std::string_view text, PcColour foreground,
+                      PcColour background) {
+    writeCentredText(screen, text, foreground, background, true);
 }
 
-void WriteCentred(Context& ctx, std::string_view text, int foreground, int background) {
-    WriteCentredText(ctx, text, foreground, background, false);
+void WriteCentred(Screen& screen, std::string_view text, PcColour foreground, PcColour background) {
+    writeCentredText(screen, text, foreground, background, false);
 }
 
-void WriteStatusField(Context& ctx, int column, int row, const std::function<void()>& draw) {
-    const int x = ctx.screen.whereX();
-    const int y = ctx.screen.whereY();
-    SelectStatusWindow(ctx);
-    ctx.screen.gotoXY(column, row);
+void writeStatusField(Screen& screen, int column, int row, const std::function<void()>& draw) {
+    const int x = screen.whereX();
+    const int y = screen.whereY();
+    SelectStatusWindow(screen);
+    screen.gotoXY(column, row);
     draw();
-    RestoreTerminalWindow(ctx);
-    ctx.screen.gotoXY(x, y);
+    RestoreTerminalWindow(screen);
+    screen.gotoXY(x, y);
 }
+
+} // namespace vektnc

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace vektnc {
+
 namespace {
 // The reader has to empty this much of a full receive ring before the line is read again, so
 // that a slow reader does not make the back end stop and start for every byte.
@@ -12,7 +14,7 @@ constexpr std::size_t ResumeLevel = ComRingSize / 2;
 
 // Speed and framing as the UART would be programmed: the divisor is 115200 / speed rounded to
 // the nearest whole number, and the line runs at 115200 / divisor.
-LineSettings ChooseLineSettings(std::int32_t baud, std::uint8_t dataBits, std::uint8_t stopBits,
+LineSettings chooseLineSettings(std::int32_t baud, std::uint8_t dataBits, std::uint8_t stopBits,
                                 char parity) {
     const std::int32_t speed = std::clamp<std::int32_t>(baud, 300, 115200);
     const std::int32_t divisor = (115200 + speed / 2) / speed;
@@ -43,7 +45,7 @@ struct ComDriver::Port : SerialPortIo {
     // until the reader has emptied half the ring, rather than topping it up a few bytes at a time.
     std::size_t receiveFree() override {
         std::lock_guard guard(lock);
-        const std::size_t free = state.receive.buffer.size() - state.ReceivedCount();
+        const std::size_t free = state.receive.buffer.size() - state.receivedCount();
         if (free < ComReadBatch) {
             receiveWaiting = true;
             return 0;
@@ -57,7 +59,7 @@ struct ComDriver::Port : SerialPortIo {
         std::lock_guard guard(lock);
         Received result;
         result.wasEmpty = (state.status & RxEmpty) != 0;
-        result.stored = state.PutReceived(bytes, count);
+        result.stored = state.putReceived(bytes, count);
         return result;
     }
 
@@ -67,7 +69,7 @@ struct ComDriver::Port : SerialPortIo {
         {
             std::lock_guard guard(lock);
             wasFull = (state.status & TxFull) != 0;
-            taken = state.TakeTransmit(bytes, room);
+            taken = state.takeTransmit(bytes, room);
         }
         if (wasFull && taken > 0) transmitRoom.notify_all();
         return taken;
@@ -79,28 +81,28 @@ ComDriver::ComDriver(SerialBackend& backend) : backend_(backend) {
 }
 
 ComDriver::~ComDriver() {
-    CloseAll();
+    closeAll();
 }
 
-ComDriver::Port* ComDriver::Find(std::uint8_t port) const {
+ComDriver::Port* ComDriver::find(std::uint8_t port) const {
     if (port < 1 || port > ComPortCount) return nullptr;
     return ports_[port - 1].get();
 }
 
 bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
-    Port* p = Find(port);
+    Port* p = find(port);
     if (p == nullptr || p->state.active) return false;
     // Kind 1 would hand everything to a resident FOSSIL driver; there is none here.
     if (kind != ComKindInternal) return false;
     {
         std::lock_guard guard(p->lock);
-        p->state.AllocateRings();
+        p->state.allocateRings();
         p->receiveWaiting = false;
         p->forgetTaken();
     }
     if (!backend_.open(port, *p)) {
         std::lock_guard guard(p->lock);
-        p->state.FreeRings();
+        p->state.freeRings();
         return false;
     }
     // The modem-control outputs stay off until the line is set up.
@@ -113,32 +115,32 @@ bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
 
 void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
                              std::uint8_t stopBits, char parity) {
-    Port* p = Find(port);
+    Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
     {
         std::lock_guard guard(p->lock);
-        p->state.FlushInput();
-        p->state.FlushOutput();
+        p->state.flushInput();
+        p->state.flushOutput();
         p->receiveWaiting = false;
         p->forgetTaken();
     }
     p->transmitRoom.notify_all();
-    backend_.configure(port, ChooseLineSettings(baud, dataBits, stopBits, parity));
+    backend_.configure(port, chooseLineSettings(baud, dataBits, stopBits, parity));
     backend_.setModemLines(port, true, true);
 }
 
 std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
-    Port* p = Find(port);
+    Port* p = find(port);
     if (p == nullptr || !p->state.active) return 0;
     if (p->takenNext < p->takenCount) return p->taken[p->takenNext++];
     backend_.service(port);
     bool resume = false;
     {
         std::lock_guard guard(p->lock);
-        p->takenCount = p->state.TakeReceived(p->taken.data(), p->taken.size());
+        p->takenCount = p->state.takeReceived(p->taken.data(), p->taken.size());
         p->takenNext = 0;
         if (p->takenCount == 0) return 0;
-        if (p->receiveWaiting && p->state.ReceivedCount() <= ResumeLevel) {
+        if (p->receiveWaiting && p->state.receivedCount() <= ResumeLevel) {
             p->receiveWaiting = false;
             resume = true;
         }
@@ -148,7 +150,7 @@ std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
 }
 
 void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
-    Port* p = Find(port);
+    Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
     bool wasEmpty = false;
     {
@@ -157,7 +159,7 @@ void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
                              [p] { return !(p->state.status & TxFull) || !p->state.active; });
         if (!p->state.active) return;
         wasEmpty = (p->state.status & TxEmpty) != 0;
-        p->state.PutTransmit(byte);
+        p->state.putTransmit(byte);
     }
     if (wasEmpty) backend_.transmitPending(port);
 }
@@ -172,7 +174,7 @@ void ComDriver::ComWriteLine(std::uint8_t port, std::string_view text) {
 }
 
 void ComDriver::ComClose(std::uint8_t port) {
-    Port* p = Find(port);
+    Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
     {
         std::lock_guard guard(p->lock);
@@ -182,25 +184,27 @@ void ComDriver::ComClose(std::uint8_t port) {
     backend_.setModemLines(port, false, false);
     backend_.close(port);
     std::lock_guard guard(p->lock);
-    p->state.FreeRings();
+    p->state.freeRings();
     p->state.kind = ComKindClosed;
     p->receiveWaiting = false;
     p->forgetTaken();
 }
 
-void ComDriver::CloseAll() {
+void ComDriver::closeAll() {
     for (int port = 1; port <= ComPortCount; ++port) ComClose(static_cast<std::uint8_t>(port));
 }
 
-std::optional<std::string> ComDriver::TakeLinkNotice(std::uint8_t port) {
-    Port* p = Find(port);
+std::optional<std::string> ComDriver::takeLinkNotice(std::uint8_t port) {
+    Port* p = find(port);
     if (p == nullptr || !p->state.active) return std::nullopt;
     return backend_.takeLinkNotice(port);
 }
 
-ComPortState ComDriver::PortState(std::uint8_t port) const {
-    Port* p = Find(port);
+ComPortState ComDriver::portState(std::uint8_t port) const {
+    Port* p = find(port);
     if (p == nullptr) return {};
     std::lock_guard guard(p->lock);
     return p->state;
 }
+
+} // namespace vektnc

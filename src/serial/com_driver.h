@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 // The reader takes this many received bytes at most from the ring under one lock and hands them
 // out one by one, so that a flood does not cost a lock per byte.
 constexpr std::size_t ComReadBatch = 128;
@@ -43,21 +45,23 @@ public:
     void ComClose(std::uint8_t port);
 
     // Closes every open port as ComClose does; for the way out of a fatal error.
-    void CloseAll();
+    void closeAll();
 
     // A notice for the operator when the port's device went away or came back (see
     // SerialBackend::takeLinkNotice); the main loop polls it and shows the text.
-    std::optional<std::string> TakeLinkNotice(std::uint8_t port);
+    std::optional<std::string> takeLinkNotice(std::uint8_t port);
     // Readable when a received byte or a link notice may be waiting (-1: none); see
     // SerialBackend::wakeFd.
-    int WakeFd() const { return backend_.wakeFd(); }
+    int wakeFd() const { return backend_.wakeFd(); }
 
     // The port's state as the driver keeps it; for tests and the status screen.
-    ComPortState PortState(std::uint8_t port) const;
+    ComPortState portState(std::uint8_t port) const;
 
 private:
     struct Port;
-    Port* Find(std::uint8_t port) const;
+    Port* find(std::uint8_t port) const;
     SerialBackend& backend_;
     std::array<std::unique_ptr<Port>, ComPortCount> ports_;
 };
+
+} // namespace vektnc

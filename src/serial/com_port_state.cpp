@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
-void ComPortState::AllocateRings(std::size_t size) {
+namespace vektnc {
+
+void ComPortState::allocateRings(std::size_t size) {
     receive = ComRing{std::vector<std::uint8_t>(size), 0, 0};
     transmit = ComRing{std::vector<std::uint8_t>(size), 0, 0};
     status = RxEmpty | TxEmpty;
 }
 
-void ComPortState::FreeRings() {
+void ComPortState::freeRings() {
     receive = ComRing{};
     transmit = ComRing{};
     status = RxEmpty | TxEmpty;
 }
 
-bool ComPortState::Put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+bool ComPortState::put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
                        std::uint8_t byte) {
     if ((status & fullFlag) || ring.buffer.empty()) return false;
     if (++ring.head == ring.buffer.size()) ring.head = 0;
@@ -25,7 +27,7 @@ bool ComPortState::Put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullF
     return true;
 }
 
-bool ComPortState::Take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+bool ComPortState::take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
                         std::uint8_t& byte) {
     if (status & emptyFlag) return false;
     if (++ring.tail == ring.buffer.size()) ring.tail = 0;
@@ -38,7 +40,7 @@ bool ComPortState::Take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t full
 // The slots after `index`, `count` of them, as at most two runs of the buffer; `index` ends on
 // the last.
 template <typename Copy>
-static void Advance(std::size_t& index, std::size_t size, std::size_t count, Copy copy) {
+static void advance(std::size_t& index, std::size_t size, std::size_t count, Copy copy) {
     const std::size_t start = index + 1 == size ? 0 : index + 1;
     const std::size_t first = std::min(count, size - start);
     copy(start, 0, first);
@@ -47,12 +49,12 @@ static void Advance(std::size_t& index, std::size_t size, std::size_t count, Cop
     if (index >= size) index -= size;
 }
 
-std::size_t ComPortState::PutBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+std::size_t ComPortState::putBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
                                    const std::uint8_t* bytes, std::size_t count) {
     const std::size_t size = ring.buffer.size();
-    const std::size_t n = std::min(count, size - Count(ring, fullFlag));
+    const std::size_t n = std::min(count, size - occupied(ring, fullFlag));
     if (n == 0) return 0;
-    Advance(ring.head, size, n, [&](std::size_t slot, std::size_t from, std::size_t length) {
+    advance(ring.head, size, n, [&](std::size_t slot, std::size_t from, std::size_t length) {
         if (length > 0) std::memcpy(&ring.buffer[slot], bytes + from, length);
     });
     status &= static_cast<std::uint8_t>(~emptyFlag);
@@ -60,11 +62,11 @@ std::size_t ComPortState::PutBlock(ComRing& ring, std::uint8_t emptyFlag, std::u
     return n;
 }
 
-std::size_t ComPortState::TakeBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+std::size_t ComPortState::takeBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
                                     std::uint8_t* bytes, std::size_t room) {
-    const std::size_t n = std::min(room, Count(ring, fullFlag));
+    const std::size_t n = std::min(room, occupied(ring, fullFlag));
     if (n == 0) return 0;
-    Advance(ring.tail, ring.buffer.size(), n,
+    advance(ring.tail, ring.buffer.size(), n,
             [&](std::size_t slot, std::size_t to, std::size_t length) {
                 if (length > 0) std::memcpy(bytes + to, &ring.buffer[slot], length);
             });
@@ -73,15 +75,17 @@ std::size_t ComPortState::TakeBlock(ComRing& ring, std::uint8_t emptyFlag, std::
     return n;
 }
 
-void ComPortState::Flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag) {
+void ComPortState::flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag) {
     ring.head = 0;
     ring.tail = 0;
     status &= static_cast<std::uint8_t>(~fullFlag);
     status |= emptyFlag;
 }
 
-std::size_t ComPortState::Count(const ComRing& ring, std::uint8_t fullFlag) const {
+std::size_t ComPortState::occupied(const ComRing& ring, std::uint8_t fullFlag) const {
     if (status & fullFlag) return ring.buffer.size();
     const std::size_t size = ring.buffer.size();
     return size == 0 ? 0 : (ring.head + size - ring.tail) % size;
 }
+
+} // namespace vektnc

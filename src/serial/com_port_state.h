@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 constexpr int ComPortCount = 8;
 constexpr std::size_t ComRingSize = 2048;
 
@@ -34,43 +36,45 @@ struct ComPortState {
     std::uint8_t status = RxEmpty | TxEmpty;
 
     // Gives both rings their buffers, empty.
-    void AllocateRings(std::size_t size = ComRingSize);
+    void allocateRings(std::size_t size = ComRingSize);
     // Frees both rings and marks them empty.
-    void FreeRings();
+    void freeRings();
 
     // Each put returns false (and drops the byte) when the ring is full; each take returns false
     // when it is empty.
-    bool PutReceived(std::uint8_t byte) { return Put(receive, RxEmpty, RxFull, byte); }
-    bool TakeReceived(std::uint8_t& byte) { return Take(receive, RxEmpty, RxFull, byte); }
-    bool PutTransmit(std::uint8_t byte) { return Put(transmit, TxEmpty, TxFull, byte); }
-    bool TakeTransmit(std::uint8_t& byte) { return Take(transmit, TxEmpty, TxFull, byte); }
+    bool putReceived(std::uint8_t byte) { return put(receive, RxEmpty, RxFull, byte); }
+    bool takeReceived(std::uint8_t& byte) { return take(receive, RxEmpty, RxFull, byte); }
+    bool putTransmit(std::uint8_t byte) { return put(transmit, TxEmpty, TxFull, byte); }
+    bool takeTransmit(std::uint8_t& byte) { return take(transmit, TxEmpty, TxFull, byte); }
 
     // The same for many bytes at once, as many as fit (or are there): the I/O side and the reader
     // move whole chunks under one lock.
-    std::size_t PutReceived(const std::uint8_t* bytes, std::size_t count) {
-        return PutBlock(receive, RxEmpty, RxFull, bytes, count);
+    std::size_t putReceived(const std::uint8_t* bytes, std::size_t count) {
+        return putBlock(receive, RxEmpty, RxFull, bytes, count);
     }
-    std::size_t TakeReceived(std::uint8_t* bytes, std::size_t room) {
-        return TakeBlock(receive, RxEmpty, RxFull, bytes, room);
+    std::size_t takeReceived(std::uint8_t* bytes, std::size_t room) {
+        return takeBlock(receive, RxEmpty, RxFull, bytes, room);
     }
-    std::size_t TakeTransmit(std::uint8_t* bytes, std::size_t room) {
-        return TakeBlock(transmit, TxEmpty, TxFull, bytes, room);
+    std::size_t takeTransmit(std::uint8_t* bytes, std::size_t room) {
+        return takeBlock(transmit, TxEmpty, TxFull, bytes, room);
     }
 
-    void FlushInput() { Flush(receive, RxEmpty, RxFull); }
-    void FlushOutput() { Flush(transmit, TxEmpty, TxFull); }
+    void flushInput() { flush(receive, RxEmpty, RxFull); }
+    void flushOutput() { flush(transmit, TxEmpty, TxFull); }
 
     // Bytes held.
-    std::size_t ReceivedCount() const { return Count(receive, RxFull); }
-    std::size_t TransmitCount() const { return Count(transmit, TxFull); }
+    std::size_t receivedCount() const { return occupied(receive, RxFull); }
+    std::size_t transmitCount() const { return occupied(transmit, TxFull); }
 
 private:
-    bool Put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t byte);
-    bool Take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t& byte);
-    std::size_t PutBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+    bool put(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t byte);
+    bool take(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag, std::uint8_t& byte);
+    std::size_t putBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
                          const std::uint8_t* bytes, std::size_t count);
-    std::size_t TakeBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
+    std::size_t takeBlock(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag,
                           std::uint8_t* bytes, std::size_t room);
-    void Flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag);
-    std::size_t Count(const ComRing& ring, std::uint8_t fullFlag) const;
+    void flush(ComRing& ring, std::uint8_t emptyFlag, std::uint8_t fullFlag);
+    std::size_t occupied(const ComRing& ring, std::uint8_t fullFlag) const;
 };
+
+} // namespace vektnc

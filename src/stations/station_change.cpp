@@ -1,69 +1,76 @@
-#include "core/context.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_actions.h"
 #include "stations/station_file.h"
 
-void DeleteStation(Context& ctx) {
-    OpenPopup(ctx, 10, 6, 51, 8, PopupFrameAttr, 2);
+namespace vektnc {
+
+void deleteStation(Context& ctx) {
+    OpenPopup(ctx.screen, 10, 6, 51, 8, PopupFrameAttr, 2);
     ctx.screen.clrScr();
-    ShowCursor(ctx);
-    const std::string callsign = UpperCase(StationPrompt(ctx, " Callsign to delete : ", 11));
-    if (callsign.empty()) return ClosePopup(ctx);
+    ShowCursor(ctx.screen);
+    const std::string callsign =
+        UpperCase(stationPrompt(ctx, " Callsign to delete : ", PcColour::LightCyan));
+    if (callsign.empty()) return ClosePopup(ctx.screen);
     // Every record of the callsign goes.
     const int error =
-        RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
+        rewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
             if (record.Callsign() == callsign) return std::nullopt;
             return record;
         });
-    ClosePopup(ctx);
-    if (error != 0) StationFileNotice(ctx, error);
+    ClosePopup(ctx.screen);
+    if (error != 0) stationFileNotice(ctx, error);
 }
 
-void EditStation(Context& ctx) {
+void editStation(Context& ctx) {
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 10, 6, 51, 12, PopupFrameAttr, 2);
+    OpenPopup(ctx.screen, 10, 6, 51, 12, PopupFrameAttr, 2);
     screen.clrScr();
-    ShowCursor(ctx);
-    const std::string callsign = UpperCase(StationPrompt(ctx, " Callsign to edit : ", 9));
-    if (callsign.empty()) return ClosePopup(ctx);
+    ShowCursor(ctx.screen);
+    const std::string callsign =
+        UpperCase(stationPrompt(ctx, " Callsign to edit : ", PcColour::LightBlue));
+    if (callsign.empty()) return ClosePopup(ctx.screen);
     int error = 0;
-    const std::optional<StationRecord> old = FindStation(callsign, error);
+    const std::optional<StationRecord> old = findStation(callsign, error);
     if (!old) {
-        ClosePopup(ctx);
-        if (error != 0) return StationFileNotice(ctx, error);
-        return StationNotice(ctx, " " + callsign + " not found");
+        ClosePopup(ctx.screen);
+        if (error != 0) return stationFileNotice(ctx, error);
+        return stationNotice(ctx, " " + callsign + " not found");
     }
 
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write("      Now : ");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.write(old->Name());
     screen.write("  ");
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.writeLn(old->Callsign());
-    const std::string name = StationPrompt(ctx, " New name : ", 9);
-    const std::string newCallsign = UpperCase(StationPrompt(ctx, " New call : ", 9));
-    if (name.empty() && newCallsign.empty()) return ClosePopup(ctx);
+    const std::string name = stationPrompt(ctx, " New name : ", PcColour::LightBlue);
+    const std::string newCallsign =
+        UpperCase(stationPrompt(ctx, " New call : ", PcColour::LightBlue));
+    if (name.empty() && newCallsign.empty()) return ClosePopup(ctx.screen);
 
     // What is left empty stays as it was.
-    const StationRecord edited = StationRecord::Make(
+    const StationRecord edited = StationRecord::make(
         name.empty() ? old->Name() : name, newCallsign.empty() ? old->Callsign() : newCallsign);
     if (edited.Callsign() != old->Callsign()) {
-        const std::optional<StationRecord> existing = FindStation(edited.Callsign(), error);
+        const std::optional<StationRecord> existing = findStation(edited.Callsign(), error);
         if (existing || error != 0) {
-            ClosePopup(ctx);
-            if (existing) return StationNotice(ctx, " " + existing->Callsign() + " Exists");
-            return StationFileNotice(ctx, error);
+            ClosePopup(ctx.screen);
+            if (existing) return stationNotice(ctx, " " + existing->Callsign() + " Exists");
+            return stationFileNotice(ctx, error);
         }
     }
     // The first record of the callsign is the one that names the station; only it changes.
     bool changed = false;
-    error = RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
+    error = rewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
         if (changed || record.Callsign() != old->Callsign()) return record;
         changed = true;
         return edited;
     });
-    ClosePopup(ctx);
-    if (error != 0) StationFileNotice(ctx, error);
+    ClosePopup(ctx.screen);
+    if (error != 0) stationFileNotice(ctx, error);
 }
+
+} // namespace vektnc

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 
-std::optional<StationReader> StationReader::Open(int* openError) {
-    RecordFile file = RecordFile::OpenForReading(StationFileName, StationRecordSize);
+namespace vektnc {
+
+std::optional<StationReader> StationReader::open(int* openError) {
+    RecordFile file = RecordFile::openForReading(StationFileName, StationRecordSize);
     if (!file.isOpen()) {
         if (openError != nullptr) *openError = file.error();
         return std::nullopt;
@@ -12,12 +14,12 @@ std::optional<StationReader> StationReader::Open(int* openError) {
 }
 
 StationReader::StationReader(RecordFile file) : file_(std::move(file)) {
-    count_ = file_.Count();
+    count_ = file_.count();
 }
 
-bool StationReader::Next(StationRecord& record) {
+bool StationReader::next(StationRecord& record) {
     if (error_ != 0 || next_ >= count_) return false;
-    if (!file_.Read(next_, record.bytes.data())) {
+    if (!file_.read(next_, record.bytes.data())) {
         // A file that shrank while it was read simply ends; anything else is a read error.
         error_ = file_.error();
         return false;
@@ -27,38 +29,40 @@ bool StationReader::Next(StationRecord& record) {
 }
 
 namespace {
-int CopyChanged(StationReader& reader, RecordFile& scratch, const StationChange& change) {
+int copyChanged(StationReader& reader, RecordFile& scratch, const StationChange& change) {
     StationRecord record;
-    while (reader.Next(record)) {
+    while (reader.next(record)) {
         const std::optional<StationRecord> kept = change(record);
-        if (kept && !scratch.Append(kept->bytes.data())) return scratch.error();
+        if (kept && !scratch.append(kept->bytes.data())) return scratch.error();
     }
     if (reader.failed()) return reader.error();
-    return scratch.Sync() ? 0 : scratch.error();
+    return scratch.sync() ? 0 : scratch.error();
 }
 } // namespace
 
-int RewriteStations(const StationChange& change) {
+int rewriteStations(const StationChange& change) {
     int error = 0;
-    std::optional<StationReader> reader = StationReader::Open(&error);
+    std::optional<StationReader> reader = StationReader::open(&error);
     if (!reader) return error;
-    RecordFile scratch = RecordFile::Create(StationScratchFileName, StationRecordSize);
+    RecordFile scratch = RecordFile::create(StationScratchFileName, StationRecordSize);
     if (!scratch.isOpen()) return scratch.error();
-    error = CopyChanged(*reader, scratch, change);
-    if (!scratch.Close() && error == 0) error = scratch.error();
-    if (error == 0) error = RenameFile(StationScratchFileName, StationFileName);
-    if (error != 0) RemoveFile(StationScratchFileName);
+    error = copyChanged(*reader, scratch, change);
+    if (!scratch.close() && error == 0) error = scratch.error();
+    if (error == 0) error = renameFile(StationScratchFileName, StationFileName);
+    if (error != 0) removeFile(StationScratchFileName);
     return error;
 }
 
-std::optional<StationRecord> FindStation(std::string_view callsign, int& error) {
+std::optional<StationRecord> findStation(std::string_view callsign, int& error) {
     error = 0;
-    std::optional<StationReader> reader = StationReader::Open(&error);
+    std::optional<StationReader> reader = StationReader::open(&error);
     if (!reader) return std::nullopt;
     StationRecord record;
-    while (reader->Next(record)) {
+    while (reader->next(record)) {
         if (record.Callsign() == callsign) return record;
     }
     error = reader->error();
     return std::nullopt;
 }
+
+} // namespace vektnc

@@ -7,16 +7,18 @@
 #include <functional>
 #include <optional>
 
+namespace vektnc {
+
 inline constexpr const char* StationScratchFileName = "STATION.NEW";
 
 // The whole records of STATION.DAT in file order; a trailing partial record is never read.
 class StationReader {
 public:
     // Empty when the file cannot be opened; `openError` then tells why.
-    static std::optional<StationReader> Open(int* openError = nullptr);
+    static std::optional<StationReader> open(int* openError = nullptr);
 
     // The next record; false at the end of the file or when a read fails (failed()).
-    bool Next(StationRecord& record);
+    bool next(StationRecord& record);
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
 
@@ -36,8 +38,10 @@ using StationChange = std::function<std::optional<StationRecord>(const StationRe
 // Writes the records that `change` keeps to STATION.NEW and puts it over STATION.DAT in one
 // step. 0 when done; otherwise the error number (ENOENT: STATION.DAT does not exist), and then
 // STATION.DAT is as it was and STATION.NEW is gone.
-int RewriteStations(const StationChange& change);
+int rewriteStations(const StationChange& change);
 
 // The first record with this callsign. `error` is 0 when the file was read (whether or not the
 // callsign was found), else the error number (ENOENT: STATION.DAT does not exist).
-std::optional<StationRecord> FindStation(std::string_view callsign, int& error);
+std::optional<StationRecord> findStation(std::string_view callsign, int& error);
+
+} // namespace vektnc

@@ -1,21 +1,25 @@
 #include "stations/station_list.h"
 
-#include "core/context.h"
 #include "platform/program_end.h"
+#include "state/context.h"
 #include "stations/station_file.h"
+
+namespace vektnc {
 
 void ListStations(Context& ctx) {
     Screen& screen = ctx.screen;
-    std::optional<StationReader> reader = StationReader::Open();
+    std::optional<StationReader> reader = StationReader::open();
     if (!reader) {
         screen.writeLn("STATION.DAT file doesn't exist!");
         return;
     }
     StationRecord record;
-    while (reader->Next(record)) {
+    while (reader->next(record)) {
         std::string callsign = record.Callsign();
         callsign.resize(9, ' ');
         screen.writeLn(callsign + record.Name());
     }
-    if (reader->failed()) FatalIoError(reader->error());
+    if (reader->failed()) fatalIoError(reader->error());
 }
+
+} // namespace vektnc

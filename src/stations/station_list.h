@@ -1,6 +1,10 @@
 #pragma once
 
+namespace vektnc {
+
 class Context;
 
 // "/VIEWID": each record of STATION.DAT as its callsign padded to 9 characters and its name.
 void ListStations(Context& ctx);
+
+} // namespace vektnc

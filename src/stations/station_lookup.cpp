@@ -1,28 +1,30 @@
 #include "stations/station_database.h"
 
-#include "core/context.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_file.h"
+
+namespace vektnc {
 
 namespace {
 constexpr int StationFieldColumn = 56, StationFieldRow = 3;
 
-void AddStationsNotice(Context& ctx) {
-    OpenPopup(ctx, 5, 5, 57, 7, PopupFrameAttr, 2);
-    ctx.screen.textColor(14);
+void addStationsNotice(Context& ctx) {
+    OpenPopup(ctx.screen, 5, 5, 57, 7, PopupFrameAttr, 2);
+    ctx.screen.textColor(PcColour::Yellow);
     ctx.screen.write(" Please make use of ADD STATIONS in the Mini Menu.");
     ctx.Delay(6000);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 } // namespace
 
 void LookupStation(Context& ctx) {
     TerminalState& state = ctx.state;
-    std::optional<StationReader> reader = StationReader::Open();
+    std::optional<StationReader> reader = StationReader::open();
     std::optional<StationRecord> match;
     StationRecord record;
-    while (reader && !match && reader->Next(record)) {
+    while (reader && !match && reader->next(record)) {
         const std::string callsign = record.Callsign();
         if (callsign == state.connectedCallShort.view() ||
             callsign == state.connectedCallLong.view()) {
@@ -31,7 +33,7 @@ void LookupStation(Context& ctx) {
     }
     // A file that cannot be read names no one: the station shown before stays.
     if (!reader || reader->failed()) {
-        AddStationsNotice(ctx);
+        addStationsNotice(ctx);
         return;
     }
     if (match) {
@@ -41,13 +43,15 @@ void LookupStation(Context& ctx) {
         state.stationName = "<Unknown>";
         state.stationCallsign = state.connectedCallShort.view();
     }
-    WriteStatusField(ctx, StationFieldColumn, StationFieldRow, [&] {
-        ctx.screen.textColor(15);
+    writeStatusField(ctx.screen, StationFieldColumn, StationFieldRow, [&] {
+        ctx.screen.textColor(PcColour::White);
         ctx.screen.write(state.stationName);
         ctx.screen.write("  ");
-        ctx.screen.textColor(14);
+        ctx.screen.textColor(PcColour::Yellow);
         ctx.screen.write(state.stationCallsign);
         ctx.screen.write("  ");
         ctx.screen.clrEol();
     });
 }
+
+} // namespace vektnc

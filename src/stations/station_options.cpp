@@ -1,9 +1,9 @@
 #include "stations/station_database.h"
 
-#include "core/context.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
 #include "stations/station_actions.h"
 #include "stations/station_record.h"
 
@@ -12,61 +12,65 @@
 #include <cstring>
 #include <utility>
 
+namespace vektnc {
+
 namespace {
 constexpr int NoticeLeft = 10, NoticeTop = 6, NoticeBottom = 8;
 constexpr std::size_t NoticeMaxText = ScreenColumns - NoticeLeft - 2;
 } // namespace
 
-void StationNotice(Context& ctx, std::string_view text) {
+void stationNotice(Context& ctx, std::string_view text) {
     text = text.substr(0, NoticeMaxText);
-    OpenPopup(ctx, NoticeLeft, NoticeTop, NoticeLeft + static_cast<int>(text.size()) + 2,
+    OpenPopup(ctx.screen, NoticeLeft, NoticeTop, NoticeLeft + static_cast<int>(text.size()) + 2,
               NoticeBottom, PopupFrameAttr, 2);
-    ctx.screen.textColor(12);
+    ctx.screen.textColor(PcColour::LightRed);
     ctx.screen.write(text);
     ctx.Delay(3000);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 
-void StationFileNotice(Context& ctx, int error) {
+void stationFileNotice(Context& ctx, int error) {
     if (error == ENOENT) {
-        StationNotice(ctx, " STATION.DAT file doesn't exist!");
+        stationNotice(ctx, " STATION.DAT file doesn't exist!");
     } else {
-        StationNotice(ctx, std::string(" STATION.DAT not changed: ") + std::strerror(error));
+        stationNotice(ctx, std::string(" STATION.DAT not changed: ") + std::strerror(error));
     }
 }
 
-std::string StationPrompt(Context& ctx, std::string_view label, int typedColour) {
+std::string stationPrompt(Context& ctx, std::string_view label, PcColour typedColour) {
     Screen& screen = ctx.screen;
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write(label);
     screen.textColor(typedColour);
     // Typing stops one column short of the edge, so that the echo never wraps.
     const int room = screen.window().width() - screen.whereX();
-    return ReadLine(ctx, static_cast<std::size_t>(std::max(room, 0)));
+    return readLine(ctx.screen, ctx.keys, static_cast<std::size_t>(std::max(room, 0)));
 }
 
 void StationIdOptions(Context& ctx) {
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 5, 5, 60, 14, PopupFrameAttr, 2);
-    screen.textColor(14);
+    OpenPopup(ctx.screen, 5, 5, 60, 14, PopupFrameAttr, 2);
+    screen.textColor(PcColour::Yellow);
     screen.writeLn("          Station ID Options");
     screen.writeLn();
     const std::pair<const char*, const char*> options[] = {
         {"A", "dd Stations"}, {"D", "elete Stations"}, {"E", "dit Stations"}, {"Q", "uit"}};
     for (const auto& [key, label] : options) {
         screen.write("    ");
-        WriteKeyLabel(ctx, key, label);
+        WriteKeyLabel(ctx.screen, key, label);
     }
     screen.writeLn();
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write(" Choice : ");
-    const std::uint8_t choice = ReadChoiceKey(ctx, "\r\x1b"
-                                                   "ADEQ");
-    ClosePopup(ctx);
+    const std::uint8_t choice = ReadChoiceKey(ctx.keys, "\r\x1b"
+                                                        "ADEQ");
+    ClosePopup(ctx.screen);
     switch (choice) {
-    case 'A': AddStation(ctx); break;
-    case 'D': DeleteStation(ctx); break;
-    case 'E': EditStation(ctx); break;
+    case 'A': addStation(ctx); break;
+    case 'D': deleteStation(ctx); break;
+    case 'E': editStation(ctx); break;
     default: break;
     }
 }
+
+} // namespace vektnc

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+namespace vektnc {
+
 namespace {
 constexpr std::size_t NameOffset = 0, NameMax = 10;
 constexpr std::size_t CallsignOffset = 11, CallsignMax = 9;
 
-std::string Field(const std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset,
+std::string field(const std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset,
                   std::size_t max) {
     const std::size_t length = std::min<std::size_t>(bytes[offset], max);
     return std::string(reinterpret_cast<const char*>(bytes.data()) + offset + 1, length);
 }
 
-void Store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset, std::size_t max,
+void store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offset, std::size_t max,
            std::string_view text) {
     const std::size_t length = std::min(text.size(), max);
     bytes[offset] = static_cast<std::uint8_t>(length);
@@ -21,16 +23,18 @@ void Store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offse
 } // namespace
 
 std::string StationRecord::Name() const {
-    return Field(bytes, NameOffset, NameMax);
+    return field(bytes, NameOffset, NameMax);
 }
 
 std::string StationRecord::Callsign() const {
-    return Field(bytes, CallsignOffset, CallsignMax);
+    return field(bytes, CallsignOffset, CallsignMax);
 }
 
-StationRecord StationRecord::Make(std::string_view name, std::string_view callsign) {
+StationRecord StationRecord::make(std::string_view name, std::string_view callsign) {
     StationRecord record;
-    Store(record.bytes, NameOffset, NameMax, name);
-    Store(record.bytes, CallsignOffset, CallsignMax, callsign);
+    store(record.bytes, NameOffset, NameMax, name);
+    store(record.bytes, CallsignOffset, CallsignMax, callsign);
     return record;
 }
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vektnc {
+
 inline constexpr const char* StationFileName = "STATION.DAT";
 inline constexpr std::size_t StationRecordSize = 21;
 
@@ -16,6 +18,8 @@ struct StationRecord {
     std::string Name() const;
     std::string Callsign() const;
     // Stores the texts cut to 10 and 9 characters.
-    static StationRecord Make(std::string_view name, std::string_view callsign);
+    static StationRecord make(std::string_view name, std::string_view callsign);
 };
 static_assert(sizeof(StationRecord) == StationRecordSize);
+
+} // namespace vektnc

@@ -1,24 +1,25 @@
 #include "tnc/auto_commands.h"
 
-#include "core/context.h"
-#include "core/ending.h"
-#include "core/tnc_output.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
+#include "state/context.h"
+#include "tnc/tnc_output.h"
 
 #include <cstring>
 
+namespace vektnc {
+
 namespace {
-void ShowLoadingNotice(Context& ctx, int right, std::string_view text) {
-    OpenPopup(ctx, 5, 5, right, 7, PopupFrameAttr, 2);
-    SetColours(ctx, 11, 1);
+void showLoadingNotice(Context& ctx, int right, std::string_view text) {
+    OpenPopup(ctx.screen, 5, 5, right, 7, PopupFrameAttr, 2);
+    SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
     ctx.screen.write(text);
     ctx.Delay(3000);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
 }
 
 // One screen of the define dialogue: a heading and ten numbered entry lines.
@@ -26,7 +27,7 @@ std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
                                        std::string_view request) {
     Screen& screen = ctx.screen;
     screen.clrScr();
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.writeLn(heading);
     screen.writeLn(request);
     screen.writeLn("<ENTER> on each blank line to skip.");
@@ -35,35 +36,35 @@ std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
     const int y = screen.whereY();
     for (int i = 1; i <= 10; ++i) {
         screen.gotoXY(x, y + i);
-        screen.textColor(11);
+        screen.textColor(PcColour::LightCyan);
         screen.write(std::to_string(i));
-        screen.textColor(6);
+        screen.textColor(PcColour::Brown);
         screen.writeLn(">");
     }
     std::array<std::string, 10> entries;
     for (int i = 1; i <= 10; ++i) {
         screen.gotoXY(x + 2, y + i);
-        screen.textColor(6);
-        entries[i - 1] = ReadLine(ctx, 79);
+        screen.textColor(PcColour::Brown);
+        entries[i - 1] = readLine(ctx.screen, ctx.keys, 79);
     }
     return entries;
 }
 } // namespace
 
 void LoadAutoCommands(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::Open(AutoCommandFileName);
+    std::optional<DosTextReader> file = DosTextReader::open(AutoCommandFileName);
     if (!file) DefineAutoCommands(ctx);
     const bool check = ctx.state.commandLineOption == "/CHECK";
-    file->ReadLine();
-    if (check) ShowLoadingNotice(ctx, 34, " Loading Begin Autocommands");
-    for (Text255& command : ctx.autoCommands.BeginCommands) command = file->ReadLine(255);
-    file->ReadLine();
-    if (check) ShowLoadingNotice(ctx, 32, " Loading End Autocommands");
-    for (Text255& command : ctx.autoCommands.EndCommands) command = file->ReadLine(255);
+    file->readLine();
+    if (check) showLoadingNotice(ctx, 34, " Loading Begin Autocommands");
+    for (Text255& command : ctx.autoCommands.BeginCommands) command = file->readLine(255);
+    file->readLine();
+    if (check) showLoadingNotice(ctx, 32, " Loading End Autocommands");
+    for (Text255& command : ctx.autoCommands.EndCommands) command = file->readLine(255);
 }
 
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {
-    const std::uint8_t port = ctx.Port();
+    const std::uint8_t port = ctx.port();
     ctx.com.ComWriteChar(port, 3);
     ctx.com.ComWriteChar(port, 13);
     for (const Text255& command : commands) {
@@ -86,38 +87,38 @@ void DefineAutoCommands(Context& ctx) {
     text += std::string(AutoCommandMarker) + "\r\n";
     for (const std::string& entry : end) text += entry + "\r\n";
 
-    OutputFile file = OutputFile::Open(AutoCommandFileName, OutputFile::Mode::Create);
-    if (!(file.isOpen() && file.Write(text) && file.Close())) {
+    OutputFile file = OutputFile::open(AutoCommandFileName, OutputFile::Mode::Create);
+    if (!(file.isOpen() && file.write(text) && file.close())) {
         const int error = file.error() ? file.error() : 5;
-        EndProgramWithMessage(error,
+        endProgramWithMessage(error,
                               std::string("Cannot write AUTOCMD.TNC: ") + std::strerror(error));
     }
     ctx.screen.clrScr();
-    ctx.screen.textColor(11);
+    ctx.screen.textColor(PcColour::LightCyan);
     ctx.screen.writeLn("AUTOCMD.TNC has been saved.");
     ctx.screen.writeLn("Please rerun VEKTNC.");
-    EndKeepingScreen(ctx, 0);
+    ctx.endKeepingScreen(0);
 }
 
 void ChooseInitCommands(Context& ctx) {
     Screen& screen = ctx.screen;
-    OpenPopup(ctx, 5, 6, 30, 8, PopupFrameAttr, 2);
+    OpenPopup(ctx.screen, 5, 6, 30, 8, PopupFrameAttr, 2);
     screen.clrScr();
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.write(" B");
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write("egin");
-    screen.textColor(15);
+    screen.textColor(PcColour::White);
     screen.write("/");
-    screen.textColor(14);
+    screen.textColor(PcColour::Yellow);
     screen.write("E");
-    screen.textColor(11);
+    screen.textColor(PcColour::LightCyan);
     screen.write("nd : ");
-    const std::uint8_t key = ReadChoiceKey(ctx, "\r\x1b"
-                                                "BE");
-    screen.textColor(9);
+    const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b"
+                                                     "BE");
+    screen.textColor(PcColour::LightBlue);
     screen.write(key);
-    ClosePopup(ctx);
+    ClosePopup(ctx.screen);
     if (key == 'B') {
         LoadAutoCommands(ctx);
         SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Unpaced);
@@ -127,3 +128,5 @@ void ChooseInitCommands(Context& ctx) {
         ShowTncOutput(ctx, 1000);
     }
 }
+
+} // namespace vektnc

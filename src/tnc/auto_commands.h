@@ -1,10 +1,12 @@
 #pragma once
 // Autocmd.Tnc: a marker line, ten begin commands, a marker line, ten end commands.
 
-#include "core/text.h"
+#include "state/text.h"
 
 #include <array>
 #include <string_view>
+
+namespace vektnc {
 
 class Context;
 
@@ -22,3 +24,5 @@ void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pac
 [[noreturn]] void DefineAutoCommands(Context& ctx);
 // The mini menu's "Initialization Commands": Begin or End sent on demand.
 void ChooseInitCommands(Context& ctx);
+
+} // namespace vektnc

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+namespace vektnc {
+
 namespace {
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string text;
@@ -20,7 +22,7 @@ const std::string StandardFile = Lines(
 
 class ConfigFile : public TerminalFixture {
 protected:
-    void SetUp() override { RestoreTerminalWindow(ctx); }
+    void SetUp() override { RestoreTerminalWindow(ctx.screen); }
     // The standard file with line `number` (1-11) replaced.
     static std::string WithLine(int number, const std::string& value) {
         std::string lines[] = {"2",    "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN",
@@ -46,8 +48,8 @@ TEST_F(ConfigFile, LoadsEveryFieldAndDerivesTheRest) {
     EXPECT_EQ(c.BlankerMinutes, 10);
     EXPECT_EQ(c.AutoLogging, 'Y');
     EXPECT_EQ(c.Callbook, "NONE");
-    EXPECT_EQ(c.TypedColour, 13);
-    EXPECT_EQ(c.ReceivedColour, 11);
+    EXPECT_EQ(c.TypedColour, PcColour::LightMagenta);
+    EXPECT_EQ(c.ReceivedColour, PcColour::LightCyan);
     EXPECT_EQ(c.MailboxCallsign, "n0call-1");
     EXPECT_EQ(clock.now(), 0) << "no notice without /CHECK";
 }
@@ -62,10 +64,14 @@ TEST_F(ConfigFile, ReplacesUnknownValues) {
     const Case cases[] = {
         {10, "y", [](auto& c) { return c.AutoLogging == 'N'; }, "lower-case y is N"},
         {10, "Yes", [](auto& c) { return c.AutoLogging == 'Y'; }, "the first character counts"},
-        {5, "lightred", [](auto& c) { return c.TypedColour == 12; }, "names are upper-cased"},
-        {5, "BLACK", [](auto& c) { return c.TypedColour == 13; }, "no name gives black"},
-        {5, "MAGENTA", [](auto& c) { return c.TypedColour == 13; }, "typed fallback"},
-        {6, "MAGENTA", [](auto& c) { return c.ReceivedColour == 11; }, "received fallback"},
+        {5, "lightred", [](auto& c) { return c.TypedColour == PcColour::LightRed; },
+         "names are upper-cased"},
+        {5, "BLACK", [](auto& c) { return c.TypedColour == PcColour::LightMagenta; },
+         "no name gives black"},
+        {5, "MAGENTA", [](auto& c) { return c.TypedColour == PcColour::LightMagenta; },
+         "typed fallback"},
+        {6, "MAGENTA", [](auto& c) { return c.ReceivedColour == PcColour::LightCyan; },
+         "received fallback"},
         {6, "white", [](auto& c) { return c.ReceivedColourName == "WHITE"; }, "kept upper case"},
         {7, "kpc2", [](auto& c) { return c.TncType == "KPC2"; }, "kpc2"},
         {7, "KPC4", [](auto& c) { return c.TncType == "KPC3"; }, "KPC4 is KPC3"},
@@ -131,8 +137,8 @@ TEST_F(ConfigFile, FirstRunDialogueAsksAndWritesElevenLines) {
     EXPECT_EQ(readFile("VEKTNC.CFG"), Lines({"3", "9600", "KN6PE", "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                              "KPC3", "EDIT", "15", "N", "BUCKMASTER"}));
     EXPECT_EQ(ctx.config.MailboxCallsign, "KN6PE-1");
-    EXPECT_EQ(ctx.config.TypedColour, 13);
-    EXPECT_EQ(ctx.config.ReceivedColour, 11);
+    EXPECT_EQ(ctx.config.TypedColour, PcColour::LightMagenta);
+    EXPECT_EQ(ctx.config.ReceivedColour, PcColour::LightCyan);
     EXPECT_EQ(ctx.config.AutoLogging, 'N');
     EXPECT_EQ(rowText(8), before) << "the pop-up is closed";
     EXPECT_EQ(keys.remaining(), 0u);
@@ -179,6 +185,11 @@ TEST(ColourNames, EveryNameHasItsNumber) {
     const char* names[] = {"DARKBLUE",   "DARKGREEN", "DARKCYAN",     "DARKRED",     "DARKMAGENTA",
                            "DARKYELLOW", "GREY",      "DARKGREY",     "LIGHTBLUE",   "LIGHTGREEN",
                            "LIGHTCYAN",  "LIGHTRED",  "LIGHTMAGENTA", "LIGHTYELLOW", "WHITE"};
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(ColourFromName(names[i], 99), i + 1) << names[i];
-    EXPECT_EQ(ColourFromName("lightred", 99), 99) << "the caller upper-cases";
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(ColourNumber(ColourFromName(names[i], PcColour::Black)), i + 1) << names[i];
+    }
+    EXPECT_EQ(ColourFromName("lightred", PcColour::Black), PcColour::Black)
+        << "the caller upper-cases";
 }
+
+} // namespace vektnc

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace vektnc {
+
 class Station {
 public:
     explicit Station(const std::string& name);
@@ -21,9 +23,10 @@ public:
     // The usual settings (COM 1, 9600, N0CALL, auto-logging as given) and command lists.
     void writeStandardFiles(char autoLogging = 'N') const;
 
-    // Starts the simulated TNC (with a script of events, if given) and then vektnc in a pane
-    // of 80 x 25; the pane shows "EXIT=<code>" after the program has ended.
-    void startTnc(const std::string& script = "");
+    // Starts the simulated TNC (with a script of events, if given, and further options such as
+    // "--kpc2") and then vektnc in a pane of 80 x 25; the pane shows "EXIT=<code>" after the
+    // program has ended.
+    void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
     void startTerminal(const std::string& option = "", const std::string& device = "");
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
@@ -55,3 +58,5 @@ std::string StandardPriming();
 
 // The log file the terminal opens today (DEC22.LOG).
 std::string TodaysLogName();
+
+} // namespace vektnc

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace vektnc {
+
 namespace {
 class EndToEnd : public ::testing::Test {
 protected:
@@ -177,3 +179,5 @@ TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     EXPECT_TRUE(log.starts_with("Opening VEKTNC Receive/Transmit Log for ")) << log;
     EXPECT_EQ(log.find("Closing"), std::string::npos) << "an end without a closing line";
 }
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 namespace {
 // A character between « and ».
 std::string Marked(char middle) {
@@ -16,9 +18,9 @@ std::string Marked(char middle) {
 class Counter : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
-        ctx.config.ReceivedColour = 10;
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
+        ctx.config.ReceivedColour = PcColour::LightGreen;
     }
     void count(int lines) {
         for (int i = 0; i < lines; ++i) CountTransmission(ctx);
@@ -61,7 +63,7 @@ TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
 
 TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     setenv("VEKTNC_LPT1", "printer.out", 1);
-    OpenPrinter(ctx);
+    openPrinter(ctx);
     ToggleTransmissionCounter(ctx);
     count(7);
     TogglePrintLog(ctx);
@@ -73,6 +75,8 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     TogglePrintLog(ctx);
     ToggleTransmissionCounter(ctx);
     EXPECT_EQ(field(), Marked('P') + "   ") << "erasing the count gives the mark back";
-    PrinterOf(ctx).Close();
+    printerOf(ctx).close();
     unsetenv("VEKTNC_LPT1");
 }
+
+} // namespace vektnc

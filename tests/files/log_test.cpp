@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 
+namespace vektnc {
+
 namespace {
 const std::string Opening = "Opening VEKTNC Receive/Transmit Log for ";
 const std::string Closing = "Closing VEKTNC Receive/Transmit Log for ";
@@ -16,8 +18,8 @@ const std::string Closing = "Closing VEKTNC Receive/Transmit Log for ";
 class Log : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         clock.set(1997, 3, 5, 14, 7, 0);
     }
     // The row of the terminal window where the recorders' notices go.
@@ -56,7 +58,7 @@ TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
     for (const Case& c :
          {Case{1, 1, "JAN01.LOG"}, Case{1, 10, "JAN10.LOG"}, Case{3, 5, "MAR05.LOG"},
           Case{9, 30, "SEP30.LOG"}, Case{12, 23, "DEC23.LOG"}}) {
-        EXPECT_EQ(LogFileName(c.month, c.day), c.name);
+        EXPECT_EQ(logFileName(c.month, c.day), c.name);
     }
 }
 
@@ -144,7 +146,7 @@ TEST_F(Log, AFullDiskClosesTheLogAndKeepsWhatWasWritten) {
     const std::string before = readFile("MAR05.LOG");
     {
         FileSizeLimit full(before.size() + 10);
-        ctx.screen.textColor(11);
+        ctx.screen.textColor(PcColour::LightCyan);
         LogReceivedLine(ctx, "\na line longer than the room that is left\r");
         EXPECT_FALSE(ctx.state.logOpen);
         LogReceivedLine(ctx, "\nlater\r");
@@ -165,13 +167,13 @@ TEST_F(Log, AFullDiskClosesTheLogAndKeepsWhatWasWritten) {
 TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
     ToggleLog(ctx);
     ctx.state.captureOn = true;
-    ctx.state.captureFile = OutputFile::Open("capture.txt", OutputFile::Mode::Create);
+    ctx.state.captureFile = OutputFile::open("capture.txt", OutputFile::Mode::Create);
     ctx.state.captureFileName = "CAPTURE.TXT";
     LogTypedLine(ctx, "one\r");
     EXPECT_EQ(readFile("capture.txt"), "one\r");
 
-    ctx.state.captureFile = OutputFile::Open("/dev/full", OutputFile::Mode::Append);
-    WriteStatusField(ctx, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
+    ctx.state.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
+    writeStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
     LogReceivedLine(ctx, "\ntwo\r");
     EXPECT_FALSE(ctx.state.captureOn);
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));
@@ -180,3 +182,5 @@ TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
     EXPECT_TRUE(ctx.state.logOpen);
     EXPECT_NE(readFile("MAR05.LOG").find("one\r\ntwo\r"), std::string::npos);
 }
+
+} // namespace vektnc

@@ -16,23 +16,25 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 const std::string PrintMark{'\xae', 'P', '\xaf'};
 
 class PrintLog : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         clock.set(1997, 3, 7, 9, 5, 41);
     }
     void TearDown() override {
-        PrinterOf(ctx).Close();
+        printerOf(ctx).close();
         unsetenv("VEKTNC_LPT1");
     }
     void usePrinter(const std::string& where) {
         setenv("VEKTNC_LPT1", where.c_str(), 1);
-        OpenPrinter(ctx);
+        openPrinter(ctx);
     }
     std::string noticeRow() const {
         const std::string row = rowText(cursorRow() - 1);
@@ -122,7 +124,7 @@ TEST_F(PrintLog, APrintQueueIsStartedWithItsWordsAndNoShell) {
     TogglePrintLog(ctx);
     LogTypedLine(ctx, "hi\r");
     TogglePrintLog(ctx);
-    PrinterOf(ctx).Close();
+    printerOf(ctx).close();
     const std::string printed = "\r\n*** Printing started at 09:05:41\r\n\r\nhi\r\r\n"
                                 "\r\n*** Printing stopped at 09:05:41\r\n";
     EXPECT_EQ(readFile("first.out"), printed);
@@ -151,18 +153,18 @@ TEST(Printer, PrintersThatDoNotOpenSayWhy) {
           Case{"|  ", "VEKTNC_LPT1 names no print command after '|'"},
           Case{"/no-such-folder/lp0", "/no-such-folder/lp0: No such file or directory"}}) {
         Printer printer;
-        EXPECT_FALSE(printer.Open(c.where)) << c.where;
+        EXPECT_FALSE(printer.open(c.where)) << c.where;
         EXPECT_FALSE(printer.isOpen());
         EXPECT_EQ(printer.failure(), c.failure);
-        EXPECT_FALSE(printer.Write("x"));
+        EXPECT_FALSE(printer.write("x"));
     }
 }
 
 TEST(Printer, APrinterThatTakesNothingGivesUpAfterTheStallTime) {
     Printer printer;
-    ASSERT_TRUE(printer.Open("|sleep 1", 100));
+    ASSERT_TRUE(printer.open("|sleep 1", 100));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(printer.Write(std::string(1 << 20, 'x')));
+    EXPECT_FALSE(printer.write(std::string(1 << 20, 'x')));
     EXPECT_EQ(printer.error(), ETIMEDOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
@@ -171,9 +173,11 @@ TEST(Printer, ATerminalDeviceGetsEveryByteUnchanged) {
     PseudoTerminal device;
     ASSERT_NE(device.outputFlags() & OPOST, 0u) << "a fresh terminal translates line ends";
     Printer printer;
-    ASSERT_TRUE(printer.Open(device.slave()));
-    ASSERT_TRUE(printer.Write("a\r\nb\n\t\x1b"));
+    ASSERT_TRUE(printer.open(device.slave()));
+    ASSERT_TRUE(printer.write("a\r\nb\n\t\x1b"));
     EXPECT_EQ(device.read(7), "a\r\nb\n\t\x1b");
-    printer.Close();
+    printer.close();
     EXPECT_NE(device.outputFlags() & OPOST, 0u) << "the device's own mode comes back";
 }
+
+} // namespace vektnc

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 
 std::string Drain(int fd) {
@@ -68,10 +70,12 @@ TEST(ShellPicture, RowsDownToTheLastUsedOneWithoutTheirBlankEnds) {
     cells[2 * ScreenColumns + 1] = {0x82, 0x0C};
     cells[3 * ScreenColumns + 2] = {' ', 0x10}; // a coloured blank is something to show
     const ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
-    EXPECT_EQ(ShellPictureText(picture, ColourStyle::Bright16),
+    EXPECT_EQ(shellPictureText(picture, ColourStyle::Bright16),
               "Hello\n\n\x1b[93;44mB\x1b[91;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
-    EXPECT_EQ(ShellPictureText(picture, ColourStyle::BoldForBright),
+    EXPECT_EQ(shellPictureText(picture, ColourStyle::BoldForBright),
               "Hello\n\n\x1b[1;33;44mB\x1b[31;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
 }
 
 } // namespace
+
+} // namespace vektnc

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 inline std::vector<Cell> DemoPicture(int rows, bool before) {
     std::vector<Cell> cells(static_cast<std::size_t>(rows) * ScreenColumns);
     std::uint32_t seed = 12345;
@@ -42,3 +44,5 @@ inline std::vector<Cell> DemoPicture(int rows, bool before) {
     }
     return cells;
 }
+
+} // namespace vektnc

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace vektnc {
+
 namespace {
 
 using namespace std::chrono;
@@ -118,3 +120,5 @@ TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
 }
 
 } // namespace
+
+} // namespace vektnc

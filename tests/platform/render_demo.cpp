@@ -11,12 +11,14 @@
 #include <fstream>
 #include <string>
 
+using namespace vektnc;
+
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const int rows = std::atoi(argv[1]);
     TerminalSession session;
     if (!session.isTerminal()) return 2;
-    TerminalConsole console(session, ColourStyleForTerm(std::getenv("TERM")));
+    TerminalConsole console(session, colourStyleForTerm(std::getenv("TERM")));
     TerminalKeyboard keyboard(STDIN_FILENO);
 
     const auto before = DemoPicture(rows, true);

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+namespace vektnc {
+
 namespace {
 
 std::string Describe(int row, int column, char32_t glyph, int attr) {
@@ -133,3 +135,5 @@ TEST(Render, RealKeySequencesArriveAsPcCodes) {
 }
 
 } // namespace
+
+} // namespace vektnc

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+namespace vektnc {
+
 namespace {
 
 struct WayOut {
@@ -116,3 +118,5 @@ TEST(Restore, FarewellPictureKeepsItsColours) {
 }
 
 } // namespace
+
+} // namespace vektnc

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace vektnc;
+
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string mode = argv[1];
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
     TerminalSession session;
     if (!session.isTerminal()) return 2;
     ProgramEndHook marker([&] { std::ofstream(folder + "/hook") << "ran\n"; });
-    const ColourStyle style = ColourStyleForTerm(std::getenv("TERM"));
+    const ColourStyle style = colourStyleForTerm(std::getenv("TERM"));
     TerminalConsole console(session, style);
     TerminalKeyboard keyboard(STDIN_FILENO);
 
@@ -36,11 +38,11 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/pid") << getpid() << '\n';
 
     if (mode == "normal") return 0;
-    if (mode == "fatal") FatalIoError(5);
+    if (mode == "fatal") fatalIoError(5);
     if (mode == "segv") raise(SIGSEGV);
     if (mode == "farewell") {
         console.keepAfterExit(picture);
-        EndProgram(0);
+        endProgram(0);
     }
     if (mode == "suspend") {
         session.suspend();

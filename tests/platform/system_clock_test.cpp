@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <thread>
 
+namespace vektnc {
+
 namespace {
 
 using namespace std::chrono;
@@ -31,3 +33,5 @@ TEST(SystemClock, DelayKeepsItsLengthThroughSignals) {
 }
 
 } // namespace
+
+} // namespace vektnc

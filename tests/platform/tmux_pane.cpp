@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
+namespace vektnc {
 
 namespace {
 
@@ -199,3 +199,5 @@ TempFolder::~TempFolder() {
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
+
+} // namespace vektnc

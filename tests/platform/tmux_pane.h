@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vektnc {
+
 bool TmuxAvailable();
 
 class TmuxPane {
@@ -57,3 +59,5 @@ public:
 private:
     std::string path_;
 };
+
+} // namespace vektnc

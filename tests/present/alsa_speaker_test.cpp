@@ -1,9 +1,9 @@
 // The real speaker, with ALSA's default device routed into a WAV file by a configuration of the
 // test's own: the samples must hold the cue's square waves with their exact lengths.
 
-#include "core/context.h"
 #include "platform/alsa_speaker.h"
 #include "present/tones.h"
+#include "state/context.h"
 #include "terminal_fixture.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+
+namespace vektnc {
 
 namespace {
 struct Wav {
@@ -111,7 +113,7 @@ TEST_F(AlsaSpeakerTest, PlaysTheCueAsSquareWavesOfExactLength) {
     useAlsaConfig(R"(pcm.!default { type file slave.pcm { type null } format "wav" file ")" +
                   wavPath + "\" }\n");
     {
-        std::unique_ptr<Speaker> alsa = OpenSpeaker(clock);
+        std::unique_ptr<Speaker> alsa = openSpeaker(clock);
         Context sounding{Platform{console, keys, clock, *alsa, activity, serial}};
         Dah(sounding);
         RisingTones(sounding);
@@ -144,10 +146,12 @@ TEST_F(AlsaSpeakerTest, WithoutADeviceTheTimingStaysAndNothingIsPrinted) {
     // A default that leads to a device no one defined; ALSA would complain about it on stderr.
     useAlsaConfig("pcm.!default {\n    type plug\n    slave.pcm \"missing\"\n}\n");
     testing::internal::CaptureStderr();
-    std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
+    std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     speaker->tone(800, 300);
     speaker->silence(100);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "")
         << "stderr is the operator's full-screen terminal";
     EXPECT_EQ(clock.now(), 400);
 }
+
+} // namespace vektnc

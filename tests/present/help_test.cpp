@@ -5,11 +5,13 @@
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 namespace {
 class Help : public TerminalFixture {
 protected:
     void SetUp() override {
-        RestoreTerminalWindow(ctx);
+        RestoreTerminalWindow(ctx.screen);
         ctx.screen.write("some traffic");
     }
     const Cell& painted(int column, int row) const {
@@ -84,3 +86,5 @@ TEST_F(Help, OnlyEscClosesIt) {
     EXPECT_EQ(clock.now(), 5000);
     EXPECT_EQ(keys.remaining(), 0u);
 }
+
+} // namespace vektnc

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 // Every sound starts where the one before ended: nothing else waits in between.
 void ExpectBackToBack(const std::vector<ToneRecord>& played, std::int64_t from) {
@@ -75,14 +77,14 @@ public:
     WatchingSpeaker(FakeSpeaker& inner, const FakeConsole& console)
         : inner_(inner), console_(console) {}
     void tone(unsigned hertz, unsigned ms) override {
-        seen.push_back(Field());
+        seen.push_back(field());
         inner_.tone(hertz, ms);
     }
     void silence(unsigned ms) override { inner_.silence(ms); }
     std::vector<std::string> seen; // one per tone
 
 private:
-    std::string Field() const {
+    std::string field() const {
         std::string field;
         for (int column = 14; column <= 19; ++column) {
             field.push_back(static_cast<char>(console_.lastCells.at(10 * 80 + column - 1).ch));
@@ -96,9 +98,9 @@ private:
 class Title : public TerminalFixture {
 protected:
     void SetUp() override {
-        RestoreTerminalWindow(ctx);
+        RestoreTerminalWindow(ctx.screen);
         ctx.screen.write("traffic before the title");
-        SetColours(ctx, 13, 0);
+        SetColours(ctx.screen, PcColour::LightMagenta, PcColour::Black);
     }
     const Cell& painted(int column, int row) const {
         return console.lastCells.at(static_cast<std::size_t>((row - 1) * 80 + column - 1));
@@ -144,8 +146,8 @@ TEST_F(Title, QuietShowsTheCallSignAtOnceForThreeSeconds) {
 TEST_F(Title, KeyedCallSignShowsEachLetterAsItSounds) {
     WatchingSpeaker watching(speaker, console);
     Context keyed{Platform{console, keys, clock, watching, activity, serial}};
-    RestoreTerminalWindow(keyed);
-    SetColours(keyed, 13, 0);
+    RestoreTerminalWindow(keyed.screen);
+    SetColours(keyed.screen, PcColour::LightMagenta, PcColour::Black);
 
     ShowTitle(keyed);
     EXPECT_EQ(KeyedSound(speaker.played()), "-.- --- .-. ...- .- -.");
@@ -161,3 +163,5 @@ TEST_F(Title, KeyedCallSignShowsEachLetterAsItSounds) {
     EXPECT_EQ(keyed.screen.textAttr(), 13);
     EXPECT_TRUE(keyed.screen.cursorVisible());
 }
+
+} // namespace vektnc

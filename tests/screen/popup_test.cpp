@@ -7,11 +7,13 @@
 
 #include <array>
 
+namespace vektnc {
+
 namespace {
 class Popups : public TerminalFixture {
 protected:
     void SetUp() override {
-        RestoreTerminalWindow(ctx);
+        RestoreTerminalWindow(ctx.screen);
         for (int row = 1; row <= 50; ++row) {
             for (int column = 1; column <= 80; ++column) {
                 ctx.screen.poke(column, row, static_cast<std::uint8_t>('A' + (row + column) % 26),
@@ -24,8 +26,8 @@ protected:
 } // namespace
 
 TEST_F(Popups, OpenGivesTheInteriorAsWindowWithHiddenCursorAndWhiteText) {
-    SetColours(ctx, 14, 1);
-    OpenPopup(ctx, 5, 5, 41, 12, 15, 2);
+    SetColours(ctx.screen, PcColour::Yellow, PcColour::Blue);
+    OpenPopup(ctx.screen, 5, 5, 41, 12, 15, 2);
     EXPECT_EQ(ctx.screen.window().width(), 35);
     EXPECT_EQ(ctx.screen.window().height(), 6);
     EXPECT_EQ(cursorColumn(), 6);
@@ -47,25 +49,25 @@ TEST_F(Popups, FrameStylesUseTheirCharacters) {
                           {4, {201, 187, 200, 188, 205, 186}},
                           {5, {'+', '+', '+', '+', '-', '|'}}};
     for (const Case& c : cases) {
-        OpenPopup(ctx, 10, 3, 20, 6, 0x1f, c.style);
+        OpenPopup(ctx.screen, 10, 3, 20, 6, 0x1f, c.style);
         const std::array<std::uint8_t, 6> seen{ctx.screen.at(10, 3).ch, ctx.screen.at(20, 3).ch,
                                                ctx.screen.at(10, 6).ch, ctx.screen.at(20, 6).ch,
                                                ctx.screen.at(15, 6).ch, ctx.screen.at(20, 4).ch};
         EXPECT_EQ(seen, c.chars) << "style " << c.style;
         EXPECT_EQ(attrAt(15, 3), 0x1f);
-        ClosePopup(ctx);
+        ClosePopup(ctx.screen);
     }
 }
 
 TEST_F(Popups, CloseRestoresScreenCursorAndAttribute) {
     const std::vector<Cell> before = topRows();
     ctx.screen.gotoXY(17, 9);
-    SetColours(ctx, 10, 4);
-    HideCursor(ctx);
-    OpenPopup(ctx, 5, 5, 41, 12, 15, 4);
+    SetColours(ctx.screen, PcColour::LightGreen, PcColour::Red);
+    HideCursor(ctx.screen);
+    OpenPopup(ctx.screen, 5, 5, 41, 12, 15, 4);
     ctx.screen.write("some text that wraps around the interior of the pop-up window");
-    SetColours(ctx, 1, 2);
-    ClosePopup(ctx);
+    SetColours(ctx.screen, PcColour::Blue, PcColour::Green);
+    ClosePopup(ctx.screen);
     EXPECT_EQ(topRows(), before);
     EXPECT_EQ(ctx.screen.whereX(), 17);
     EXPECT_EQ(ctx.screen.whereY(), 9);
@@ -76,25 +78,25 @@ TEST_F(Popups, CloseRestoresScreenCursorAndAttribute) {
 }
 
 TEST_F(Popups, FiftyLineModeKeepsTheRowsBelowAPopup) {
-    ToggleDisplayMode(ctx);
+    ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     ctx.screen.poke(3, 40, 'q', 0x0e);
-    OpenPopup(ctx, 5, 5, 75, 24, 15, 2);
-    ClosePopup(ctx);
+    OpenPopup(ctx.screen, 5, 5, 75, 24, 15, 2);
+    ClosePopup(ctx.screen);
     EXPECT_EQ(ctx.screen.at(3, 40).ch, 'q');
     EXPECT_EQ(ctx.screen.window().bottom, 50);
 }
 
 TEST_F(Popups, CallbookCloseKeepsTheShortTerminalWindow) {
-    ToggleDisplayMode(ctx);
-    OpenPopup(ctx, 5, 5, 40, 10, 15, 2);
-    CloseCallbookPopup(ctx);
+    ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
+    OpenPopup(ctx.screen, 5, 5, 40, 10, 15, 2);
+    closeCallbookPopup(ctx.screen);
     EXPECT_EQ(ctx.screen.window().bottom, 25);
 }
 
 TEST_F(Popups, SwitchingToFiftyLinesKeepsTextAndCursorAndBlanksTheNewRows) {
     ctx.screen.gotoXY(12, 7);
     const std::vector<Cell> before = topRows();
-    ToggleDisplayMode(ctx);
+    ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     EXPECT_EQ(ctx.state.displayMode, DisplayMode::VGA);
     EXPECT_EQ(ctx.screen.rowsShown(), 50);
     EXPECT_EQ(topRows(), before);
@@ -107,10 +109,10 @@ TEST_F(Popups, SwitchingToFiftyLinesKeepsTextAndCursorAndBlanksTheNewRows) {
 }
 
 TEST_F(Popups, SwitchingBackClearsTheTerminalWindowAndKeepsTheStatusArea) {
-    ToggleDisplayMode(ctx);
+    ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     const std::string status = rowText(2);
     ctx.screen.gotoXY(5, 30);
-    ToggleDisplayMode(ctx);
+    ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     EXPECT_EQ(ctx.state.displayMode, DisplayMode::CGA);
     EXPECT_EQ(ctx.screen.rowsShown(), 25);
     EXPECT_EQ(rowText(2), status);
@@ -118,3 +120,5 @@ TEST_F(Popups, SwitchingBackClearsTheTerminalWindowAndKeepsTheStatusArea) {
     EXPECT_EQ(cursorColumn(), 1);
     EXPECT_EQ(cursorRow(), 5);
 }
+
+} // namespace vektnc

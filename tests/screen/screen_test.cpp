@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vektnc {
+
 namespace {
 std::string Row(const Screen& screen, int row, int from, int to) {
     std::string text;
@@ -85,7 +87,7 @@ TEST(ScreenWindow, ClearInsertAndDeleteStayInsideTheWindow) {
     screen.delLine();
     EXPECT_EQ(Row(screen, 1, 1, 8), "11111111");
     EXPECT_EQ(Row(screen, 3, 1, 8), "33    33");
-    screen.textBackground(1);
+    screen.textBackground(PcColour::Blue);
     screen.clrScr();
     EXPECT_EQ(Row(screen, 2, 1, 8), "22    22");
     EXPECT_EQ(screen.at(3, 2).attr, 0x17);
@@ -105,11 +107,14 @@ TEST(ScreenWindow, WriteNoMoveLeavesTheCursor) {
 TEST(ScreenWindow, ColoursSetTheAttributeBits) {
     Screen screen;
     screen.setTextAttr(0);
-    screen.textColor(14);
-    screen.textBackground(1);
+    screen.textColor(PcColour::Yellow);
+    screen.textBackground(PcColour::Blue);
     EXPECT_EQ(screen.textAttr(), 0x1e);
-    screen.textColor(3 + 16);
-    EXPECT_EQ(screen.textAttr(), 0x93) << "colour 16 and up blink";
-    screen.textBackground(9);
-    EXPECT_EQ(screen.textAttr(), 0x93) << "backgrounds are 0-7";
+    screen.setTextAttr(0x9e);
+    screen.textColor(PcColour::Cyan);
+    EXPECT_EQ(screen.textAttr(), 0x13) << "a foreground colour clears blink";
+    screen.textBackground(PcColour::LightBlue);
+    EXPECT_EQ(screen.textAttr(), 0x13) << "backgrounds are 0-7";
 }
+
+} // namespace vektnc

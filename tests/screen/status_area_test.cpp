@@ -4,9 +4,11 @@
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 TEST_F(TerminalFixture, StatusAreaRowsAndColours) {
-    RestoreTerminalWindow(ctx);
-    DrawStatusArea(ctx);
+    RestoreTerminalWindow(ctx.screen);
+    DrawStatusArea(ctx.screen);
     EXPECT_EQ(rowText(1),
               "ALT-X = Exit  ALT-H/F1 = Help    ALT-C to Clear Screen    ALT-P Connect to PBBS ");
     EXPECT_EQ(attrAt(1, 1), 11);
@@ -25,14 +27,14 @@ TEST_F(TerminalFixture, StatusAreaRowsAndColours) {
 
 TEST_F(TerminalFixture, ClockAndDateFieldsHaveLeadingZeros) {
     clock.set(1997, 3, 7, 9, 5, 41);
-    RestoreTerminalWindow(ctx);
+    RestoreTerminalWindow(ctx.screen);
     ctx.screen.gotoXY(30, 10);
-    ShowDate(ctx);
+    ShowDate(ctx.screen, ctx.today());
     EXPECT_EQ(rowText(2, 56, 65), "03/07/1997");
     EXPECT_EQ(attrAt(56, 2), 13);
     EXPECT_EQ(cursorRow(), 5) << "the date leaves the cursor at the terminal window's top-left";
     ctx.screen.gotoXY(30, 10);
-    ShowClock(ctx);
+    ShowClock(ctx.screen, ctx.now());
     EXPECT_EQ(rowText(2, 70, 74), "09:05");
     EXPECT_EQ(ctx.screen.whereX(), 30) << "the clock puts the cursor back";
     EXPECT_EQ(ctx.screen.whereY(), 10);
@@ -47,13 +49,13 @@ TEST_F(TerminalFixture, CentredLinesFollowTheSpacingRule) {
     const Case cases[] = {{1, 38}, {2, 37}, {3, 37}, {20, 28}, {21, 28}, {74, 1},
                           {76, 0}, {77, 0}, {0, -1}, {78, -1}, {90, -1}};
     for (const Case& c : cases) {
-        RestoreTerminalWindow(ctx);
+        RestoreTerminalWindow(ctx.screen);
         ctx.screen.gotoXY(1, 2);
         ctx.screen.write(std::string(80, 'x')); // row 2 full, row 3 partly
         ctx.screen.write("yyy");
         ctx.screen.gotoXY(1, 2);
-        SetColours(ctx, 7, 0);
-        WriteCentredLine(ctx, std::string(c.length, 'T'), 15, 1);
+        SetColours(ctx.screen, PcColour::LightGrey, PcColour::Black);
+        WriteCentredLine(ctx.screen, std::string(c.length, 'T'), PcColour::White, PcColour::Blue);
         const std::string row = rowText(6);
         if (c.spaces < 0) {
             EXPECT_EQ(row, std::string(80, ' '))
@@ -71,15 +73,15 @@ TEST_F(TerminalFixture, CentredLinesFollowTheSpacingRule) {
 }
 
 TEST_F(TerminalFixture, CentredWithoutLineEnd) {
-    RestoreTerminalWindow(ctx);
-    WriteCentred(ctx, std::string(20, 'T'), 15, 1);
+    RestoreTerminalWindow(ctx.screen);
+    WriteCentred(ctx.screen, std::string(20, 'T'), PcColour::White, PcColour::Blue);
     EXPECT_EQ(cursorColumn(), 49);
     EXPECT_EQ(cursorRow(), 5);
 }
 
 TEST_F(TerminalFixture, KeyLabelColours) {
-    RestoreTerminalWindow(ctx);
-    WriteKeyLabel(ctx, "F1", " Com 1");
+    RestoreTerminalWindow(ctx.screen);
+    WriteKeyLabel(ctx.screen, "F1", " Com 1");
     EXPECT_EQ(rowText(5, 1, 10), "[F1] Com 1");
     const std::uint8_t expected[] = {5, 15, 15, 5, 9};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(attrAt(i + 1, 5), expected[i]) << i;
@@ -93,3 +95,5 @@ TEST(TextRoutines, UpperCaseAndTwoDigits) {
     EXPECT_EQ(TwoDigits(10), "10");
     EXPECT_EQ(TwoDigits(123), "123");
 }
+
+} // namespace vektnc

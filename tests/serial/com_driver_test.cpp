@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vektnc {
+
 namespace {
 class ComDriverTest : public ::testing::Test {
 protected:
@@ -52,7 +54,7 @@ TEST_F(ComDriverTest, OpenRefusesBadPortsKindsAndMissingDevices) {
         ComDriver driver(line);
         const auto port = static_cast<std::uint8_t>(c.port);
         EXPECT_EQ(driver.ComOpen(port, static_cast<std::uint8_t>(c.kind)), c.opens);
-        const ComPortState state = driver.PortState(port);
+        const ComPortState state = driver.portState(port);
         EXPECT_EQ(state.active, c.opens);
         EXPECT_EQ(state.kind, c.opens ? ComKindInternal : ComKindClosed);
         if (!c.opens) {
@@ -87,7 +89,7 @@ TEST_F(ComDriverTest, ClosedPortReadsZeroAndSwallowsWrites) {
     com.ComWriteString(1, "after");
     EXPECT_EQ(com.ComReadChar(1), 0);
     EXPECT_TRUE(serial.sent().empty());
-    const ComPortState state = com.PortState(1);
+    const ComPortState state = com.portState(1);
     EXPECT_EQ(state.kind, ComKindClosed);
     EXPECT_TRUE(state.receive.buffer.empty());
     EXPECT_TRUE(state.transmit.buffer.empty());
@@ -196,7 +198,7 @@ TEST_F(ComDriverTest, NothingIsLostBeyondAFullReceiveRing) {
     // The ring holds exactly its size; the rest waits on the line side. The first read takes a
     // batch from the full ring.
     ASSERT_NE(com.ComReadChar(1), 0);
-    EXPECT_EQ(com.PortState(1).ReceivedCount(), ComRingSize - ComReadBatch);
+    EXPECT_EQ(com.portState(1).receivedCount(), ComRingSize - ComReadBatch);
     EXPECT_EQ(burst.substr(1), readAll());
 }
 
@@ -206,7 +208,7 @@ TEST_F(ComDriverTest, SetParamsEmptiesTheRings) {
     EXPECT_EQ(com.ComReadChar(1), 's');
     com.ComSetParams(1, 4800, 8, 1, 'N');
     EXPECT_EQ(com.ComReadChar(1), 0);
-    EXPECT_TRUE(com.PortState(1).status & RxEmpty);
+    EXPECT_TRUE(com.portState(1).status & RxEmpty);
 }
 
 TEST_F(ComDriverTest, ReopenedPortStartsAfresh) {
@@ -220,3 +222,5 @@ TEST_F(ComDriverTest, ReopenedPortStartsAfresh) {
     EXPECT_EQ(readAll(), "new");
 }
 } // namespace
+
+} // namespace vektnc

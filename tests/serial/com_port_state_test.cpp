@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 namespace {
 // One of the two rings with its flags, so that both are held to the same discipline.
 struct RingUnderTest {
@@ -17,10 +19,10 @@ struct RingUnderTest {
 };
 
 const RingUnderTest Rings[] = {
-    {"receive", &ComPortState::PutReceived, &ComPortState::TakeReceived,
-     &ComPortState::ReceivedCount, RxEmpty, RxFull},
-    {"transmit", &ComPortState::PutTransmit, &ComPortState::TakeTransmit,
-     &ComPortState::TransmitCount, TxEmpty, TxFull},
+    {"receive", &ComPortState::putReceived, &ComPortState::takeReceived,
+     &ComPortState::receivedCount, RxEmpty, RxFull},
+    {"transmit", &ComPortState::putTransmit, &ComPortState::takeTransmit,
+     &ComPortState::transmitCount, TxEmpty, TxFull},
 };
 
 std::uint8_t Pattern(std::size_t i) {
@@ -35,7 +37,7 @@ TEST(ComRing, HoldsExactlyItsSizeInOrderWhereverTheIndicesStand) {
             SCOPED_TRACE(std::string(ring.name) + " ring, indices moved by " +
                          std::to_string(start));
             ComPortState port;
-            port.AllocateRings();
+            port.allocateRings();
             std::uint8_t byte = 0;
             for (std::size_t i = 0; i < start; ++i) {
                 ASSERT_TRUE((port.*ring.put)(0xEE));
@@ -71,8 +73,8 @@ TEST(ComRing, BlockMovesKeepTheByteByByteDiscipline) {
     // bytes, indices and flags.
     ComPortState single;
     ComPortState block;
-    single.AllocateRings();
-    block.AllocateRings();
+    single.allocateRings();
+    block.allocateRings();
     const std::size_t sizes[] = {1, 7, 2047, 2048, 3000, 1000, 1500, 2, 2048, 100, 2049, 5};
     std::size_t next = 0;
     for (std::size_t round = 0; round < 48; ++round) {
@@ -83,21 +85,21 @@ TEST(ComRing, BlockMovesKeepTheByteByByteDiscipline) {
         for (auto& byte : bytes) byte = Pattern(next++);
 
         std::size_t stored = 0;
-        while (stored < put && single.PutReceived(bytes[stored])) ++stored;
-        ASSERT_EQ(block.PutReceived(bytes.data(), put), stored);
+        while (stored < put && single.putReceived(bytes[stored])) ++stored;
+        ASSERT_EQ(block.putReceived(bytes.data(), put), stored);
         for (const std::uint8_t byte : bytes) {
-            single.PutTransmit(byte);
-            block.PutTransmit(byte);
+            single.putTransmit(byte);
+            block.putTransmit(byte);
         }
 
         std::vector<std::uint8_t> bySingle, byBlock(take);
         std::uint8_t byte = 0;
-        while (bySingle.size() < take && single.TakeTransmit(byte)) bySingle.push_back(byte);
-        byBlock.resize(block.TakeTransmit(byBlock.data(), take));
+        while (bySingle.size() < take && single.takeTransmit(byte)) bySingle.push_back(byte);
+        byBlock.resize(block.takeTransmit(byBlock.data(), take));
         ASSERT_EQ(byBlock, bySingle);
         for (std::size_t i = 0; i < take / 2; ++i) {
             std::uint8_t a = 0, b = 0;
-            ASSERT_EQ(single.TakeReceived(a), block.TakeReceived(b));
+            ASSERT_EQ(single.takeReceived(a), block.takeReceived(b));
             ASSERT_EQ(a, b);
         }
 
@@ -111,40 +113,42 @@ TEST(ComRing, BlockMovesKeepTheByteByByteDiscipline) {
 
 TEST(ComRing, FlushEmptiesOneRingAndLeavesTheOther) {
     ComPortState port;
-    port.AllocateRings();
+    port.allocateRings();
     for (std::size_t i = 0; i < ComRingSize; ++i) {
-        port.PutReceived(Pattern(i));
-        port.PutTransmit(Pattern(i));
+        port.putReceived(Pattern(i));
+        port.putTransmit(Pattern(i));
     }
-    port.FlushInput();
+    port.flushInput();
     EXPECT_EQ(port.status, RxEmpty | TxFull);
-    EXPECT_EQ(port.ReceivedCount(), 0u);
+    EXPECT_EQ(port.receivedCount(), 0u);
     std::uint8_t byte = 0;
-    EXPECT_FALSE(port.TakeReceived(byte));
-    ASSERT_TRUE(port.TakeTransmit(byte));
+    EXPECT_FALSE(port.takeReceived(byte));
+    ASSERT_TRUE(port.takeTransmit(byte));
     EXPECT_EQ(byte, Pattern(0));
 
-    port.FlushOutput();
+    port.flushOutput();
     EXPECT_EQ(port.status, RxEmpty | TxEmpty);
     // A flushed ring fills to its full size again.
-    for (std::size_t i = 0; i < ComRingSize; ++i) ASSERT_TRUE(port.PutReceived(Pattern(i)));
-    EXPECT_FALSE(port.PutReceived(0));
-    ASSERT_TRUE(port.TakeReceived(byte));
+    for (std::size_t i = 0; i < ComRingSize; ++i) ASSERT_TRUE(port.putReceived(Pattern(i)));
+    EXPECT_FALSE(port.putReceived(0));
+    ASSERT_TRUE(port.takeReceived(byte));
     EXPECT_EQ(byte, Pattern(0));
 }
 
 TEST(ComRing, ClosedPortHasNoRingToFill) {
     ComPortState port;
     EXPECT_EQ(port.status, RxEmpty | TxEmpty);
-    EXPECT_FALSE(port.PutReceived(1));
-    EXPECT_FALSE(port.PutTransmit(1));
+    EXPECT_FALSE(port.putReceived(1));
+    EXPECT_FALSE(port.putTransmit(1));
     std::uint8_t byte = 0;
-    EXPECT_FALSE(port.TakeReceived(byte));
-    port.AllocateRings();
-    port.PutReceived(1);
-    port.FreeRings();
+    EXPECT_FALSE(port.takeReceived(byte));
+    port.allocateRings();
+    port.putReceived(1);
+    port.freeRings();
     EXPECT_EQ(port.status, RxEmpty | TxEmpty);
     EXPECT_TRUE(port.receive.buffer.empty());
-    EXPECT_FALSE(port.TakeReceived(byte));
+    EXPECT_FALSE(port.takeReceived(byte));
 }
 } // namespace
+
+} // namespace vektnc

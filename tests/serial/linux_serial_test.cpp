@@ -17,6 +17,8 @@
 #include <termios.h>
 #include <thread>
 
+namespace vektnc {
+
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -88,9 +90,9 @@ protected:
             while (const std::uint8_t byte = com->ComReadChar(1))
                 got.push_back(static_cast<char>(byte));
             if (got.size() >= count) break;
-            pollfd wake{com->WakeFd(), POLLIN, 0};
+            pollfd wake{com->wakeFd(), POLLIN, 0};
             if (::poll(&wake, 1, static_cast<int>(quiet.count())) <= 0) break;
-            ClearWakeFd(com->WakeFd());
+            clearWakeFd(com->wakeFd());
         }
         return got;
     }
@@ -98,10 +100,10 @@ protected:
     std::optional<std::string> waitForNotice() {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (auto notice = com->TakeLinkNotice(1)) return notice;
-            pollfd wake{com->WakeFd(), POLLIN, 0};
+            if (auto notice = com->takeLinkNotice(1)) return notice;
+            pollfd wake{com->wakeFd(), POLLIN, 0};
             ::poll(&wake, 1, 100);
-            ClearWakeFd(com->WakeFd());
+            clearWakeFd(com->wakeFd());
         }
         return std::nullopt;
     }
@@ -151,7 +153,7 @@ TEST_F(LinuxSerialTest, IdleLineCostsNoProcessorTime) {
     // Also while the receive ring is full and nobody reads.
     pty->write(Pattern(3 * ComRingSize));
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(com->PortState(1).ReceivedCount(), ComRingSize);
+    EXPECT_EQ(com->portState(1).receivedCount(), ComRingSize);
     EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
     EXPECT_EQ(readFromDriver(3 * ComRingSize), Pattern(3 * ComRingSize));
 }
@@ -181,10 +183,10 @@ TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
 TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
     unsetenv("VEKTNC_COM1");
     unsetenv("VEKTNC_COM8");
-    EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(SerialDevicePath(8), "/dev/ttyS7");
+    EXPECT_EQ(serialDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(serialDevicePath(8), "/dev/ttyS7");
     setenv("VEKTNC_COM8", link.c_str(), 1);
-    EXPECT_EQ(SerialDevicePath(8), link);
+    EXPECT_EQ(serialDevicePath(8), link);
     unsetenv("VEKTNC_COM8");
 
     const std::pair<const char*, FlowControl> flows[] = {
@@ -194,10 +196,10 @@ TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
     };
     for (const auto& [text, flow] : flows) {
         setenv("VEKTNC_FLOW", text, 1);
-        EXPECT_EQ(FlowControlFromEnvironment(), flow) << text;
+        EXPECT_EQ(flowControlFromEnvironment(), flow) << text;
     }
     unsetenv("VEKTNC_FLOW");
-    EXPECT_EQ(FlowControlFromEnvironment(), FlowControl::None);
+    EXPECT_EQ(flowControlFromEnvironment(), FlowControl::None);
 }
 
 TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
@@ -292,3 +294,5 @@ TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
     ::close(probe);
 }
 } // namespace
+
+} // namespace vektnc

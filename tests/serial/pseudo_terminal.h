@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace vektnc {
+
 class PseudoTerminal {
 public:
     PseudoTerminal() {
@@ -65,3 +67,5 @@ private:
     int master_ = -1;
     std::string slavePath_;
 };
+
+} // namespace vektnc

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace vektnc {
+
 inline std::string StationBytes(const std::string& name, const std::string& callsign,
                                 char padding = '\0') {
     std::string record(1, static_cast<char>(name.size()));
@@ -12,3 +14,5 @@ inline std::string StationBytes(const std::string& name, const std::string& call
     record += callsign + std::string(9 - callsign.size(), padding);
     return record;
 }
+
+} // namespace vektnc

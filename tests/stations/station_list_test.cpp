@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace vektnc {
+
 namespace {
 using StationList = TerminalFixture;
 } // namespace
@@ -40,3 +42,5 @@ TEST_F(StationList, AReadErrorIsFatal) {
     if (!hasSize) GTEST_SKIP() << "this file system gives folders no size to read";
     EXPECT_EXIT(ListStations(ctx), ::testing::ExitedWithCode(EISDIR), "I/O error 21");
 }
+
+} // namespace vektnc

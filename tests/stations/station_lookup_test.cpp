@@ -6,12 +6,14 @@
 #include "stations/station_database.h"
 #include "terminal_fixture.h"
 
+namespace vektnc {
+
 namespace {
 class Lookup : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         ctx.screen.gotoXY(4, 6);
     }
     void connectedTo(const std::string& shortForm, const std::string& longForm) {
@@ -66,7 +68,7 @@ TEST_F(Lookup, AnEmptyFileOrAPartialRecordNamesNoOne) {
 TEST_F(Lookup, WithoutTheFileANoticeAsksForStationsAndTheShownStationStays) {
     ctx.state.stationName = "Hiram";
     ctx.state.stationCallsign = "W1AW";
-    WriteStatusField(ctx, 56, 3, [&] { ctx.screen.write("Hiram  W1AW"); });
+    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.write("Hiram  W1AW"); });
     const std::string rowBefore = rowText(6);
     connectedTo("K1ABC", "K1ABC\r");
     const std::int64_t start = clock.now();
@@ -82,3 +84,5 @@ TEST_F(Lookup, WithoutTheFileANoticeAsksForStationsAndTheShownStationStays) {
     EXPECT_EQ(cursorColumn(), 4);
     EXPECT_EQ(cursorRow(), 10);
 }
+
+} // namespace vektnc

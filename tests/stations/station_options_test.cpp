@@ -9,12 +9,14 @@
 
 #include <filesystem>
 
+namespace vektnc {
+
 namespace {
 class StationOptions : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx);
-        RestoreTerminalWindow(ctx);
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
         ctx.screen.write("terminal text");
         ctx.state.stationName = "Hiram";
         ctx.state.stationCallsign = "W1AW";
@@ -171,3 +173,5 @@ TEST_F(StationOptions, EditRefusesWhatWouldLoseOrDoubleARecord) {
         }
     }
 }
+
+} // namespace vektnc

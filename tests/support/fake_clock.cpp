@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace vektnc {
+
 namespace {
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian).
 std::int64_t DaysFromCivil(int y, int m, int d) {
@@ -41,3 +43,5 @@ CalendarDate FakeClock::date() {
             static_cast<std::uint16_t>(tm.tm_mon + 1), static_cast<std::uint16_t>(tm.tm_mday),
             static_cast<std::uint16_t>(tm.tm_wday)};
 }
+
+} // namespace vektnc

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vektnc {
+
 class FakeClock : public Clock {
 public:
     FakeClock() { set(1997, 3, 7, 9, 5, 0); }
@@ -27,3 +29,5 @@ private:
     std::int64_t nowMs_ = 0;
     std::int64_t epochMs_ = 0; // milliseconds since 1970-01-01 (as UTC) at virtual time 0
 };
+
+} // namespace vektnc

@@ -1,5 +1,7 @@
 #include "fake_keyboard.h"
 
+namespace vektnc {
+
 FakeKeyboard& FakeKeyboard::press(std::uint8_t code) {
     codes_.push_back({nextAt_, code, {}});
     return *this;
@@ -50,3 +52,5 @@ std::uint8_t FakeKeyboard::readKey() {
 std::int64_t FakeKeyboard::nextKeyTime() const {
     return codes_.empty() ? -1 : codes_.front().atMs;
 }
+
+} // namespace vektnc

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace vektnc {
+
 struct KeyScriptExhausted : std::runtime_error {
     KeyScriptExhausted()
         : std::runtime_error("the program read a key after the key script ended") {}
@@ -51,3 +53,5 @@ private:
     std::deque<Timed> codes_;
     std::int64_t nextAt_ = 0;
 };
+
+} // namespace vektnc

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vektnc {
+
 namespace {
 constexpr std::int64_t SettleMs = 55;
 }
@@ -72,3 +74,5 @@ std::optional<std::string> FakeSerial::takeLinkNotice(int port) {
     notices_.pop_front();
     return text;
 }
+
+} // namespace vektnc

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vektnc {
+
 struct SentByte {
     std::uint8_t byte;
     std::int64_t ms;
@@ -78,3 +80,5 @@ private:
     bool configured_ = false;
     bool present_ = true;
 };
+
+} // namespace vektnc

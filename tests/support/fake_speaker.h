@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vektnc {
+
 struct ToneRecord {
     std::int64_t startMs;
     unsigned hertz; // 0 for a rest
@@ -30,3 +32,5 @@ private:
     FakeClock& clock_;
     std::vector<ToneRecord> played_;
 };
+
+} // namespace vektnc

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vektnc {
+
 inline std::string KeyedSound(const std::vector<ToneRecord>& played) {
     std::string text;
     for (std::size_t i = 0; i < played.size(); ++i) {
@@ -28,3 +30,5 @@ inline std::string KeyedSound(const std::vector<ToneRecord>& played) {
 
 // The CQ tune, as KeyedSound reads it.
 inline const std::string CqKeyed = "-.-. --.- ";
+
+} // namespace vektnc

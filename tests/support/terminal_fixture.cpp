@@ -1,9 +1,14 @@
 #include "terminal_fixture.h"
 
+#include "screen/status_area.h"
+#include "screen/windows.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+namespace vektnc {
 
 void FakeConsole::present(const ScreenPicture& picture) {
     ++presents;
@@ -64,6 +69,14 @@ std::string TerminalFixture::rowText(int row, int from, int to) const {
     return text;
 }
 
+void TerminalFixture::openTerminalWindow() {
+    DrawStatusArea(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
+    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    serial.clearSent();
+}
+
 void TerminalFixture::writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
 }
@@ -116,3 +129,5 @@ std::string TerminalFixture::bytesOf(const std::vector<SentByte>& sent) {
     for (const SentByte& s : sent) bytes.push_back(static_cast<char>(s.byte));
     return bytes;
 }
+
+} // namespace vektnc

@@ -2,18 +2,20 @@
 // A fresh terminal over fakes, in a temporary directory that is the current directory for the
 // test: virtual clock, scripted keyboard, recording speaker, recording serial line.
 
-#include "core/context.h"
 #include "fake_clock.h"
 #include "fake_keyboard.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
 #include "platform/program_end.h"
+#include "state/context.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace vektnc {
 
 // Keeps the last picture; the picture kept after the end of the program is written to the file
 // ScreenAtExitFile of the current directory, so that a test of an ending can read it.
@@ -87,6 +89,10 @@ protected:
     int cursorColumn() const { return ctx.screen.window().left + ctx.screen.whereX() - 1; }
     int cursorRow() const { return ctx.screen.window().top + ctx.screen.whereY() - 1; }
 
+    // The screen as the main loop finds it: the status area drawn, the terminal window current
+    // and COM1 open at 9600 baud, with nothing sent yet.
+    void openTerminalWindow();
+
     static void writeFile(const std::string& name, const std::string& bytes);
     static std::string readFile(const std::string& name);
     static bool fileExists(const std::string& name);
@@ -94,3 +100,5 @@ protected:
 private:
     void dumpSent() const;
 };
+
+} // namespace vektnc

@@ -1,0 +1,74 @@
+#include "app/key_bindings.h"
+
+#include "app/received_data.h"
+#include "files/recorders.h"
+#include "platform/keys.h"
+#include "present/help_title.h"
+#include "screen/display_mode.h"
+#include "screen/popup.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "state/context.h"
+#include "stations/station_database.h"
+#include "tnc/connects_directory.h"
+#include "tnc/macros.h"
+#include "tnc/shortcuts.h"
+
+namespace vektnc {
+
+void clearTerminalWindow(Context& ctx) {
+    ctx.screen.clrScr();
+}
+
+void redrawScreen(Context& ctx) {
+    DrawStatusArea(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ShowDate(ctx.screen, ctx.today());
+    ShowClock(ctx.screen, ctx.now());
+    ctx.screen.clrScr();
+}
+
+void callbookLookup(Context& ctx) {
+    if (ctx.config.Callbook == "SAM" || ctx.config.Callbook == "BUCKMASTER") return;
+    OpenPopup(ctx.screen, 5, 6, 29, 8, PopupFrameAttr, 2);
+    ctx.screen.textColor(PcColour::LightRed);
+    ctx.screen.write(" No Callbook Specified");
+    ctx.Delay(3000);
+    ClosePopup(ctx.screen);
+}
+
+void runExtendedKey(Context& ctx, std::uint8_t scan) {
+    if (scan >= Scan::AltF1 && scan <= Scan::AltF10) {
+        SendMacro(ctx, scan - Scan::AltF1 + 1);
+        return;
+    }
+    switch (scan) {
+    case Scan::F1:
+    case Scan::AltH: ShowHelp(ctx); break;
+    case Scan::AltF: ChangeStream(ctx); break;
+    case Scan::AltM: ListHeardStations(ctx); break;
+    case Scan::AltP: MailboxOptions(ctx); break;
+    case Scan::AltN: GreetStation(ctx); break;
+    case Scan::AltA: ConnectsDirectory(ctx); break;
+    case Scan::AltMinus: ShowMacroKeys(ctx); break;
+    case Scan::F2: StationIdOptions(ctx); break;
+    case Scan::AltW: ToggleStringAlert(ctx); break;
+    case Scan::AltL: ToggleLog(ctx); break;
+    case Scan::AltZ: ToggleDisplayMode(ctx.screen, ctx.state.displayMode); break;
+    case Scan::AltC: clearTerminalWindow(ctx); break;
+    case Scan::AltX: ctx.state.quitRequested = true; break;
+    default: break;
+    }
+}
+
+void runControlKey(Context& ctx, std::uint8_t code) {
+    switch (code) {
+    case Key::ctrl('K'): ListHeardNodes(ctx); break;
+    case Key::ctrl('P'): TogglePrintLog(ctx); break;
+    case Key::ctrl('T'): callbookLookup(ctx); break;
+    case Key::ctrl('R'): redrawScreen(ctx); break;
+    default: break;
+    }
+}
+
+} // namespace vektnc

@@ -1,0 +1,22 @@
+#pragma once
+// What the command keys of the main loop do.
+
+#include <cstdint>
+
+namespace vektnc {
+
+class Context;
+
+// Runs the action bound to an extended key; any other extended key does nothing.
+void runExtendedKey(Context& ctx, std::uint8_t scan);
+// Runs the action of one of the control keys that have one (Ctrl-K, -P, -T, -S, -R).
+void runControlKey(Context& ctx, std::uint8_t code);
+
+// Alt-C.
+void clearTerminalWindow(Context& ctx);
+// Ctrl-R.
+void redrawScreen(Context& ctx);
+// Ctrl-T.
+void callbookLookup(Context& ctx);
+
+} // namespace vektnc

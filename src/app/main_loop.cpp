@@ -1,0 +1,194 @@
+#include "app/main_loop.h"
+
+#include "app/key_bindings.h"
+#include "app/received_data.h"
+#include "files/recorders.h"
+#include "platform/keys.h"
+#include "screen/line_input.h"
+#include "screen/notice_line.h"
+#include "screen/popup.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "state/context.h"
+
+#include <bitset>
+#include <optional>
+#include <string>
+
+namespace vektnc {
+
+namespace {
+constexpr std::bitset<256> MakeSwallowedChars() {
+    std::bitset<256> set;
+    for (int code :
+         {0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 14, 16, 17, 18, 19, 20, 21, 24, 27, 31, 240, 253}) {
+        set.set(static_cast<std::size_t>(code));
+    }
+    return set;
+}
+const std::bitset<256> SwallowedChars = MakeSwallowedChars();
+
+void echoTypedChar(Context& ctx, std::uint8_t ch) {
+    Screen& screen = ctx.screen;
+    switch (ch) {
+    case Key::Enter: screen.writeLn(); break;
+    case Key::Backspace:
+        if (screen.whereX() > 1) {
+            screen.gotoXY(screen.whereX() - 1, screen.whereY());
+            screen.writeNoMove(' ');
+        } else {
+            screen.writeNoMove(' ');
+        }
+        break;
+    case 3:
+        screen.textColor(PcColour::White);
+        screen.writeLn("<CTRL-C>");
+        screen.textColor(PcColour::LightMagenta);
+        break;
+    default: screen.write(ch); break;
+    }
+}
+
+void sendTypedChar(Context& ctx, std::uint8_t ch) {
+    ctx.screen.textColor(ctx.config.TypedColour);
+    if (isSwallowedChar(ch)) return;
+    ctx.com.ComWriteChar(ctx.port(), ch);
+    echoTypedChar(ctx, ch);
+    Text255& line = ctx.state.typedLine;
+    if (ch == Key::Backspace) {
+        line.pop_back();
+    } else {
+        line.push_back(static_cast<char>(ch));
+    }
+    if (ch == Key::Enter) {
+        LogTypedLine(ctx, line);
+        line.clear();
+    }
+}
+// At most one byte from the serial link, shown in the received colour; false when none came.
+bool takeReceivedByte(Context& ctx) {
+    ctx.screen.textColor(ctx.config.ReceivedColour);
+    const std::uint8_t received = ctx.com.ComReadChar(ctx.port());
+    ProcessReceivedByte(ctx, received);
+    return received != 0;
+}
+} // namespace
+
+void readTimeOfDay(Context& ctx) {
+    const TimeOfDay now = ctx.now();
+    ctx.state.hour = now.hour;
+    ctx.state.minute = now.minute;
+    ctx.state.second = now.second;
+    ctx.state.hundredths = now.hundredths;
+}
+
+bool isSwallowedChar(std::uint8_t code) {
+    return SwallowedChars.test(code);
+}
+
+bool runTerminalPass(Context& ctx, bool& idle, bool full) {
+    TerminalState& state = ctx.state;
+    idle = true;
+    if (!full) {
+        idle = !takeReceivedByte(ctx);
+        return true;
+    }
+    if (state.second == 1) ShowClock(ctx.screen, ctx.now());
+    readTimeOfDay(ctx);
+
+    state.lastKey = 0;
+    bool extended = false;
+    if (ctx.keyPressed()) {
+        idle = false;
+        state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
+        const std::uint8_t key = ctx.ReadKey();
+        if (key == Key::Extended) {
+            extended = true;
+            state.lastKey = ctx.ReadKey();
+            runExtendedKey(ctx, state.lastKey);
+        } else {
+            state.lastKey = key;
+            if (ctx.screen.whereX() >= 75 && key == ' ') state.lastKey = Key::Enter;
+        }
+    }
+    if (!extended) {
+        runControlKey(ctx, state.lastKey);
+        if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
+    }
+
+    if (takeReceivedByte(ctx)) idle = false;
+
+    if (state.quitRequested && QuitPrompt(ctx)) return false;
+    return true;
+}
+
+namespace {
+// While received bytes flow, one pass in this many is a full one. A pass is then a single byte,
+// so the clock and the keyboard are still looked at every few microseconds.
+constexpr int FullPassEvery = 32;
+
+// A notice of the serial link (its device went away or came back) on a line of its own.
+void showLinkNotices(Context& ctx) {
+    while (std::optional<std::string> notice = ctx.com.takeLinkNotice(ctx.port())) {
+        writeNoticeLine(ctx.screen, *notice, PcColour::Yellow);
+    }
+}
+
+// Milliseconds from `now` to the next moment the clock field needs a pass: second 1 of a
+// minute, when the pass before showed nothing for it yet.
+int msToNextClockPass(const TimeOfDay& now) {
+    const int intoMinute = now.second * 1000 + now.hundredths * 10;
+    const int target = now.second < 1 ? 1000 : 61000;
+    return target - intoMinute;
+}
+} // namespace
+
+void RunTerminal(Context& ctx) {
+    int clockShownMinute = -1;
+    int passesSinceFull = 0;
+    bool busy = false;
+    for (;;) {
+        const bool full = !busy || ++passesSinceFull >= FullPassEvery;
+        if (full) {
+            passesSinceFull = 0;
+            if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
+        }
+        bool idle = false;
+        if (!runTerminalPass(ctx, idle, full)) return;
+        busy = !idle;
+        if (busy) {
+            if (full) ctx.presentIfDue();
+            continue;
+        }
+        if (!full) continue;
+        // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
+        // a received byte or the next minute.
+        if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
+        showLinkNotices(ctx);
+        const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
+                            ctx.state.hundredths};
+        ctx.waitForActivity(msToNextClockPass(now));
+    }
+}
+
+bool QuitPrompt(Context& ctx) {
+    Screen& screen = ctx.screen;
+    OpenPopup(ctx.screen, 31, 9, 51, 11, PopupFrameAttr, 2);
+    SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
+    screen.clrScr();
+    screen.write("Quit to Dos? ");
+    writeYesNoChoice(ctx.screen, "]");
+    screen.textColor(PcColour::LightBlue);
+    const std::uint8_t key = ReadChoiceKey(ctx.keys, "\x1bNY");
+    screen.write(key);
+    if (key == 'Y') {
+        screen.textBackground(PcColour::Black);
+        ClosePopup(ctx.screen);
+        return true;
+    }
+    ClosePopup(ctx.screen);
+    ctx.state.quitRequested = false;
+    return false;
+}
+
+} // namespace vektnc

@@ -1,0 +1,28 @@
+#pragma once
+// The main loop: each pass keeps the clock current, takes at most one key and at most one
+// received byte, and shows the quit prompt after Alt-X.
+
+#include <cstdint>
+
+namespace vektnc {
+
+class Context;
+
+// Reads the clock into the time of day of the terminal's state.
+void readTimeOfDay(Context& ctx);
+
+// Codes that are never sent to the TNC, echoed or put into the typed line.
+bool isSwallowedChar(std::uint8_t code);
+
+// Runs until the quit prompt is answered "Y".
+void RunTerminal(Context& ctx);
+
+// One pass; returns false when the quit prompt has been answered "Y". `idle` tells whether the
+// pass found neither a key nor a received byte. A pass that is not `full` only takes a received
+// byte: while bytes flow, the clock and the keyboard are looked at on every few passes only.
+bool runTerminalPass(Context& ctx, bool& idle, bool full = true);
+
+// "Quit to Dos? [Y/N]"; true for "Y".
+bool QuitPrompt(Context& ctx);
+
+} // namespace vektnc

@@ -1,0 +1,126 @@
+#include "app/received_data.h"
+
+#include "files/recorder_marks.h"
+#include "files/recorders.h"
+#include "present/tones.h"
+#include "screen/line_input.h"
+#include "screen/popup.h"
+#include "screen/windows.h"
+#include "state/context.h"
+#include "stations/station_database.h"
+
+#include <string>
+
+namespace vektnc {
+
+namespace {
+constexpr std::uint8_t Bell = 7;
+constexpr std::uint8_t CarriageReturn = 13;
+// The two signalling bytes between VEK terminals: never text.
+constexpr std::uint8_t StationFoundByte = 240;
+constexpr std::uint8_t PageByte = 253;
+
+constexpr std::size_t ReportWindow = 25;
+constexpr std::string_view ConnectReport = "*** CONNECTED";
+constexpr std::string_view DisconnectReport = "*** DISCONNECTED";
+constexpr std::size_t CallsignStart = 17; // the 18th character of the window
+
+// Every position of the line where the alert text starts plays the tune once.
+void runStringAlert(Context& ctx, std::string_view line) {
+    const TerminalState& state = ctx.state;
+    if (state.stringAlertText.empty()) return;
+    const bool ignoreCase = state.stringAlertCase == 'N';
+    const std::string text =
+        ignoreCase ? UpperCase(state.stringAlertText) : state.stringAlertText.str();
+    const std::string haystack = ignoreCase ? UpperCase(line) : std::string(line);
+    for (std::size_t p = 0; p + text.size() <= haystack.size(); ++p) {
+        if (haystack.compare(p, text.size(), text) == 0) CQTones(ctx);
+    }
+}
+
+// Reports count anywhere in the line, each time they appear.
+void scanReports(Context& ctx, std::string_view line) {
+    const std::string upper = UpperCase(line);
+    const std::string_view all(upper);
+    for (std::size_t p = 0; p < all.size(); ++p) {
+        const std::string_view window = all.substr(p, ReportWindow);
+        if (window.starts_with(ConnectReport)) noteConnectReport(ctx, window);
+        if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);
+    }
+}
+
+// Asks for the text and whether its case counts; an empty text leaves the alert off.
+void armStringAlert(Context& ctx) {
+    TerminalState& state = ctx.state;
+    Screen& screen = ctx.screen;
+    OpenPopup(ctx.screen, 5, 5, 60, 7, PopupFrameAttr, 2);
+    screen.textColor(PcColour::LightCyan);
+    screen.write(" Look For : ");
+    screen.textColor(PcColour::LightBlue);
+    state.stringAlertText = readLine(ctx.screen, ctx.keys, Text255::capacity);
+    if (!state.stringAlertText.empty()) {
+        state.stringAlertOn = true;
+        screen.clrScr();
+        screen.textColor(PcColour::LightCyan);
+        screen.write(" Case Sensitive ");
+        writeYesNoChoice(ctx.screen, "] ");
+        screen.textColor(PcColour::LightBlue);
+        state.stringAlertCase = static_cast<char>(ReadChoiceKey(ctx.keys, "NY"));
+    }
+    ClosePopup(ctx.screen);
+}
+} // namespace
+
+void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
+    TerminalState& state = ctx.state;
+    state.lastReceivedByte = byte;
+    if (byte == Bell && !state.quiet) CQTones(ctx);
+    if (byte == 0 || byte == StationFoundByte || byte == PageByte) return;
+    // The cell model only: what a station sends never reaches the user's terminal raw.
+    ctx.screen.write(byte);
+    state.receivedLine.push_back(static_cast<char>(byte));
+    if (byte == CarriageReturn) ProcessReceivedLine(ctx);
+}
+
+void ProcessReceivedLine(Context& ctx) {
+    TerminalState& state = ctx.state;
+    if (state.stringAlertOn) runStringAlert(ctx, state.receivedLine);
+    scanReports(ctx, state.receivedLine);
+    LogReceivedLine(ctx, state.receivedLine);
+    if (state.counterOn) CountTransmission(ctx);
+    state.receivedLine.clear();
+}
+
+void noteConnectReport(Context& ctx, std::string_view window) {
+    TerminalState& state = ctx.state;
+    state.connected = true;
+    if (ctx.config.AutoLogging == 'Y' && !state.logOpen) ToggleLog(ctx);
+    // The short form leaves out the window's last character, which is the line's carriage
+    // return whenever the whole report fits.
+    const std::string_view callsign =
+        window.size() > CallsignStart ? window.substr(CallsignStart) : std::string_view{};
+    state.connectedCallLong = callsign;
+    state.connectedCallShort = callsign.substr(0, callsign.empty() ? 0 : callsign.size() - 1);
+    LookupStation(ctx);
+}
+
+void noteDisconnectReport(Context& ctx) {
+    TerminalState& state = ctx.state;
+    state.connected = false;
+    if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
+    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
+    state.stationName = "Unknown";
+}
+
+void ToggleStringAlert(Context& ctx) {
+    if (ctx.state.stringAlertOn) {
+        ctx.state.stringAlertOn = false;
+    } else {
+        armStringAlert(ctx);
+    }
+    // The mark shares its columns with the print mark and the line count; the one routine that
+    // draws that field keeps a mark that is still on in sight.
+    showRecorderMarks(ctx);
+}
+
+} // namespace vektnc

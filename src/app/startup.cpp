@@ -1,0 +1,213 @@
+#include "app/startup.h"
+
+#include "app/main_loop.h"
+#include "config/config_file.h"
+#include "files/print_log.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/program_end.h"
+#include "present/help_title.h"
+#include "present/tones.h"
+#include "screen/display_mode.h"
+#include "screen/line_input.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "state/context.h"
+#include "stations/station_list.h"
+#include "tnc/auto_commands.h"
+#include "tnc/macros.h"
+#include "tnc/tnc_output.h"
+
+namespace vektnc {
+
+namespace {
+constexpr std::string_view ByLine = "by the VEKTNC developers";
+
+[[noreturn]] void comPortFailure(Context& ctx) {
+    Screen& screen = ctx.screen;
+    const std::string port = std::to_string(ctx.config.ComPort);
+    screen.textColor(PcColour::LightGreen);
+    screen.write("Cannot open COM port : ");
+    screen.textColor(PcColour::White);
+    screen.writeLn(port);
+    screen.textColor(PcColour::LightGreen);
+    screen.writeLn("Please make sure that you are not running any other applications");
+    screen.writeLn("That utilize COM " + port + " and make sure that the TNC is connected.");
+    screen.writeLn();
+    screen.writeLn("If all else fails,  try turning your computer off then back on");
+    screen.writeLn("again.   If that doesn't work,  do a hard reset on your TNC.  Your");
+    screen.writeLn("TNC Owner's Manual should tell you how to do it.");
+    screen.writeLn();
+    screen.writeLn("Sometimes VEKTNC has a problem running under Windows.  This could");
+    screen.writeLn("be the case.   Make sure your COMM parameters are set correctly,");
+    screen.writeLn("or even turn the port of the TNC to OFF.  (Or None),  if possible.");
+    ctx.endKeepingScreen(0);
+}
+
+void primeTnc(Context& ctx) {
+    SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
+    ctx.com.ComWriteString(ctx.port(), "CSTAMP OFF");
+    ctx.com.ComWriteChar(ctx.port(), 13);
+}
+} // namespace
+
+void BuildAgeNotice(Context& ctx) {
+    if (ctx.today().year <= 1997) return;
+    Screen& screen = ctx.screen;
+    HideCursor(ctx.screen);
+    screen.clrScr();
+    WriteCentredLine(ctx.screen,
+                     "KORVAN TNC Packet Terminal " + ctx.state.versionText.str() + " " +
+                         std::string(ByLine),
+                     PcColour::White, PcColour::Blue);
+    WriteCentredLine(ctx.screen, "Compiled on " + ctx.state.buildDateText.str(), PcColour::White,
+                     PcColour::Blue);
+    screen.writeLn();
+    screen.writeLn(
+        "   VEKTNC has detected that this version is VERY old! (At least a year outdated");
+    screen.writeLn("   Even though VEKTNC will function properly,   there may be several new");
+    screen.writeLn("   releases of this program since the day it was distributed.");
+    screen.writeLn();
+    screen.writeLn("   Please read the documentation on how to get a new release of VEKTNC.");
+    screen.writeLn();
+    screen.writeLn(" Press ENTER to continue or ESC to quit. . .");
+    const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b");
+    ShowCursor(ctx.screen);
+    if (key == Key::Esc) endProgram(0);
+}
+
+void ShowUsage(Context& ctx) {
+    Screen& screen = ctx.screen;
+    WriteCentred(ctx.screen, "KORVAN TNC Terminal ", PcColour::White, PcColour::Blue);
+    SetColours(ctx.screen, PcColour::White, PcColour::Blue);
+    screen.write(ctx.state.versionText);
+    SetColours(ctx.screen, PcColour::White, PcColour::Black);
+    screen.writeLn();
+    WriteCentredLine(ctx.screen, ByLine, PcColour::White, PcColour::Black);
+    screen.textColor(PcColour::LightGrey);
+    for (std::string_view line : {" /? options", "", " Syntax:", "   VEKTNC [options]", "",
+                                  " /NOCQ   Turn off CQ and all other sounds.               ",
+                                  " /CHECK  Turn on system checks when booting VEKTNC.",
+                                  " /VIEWID View the STATION.DAT file.", ""}) {
+        screen.writeLn(line);
+    }
+}
+
+void runVektnc(Context& ctx, std::string_view firstParameter) {
+    TerminalState& state = ctx.state;
+    openPrinter(ctx);
+    state.commandLineOption = UpperCase(firstParameter);
+    state.quiet = state.commandLineOption == "/NOCQ";
+    state.bootChecks = state.commandLineOption == "/CHECK";
+    state.connected = false;
+    state.quitRequested = false;
+    state.displayMode = DisplayMode::CGA;
+
+    BuildAgeNotice(ctx);
+    if (state.commandLineOption == "/VIEWID") {
+        ListStations(ctx);
+        ctx.endKeepingScreen(1);
+    }
+    if (state.commandLineOption == "/?") {
+        ShowUsage(ctx);
+        ctx.endKeepingScreen(1);
+    }
+
+    setTextMode(ctx.screen, 25);
+    LoadMacros(ctx);
+    state.startDirectory = currentDirectory();
+    state.transmissionCount = 0;
+    state.counterOn = false;
+    state.printOn = false;
+    ctx.screen.textBackground(PcColour::Black);
+    state.captureOn = false;
+    state.logOpen = false;
+    state.vekMonitoring = false;
+
+    readTimeOfDay(ctx);
+    state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
+    state.typedLine.clear();
+    ctx.screen.clrScr();
+
+    DrawStatusArea(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ctx.screen.textBackground(PcColour::Black);
+    ctx.screen.clrScr();
+
+    LoadTerminalConfig(ctx);
+    LoadAutoCommands(ctx);
+
+    if (ctx.config.ComPort < 1 || ctx.config.ComPort > 8 ||
+        !ctx.com.ComOpen(ctx.port(), ComKindInternal)) {
+        comPortFailure(ctx);
+    }
+    ctx.screen.textColor(PcColour::Yellow);
+    ctx.com.ComSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
+    primeTnc(ctx);
+
+    ShowDate(ctx.screen, ctx.today());
+    ShowClock(ctx.screen, ctx.now());
+    ctx.screen.clrScr();
+    state.logOpen = false;
+    ShowTitle(ctx);
+
+    RunTerminal(ctx);
+    ShutdownTerminal(ctx);
+}
+
+void ShutdownTerminal(Context& ctx) {
+    Screen& screen = ctx.screen;
+    const std::uint8_t port = ctx.port();
+    if (!ctx.state.quiet) ClosingTones(ctx);
+    ctx.com.ComWriteLine(port, "\r");
+    ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
+    ctx.com.ComWriteLine(port, "A");
+    ctx.com.ComWriteLine(port, "\r");
+
+    LoadAutoCommands(ctx);
+    SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
+    ShowTncOutput(ctx, 1000);
+    screen.gotoXY(1, 1);
+    ctx.com.ComClose(port);
+
+    if (ctx.state.logOpen) {
+        ctx.state.logFile.close();
+        ctx.state.logOpen = false;
+    }
+    if (ctx.state.captureOn) {
+        ctx.state.captureFile.close();
+        ctx.state.captureOn = false;
+    }
+    SelectStatusWindow(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    screen.clrScr();
+
+    setTextMode(ctx.screen, 25);
+    screen.textColor(PcColour::LightMagenta);
+    screen.write("Thank you for using the ");
+    SetColours(ctx.screen, PcColour::White, PcColour::Blue);
+    screen.write("KORVAN TNC Terminal");
+    SetColours(ctx.screen, PcColour::LightMagenta, PcColour::Black);
+    screen.writeLn("!");
+    screen.textColor(PcColour::White);
+    screen.writeLn();
+    screen.writeLn("  VEKTNC " + ctx.state.versionText.str() + " for Linux");
+    screen.textColor(PcColour::LightCyan);
+    screen.writeLn("  A packet terminal for the Kantronics KPC-2 and KPC-3 TNCs");
+    screen.textColor(PcColour::Yellow);
+    screen.writeLn("  73, and see you on the air!");
+    screen.writeLn();
+    if (!ctx.state.quiet) {
+        screen.textColor(PcColour::White);
+        screen.writeLn(" Note : You can use the /NOCQ option to turn off BEEPING in the program.");
+        screen.writeLn("        Including the title screen morse code,  and connect beeps.");
+        screen.writeLn("        ie:   VEKTNC /NOCQ");
+        screen.writeLn();
+    }
+    screen.textColor(PcColour::Yellow);
+    screen.writeLn("All suggestions are welcome and encouraged!");
+    screen.writeLn();
+    ctx.endKeepingScreen(0);
+}
+
+} // namespace vektnc

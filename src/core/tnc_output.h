@@ -1,6 +1,0 @@
-#pragma once
-
-class Context;
-
-// Polls the serial link `count` times in a row and shows every byte that is not 0.
-void ShowTncOutput(Context& ctx, int count);

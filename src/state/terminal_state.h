@@ -1,0 +1,55 @@
+#pragma once
+// The run-time state that every feature of the terminal shares.
+
+#include "platform/files.h"
+#include "screen/display_mode.h"
+#include "state/text.h"
+
+#include <cstdint>
+
+namespace vektnc {
+
+struct TerminalState {
+    Text255 commandLineOption;
+    bool quiet = false;      // "/NOCQ"
+    bool bootChecks = false; // "/CHECK"
+    Text255 versionText = "v7.2a";
+    Text255 buildDateText = "01/08/97";
+    Text255 startDirectory;
+    DisplayMode displayMode = DisplayMode::CGA;
+    bool quitRequested = false;
+
+    // Time of day read at the top of every pass of the main loop.
+    std::uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    std::int16_t lastKeyMinute = 0;
+    std::uint8_t lastKey = 0;
+    Text255 typedLine;
+
+    std::uint8_t lastReceivedByte = 0;
+    Text255 receivedLine;
+    bool connected = false;
+    Text255 connectedCallShort;
+    Text255 connectedCallLong;
+    Text<10> stationName;
+    Text<9> stationCallsign;
+
+    bool stringAlertOn = false;
+    char stringAlertCase = 0;
+    Text255 stringAlertText;
+
+    bool vekMonitoring = false;
+
+    bool logOpen = false;
+    OutputFile logFile;
+    bool captureOn = false;
+    OutputFile captureFile;
+    Text255 captureFileName;
+    bool printOn = false;
+    bool counterOn = false;
+    std::int16_t transmissionCount = 0;
+
+    // The line of VEKTNC.DIR read last, kept between uses of the connects directory.
+    Text255 directoryBuffer;
+};
+
+} // namespace vektnc

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vektnc {
+
+class Context;
+
+// Polls the serial link `count` times in a row and shows every byte that is not 0.
+void ShowTncOutput(Context& ctx, int count);
+
+} // namespace vektnc

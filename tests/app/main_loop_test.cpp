@@ -1,0 +1,175 @@
+// The main loop: typed characters, the command keys, received bytes, the clock and the quit
+// prompt.
+
+#include "app/main_loop.h"
+#include "platform/keys.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "terminal_fixture.h"
+
+namespace vektnc {
+
+namespace {
+class MainLoop : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
+        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
+        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+        serial.clearSent();
+    }
+    // Runs the loop over the scripted keys, then quits with Alt-X and Y.
+    void run() {
+        keys.extended(Scan::AltX).type("Y");
+        RunTerminal(ctx);
+    }
+};
+} // namespace
+
+TEST_F(MainLoop, TypedCharactersGoToTheTncAndAreEchoedInTheTypedColour) {
+    ctx.config.TypedColour = PcColour::LightGreen;
+    keys.type("hi").press(Key::Enter).type("x");
+    run();
+    EXPECT_EQ(serial.sentBytes(), "hi\rx");
+    EXPECT_EQ(rowText(5, 1, 3), "hi ");
+    EXPECT_EQ(attrAt(1, 5), 10);
+    EXPECT_EQ(rowText(6, 1, 2), "x ");
+    EXPECT_EQ(ctx.state.typedLine, "x");
+}
+
+TEST_F(MainLoop, SpaceFromColumn75BecomesACarriageReturn) {
+    struct Case {
+        int column;
+        std::string sent;
+    };
+    for (const Case& c : {Case{74, " "}, Case{75, "\r"}, Case{80, "\r"}}) {
+        serial.clearSent();
+        ctx.state.typedLine = "ab";
+        ctx.screen.gotoXY(c.column, 3);
+        keys.type(" ");
+        run();
+        EXPECT_EQ(serial.sentBytes(), c.sent) << "column " << c.column;
+        if (c.sent == "\r") {
+            EXPECT_EQ(ctx.screen.whereX(), 1);
+            EXPECT_EQ(ctx.screen.whereY(), 4);
+            EXPECT_EQ(ctx.state.typedLine, "") << "the line is complete";
+        }
+    }
+}
+
+TEST_F(MainLoop, BackspaceIsAlwaysSentAndErasesOnScreen) {
+    keys.press(Key::Backspace).type("ab").press(Key::Backspace);
+    run();
+    EXPECT_EQ(serial.sentBytes(), "\bab\b");
+    EXPECT_EQ(rowText(5, 1, 3), "a  ");
+    EXPECT_EQ(ctx.screen.whereX(), 2);
+    EXPECT_EQ(ctx.state.typedLine, "a");
+}
+
+TEST_F(MainLoop, BackspaceInTheFirstColumnWritesASpaceAndStays) {
+    ctx.screen.gotoXY(1, 2);
+    ctx.screen.write("Q");
+    ctx.screen.gotoXY(1, 2);
+    keys.press(Key::Backspace);
+    run();
+    EXPECT_EQ(rowText(6, 1, 1), " ");
+    EXPECT_EQ(ctx.screen.whereX(), 1);
+}
+
+TEST_F(MainLoop, SwallowedKeysDoNothingAtAll) {
+    for (std::uint8_t code : {Key::Tab, Key::Esc, Key::ctrl('X'), std::uint8_t{240},
+                              std::uint8_t{253}, Key::ctrl('A'), std::uint8_t{31}}) {
+        keys.press(code);
+    }
+    run();
+    EXPECT_EQ(serial.sentBytes(), "");
+    EXPECT_EQ(rowText(5), std::string(80, ' '));
+    EXPECT_EQ(ctx.state.typedLine, "");
+}
+
+TEST_F(MainLoop, CtrlCIsSentAndShownOnALineOfItsOwn) {
+    keys.type("a").press(3).type("b");
+    run();
+    EXPECT_EQ(serial.sentBytes(), "a\x03"
+                                  "b");
+    EXPECT_EQ(rowText(5, 1, 10), "a<CTRL-C> ");
+    EXPECT_EQ(attrAt(2, 5), 15);
+    EXPECT_EQ(rowText(6, 1, 2), "b ");
+    EXPECT_EQ(ctx.state.typedLine, "a\x03"
+                                   "b");
+}
+
+TEST_F(MainLoop, TypedLineBufferKeepsTheFirst255Characters) {
+    keys.type(std::string(300, 'k'));
+    run();
+    EXPECT_EQ(serial.sentBytes().size(), 300u);
+    EXPECT_EQ(ctx.state.typedLine.size(), 255u);
+}
+
+TEST_F(MainLoop, QuitPromptNoOrEscapeLeavesEverythingAsItWas) {
+    ctx.screen.write("before");
+    const std::string row = rowText(10);
+    for (std::uint8_t answer : {std::uint8_t{'N'}, std::uint8_t{'n'}, Key::Esc}) {
+        keys.extended(Scan::AltX).type("z").press(answer);
+    }
+    keys.type("!");
+    run();
+    EXPECT_EQ(rowText(10), row);
+    EXPECT_EQ(serial.sentBytes(), "!") << "the answers are not sent";
+    EXPECT_EQ(rowText(5, 1, 7), "before!");
+}
+
+TEST_F(MainLoop, QuitPromptShowsItsQuestion) {
+    keys.extended(Scan::AltX).at(500).type("y");
+    RunTerminal(ctx);
+    ASSERT_FALSE(console.history.empty());
+    EXPECT_EQ(console.rowOf(console.history.size() - 1, 10).substr(31, 19), "Quit to Dos? [Y/N] ");
+    EXPECT_EQ(ctx.screen.textAttr() & 0x70, 0) << "the background is black after Y";
+}
+
+TEST_F(MainLoop, CommandKeys) {
+    ctx.screen.write("some text");
+    keys.extended(Scan::AltC);
+    run();
+    EXPECT_EQ(rowText(5), std::string(80, ' ')) << "Alt-C clears the terminal window";
+    EXPECT_EQ(serial.sentBytes(), "");
+
+    ctx.screen.poke(1, 1, 'Z', 7);
+    ctx.screen.write("more");
+    keys.press(Key::ctrl('R'));
+    run();
+    EXPECT_EQ(rowText(1, 1, 5), "ALT-X") << "Ctrl-R draws the status area again";
+    EXPECT_EQ(rowText(5), std::string(80, ' '));
+    EXPECT_EQ(serial.sentBytes(), "");
+}
+
+TEST_F(MainLoop, CallbookLookupWithoutCallbook) {
+    ctx.config.Callbook = "NONE";
+    keys.press(Key::ctrl('T'));
+    const std::int64_t start = clock.now();
+    run();
+    EXPECT_EQ(clock.now() - start, 3000);
+    EXPECT_EQ(console.rowOf(0, 7).substr(5, 23), " No Callbook Specified ");
+    EXPECT_EQ(serial.sentBytes(), "");
+}
+
+TEST_F(MainLoop, ReceivedBytesAreShownInTheReceivedColour) {
+    ctx.config.ReceivedColour = PcColour::LightCyan;
+    serial.receiveAt(0, "cmd:");
+    keys.at(clock.now() + 100);
+    run();
+    EXPECT_EQ(rowText(5, 1, 4), "cmd:");
+    EXPECT_EQ(attrAt(1, 5), 11);
+}
+
+TEST_F(MainLoop, IdleLoopSleepsAndKeepsTheClockCurrent) {
+    clock.set(1997, 3, 7, 9, 5, 30);
+    ShowClock(ctx.screen, ctx.now());
+    keys.at(150'000).extended(Scan::AltX).type("Y");
+    RunTerminal(ctx);
+    EXPECT_EQ(rowText(2, 70, 74), "09:07");
+    EXPECT_LE(activity.waits, 6) << "one sleep a minute, not a spin";
+}
+
+} // namespace vektnc

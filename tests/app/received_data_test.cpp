@@ -1,0 +1,241 @@
+// Received bytes: what is shown and kept, the special bytes, the string alert, the connect and
+// disconnect reports and the order in which a line reaches the recorders.
+
+#include "app/received_data.h"
+#include "files/recorders.h"
+#include "keyed_sound.h"
+#include "platform/keys.h"
+#include "screen/status_area.h"
+#include "screen/windows.h"
+#include "terminal_fixture.h"
+
+namespace vektnc {
+
+namespace {
+class Received : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
+        writeFile("STATION.DAT", ""); // no station named: the lookup shows <Unknown>
+    }
+    void receive(std::string_view bytes) {
+        for (char c : bytes) ProcessReceivedByte(ctx, static_cast<std::uint8_t>(c));
+    }
+    // The day's log, named for the fake clock's date.
+    static std::string log() { return readFile(logFileName(3, 7)); }
+    std::string cqTunes(int count) const {
+        std::string tunes;
+        for (int i = 0; i < count; ++i) tunes += CqKeyed;
+        return tunes;
+    }
+};
+} // namespace
+
+TEST_F(Received, ConnectReportsAnywhereInTheLineGiveBothCallsignForms) {
+    struct Case {
+        std::string line;
+        bool connected;
+        std::string shortForm, longForm;
+    };
+    const Case cases[] = {
+        {"*** CONNECTED to W1AW\r", true, "W1AW", "W1AW\r"},
+        {"*** connected to ab1cd\r", true, "AB1CD", "AB1CD\r"},
+        {"cmd:*** CONNECTED to W1AW\r", true, "W1AW", "W1AW\r"},
+        // The 25-character window ends on an 8-character callsign, or cuts a longer one.
+        {"*** CONNECTED to VE3ABCDE\r", true, "VE3ABCD", "VE3ABCDE"},
+        {"*** CONNECTED to VE3ABCDEF-12\r", true, "VE3ABCD", "VE3ABCDE"},
+        {"*** CONNECTED to W1AW VIA K1ABC\r", true, "W1AW VI", "W1AW VIA"},
+        // A second report in the line counts as well, and comes last.
+        {"*** CONNECTED to K1ABC *** CONNECTED to W1AW\r", true, "W1AW", "W1AW\r"},
+        {"*** CONNECTED\r", true, "", ""},
+        {"*** CONNECTED to \r", true, "", "\r"},
+        {"*** CONNECTE to W1AW\r", false, "", ""},
+        {"** CONNECTED to W1AW\r", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        ctx.state.connected = false;
+        ctx.state.connectedCallShort.clear();
+        ctx.state.connectedCallLong.clear();
+        ctx.state.stationCallsign.clear();
+        receive(c.line);
+        EXPECT_EQ(ctx.state.connected, c.connected) << c.line;
+        EXPECT_EQ(ctx.state.connectedCallShort, c.shortForm) << c.line;
+        EXPECT_EQ(ctx.state.connectedCallLong, c.longForm) << c.line;
+        if (c.connected) {
+            EXPECT_EQ(ctx.state.stationCallsign, c.shortForm.substr(0, 9))
+                << "the station is looked up with the forms just stored: " << c.line;
+        }
+        EXPECT_EQ(ctx.state.receivedLine, "");
+    }
+}
+
+TEST_F(Received, DisconnectClearsTheStationFieldOnly) {
+    receive("*** CONNECTED to W1AW\r");
+    ASSERT_EQ(rowText(3, 56, 66), "<Unknown>  ");
+    ctx.screen.poke(50, 3, 'c', 13);
+    ctx.screen.gotoXY(1, 4);
+    receive("*** disconnected\r");
+    EXPECT_FALSE(ctx.state.connected);
+    EXPECT_EQ(rowText(3, 56, 80), std::string(25, ' '));
+    EXPECT_EQ(rowText(3, 50, 50), "c");
+    EXPECT_EQ(ctx.state.stationName, "Unknown");
+    EXPECT_EQ(ctx.state.stationCallsign, "W1AW");
+    EXPECT_EQ(ctx.screen.window().top, 5);
+    EXPECT_EQ(ctx.screen.whereX(), 1);
+    EXPECT_EQ(ctx.screen.whereY(), 4) << "the cursor is back where the report left it";
+}
+
+TEST_F(Received, AutomaticLogOpensBeforeTheConnectLineAndClosesBeforeTheDisconnectLine) {
+    ctx.config.AutoLogging = 'Y';
+    receive("before\r*** CONNECTED to W1AW\rhello\r*** DISCONNECTED\rafter\r");
+    const std::string written = log();
+    EXPECT_NE(written.find("\r\n*** CONNECTED to W1AW\rhello\rClosing VEKTNC"), std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("before"), std::string::npos);
+    EXPECT_EQ(written.find("DISCONNECTED"), std::string::npos);
+    EXPECT_EQ(written.find("after"), std::string::npos);
+    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_EQ(KeyedSound(speaker.played()), "<400/100><600/100><800/100>")
+        << "the log's closing tones";
+}
+
+TEST_F(Received, ReportsLeaveTheLogAloneWithoutAutomaticLogging) {
+    ToggleLog(ctx);
+    receive("*** DISCONNECTED\r");
+    EXPECT_TRUE(ctx.state.logOpen) << "without automatic logging";
+    ctx.config.AutoLogging = 'Y';
+    receive("*** CONNECTED to W1AW\r");
+    EXPECT_TRUE(ctx.state.logOpen) << "an open log stays open at a connect";
+    EXPECT_NE(log().find("*** DISCONNECTED\r*** CONNECTED to W1AW\r"), std::string::npos);
+}
+
+TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
+    ToggleLog(ctx);
+    ctx.state.counterOn = true;
+    ctx.state.vekMonitoring = true;
+    receive(std::string("ab\xf0\xfd") + '\0' + "c\x1b[2J\r");
+    EXPECT_EQ(rowText(5, 1, 9), "abc\x1b[2J  ") << "an escape sequence is drawn as glyphs";
+    EXPECT_NE(log().find("\r\n\r\n\r\nabc\x1b[2J\r"), std::string::npos);
+    EXPECT_EQ(ctx.state.transmissionCount, 1);
+    EXPECT_TRUE(speaker.played().empty());
+    EXPECT_EQ(ctx.state.lastReceivedByte, '\r');
+    ProcessReceivedByte(ctx, 253);
+    EXPECT_EQ(ctx.state.lastReceivedByte, 253);
+    EXPECT_EQ(ctx.state.receivedLine, "");
+}
+
+TEST_F(Received, BellPlaysTheCqTuneBeforeItsBeepUnlessQuiet) {
+    for (bool quiet : {false, true}) {
+        speaker.clear();
+        console.bells = 0;
+        ctx.state.quiet = quiet;
+        receive("\a");
+        EXPECT_EQ(KeyedSound(speaker.played()), quiet ? "" : CqKeyed);
+        EXPECT_EQ(console.bells, 0u) << "no beep while the tune plays";
+        EXPECT_EQ(ctx.screen.takeBells(), 1u) << "the beep follows the tune";
+        EXPECT_EQ(ctx.state.receivedLine, "\a");
+        receive("\r");
+    }
+}
+
+TEST_F(Received, StringAlertPlaysOncePerMatchingPosition) {
+    struct Case {
+        std::string text;
+        char caseAnswer;
+        std::string line;
+        int tunes;
+    };
+    const Case cases[] = {
+        {"ping", 'N', "PiNg me\r", 1},        {"ping", 'N', "pin g\r", 0},
+        {"ping", 'Y', "PING\r", 0},           {"ping", 'Y', "a ping\r", 1},
+        {"ping", 'N', "ping ping PING\r", 3}, {"aa", 'Y', "aaa\r", 2},
+        {"w1aw\r", 'N', "de W1AW\r", 1},
+    };
+    ctx.state.quiet = true; // does not silence the alert
+    for (const Case& c : cases) {
+        speaker.clear();
+        ctx.state.stringAlertOn = true;
+        ctx.state.stringAlertText = c.text;
+        ctx.state.stringAlertCase = c.caseAnswer;
+        receive(c.line);
+        EXPECT_EQ(KeyedSound(speaker.played()), cqTunes(c.tunes)) << c.line;
+    }
+    speaker.clear();
+    ctx.state.stringAlertOn = false;
+    receive("ping\r");
+    EXPECT_TRUE(speaker.played().empty()) << "a disarmed alert";
+}
+
+TEST_F(Received, ALineBeyond255CharactersIsShownButNotKept) {
+    ToggleLog(ctx);
+    ctx.state.stringAlertOn = true;
+    ctx.state.stringAlertText = "W1AW";
+    ctx.state.stringAlertCase = 'N';
+    const std::string line = std::string(250, 'x') + "*** CONNECTED to W1AW\r";
+    receive(line);
+    EXPECT_EQ(rowText(8, 11, 31), "*** CONNECTED to W1AW") << "the tail is shown";
+    EXPECT_FALSE(ctx.state.connected);
+    EXPECT_TRUE(speaker.played().empty());
+    const std::string written = log();
+    EXPECT_EQ(written.substr(written.size() - 255), line.substr(0, 255));
+}
+
+namespace {
+class StringAlertDialog : public Received {
+protected:
+    void expectMark(std::string_view mark) {
+        EXPECT_EQ(rowText(2, 75, 77), mark);
+        EXPECT_EQ(attrAt(75, 2), 12);
+    }
+};
+} // namespace
+
+TEST_F(StringAlertDialog, ArmingAsksForTextAndCase) {
+    ctx.state.displayMode = DisplayMode::VGA;
+    ctx.screen.setRowsShown(50);
+    RestoreTerminalWindow(ctx.screen);
+    ctx.screen.gotoXY(10, 30);
+    keys.at(1000).type("Ping").press(Key::Enter);
+    keys.at(2000).type("x").at(3000).type("n");
+    ToggleStringAlert(ctx);
+
+    ASSERT_GE(console.history.size(), 2u);
+    EXPECT_EQ(console.rowOf(0, 6).substr(5, 12), " Look For : ");
+    EXPECT_EQ(console.history[0][5 * 80 + 6].attr, 11);
+    EXPECT_EQ(console.rowOf(console.history.size() - 1, 6).substr(5, 22), " Case Sensitive [Y/N] ");
+    EXPECT_EQ(keys.remaining(), 0u) << "a key other than Y or N is passed over";
+
+    EXPECT_TRUE(ctx.state.stringAlertOn);
+    EXPECT_EQ(ctx.state.stringAlertText, "Ping");
+    EXPECT_EQ(ctx.state.stringAlertCase, 'N');
+    expectMark("\xaeS\xaf");
+    EXPECT_EQ(rowText(6, 5, 30), std::string(26, ' ')) << "the pop-up is gone";
+    EXPECT_EQ(ctx.screen.window().bottom, 50);
+    EXPECT_EQ(ctx.screen.whereX(), 10);
+    EXPECT_EQ(ctx.screen.whereY(), 30);
+}
+
+TEST_F(StringAlertDialog, AnEmptyTextLeavesTheAlertOff) {
+    keys.press(Key::Enter);
+    ToggleStringAlert(ctx);
+    EXPECT_FALSE(ctx.state.stringAlertOn);
+    expectMark("   ");
+}
+
+TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
+    ctx.state.stringAlertOn = true;
+    ctx.state.stringAlertText = "ping";
+    ctx.state.printOn = true;
+    ctx.screen.gotoXY(4, 3);
+    ToggleStringAlert(ctx);
+    EXPECT_FALSE(ctx.state.stringAlertOn);
+    expectMark("\xaeP\xaf");
+    EXPECT_EQ(ctx.screen.whereX(), 4);
+    EXPECT_EQ(ctx.screen.whereY(), 3);
+    ctx.state.printOn = false;
+    receive("ping\r");
+    EXPECT_TRUE(speaker.played().empty());
+}
+
+} // namespace vektnc
