@@ -73,7 +73,7 @@ bool InstalledSoon(int multiplex) {
 // A runtime directory of the test's own, with a callbook in it.
 struct Runtime : ::testing::Test {
     Runtime() {
-        setenv("XDG_RUNTIME_DIR", temp.path.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", temp.path().c_str(), 1);
         UlsFolder uls(
             temp, "uls", Lines({Hd("1001", "K1ABC", "A")}), Lines({Am("1001", "K1ABC", "E")}),
             Lines({En("1001", "K1ABC",
@@ -180,7 +180,7 @@ TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImport
     ASSERT_TRUE(before);
     EXPECT_EQ(*before, samapi::statusReply(samapi::DatabaseUnavailable));
     EXPECT_NE(ReadFile(errors).find(later), std::string::npos);
-    fs::create_directories(temp.path / "later");
+    fs::create_directories(temp.path() / "later");
     fs::copy_file(db, later);
     const auto after = samapi::lookup(78, samapi::makeRequest("K1ABC"));
     ASSERT_TRUE(after);
@@ -253,7 +253,7 @@ pid_t StandInAs(uid_t uid, const std::string& path) {
 
 TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run a stand-in as another user";
-    fs::permissions(temp.path, fs::perms::all); // so that the other user may make its socket
+    fs::permissions(temp.path(), fs::perms::all); // so that the other user may make its socket
     for (const auto& [uid, believed] : {std::pair{uid_t{65534}, false}, {geteuid(), true}}) {
         fs::remove(temp.file("samapi-92.sock"));
         const pid_t standIn = StandInAs(uid, temp.file("samapi-92.sock"));

@@ -5,9 +5,9 @@
 #include "callbook_reader.h"
 #include "platform/samapi_wire.h"
 #include "reply.h"
+#include "terminal_fixture.h"
 #include "uls_import.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,15 +19,9 @@ namespace samapi_test {
 namespace fs = std::filesystem;
 using namespace vektnc::samapi;
 
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "samapi-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
+// The test's temporary folder (made current while it lives), and files in it.
+struct TempDir : vektnc::TempDirectory {
+    std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 // A record of `count` fields with the given ones filled in (numbered from 1, as the FCC
@@ -93,7 +87,7 @@ inline std::string ReadFile(const std::string& path) {
 struct UlsFolder {
     UlsFolder(const TempDir& temp, const std::string& name, const std::string& hd,
               const std::string& am, const std::string& en)
-        : path((temp.path / name).string()) {
+        : path(temp.file(name)) {
         fs::create_directory(path);
         WriteFile(path + "/HD.dat", hd);
         WriteFile(path + "/AM.dat", am);
