@@ -1,5 +1,6 @@
 #include "app/key_bindings.h"
 
+#include "app/main_loop.h"
 #include "app/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
@@ -9,6 +10,8 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "stations/mini_menu.h"
+#include "stations/remote_mode.h"
 #include "stations/station_database.h"
 
 namespace vektnc {
@@ -34,11 +37,23 @@ void callbookLookup(Context& ctx) {
     ClosePopup(ctx.screen);
 }
 
+// F10: remote mode's loop keeps the main loop's periodic work and rhythm.
+void runRemoteMode(Context& ctx) {
+    PassPacer pacer;
+    RemoteMode(ctx, {[&] {
+                         pacer.beforePass(ctx);
+                         runPeriodicWork(ctx);
+                     },
+                     [&] { pacer.waitForWork(ctx); }});
+}
+
 void runExtendedKey(Context& ctx, std::uint8_t scan) {
     switch (scan) {
     case Scan::F1:
     case Scan::AltH: ShowHelp(ctx); break;
     case Scan::F2: StationIdOptions(ctx); break;
+    case Scan::F10: runRemoteMode(ctx); break;
+    case Scan::AltI: MiniMenu(ctx); break;
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
     case Scan::AltZ: ToggleDisplayMode(ctx.screen, ctx.state.displayMode); break;

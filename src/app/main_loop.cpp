@@ -82,6 +82,11 @@ void readTimeOfDay(Context& ctx) {
     ctx.state.hundredths = now.hundredths;
 }
 
+void runPeriodicWork(Context& ctx) {
+    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
+    readTimeOfDay(ctx);
+}
+
 bool isSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
@@ -93,8 +98,7 @@ bool runTerminalPass(Context& ctx, bool& idle, bool full) {
         idle = !takeReceivedByte(ctx);
         return true;
     }
-    if (state.second == 1) ShowClock(ctx.screen, ctx.now());
-    readTimeOfDay(ctx);
+    runPeriodicWork(ctx);
 
     state.lastKey = 0;
     bool extended = false;
@@ -143,15 +147,26 @@ int msToNextClockPass(const TimeOfDay& now) {
 }
 } // namespace
 
+void PassPacer::beforePass(const Context& ctx) {
+    if (ctx.state.second == 1) clockShownMinute_ = ctx.state.minute;
+}
+
+void PassPacer::waitForWork(Context& ctx) {
+    if (ctx.state.second == 1 && clockShownMinute_ != ctx.state.minute) return;
+    showLinkNotices(ctx);
+    const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second, ctx.state.hundredths};
+    ctx.waitForActivity(msToNextClockPass(now));
+}
+
 void RunTerminal(Context& ctx) {
-    int clockShownMinute = -1;
+    PassPacer pacer;
     int passesSinceFull = 0;
     bool busy = false;
     for (;;) {
         const bool full = !busy || ++passesSinceFull >= FullPassEvery;
         if (full) {
             passesSinceFull = 0;
-            if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
+            pacer.beforePass(ctx);
         }
         bool idle = false;
         if (!runTerminalPass(ctx, idle, full)) return;
@@ -160,14 +175,7 @@ void RunTerminal(Context& ctx) {
             if (full) ctx.presentIfDue();
             continue;
         }
-        if (!full) continue;
-        // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
-        // a received byte or the next minute.
-        if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
-        showLinkNotices(ctx);
-        const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
-                            ctx.state.hundredths};
-        ctx.waitForActivity(msToNextClockPass(now));
+        if (full) pacer.waitForWork(ctx);
     }
 }
 
