@@ -37,14 +37,9 @@ void callbookLookup(Context& ctx) {
     ClosePopup(ctx.screen);
 }
 
-// F10: remote mode's loop keeps the main loop's periodic work and rhythm.
+// F10: remote mode's loop does the main loop's periodic work and sleeps as it does.
 void runRemoteMode(Context& ctx) {
-    PassPacer pacer;
-    RemoteMode(ctx, {[&] {
-                         pacer.beforePass(ctx);
-                         runPeriodicWork(ctx);
-                     },
-                     [&] { pacer.waitForWork(ctx); }});
+    RemoteMode(ctx, {[&] { runPeriodicWork(ctx); }, [&] { waitForWork(ctx); }});
 }
 
 void runExtendedKey(Context& ctx, std::uint8_t scan) {

@@ -147,26 +147,23 @@ int msToNextClockPass(const TimeOfDay& now) {
 }
 } // namespace
 
-void PassPacer::beforePass(const Context& ctx) {
-    if (ctx.state.second == 1) clockShownMinute_ = ctx.state.minute;
-}
-
-void PassPacer::waitForWork(Context& ctx) {
-    if (ctx.state.second == 1 && clockShownMinute_ != ctx.state.minute) return;
+void waitForWork(Context& ctx) {
+    // A sleep from second 1 would pass over the pass that shows the clock: it is shown first.
+    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
     showLinkNotices(ctx);
     const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second, ctx.state.hundredths};
     ctx.waitForActivity(msToNextClockPass(now));
 }
 
 void RunTerminal(Context& ctx) {
-    PassPacer pacer;
+    int clockShownMinute = -1;
     int passesSinceFull = 0;
     bool busy = false;
     for (;;) {
         const bool full = !busy || ++passesSinceFull >= FullPassEvery;
         if (full) {
             passesSinceFull = 0;
-            pacer.beforePass(ctx);
+            if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
         }
         bool idle = false;
         if (!runTerminalPass(ctx, idle, full)) return;
@@ -175,7 +172,11 @@ void RunTerminal(Context& ctx) {
             if (full) ctx.presentIfDue();
             continue;
         }
-        if (full) pacer.waitForWork(ctx);
+        if (!full) continue;
+        // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
+        // a received byte or the next minute.
+        if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
+        waitForWork(ctx);
     }
 }
 

@@ -15,19 +15,9 @@ void readTimeOfDay(Context& ctx);
 // pass before read second 1, then the time of day.
 void runPeriodicWork(Context& ctx);
 
-// The rhythm of a polling loop that sleeps when a pass finds nothing to do, shared with remote
-// mode's loop.
-class PassPacer {
-public:
-    // Before each pass that does the periodic work.
-    void beforePass(const Context& ctx);
-    // After a pass that found nothing to do: one more pass when the clock field is due, else a
-    // sleep until a key, a received byte or the next minute's second 1.
-    void waitForWork(Context& ctx);
-
-private:
-    int clockShownMinute_ = -1;
-};
+// After a pass that found nothing to do: sleeps until a key, a received byte or the next
+// moment the clock field needs a pass; shared with remote mode's loop.
+void waitForWork(Context& ctx);
 
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool isSwallowedChar(std::uint8_t code);

@@ -119,8 +119,8 @@ PcmHandle openDefaultDevice() {
 PcmHandle openDefaultPcm() {
     PcmHandle pcm = openDefaultDevice();
     if (!pcm) return {};
-    if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, SampleRate, 1,
-                           BufferUs) < 0) {
+    if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           SampleRate, 1, BufferUs) < 0) {
         return {};
     }
     return pcm;

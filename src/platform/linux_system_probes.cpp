@@ -91,7 +91,7 @@ std::int64_t LinuxSystemProbes::freeMemory() {
 }
 
 std::int64_t LinuxSystemProbes::freeDiskSpace() {
-    struct statvfs fs{};
+    struct statvfs fs {};
     if (statvfs(".", &fs) != 0) return -1;
     return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }

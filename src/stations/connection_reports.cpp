@@ -14,8 +14,7 @@ constexpr std::size_t ReportWindow = 25;
 constexpr std::size_t CallsignStart = 17; // the 18th character of the window
 } // namespace
 
-void forEachReportWindow(std::string_view line,
-                         const std::function<void(std::string_view)>& test) {
+void forEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test) {
     const std::string upper = UpperCase(line);
     const std::string_view all(upper);
     for (std::size_t p = 0; p < all.size(); ++p) test(all.substr(p, ReportWindow));

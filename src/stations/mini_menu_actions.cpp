@@ -38,8 +38,9 @@ std::string qsoEntry(const CalendarDate& date, const TimeOfDay& time, const std:
     const std::string rule(53, '=');
     std::string entry;
     for (const std::string& line :
-         {rule, "Date : " + TwoDigits(date.month) + "/" + TwoDigits(date.day) + "/" +
-                    std::to_string(date.year),
+         {rule,
+          "Date : " + TwoDigits(date.month) + "/" + TwoDigits(date.day) + "/" +
+              std::to_string(date.year),
           "Time : " + TwoDigits(time.hour) + ":" + TwoDigits(time.minute), std::string(),
           "Connected Station : " + name, "         Callsign : " + callsign,
           "        Frequency : " + frequency, "   Packet Mailbox : " + mailbox,

@@ -47,12 +47,15 @@ constexpr std::array<std::string_view, 4> CommandLines{
 
 void answerHelp(Context& ctx) {
     const std::string hello = "Hello " + ctx.state.stationName.str() + ",";
-    const std::initializer_list<std::string_view> lines{
-        hello,           "",
-        "Your commands available . . .", "",
-        CommandLines[0], CommandLines[1],
-        CommandLines[2], CommandLines[3],
-        ""};
+    const std::initializer_list<std::string_view> lines{hello,
+                                                        "",
+                                                        "Your commands available . . .",
+                                                        "",
+                                                        CommandLines[0],
+                                                        CommandLines[1],
+                                                        CommandLines[2],
+                                                        CommandLines[3],
+                                                        ""};
     sendLines(ctx, lines);
     showLines(ctx, lines);
 }

@@ -10,7 +10,7 @@ namespace vektnc {
 class Context;
 
 // Bits 0-3 the processor code, bits 4-5 the coprocessor code, bit 8 a defective processor.
-constexpr std::uint16_t ProcessorCodeX86 = 9;     // the 80386 or 80486 class and every later one
+constexpr std::uint16_t ProcessorCodeX86 = 9;      // the 80386 or 80486 class and every later one
 constexpr std::uint16_t ProcessorCodeUnknown = 10; // outside the table
 constexpr std::uint16_t DefectiveProcessor = 0x100;
 

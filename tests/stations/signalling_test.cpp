@@ -23,7 +23,9 @@ protected:
         ctx.config.OwnCallsign = "N0CALL";
         clock.advanceTo(1000); // so that a key at 0 is waiting before the page starts
     }
-    std::string picturedRow(int row) const { return console.rowOf(console.history.size() - 1, row); }
+    std::string picturedRow(int row) const {
+        return console.rowOf(console.history.size() - 1, row);
+    }
 };
 
 const std::string PageShown = "\r\nVEKTNC => Paging \r\n";
@@ -100,8 +102,7 @@ TEST_F(Signalling, StationFoundKeysTheCallSignAndNotesItInLogAndCapture) {
     StationFoundAlert(ctx);
     EXPECT_EQ(KeyedSound(speaker.played()), "-.- --- .-. ...- .- -.");
     EXPECT_EQ(clock.now() - start, 10200 + 7000) << "the letters, then 7 s";
-    EXPECT_EQ(picturedRow(7).substr(4, 40),
-              "\xba Station Found Using KORVAN Terminal! \xba");
+    EXPECT_EQ(picturedRow(7).substr(4, 40), "\xba Station Found Using KORVAN Terminal! \xba");
     EXPECT_EQ(readFile(logFileName(3, 7)), logBefore + note);
     ctx.state.captureFile.close();
     EXPECT_EQ(readFile("CAPTURE.TXT"), note);
