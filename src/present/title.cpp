@@ -32,7 +32,8 @@ void ShowTitle(Context& ctx) {
     screen.write(" \xb3 ");
     screen.textColor(PcColour::LightCyan);
     screen.write("       Packet Terminal " + ctx.state.versionText.str());
-    screen.write(TitleByLine); // as wide as the edges with the text before it
+    screen.write(TitleByLine);
+    screen.write(" "); // the middle line as wide as the edges
     screen.textColor(PcColour::Cyan);
     screen.writeLn("\xb3");
     // The last row of the box: ending this line would scroll the box.

@@ -100,6 +100,7 @@ void ShowVersion(Context& ctx) {
     ctx.screen.clrScr();
     ctx.screen.textColor(PcColour::LightCyan);
     ctx.screen.write(" KORVAN Packet Terminal " + ctx.state.versionText.str());
+    // 52 of the 53 columns: the last one would scroll the one-row pop-up.
     ctx.screen.write(TitleByLine);
     ctx.Delay(4000);
     ShowCursor(ctx.screen);
