@@ -77,8 +77,8 @@ bool Station::exists(const std::string& name) const {
     return std::filesystem::exists(dir_ + "/" + name);
 }
 
-void Station::writeStandardFiles(char autoLogging) const {
-    writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
+void Station::writeStandardFiles(char autoLogging, const std::string& callsign) const {
+    writeFile("VEKTNC.CFG", Lines({"1", "9600", callsign, "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
                                    "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
     for (const std::string& command : BeginCommands()) lines.push_back(command);
@@ -87,9 +87,10 @@ void Station::writeStandardFiles(char autoLogging) const {
     writeFile("Autocmd.Tnc", Lines(lines));
 }
 
-void Station::startTnc(const std::string& script) {
+void Station::startTnc(const std::string& script, const std::vector<std::string>& options) {
     std::vector<std::string> args{TNCSIM_PROGRAM, "--link",    dir_ + "/tnc", "--record",
                                   dir_ + "/rec",  "--control", dir_ + "/ctl", "--no-stations"};
+    args.insert(args.end(), options.begin(), options.end());
     if (!script.empty()) {
         writeFile("events", script);
         args.insert(args.end(), {"--script", dir_ + "/events"});
