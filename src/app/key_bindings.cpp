@@ -13,6 +13,9 @@
 #include "stations/mini_menu.h"
 #include "stations/remote_mode.h"
 #include "stations/station_database.h"
+#include "tnc/connects_directory.h"
+#include "tnc/macros.h"
+#include "tnc/shortcuts.h"
 
 namespace vektnc {
 
@@ -43,9 +46,19 @@ void runRemoteMode(Context& ctx) {
 }
 
 void runExtendedKey(Context& ctx, std::uint8_t scan) {
+    if (scan >= Scan::AltF1 && scan <= Scan::AltF10) {
+        SendMacro(ctx, scan - Scan::AltF1 + 1);
+        return;
+    }
     switch (scan) {
     case Scan::F1:
     case Scan::AltH: ShowHelp(ctx); break;
+    case Scan::AltF: ChangeStream(ctx); break;
+    case Scan::AltM: ListHeardStations(ctx); break;
+    case Scan::AltP: MailboxOptions(ctx); break;
+    case Scan::AltN: GreetStation(ctx); break;
+    case Scan::AltA: ConnectsDirectory(ctx); break;
+    case Scan::AltMinus: ShowMacroKeys(ctx); break;
     case Scan::F2: StationIdOptions(ctx); break;
     case Scan::F10: runRemoteMode(ctx); break;
     case Scan::AltI: MiniMenu(ctx); break;
@@ -60,6 +73,7 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
 
 void runControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
+    case Key::ctrl('K'): ListHeardNodes(ctx); break;
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
     case Key::ctrl('T'): callbookLookup(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
