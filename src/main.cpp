@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/alsa_speaker.h"
 #include "platform/linux_serial.h"
+#include "platform/linux_system_probes.h"
 #include "platform/poll_activity.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_console.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
-    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
+    LinuxSystemProbes probes(*speaker);
+    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, probes});
     runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

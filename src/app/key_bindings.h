@@ -16,6 +16,8 @@ void runControlKey(Context& ctx, std::uint8_t code);
 void clearTerminalWindow(Context& ctx);
 // Ctrl-R.
 void redrawScreen(Context& ctx);
+// F10.
+void runRemoteMode(Context& ctx);
 // Ctrl-T.
 void callbookLookup(Context& ctx);
 

@@ -66,14 +66,6 @@ void recorderFailed(Context& ctx, const RecorderFile& recorder) {
                             std::string(recorder.noun) + " closed");
 }
 
-// The log first, then the capture file: the order in which every line reaches them.
-void recordToFiles(Context& ctx, std::string_view line) {
-    TerminalState& state = ctx.state;
-    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
-        if (recorder.on && !writeThrough(recorder.file, line)) recorderFailed(ctx, recorder);
-    }
-}
-
 void openLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const CalendarDate date = ctx.today();
@@ -125,6 +117,14 @@ void ToggleLog(Context& ctx) {
         closeLog(ctx);
     } else {
         openLog(ctx);
+    }
+}
+
+// The log first, then the capture file: the order in which every line reaches them.
+void recordToFiles(Context& ctx, std::string_view bytes) {
+    TerminalState& state = ctx.state;
+    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
+        if (recorder.on && !writeThrough(recorder.file, bytes)) recorderFailed(ctx, recorder);
     }
 }
 

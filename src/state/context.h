@@ -10,6 +10,7 @@
 #include "platform/program_end.h"
 #include "platform/serial_backend.h"
 #include "platform/speaker.h"
+#include "platform/system_probes.h"
 #include "screen/screen.h"
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
@@ -28,6 +29,7 @@ struct Platform {
     Speaker& speaker;
     ActivityWait& activity;
     SerialBackend& serial;
+    SystemProbes& probes;
 };
 
 class Context;

@@ -74,8 +74,8 @@ bool Station::exists(const std::string& name) const {
     return std::filesystem::exists(dir_ + "/" + name);
 }
 
-void Station::writeStandardFiles(char autoLogging) const {
-    writeFile("VEKTNC.CFG", dosLines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+void Station::writeStandardFiles(char autoLogging, const std::string& callsign) const {
+    writeFile("VEKTNC.CFG", dosLines({"1", "9600", callsign, "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                       "KPC3", "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
     for (const std::string& command : BeginCommands()) lines.push_back(command);

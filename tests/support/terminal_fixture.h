@@ -6,6 +6,7 @@
 #include "fake_keyboard.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
+#include "fake_system_probes.h"
 #include "platform/program_end.h"
 #include "state/context.h"
 
@@ -71,9 +72,10 @@ protected:
     FakeConsole console;
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
+    FakeSystemProbes probes;
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
-    Context ctx{Platform{console, keys, clock, speaker, activity, serial}};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes}};
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();
