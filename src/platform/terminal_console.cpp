@@ -36,6 +36,17 @@ void TerminalConsole::keepAfterExit(const ScreenPicture& picture) {
     session_.keepAfterExit(picture, style_);
 }
 
+void TerminalConsole::suspend() {
+    session_.suspend();
+}
+
+void TerminalConsole::resume() {
+    session_.resume();
+    readSize();
+    shownValid_ = false;
+    noticeShown_ = false;
+}
+
 void TerminalConsole::resized() {
     readSize();
     shownValid_ = false;

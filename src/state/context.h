@@ -3,6 +3,7 @@
 // platform services. A test builds one over fakes in a temporary directory.
 
 #include "platform/activity.h"
+#include "platform/child_programs.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -13,6 +14,7 @@
 #include "screen/screen.h"
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
+#include "state/picker_layout.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -27,6 +29,7 @@ struct Platform {
     Speaker& speaker;
     ActivityWait& activity;
     SerialBackend& serial;
+    ChildPrograms& programs;
 };
 
 class Context;
@@ -53,6 +56,7 @@ public:
     TerminalState state;
     TerminalConfig config;
     AutoCommandSet autoCommands;
+    PickerLayout pickerLayout;
     ComDriver com;
     Printer printer; // LPT1, open for the whole run
 
