@@ -42,9 +42,7 @@ void TerminalConsole::suspend() {
 
 void TerminalConsole::resume() {
     session_.resume();
-    readSize();
-    shownValid_ = false;
-    noticeShown_ = false;
+    resized();
 }
 
 void TerminalConsole::resized() {

@@ -28,7 +28,7 @@ public:
     void keepAfterExit(const ScreenPicture& picture) override;
 
     // Hands the terminal over to a program run in the foreground (TerminalSession::suspend)
-    // and takes it back; the next picture is painted whole, in the terminal's size of then.
+    // and takes it back, painting the last picture whole in the terminal's size of then.
     void suspend();
     void resume();
 
