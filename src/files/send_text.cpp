@@ -74,6 +74,9 @@ void SendTextFile(Context& ctx) {
         putCursor(screen, x, y);
         return;
     }
+    // What is sent is the file as it stands now, even when it is the log or the capture file
+    // that the lines sent are also written to.
+    file->endAtCurrentSize();
     const bool display = askDisplay(ctx);
     writeStatusField(screen, TxFieldColumn, TxFieldRow, [&] {
         screen.textColor(PcColour::LightMagenta);

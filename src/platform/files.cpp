@@ -118,7 +118,12 @@ int DosTextReader::next() {
         return c;
     }
     if (ended_) return EOF;
+    if (left_ == 0) {
+        ended_ = true;
+        return EOF;
+    }
     const int c = std::fgetc(file_.get());
+    if (left_ > 0 && c != EOF) --left_;
     if (c == EOF) {
         if (std::ferror(file_.get())) {
             const int error = errno ? errno : EIO;
@@ -131,6 +136,16 @@ int DosTextReader::next() {
         return EOF;
     }
     return c;
+}
+
+void DosTextReader::endAtCurrentSize() {
+    struct stat info {};
+    // A size of 0 may be a pseudo-file whose size is not known; an empty file ends anyway.
+    if (fstat(fileno(file_.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return;
+    const long position = std::ftell(file_.get());
+    left_ = info.st_size - (position > 0 ? position : 0);
+    if (left_ < 0) left_ = 0;
 }
 
 void DosTextReader::unget(int c) {

@@ -69,6 +69,9 @@ public:
     bool atEnd();
     // The error number of the read that ended the file early; 0 when none did.
     int error() const { return error_; }
+    // The file ends where it ends now, whatever is written to it while it is read (a file sent
+    // while it is also being recorded to would otherwise never end).
+    void endAtCurrentSize();
 
 private:
     DosTextReader(detail::FileHandle file, ReadErrors errors)
@@ -81,6 +84,7 @@ private:
     bool ended_ = false;
     int pending_ = -1;
     int error_ = 0;
+    long long left_ = -1; // bytes still to read when the end is fixed, else -1
 };
 
 // A file opened for writing. Each write reports failure instead of ending the program, so that
