@@ -24,9 +24,11 @@ public:
     void writeStandardFiles(char autoLogging = 'N') const;
 
     // Starts the simulated TNC (with a script of events, if given) and then vektnc in a pane
-    // of 80 x 25; the pane shows "EXIT=<code>" after the program has ended.
+    // of 80 x 25; the pane shows "EXIT=<code>" after the program has ended. `environment`
+    // holds further NAME=value words for vektnc.
     void startTnc(const std::string& script = "");
-    void startTerminal(const std::string& option = "", const std::string& device = "");
+    void startTerminal(const std::string& option = "", const std::string& device = "",
+                       const std::string& environment = "");
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 
