@@ -72,6 +72,8 @@ public:
     // The file ends where it ends now, whatever is written to it while it is read (a file sent
     // while it is also being recorded to would otherwise never end).
     void endAtCurrentSize();
+    // Back to the start of the file, to read it again.
+    void rewind();
 
 private:
     DosTextReader(detail::FileHandle file, ReadErrors errors)

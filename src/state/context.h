@@ -14,6 +14,7 @@
 #include "screen/screen.h"
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
+#include "state/macro_set.h"
 #include "state/picker_layout.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
@@ -56,6 +57,7 @@ public:
     TerminalState state;
     TerminalConfig config;
     AutoCommandSet autoCommands;
+    MacroSet macros;
     PickerLayout pickerLayout;
     ComDriver com;
     Printer printer; // LPT1, open for the whole run

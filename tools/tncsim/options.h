@@ -15,13 +15,16 @@ struct SimOptions {
     std::string channel; // a UNIX socket path shared with other simulators
     std::string call = "N0CALL";
     bool stations = true;
+    bool kpc2 = false;
+    int baud = 0; // 0: no pace
+    int pactimeMs = 1000;
     std::uint32_t seed = 1;
     int retryMs = 4000;
     bool help = false;
 };
 
 // Nothing, with the reason in `error`, for a command line that cannot be used.
-std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error);
+std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error);
 extern const char* const HelpText;
 
 } // namespace tncsim

@@ -84,14 +84,14 @@ private:
     std::string_view text_;
 };
 
-bool ParseMs(const std::string& word, std::int64_t& ms) {
+bool parseMs(const std::string& word, std::int64_t& ms) {
     if (word.empty() || !std::all_of(word.begin(), word.end(), ::isdigit)) return false;
     ms = std::atoll(word.c_str());
     return true;
 }
 } // namespace
 
-std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& error) {
+std::optional<ScriptEvent> parseScriptLine(std::string_view line, std::string& error) {
     error.clear();
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     Reader reader(line);
@@ -110,7 +110,7 @@ std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& e
         word = reader.word();
     }
     if (word == "after") {
-        if (!ParseMs(reader.word(), event.afterMs)) {
+        if (!parseMs(reader.word(), event.afterMs)) {
             error = "after needs milliseconds";
             return std::nullopt;
         }
@@ -157,6 +157,19 @@ std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& e
             arrow == std::string::npos ? "BEACON" : path.substr(arrow + 1, comma - arrow - 1);
         if (comma != std::string::npos) action.via = path.substr(comma + 1);
         if (!needText()) return std::nullopt;
+    } else if (word == "beacon") {
+        action.kind = Kind::Beacon;
+    } else if (word == "xoff") {
+        action.kind = Kind::Xoff;
+    } else if (word == "xon") {
+        action.kind = Kind::Xon;
+    } else if (word == "cts") {
+        const std::string level = reader.word();
+        if (level != "low" && level != "high") {
+            error = "cts takes: cts low | cts high";
+            return std::nullopt;
+        }
+        action.kind = level == "low" ? Kind::CtsLow : Kind::CtsHigh;
     } else if (word == "quit") {
         action.kind = Kind::Quit;
     } else {

@@ -13,13 +13,15 @@ SimulatedStations::SimulatedStations(std::uint32_t seed, std::function<void(cons
     stations_ = {
         {"N0KN", "BEACON", "IAH*,LAG,AUS", "Hi there from Kansas City\r", true, 0},
         {"KB0NYK-2", "ID", "", "KB0NYK-2/R  Overland Park digipeater\r", true, 0},
+        // N0KN's second station takes connects and stays quiet.
+        {"N0KN-1", "", "", "", true, 0},
         {"W0XI-7", "NODES", "", "KCNODE", false, 0},
         // Ends in the beacon marker of a station that runs the terminal.
         {"WB0VEK", "BEACON", "W0XI-7*", "VEKTNC packet terminal on the air \xf0", false, 0},
     };
     for (Station& station : stations_) {
         std::uniform_int_distribution<std::int64_t> first(2000, 20000);
-        station.nextBeacon = first(random_);
+        station.nextBeacon = station.beacon.empty() ? -1 : first(random_);
     }
 }
 
@@ -36,7 +38,7 @@ void SimulatedStations::send(std::int64_t at, Frame frame) {
 
 void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
     const auto station = std::find_if(stations_.begin(), stations_.end(),
-                                      [&](const Station& s) { return SameCall(s.call, frame.to); });
+                                      [&](const Station& s) { return sameCall(s.call, frame.to); });
     if (station == stations_.end() || !station->answers) return;
     const std::string& call = station->call;
     const auto linked = std::find(linked_.begin(), linked_.end(), call);
@@ -54,7 +56,7 @@ void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
         if (linked == linked_.end()) return;
         std::string text = frame.data;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-        if (UpperCase(text) == "BYE") {
+        if (upperCase(text) == "BYE") {
             linked_.erase(linked);
             reply(FrameType::Data, "73!\r");
             reply(FrameType::Disconnect, "");
@@ -72,7 +74,7 @@ void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
 
 void SimulatedStations::tick(std::int64_t now) {
     for (Station& station : stations_) {
-        if (now < station.nextBeacon) continue;
+        if (station.nextBeacon < 0 || now < station.nextBeacon) continue;
         send(now, {FrameType::Unproto, station.call, station.to, station.via, station.beacon});
         station.nextBeacon = now + beaconGap();
     }
@@ -86,7 +88,8 @@ void SimulatedStations::tick(std::int64_t now) {
 std::int64_t SimulatedStations::nextDeadline() const {
     std::int64_t next = pending_.empty() ? -1 : pending_.front().at;
     for (const Station& station : stations_)
-        if (next < 0 || station.nextBeacon < next) next = station.nextBeacon;
+        if (station.nextBeacon >= 0 && (next < 0 || station.nextBeacon < next))
+            next = station.nextBeacon;
     return next;
 }
 
