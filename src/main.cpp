@@ -9,6 +9,7 @@
 #include "platform/system_clock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/terminal_programs.h"
 #include "platform/terminal_session.h"
 #include "state/context.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
     LinuxSystemProbes probes(*speaker);
-    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, probes});
+    TerminalPrograms programs(console, session.outputFd());
+    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, probes, programs});
     runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

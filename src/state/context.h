@@ -3,6 +3,7 @@
 // platform services. A test builds one over fakes in a temporary directory.
 
 #include "platform/activity.h"
+#include "platform/child_programs.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -15,6 +16,7 @@
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
 #include "state/macro_set.h"
+#include "state/picker_layout.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -30,6 +32,7 @@ struct Platform {
     ActivityWait& activity;
     SerialBackend& serial;
     SystemProbes& probes;
+    ChildPrograms& programs;
 };
 
 class Context;
@@ -57,6 +60,7 @@ public:
     TerminalConfig config;
     AutoCommandSet autoCommands;
     MacroSet macros;
+    PickerLayout pickerLayout;
     ComDriver com;
     Printer printer; // LPT1, open for the whole run
 

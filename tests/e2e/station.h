@@ -25,9 +25,10 @@ public:
 
     // Starts the simulated TNC (with a script of events, if given, and further options such as
     // "--kpc2" or "--channel") and then vektnc in a pane of 80 x 25; the pane shows "EXIT=<code>"
-    // after the program has ended.
+    // after the program has ended. `environment` holds further NAME=value words for vektnc.
     void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
-    void startTerminal(const std::string& option = "", const std::string& device = "");
+    void startTerminal(const std::string& option = "", const std::string& device = "",
+                       const std::string& environment = "");
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 

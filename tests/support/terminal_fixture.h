@@ -4,6 +4,7 @@
 
 #include "fake_clock.h"
 #include "fake_keyboard.h"
+#include "fake_programs.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
 #include "fake_system_probes.h"
@@ -73,9 +74,10 @@ protected:
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
     FakeSystemProbes probes;
+    FakePrograms programs{clock};
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
-    Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes}};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes, programs}};
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();
