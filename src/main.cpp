@@ -5,11 +5,13 @@
 #include "app/startup.h"
 #include "platform/alsa_speaker.h"
 #include "platform/linux_serial.h"
+#include "platform/linux_system_probes.h"
 #include "platform/poll_activity.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_caps.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/terminal_programs.h"
 #include "platform/terminal_session.h"
 #include "state/context.h"
 
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
-    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
+    LinuxSystemProbes probes(*speaker);
+    TerminalPrograms programs(console, session.outputFd());
+    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, probes, programs});
     runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

@@ -17,6 +17,8 @@ void runControlKey(Context& ctx, std::uint8_t code);
 void clearTerminalWindow(Context& ctx);
 // Ctrl-R: the status area drawn again, and the real terminal painted whole.
 void redrawScreen(Context& ctx);
+// F10.
+void runRemoteMode(Context& ctx);
 // Ctrl-T.
 void callbookLookup(Context& ctx);
 

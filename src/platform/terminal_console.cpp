@@ -44,6 +44,15 @@ void TerminalConsole::repaintAll() {
     shownValid_ = false;
 }
 
+void TerminalConsole::suspend() {
+    session_.suspend();
+}
+
+void TerminalConsole::resume() {
+    session_.resume();
+    resized();
+}
+
 void TerminalConsole::resized() {
     readSize();
     shownValid_ = false;

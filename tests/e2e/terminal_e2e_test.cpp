@@ -1,6 +1,6 @@
 // The real vektnc in a real terminal (tmux) against the simulated TNC.
 
-#include "station.h"
+#include "end_to_end.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,6 @@
 #include <ctime>
 
 namespace vektnc {
-
-namespace {
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    }
-    // Past the build-age notice, which every start after 1997 shows, to the primed terminal.
-    void startPrimed(Station& station, const std::string& option = "") {
-        station.startTnc();
-        station.startTerminal(option);
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
-            << station.screen();
-        station.keys({"Enter"});
-        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
-            << station.received();
-    }
-};
-} // namespace
 
 TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     Station station("normal");
