@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     }
     const char* term = std::getenv("TERM");
     TerminalConsole console(session, colourStyleForTerm(term != nullptr ? term : ""));
-    TerminalKeyboard keyboard(STDIN_FILENO);
     SystemClock clock;
+    TerminalKeyboard keyboard(STDIN_FILENO, clock);
     const std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);

@@ -11,6 +11,12 @@ class Context;
 // Reads the clock into the time of day of the terminal's state.
 void readTimeOfDay(Context& ctx);
 
+// At most one received byte, given to ProcessReceivedByte in the received colour; false when
+// none was waiting.
+bool takeReceivedByte(Context& ctx);
+// Shows the clock when the minute it shows is not the minute of the time of day read.
+void showClockIfStale(Context& ctx);
+
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool isSwallowedChar(std::uint8_t code);
 

@@ -23,7 +23,7 @@ std::string stamp(const CalendarDate& date, const TimeOfDay& time) {
            std::to_string(time.minute);
 }
 
-// Every line goes to the disk at once, so that what was logged survives a later failure.
+// A capture line goes to the disk at once, so that what was captured survives a later failure.
 bool writeThrough(OutputFile& file, std::string_view bytes) {
     return file.write(bytes) && file.flush();
 }
@@ -33,44 +33,32 @@ void eraseField(Context& ctx, int column, int row, int width) {
                      [&] { ctx.screen.write(std::string(static_cast<std::size_t>(width), ' ')); });
 }
 
-// One of the two recorder files with its flag, its status field and how its notices name it.
-struct RecorderFile {
-    OutputFile& file;
-    bool& on;
-    int fieldColumn, fieldRow;
-    std::string title;     // "Log file", "Capture file NAME"
-    std::string_view noun; // "log", "capture"
-};
-
-RecorderFile logRecorder(TerminalState& state) {
-    return {state.logFile, state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
+// A recorder's file that could not be written has been closed as it stands, with what reached
+// it before: the recorder is off, its field erased, and a notice tells why; the terminal goes on.
+void recorderFailed(Context& ctx, bool& on, int fieldColumn, int fieldRow, std::string_view title,
+                    std::string_view noun, int error) {
+    on = false;
+    eraseField(ctx, fieldColumn, fieldRow, 16);
+    recorderNotice(ctx, "*** " + failureText(title, error) + " - " + std::string(noun) + " closed");
 }
 
-RecorderFile captureRecorder(TerminalState& state) {
-    return {state.captureFile,
-            state.captureOn,
-            CaptureFieldColumn,
-            CaptureFieldRow,
-            "Capture file " + state.captureFileName.str(),
-            "capture"};
+void logFailed(Context& ctx) {
+    LineFile& file = ctx.state.logFile;
+    const int error = file.error();
+    file.close();
+    recorderFailed(ctx, ctx.state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log", error);
 }
 
-// A recorder's file that cannot be written is closed as it stands, with what reached it
-// before, and the recorder is off; the terminal goes on.
-void recorderFailed(Context& ctx, const RecorderFile& recorder) {
-    const int error = recorder.file.error();
-    recorder.file.close();
-    recorder.on = false;
-    eraseField(ctx, recorder.fieldColumn, recorder.fieldRow, 16);
-    recorderNotice(ctx, "*** " + failureText(recorder.title, error) + " - " +
-                            std::string(recorder.noun) + " closed");
-}
-
-// The log first, then the capture file: the order in which every line reaches them.
+// The log first, then the capture file: the order in which every line reaches them. The log
+// keeps its lines for the next flush.
 void recordToFiles(Context& ctx, std::string_view line) {
     TerminalState& state = ctx.state;
-    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
-        if (recorder.on && !writeThrough(recorder.file, line)) recorderFailed(ctx, recorder);
+    if (state.logOpen && !state.logFile.write(line)) logFailed(ctx);
+    if (state.captureOn && !writeThrough(state.captureFile, line)) {
+        const int error = state.captureFile.error();
+        state.captureFile.close();
+        recorderFailed(ctx, state.captureOn, CaptureFieldColumn, CaptureFieldRow,
+                       "Capture file " + state.captureFileName.str(), "capture", error);
     }
 }
 
@@ -79,9 +67,11 @@ void openLog(Context& ctx) {
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
     const std::string name = logFileName(date.month, date.day);
-    OutputFile file = OutputFile::open(name, OutputFile::Mode::Append);
-    if (!file.isOpen() || !writeThrough(file, "Opening VEKTNC Receive/Transmit Log for " +
-                                                  stamp(date, time) + "\r\n\r\n\r\n")) {
+    LineFile file = LineFile::open(name, LineFile::Mode::Append);
+    if (!file.isOpen() ||
+        !(file.write("Opening VEKTNC Receive/Transmit Log for " + stamp(date, time) +
+                     "\r\n\r\n\r\n") &&
+          file.flush())) {
         recorderNotice(ctx, "*** " + failureText("Log file " + name, file.error()) +
                                 " - log not opened");
         return;
@@ -102,8 +92,8 @@ void closeLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
-    const bool written = writeThrough(state.logFile, "Closing VEKTNC Receive/Transmit Log for " +
-                                                         stamp(date, time) + "\r\n\r\n");
+    const bool written = state.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
+                                             stamp(date, time) + "\r\n\r\n");
     const bool closed = state.logFile.close();
     state.logOpen = false;
     RisingTones(ctx);
@@ -126,6 +116,11 @@ void ToggleLog(Context& ctx) {
     } else {
         openLog(ctx);
     }
+}
+
+void FlushRecorders(Context& ctx) {
+    TerminalState& state = ctx.state;
+    if (state.logOpen && state.logFile.hasPending() && !state.logFile.flush()) logFailed(ctx);
 }
 
 void LogTypedLine(Context& ctx, std::string_view line) {

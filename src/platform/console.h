@@ -13,6 +13,9 @@ public:
     // The picture stays visible in the user's shell after the program has ended (a farewell or
     // failure screen): it is printed on the normal screen when the terminal is restored.
     virtual void keepAfterExit(const ScreenPicture& picture) = 0;
+    // False while the terminal shows something else in place of the picture (a notice that it
+    // is too small): keys wait until the operator can see what they act on.
+    virtual bool showsPicture() const { return true; }
 };
 
 } // namespace vektnc

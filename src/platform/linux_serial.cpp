@@ -28,10 +28,11 @@ SerialLink* LinuxSerialBackend::find(int port) const {
 bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path, options_.modemLines);
     if (!device) return false;
-    links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
-        std::move(path), std::move(device), io, options_.flow, options_.reconnectMs, activity_);
+    links_[static_cast<std::size_t>(port - 1)] =
+        std::make_unique<SerialLink>(std::move(path), std::move(device), io, options_.flow,
+                                     options_.reconnectMs, options_.modemLines, activity_);
     std::this_thread::sleep_for(SettleTime);
     return true;
 }

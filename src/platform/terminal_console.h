@@ -26,6 +26,7 @@ public:
 
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
+    bool showsPicture() const override { return fits(); }
 
     // Readable after a resize (or a termination request); the waits poll it and call
     // SignalEvents::handle(), which repaints the last picture in the new size.

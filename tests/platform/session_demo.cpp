@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     ProgramEndHook marker([&] { std::ofstream(folder + "/hook") << "ran\n"; });
     const ColourStyle style = colourStyleForTerm(std::getenv("TERM"));
     TerminalConsole console(session, style);
-    TerminalKeyboard keyboard(STDIN_FILENO);
+    SystemClock keyClock;
+    TerminalKeyboard keyboard(STDIN_FILENO, keyClock);
 
     std::vector<Cell> cells(ScreenColumns * 25);
     const std::string farewell = "Farewell from the demo";

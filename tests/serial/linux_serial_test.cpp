@@ -90,8 +90,11 @@ protected:
             while (const std::uint8_t byte = com->ComReadChar(1))
                 got.push_back(static_cast<char>(byte));
             if (got.size() >= count) break;
+            if (!com->armWake(1)) continue;
             pollfd wake{com->wakeFd(), POLLIN, 0};
-            if (::poll(&wake, 1, static_cast<int>(quiet.count())) <= 0) break;
+            const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
+            com->disarmWake(1);
+            if (!woken) break;
             clearWakeFd(com->wakeFd());
         }
         return got;
