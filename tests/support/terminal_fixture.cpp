@@ -38,8 +38,9 @@ void FakeActivity::waitForActivity(int timeoutMs, bool keys) {
     ++waits;
     const std::int64_t now = clock_.now();
     const std::int64_t key = keys_.nextKeyTime();
+    // Nothing more will happen: a wait for keys (or for ever) would never end.
     if (key < 0 && serial_.nextReceiveTime() < 0 && serial_.holdEndsAt() < 0 &&
-        console_.smallUntilMs() < now)
+        console_.smallUntilMs() < now && (keys || timeoutMs < 0))
         throw KeyScriptExhausted();
     std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
     for (const std::int64_t event : {keys ? key : -1, serial_.nextReceiveTime(),
