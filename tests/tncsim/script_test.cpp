@@ -34,6 +34,11 @@ TEST(ScriptLine, ReadsEveryFormAndRejectsBrokenOnes) {
         {"heard N0KN>ID,IAH* N0KN/R", 0, nullptr, Kind::Heard, "N0KN", "ID", "IAH*", "N0KN/R"},
         {"heard WB0VEK on the air\\xf0", 0, nullptr, Kind::Heard, "WB0VEK", "BEACON", "",
          "on the air\xf0"},
+        {"when BTEXT after 20 xoff", 20, "BTEXT", Kind::Xoff, "", "", "", ""},
+        {"after 900 xon", 900, nullptr, Kind::Xon, "", "", "", ""},
+        {"cts low", 0, nullptr, Kind::CtsLow, "", "", "", ""},
+        {"cts high", 0, nullptr, Kind::CtsHigh, "", "", "", ""},
+        {"after 10 beacon", 10, nullptr, Kind::Beacon, "", "", "", ""},
         {"quit", 0, nullptr, Kind::Quit, "", "", "", ""},
     };
     for (const Case& c : good) {
@@ -60,7 +65,8 @@ TEST(ScriptLine, ReadsEveryFormAndRejectsBrokenOnes) {
     }
     for (const char* broken :
          {"after send x", "after 10", "send", "send \"open", "send \\q", "send \\x4", "connect",
-          "data W1AW", "blink now", "connect W1AW over N0KN", "quit now", "when \"\" send x"}) {
+          "data W1AW", "blink now", "connect W1AW over N0KN", "quit now", "when \"\" send x", "cts",
+          "cts off", "xoff 10", "beacon now"}) {
         std::string error;
         EXPECT_FALSE(ParseScriptLine(broken, error).has_value()) << broken;
         EXPECT_NE(error, "") << broken;
@@ -117,10 +123,14 @@ TEST(SimulatedStations, BeaconAndAnswerConnects) {
     ASSERT_EQ(heard.size(), 5u);
     EXPECT_EQ(heard[2].data, "N0KN heard: test \xfd\r");
     EXPECT_EQ(heard[4].type, FrameType::Disconnect);
-    // Stations that only beacon take no connects.
+    // Stations that only beacon take no connects; N0KN-1 takes them without beaconing.
     stations.fromAir({FrameType::Connect, "N0CALL", "W0XI-7", "", ""}, 40000);
     stations.tick(41000);
     EXPECT_EQ(heard.size(), 5u);
+    stations.fromAir({FrameType::Connect, "N0CALL", "n0kn-1", "", ""}, 42000);
+    stations.tick(42700);
+    ASSERT_EQ(heard.size(), 7u);
+    EXPECT_EQ(heard[5], (Frame{FrameType::Accept, "N0KN-1", "N0CALL", "", ""}));
 }
 } // namespace
 } // namespace tncsim

@@ -28,9 +28,12 @@ std::tm FixedTime() {
 
 class TncTest : public ::testing::Test {
 protected:
-    TncTest() {
+    TncTest() { make(TncModel::Kpc3); }
+    void make(TncModel model) {
         TncOptions options;
         options.localTime = FixedTime;
+        options.model = model;
+        output = {};
         tnc = std::make_unique<Tnc>(options, output);
     }
     // What the TNC prints in answer to `bytes`.
@@ -167,24 +170,91 @@ TEST_F(TncTest, StreamsKeepTheirConnectionsApart) {
     EXPECT_EQ(lastFrame().to, "W1AW");
     type("|Bto B\r");
     EXPECT_EQ(lastFrame(), (Frame{FrameType::Data, "N0CALL", "K1ABC", "", "to B\r"}));
+    // In converse mode a bad letter is reported without a prompt; the stream stays.
+    EXPECT_EQ(type("|K"), "\r\nINVALID STREAM\r\n");
+    type("|ato A again\r");
+    EXPECT_EQ(lastFrame(), (Frame{FrameType::Data, "N0CALL", "W1AW", "", "to A again\r"}));
 }
 
 TEST_F(TncTest, MailboxIsLocalAndImmediate) {
+    const std::string mailboxPrompt = "ENTER COMMAND: B,J,K,L,R,S, or Help >";
     EXPECT_EQ(type("C N0CALL-1\r"), "C N0CALL-1\r\ncmd:*** CONNECTED to N0CALL-1\r\n"
                                     "[KPC3P-8.2-HM$]\r\n"
                                     "99845 BYTES AVAILABLE\r\n"
-                                    "THERE ARE 2 MESSAGES NUMBERED 36-37\r\n"
-                                    "ENTER COMMAND: B,J,K,L,R,S, or Help >");
+                                    "THERE ARE 2 MESSAGES NUMBERED 36-37\r\n" +
+                                        mailboxPrompt);
     EXPECT_TRUE(output.air.empty());
-    EXPECT_EQ(type("K 36\r"), "K 36\r\nMESSAGE DELETED\r\nENTER COMMAND: B,J,K,L,R,S, or Help >");
-    EXPECT_EQ(type("B\r"), "B\r\n*** DISCONNECTED\r\ncmd:");
-    const std::string list = type("PBLIST\r");
-    EXPECT_NE(list.find("MSG#  ST SIZE TO     FROM  DATE              SUBJECT\r\n"),
-              std::string::npos);
-    EXPECT_NE(list.find("\r\n37 "), std::string::npos);
-    EXPECT_EQ(list.find("\r\n36 "), std::string::npos);
-    EXPECT_NE(type("PBREAD 37\r").find("MSG#37 01/22/07 18:30:02 FROM N0KN TO N0CALL\r\n"),
-              std::string::npos);
+    type("\x03"
+         "ECHO OFF\rK\r");
+    const std::string list = type("L\r");
+    EXPECT_TRUE(list.starts_with("MSG#  ST SIZE TO     FROM  DATE              SUBJECT\r\n"
+                                 "37    PN   47 N0CALL N0KN  01/22/07 18:30:02 Test message\r\n"
+                                 "36 "))
+        << list;
+    EXPECT_TRUE(list.ends_with(mailboxPrompt));
+    EXPECT_EQ(type("R 37\r"), "MSG#37 01/22/07 18:30:02 FROM N0KN TO N0CALL\r\n"
+                              "SUBJECT: Test message\r\n"
+                              "Testing the mailbox. Please answer on 145.01.\r\n" +
+                                  mailboxPrompt);
+    EXPECT_EQ(type("R 3x\r"), "EH?\r\n" + mailboxPrompt);
+    EXPECT_EQ(type("K 36\r"), "MESSAGE DELETED\r\n" + mailboxPrompt);
+    EXPECT_EQ(type("K 36\r"), "MESSAGE NOT FOUND\r\n" + mailboxPrompt);
+    EXPECT_EQ(type("B\r"), "*** DISCONNECTED\r\ncmd:");
+    EXPECT_TRUE(output.air.empty());
+}
+
+// The same typing to a KPC-3 and to a KPC-2, one session each.
+TEST_F(TncTest, Kpc3AndKpc2AnswerTheirOwnForms) {
+    struct Exchange {
+        const char* typed;
+        const char* kpc3;
+        const char* kpc2;
+    };
+    const Exchange session[] = {
+        {"PBLIST\r", "PBLIST\r\n    $\r\nEH?\r\ncmd:",
+         "PBLIST\r\nMSG#  ST SIZE TO     FROM  DATE              SUBJECT\r\n"
+         "37    PN   47 N0CALL N0KN  01/22/07 18:30:02 Test message\r\n"
+         "36    PN   73 KN6PE  W6TDM 01/21/07 10:01:43 Field day site\r\ncmd:"},
+        // The terminal's PBREAD and PBKILL end in CR LF CR.
+        {"PBREAD 37\r\n\r", "PBREAD 37\r\n    $\r\nEH?\r\ncmd:\r\ncmd:",
+         "PBREAD 37\r\nMSG#37 01/22/07 18:30:02 FROM N0KN TO N0CALL\r\n"
+         "SUBJECT: Test message\r\nTesting the mailbox. Please answer on 145.01.\r\n"
+         "cmd:\r\ncmd:"},
+        {"PBKILL 36\r",
+         "PBKILL 36\r\n    $\r\nEH?\r\ncmd:", "PBKILL 36\r\nMESSAGE DELETED\r\ncmd:"},
+        {"PBKILL 36\r",
+         "PBKILL 36\r\n    $\r\nEH?\r\ncmd:", "PBKILL 36\r\nMESSAGE NOT FOUND\r\ncmd:"},
+        {"PBREAD x7\r",
+         "PBREAD x7\r\n    $\r\nEH?\r\ncmd:", "PBREAD x7\r\n           $\r\nEH?\r\ncmd:"},
+        {"PBREAD\r", "PBREAD\r\n    $\r\nEH?\r\ncmd:", "PBREAD\r\n          $\r\nEH?\r\ncmd:"},
+        {"ND L\r", "ND L\r\nNO KNOWN NODES\r\ncmd:", "ND L\r\n    $\r\nEH?\r\ncmd:"},
+        {"NDH L\r", "NDH L\r\nNO KNOWN NODES\r\ncmd:", "NDH L\r\nNO KNOWN NODES\r\ncmd:"},
+        {"ND X\r", "ND X\r\n       $\r\nEH?\r\ncmd:", "ND X\r\n    $\r\nEH?\r\ncmd:"},
+        {"MH L\r", "MH L\r\ncmd:", "MH L\r\ncmd:"},
+        {"MH\r", "MH\r\ncmd:", "MH\r\ncmd:"},
+        // Only the KPC-3 has its mailbox at MYCALL-1; to the KPC-2 it is a station on the air.
+        {"C N0CALL-1\r",
+         "C N0CALL-1\r\ncmd:*** CONNECTED to N0CALL-1\r\n[KPC3P-8.2-HM$]\r\n"
+         "99845 BYTES AVAILABLE\r\nTHERE ARE 2 MESSAGES NUMBERED 36-37\r\n"
+         "ENTER COMMAND: B,J,K,L,R,S, or Help >",
+         "C N0CALL-1\r\ncmd:"},
+    };
+    for (const TncModel model : {TncModel::Kpc3, TncModel::Kpc2}) {
+        const bool kpc2 = model == TncModel::Kpc2;
+        SCOPED_TRACE(kpc2 ? "KPC-2" : "KPC-3");
+        make(model);
+        output.terminal.clear();
+        tnc->signOn();
+        EXPECT_EQ(output.terminal, kpc2 ? "TNC SIMULATOR (KPC-2 COMMANDS)\r\ncmd:"
+                                        : "TNC SIMULATOR (KPC-3 COMMANDS)\r\ncmd:");
+        for (const Exchange& exchange : session)
+            EXPECT_EQ(type(exchange.typed), kpc2 ? exchange.kpc2 : exchange.kpc3)
+                << "typed: " << exchange.typed;
+        EXPECT_EQ(output.air.size(), kpc2 ? 1u : 0u);
+        if (kpc2) {
+            EXPECT_EQ(lastFrame(), (Frame{FrameType::Connect, "N0CALL", "N0CALL-1", "", ""}));
+        }
+    }
 }
 
 TEST_F(TncTest, HeardStationsAreMonitoredAndListed) {
@@ -217,6 +287,15 @@ TEST_F(TncTest, BeaconGoesOutEveryGivenMinutes) {
               (Frame{FrameType::Unproto, "N0CALL", "BEACON", "", "VEKTNC here \xf0"}));
     at(20 * 60000);
     EXPECT_EQ(output.air.size(), 2u);
+    tnc->beaconNow(); // on command, whatever the interval
+    EXPECT_EQ(output.air.size(), 3u);
+    EXPECT_EQ(output.air[2], output.air[0]);
+    at(30 * 60000 - 1);
+    EXPECT_EQ(output.air.size(), 3u) << "the interval keeps its own time";
+
+    // Another TNC's beacon as the monitor shows it, its last byte kept.
+    EXPECT_EQ(hear({FrameType::Unproto, "N0BBB", "BEACON", "", "VEKTNC here \xf0"}),
+              "N0BBB>BEACON:\r\nVEKTNC here \xf0\r\n");
 }
 } // namespace
 } // namespace tncsim

@@ -1,6 +1,9 @@
 // The simulator as a program: its line, its record, its events and its shared channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -83,10 +86,19 @@ public:
     }
     bool ok() const { return fd_ >= 0; }
     void send(std::string_view bytes) const { (void)!write(fd_, bytes.data(), bytes.size()); }
-    // What arrives until it ends with `end` (or 5 s have passed).
-    std::string until(std::string_view end) const {
+    // Writes `byte` until the line takes no more; how many it took.
+    std::size_t fill(char byte) const {
+        const std::string chunk(256, byte);
+        std::size_t taken = 0;
+        for (ssize_t n; (n = write(fd_, chunk.data(), chunk.size())) > 0;)
+            taken += static_cast<std::size_t>(n);
+        return errno == EAGAIN ? taken : 0;
+    }
+    // What arrives until it ends with `end` (or `wait` has passed).
+    std::string until(std::string_view end,
+                      std::chrono::milliseconds wait = std::chrono::seconds(5)) const {
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         while (!got.ends_with(end) && std::chrono::steady_clock::now() < deadline) {
             pollfd in{fd_, POLLIN, 0};
             if (poll(&in, 1, 100) <= 0) continue;
@@ -108,6 +120,54 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// The record file: each byte the simulator took, or a change of its hold, with its time.
+struct Entry {
+    double ms;
+    int byte;          // -1 for a hold
+    std::string event; // the hold
+};
+std::vector<Entry> ReadRecord(const fs::path& path) {
+    std::istringstream lines(ReadFile(path));
+    std::vector<Entry> entries;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        Entry entry{0, -1, ""};
+        fields >> entry.ms >> entry.event;
+        if (!entry.event.empty() && std::isdigit(static_cast<unsigned char>(entry.event[0])))
+            entry.byte = std::stoi(entry.event), entry.event.clear();
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// A simulator without stations in a fresh folder, with its record, its control FIFO and the
+// events of `script` (if given), and the terminal's end of its line after the sign-on.
+struct Session {
+    explicit Session(std::vector<std::string> options, const std::string& script = "")
+        : sim(Arguments(std::move(options), script), dir.path / "errors"), line(sim.slave()) {
+        line.until("cmd:");
+    }
+    void event(const std::string& text) const { std::ofstream(control) << text << "\n"; }
+
+    TempDir dir;
+    fs::path record = dir.path / "received.rec";
+    fs::path control = dir.path / "control";
+    Simulator sim;
+    Line line;
+
+private:
+    std::vector<std::string> Arguments(std::vector<std::string> options,
+                                       const std::string& script) const {
+        options.insert(options.end(), {"--no-stations", "--record", record.string(), "--control",
+                                       control.string()});
+        if (!script.empty()) {
+            std::ofstream(dir.path / "events") << script;
+            options.insert(options.end(), {"--script", (dir.path / "events").string()});
+        }
+        return options;
+    }
+};
+
 TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
     TempDir dir;
     const fs::path link = dir.path / "tnc";
@@ -125,56 +185,133 @@ TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
     line.send("H\r");
     EXPECT_EQ(line.until("cmd:"), "MH\r\ncmd:");
 
-    std::istringstream lines(ReadFile(record));
-    std::vector<std::pair<double, int>> bytes;
-    double ms = 0;
-    int value = 0;
-    while (lines >> ms >> value) bytes.emplace_back(ms, value);
+    const std::vector<Entry> bytes = ReadRecord(record);
     ASSERT_EQ(bytes.size(), 3u);
-    EXPECT_EQ(bytes[0].second, 'M');
-    EXPECT_EQ(bytes[1].second, 'H');
-    EXPECT_EQ(bytes[2].second, 13);
-    EXPECT_GE(bytes[1].first - bytes[0].first, 190.0);
-    EXPECT_LE(bytes[1].first, bytes[2].first);
+    EXPECT_EQ(bytes[0].byte, 'M');
+    EXPECT_EQ(bytes[1].byte, 'H');
+    EXPECT_EQ(bytes[2].byte, 13);
+    EXPECT_GE(bytes[1].ms - bytes[0].ms, 190.0);
+    EXPECT_LE(bytes[1].ms, bytes[2].ms);
 
     sim.stop();
     EXPECT_FALSE(fs::is_symlink(link)) << "the link outlived the simulator";
 }
 
-TEST(TncsimProgram, RunsScriptAndControlEvents) {
-    TempDir dir;
-    const fs::path script = dir.path / "events";
-    std::ofstream(script) << "# answers a ping\nwhen \"PING\\r\" send \"PONG\\r\\n\"\n";
-    const fs::path control = dir.path / "control";
-    Simulator sim({"--no-stations", "--script", script.string(), "--control", control.string()},
-                  dir.path / "errors");
-    Line line(sim.slave());
+TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
+    Session session({"--baud", "9600"});
+    const Line& line = session.line;
     ASSERT_TRUE(line.ok());
+
+    // 200 bytes at once from the terminal are taken one byte time (1.04 ms) apart.
+    const std::string typed(200, 'a');
+    line.send(typed);
+    EXPECT_EQ(line.until(typed), typed);
+    const std::vector<Entry> taken = ReadRecord(session.record);
+    ASSERT_EQ(taken.size(), 200u);
+    const double inMs = taken.back().ms - taken.front().ms;
+    EXPECT_GE(inMs, 199 * 1.0417 - 6);
+    EXPECT_LE(inMs, 600.0);
+
+    // 481 bytes to the terminal take half a second.
+    line.send("");
     line.until("cmd:");
+    const std::string text(480, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    session.event("send " + text + "!");
+    EXPECT_EQ(line.until("!"), text + "!");
+    const double outMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(outMs, 480 * 1.0417 - 6);
+    EXPECT_LE(outMs, 1500.0);
+}
+
+// While held the simulator reads nothing: the terminal's bytes back up in the line, and come
+// after the release, in order; the record shows the hold.
+TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
+    struct Case {
+        const char* hold;
+        const char* release;
+        const char* sentOnHold;
+        const char* sentOnRelease;
+        const char* heldNote;
+        const char* releasedNote;
+    };
+    for (const Case c : {Case{"xoff", "xon", "\x13", "\x11", "XOFF", "XON"},
+                         Case{"cts low", "cts high", "", "", "CTS-LOW", "CTS-HIGH"}}) {
+        SCOPED_TRACE(c.hold);
+        Session session({});
+        const Line& line = session.line;
+        ASSERT_TRUE(line.ok());
+        line.send("ECHO OFF\r");
+        line.until("cmd:");
+
+        session.event(c.hold);
+        if (*c.sentOnHold != '\0') {
+            EXPECT_EQ(line.until(c.sentOnHold), c.sentOnHold);
+        }
+        const auto noted = [&](const char* event) {
+            const std::vector<Entry> entries = ReadRecord(session.record);
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const Entry& e) { return e.event == event; });
+        };
+        for (int i = 0; i < 500 && !noted(c.heldNote); ++i) std::this_thread::sleep_for(10ms);
+        line.send("MH\r");
+        const std::size_t backedUp = line.fill('\n'); // LF: no text to the TNC
+        EXPECT_GT(backedUp, 1000u) << "the line never refused a write";
+        EXPECT_EQ(line.until("cmd:", 300ms), "") << "the TNC read while held";
+
+        session.event(c.release);
+        EXPECT_EQ(line.until("cmd:"), std::string(c.sentOnRelease) + "cmd:");
+        line.send("MH\r");
+        EXPECT_EQ(line.until("cmd:"), "cmd:");
+
+        const std::vector<Entry> entries = ReadRecord(session.record);
+        const auto note = [&](const char* event) {
+            return std::find_if(entries.begin(), entries.end(),
+                                [&](const Entry& e) { return e.event == event; });
+        };
+        const auto held = note(c.heldNote);
+        const auto released = note(c.releasedNote);
+        ASSERT_TRUE(held != entries.end() && released != entries.end());
+        ASSERT_LT(held, released);
+        EXPECT_EQ(released - held, 1) << "bytes taken while held";
+        ASSERT_GT(entries.end() - released, 3);
+        EXPECT_EQ(released[1].byte, 'M');
+        EXPECT_GE(released[1].ms, released->ms);
+        const auto lineFeeds =
+            std::count_if(released, entries.end(), [](const Entry& e) { return e.byte == '\n'; });
+        EXPECT_EQ(static_cast<std::size_t>(lineFeeds), backedUp);
+    }
+}
+
+TEST(TncsimProgram, RunsScriptAndControlEvents) {
+    Session session({}, "# answers a ping\nwhen \"PING\\r\" send \"PONG\\r\\n\"\n");
+    const Line& line = session.line;
+    ASSERT_TRUE(line.ok());
     line.send("PING\r");
     EXPECT_EQ(line.until("PONG\r\n"), "PING\r\n    $\r\nEH?\r\ncmd:PONG\r\n");
 
-    const auto command = [&](const char* event) {
-        std::ofstream fifo(control);
-        fifo << event << "\n";
-    };
-    command("blink twice"); // reported and skipped
-    command("after 100 connect W1AW");
+    session.event("blink twice"); // reported and skipped
+    session.event("after 100 connect W1AW");
     EXPECT_EQ(line.until("\r\n"), "\a\a\a*** CONNECTED to W1AW\r\n");
-    command("data W1AW paged \\xfd\\r");
+    session.event("data W1AW paged \\xfd\\r");
     EXPECT_EQ(line.until("\r\n"), "paged \xfd\r\n");
-    command("disconnect W1AW");
+    session.event("disconnect W1AW");
     EXPECT_EQ(line.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
-    EXPECT_NE(ReadFile(dir.path / "errors").find("unknown action \"blink\""), std::string::npos);
+    EXPECT_NE(ReadFile(session.dir.path / "errors").find("unknown action \"blink\""),
+              std::string::npos);
 }
 
-TEST(TncsimProgram, SimulatorsOnOneChannelConnectAndTalk) {
+TEST(TncsimProgram, SimulatorsOnOneChannelConnectTalkBeaconAndPart) {
     TempDir dir;
     const std::string channel = (dir.path / "air").string();
-    Simulator first({"--no-stations", "--call", "N0AAA", "--channel", channel},
-                    dir.path / "errors");
-    Simulator second({"--no-stations", "--call", "N0BBB", "--channel", channel},
-                     dir.path / "errors");
+    const fs::path control = dir.path / "control";
+    Simulator first(
+        {"--no-stations", "--call", "N0AAA", "--channel", channel, "--pactime-ms", "200"},
+        dir.path / "errors");
+    Simulator second(
+        {"--no-stations", "--call", "N0BBB", "--channel", channel, "--control", control.string()},
+        dir.path / "errors");
     Line a(first.slave());
     Line b(second.slave());
     ASSERT_TRUE(a.ok() && b.ok());
@@ -182,23 +319,36 @@ TEST(TncsimProgram, SimulatorsOnOneChannelConnectAndTalk) {
     b.until("cmd:");
     a.send("ECHO OFF\r");
     a.until("cmd:");
-    b.send("ECHO OFF\r");
-    b.until("cmd:");
+    b.send("ECHO OFF\rBTEXT VEKTNC here \xf0\r");
+    b.until("BTEXT    was \r\ncmd:");
 
-    a.send("C N0BBB\r");
-    EXPECT_EQ(a.until("\r\n"), "cmd:*** CONNECTED to N0BBB\r\n");
-    EXPECT_EQ(b.until("\r\n"), "\a\a\a*** CONNECTED to N0AAA\r\n");
+    // B's beacon, sent now on command, is monitored by A with its last byte.
+    std::ofstream(control) << "beacon\n";
+    EXPECT_EQ(a.until("\xf0\r\n"), "N0BBB>BEACON:\r\nVEKTNC here \xf0\r\n");
 
-    // Every byte of the converse text arrives, the terminals' signal bytes included.
-    a.send("VEK \xf0 page \xfd\r");
-    EXPECT_EQ(b.until("\r\n"), "VEK \xf0 page \xfd\r\n");
-    b.send("answer\r");
-    EXPECT_EQ(a.until("\r\n"), "answer\r\n");
+    // Either side ends the connection; both hear of it.
+    for (const bool aEnds : {true, false}) {
+        SCOPED_TRACE(aEnds ? "A disconnects" : "B disconnects");
+        a.send("C n0bbb\r");
+        EXPECT_EQ(a.until("\r\n"), "cmd:*** CONNECTED to N0BBB\r\n");
+        EXPECT_EQ(b.until("\r\n"), "\a\a\a*** CONNECTED to N0AAA\r\n");
 
-    a.send("\x03");
-    a.until("cmd:");
-    a.send("D\r");
-    EXPECT_EQ(a.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
-    EXPECT_EQ(b.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
+        // Every byte of the converse text arrives, the terminals' signal bytes included.
+        a.send("VEK \xf0 page \xfd\r");
+        EXPECT_EQ(b.until("\r\n"), "VEK \xf0 page \xfd\r\n");
+        b.send("answer\r");
+        EXPECT_EQ(a.until("\r\n"), "answer\r\n");
+        // The attention byte alone, without CR, goes after the pause.
+        a.send("\xfd");
+        EXPECT_EQ(b.until("\xfd"), "\xfd");
+
+        const Line& ender = aEnds ? a : b;
+        const Line& other = aEnds ? b : a;
+        ender.send("\x03");
+        ender.until("cmd:");
+        ender.send("D\r");
+        EXPECT_EQ(ender.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
+        EXPECT_EQ(other.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
+    }
 }
 } // namespace

@@ -69,7 +69,14 @@ std::string Mailbox::list() const {
     return text;
 }
 
+bool Mailbox::IsNumber(std::string_view text) {
+    text = Trim(text);
+    return !text.empty() && text.size() <= 6 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 const Mailbox::Message* Mailbox::find(std::string_view number) const {
+    if (!IsNumber(number)) return nullptr;
     const int wanted = std::atoi(std::string(Trim(number)).c_str());
     for (const Message& message : messages_)
         if (message.number == wanted) return &message;
@@ -78,7 +85,7 @@ const Mailbox::Message* Mailbox::find(std::string_view number) const {
 
 std::string Mailbox::read(std::string_view number) const {
     const Message* message = find(number);
-    if (message == nullptr) return Line("MESSAGE NOT FOUND"); // (assumed)
+    if (message == nullptr) return Line(texts::MessageNotFound);
     std::string text = Line("MSG#" + std::to_string(message->number) + " " + message->date +
                             " FROM " + message->from + " TO " + message->to);
     text += Line("SUBJECT: " + message->subject);
@@ -88,9 +95,9 @@ std::string Mailbox::read(std::string_view number) const {
 
 std::string Mailbox::kill(std::string_view number) {
     const Message* message = find(number);
-    if (message == nullptr) return Line("MESSAGE NOT FOUND");
+    if (message == nullptr) return Line(texts::MessageNotFound);
     messages_.erase(messages_.begin() + (message - messages_.data()));
-    return Line("MESSAGE DELETED");
+    return Line(texts::MessageDeleted);
 }
 
 std::string Mailbox::command(std::string_view line, bool& bye, const std::string& justHeard) {
@@ -102,8 +109,10 @@ std::string Mailbox::command(std::string_view line, bool& bye, const std::string
     switch (verb) {
     case 'B': bye = true; return "";
     case 'L': return list() + prompt();
-    case 'R': return read(argument) + prompt();
-    case 'K': return kill(argument) + prompt();
+    case 'R':
+    case 'K':
+        if (!IsNumber(argument)) return Line(texts::Eh) + prompt();
+        return (verb == 'R' ? read(argument) : kill(argument)) + prompt();
     case 'J': return Line("Just heard: " + justHeard) + prompt();
     case 'H':
     case '?': return Line("B(ye) J(ust heard) K(ill) n L(ist) R(ead) n S(end) call") + prompt();

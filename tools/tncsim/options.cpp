@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -7,32 +8,41 @@ namespace tncsim {
 
 const char* const HelpText = R"HELP(Usage: tncsim [options]
 
-A simulated Kantronics KPC-3 TNC on a pseudo-terminal, for trying out and testing a packet
-terminal without a radio. It prints the path of its line (e.g. /dev/pts/7) on the first line
-of its output; open that path as the serial device (for VEKTNC: VEKTNC_COM1=/dev/pts/7). When
-a terminal first opens the line the simulator signs on with "TNC SIMULATOR (KPC-3 COMMANDS)"
-and the "cmd:" prompt.
+A simulated Kantronics KPC-3 (or KPC-2) TNC on a pseudo-terminal, for trying out and testing a
+packet terminal without a radio. It prints the path of its line (e.g. /dev/pts/7) on the first
+line of its output; open that path as the serial device (for VEKTNC: VEKTNC_COM1=/dev/pts/7).
+When a terminal first opens the line the simulator signs on with
+"TNC SIMULATOR (KPC-3 COMMANDS)" (with --kpc2: "TNC SIMULATOR (KPC-2 COMMANDS)") and "cmd:".
 
 It answers as a KPC-3 does in command mode (MONITOR, ECHO, CMSG, CTEXT, BEACON, BTEXT, USERS,
 RING, MRESP, MCOM, CSTAMP, XFLOW, STREAMSW, MYCALL, UNPROTO, MAXUSERS, CONVERSE or K, CONNECT,
-DISCONNECT, MHEARD [L|S|C], NDHEARD, DISPLAY, PBLIST, PBREAD n, PBKILL n, abbreviated as the
-KPC-3 takes them) and in converse mode, with streams switched by "|" and a letter. The
-personal mailbox is MYCALL-1.
+DISCONNECT, MHEARD [L|S|C], NDHEARD [L], DISPLAY, abbreviated as the KPC-3 takes them) and in
+converse mode, with streams switched by "|" and a letter A to J ("INVALID STREAM" for others).
+In converse mode each CR sends the line; text without CR goes after a pause (PACTIME).
+KPC-3: the personal mailbox is MYCALL-1 ("C MYCALL-1", then L, R n, K n, B); PBLIST, PBREAD
+and PBKILL answer EH?. KPC-2 (--kpc2): the mailbox is at the prompt (PBLIST, PBREAD n,
+PBKILL n), NDHEARD is abbreviated NDH ("NDH L"), and MYCALL-1 is an ordinary callsign.
 
 Options:
   --link PATH      also make a symbolic link PATH to the line (removed at the end)
   --record FILE    write every byte the terminal sends to FILE, one line each:
-                   milliseconds since the start (3 decimals), a space, the byte in decimal
+                   milliseconds since the start (3 decimals), a space, the byte in decimal;
+                   holds of the line come between as the time and XOFF, XON, CTS-LOW or
+                   CTS-HIGH
   --script FILE    run the events in FILE (see below)
   --control FIFO   take events, one per line, from the FIFO while running (made if missing)
   --channel PATH   share a radio channel with every other simulator given the same UNIX
                    socket PATH: connects, converse text (any byte, 240 and 253 included),
                    beacons and unproto text reach the others
   --call CALL      the callsign of this TNC (MYCALL), default N0CALL
+  --kpc2           answer as a KPC-2 (see above); default a KPC-3
+  --baud N         pace the line at N baud both ways (10 bits a byte: 9600 gives 960 bytes
+                   a second to the terminal, and takes no faster from it); default no pace
   --no-stations    no simulated stations (they beacon now and then, appear in MH and ND,
-                   and N0KN and KB0NYK-2 take connects and echo what they are sent)
+                   and N0KN, N0KN-1 and KB0NYK-2 take connects and echo what they are sent)
   --seed N         seed for the timing of the simulated stations (default 1)
   --retry-ms N     a connect nobody answers fails after N ms (default 4000)
+  --pactime-ms N   converse text without CR is sent after N ms without typing (default 1000)
   --help           this text
 
 Events (script file or FIFO), one per line; empty lines and lines starting with # are skipped:
@@ -45,15 +55,24 @@ Actions:
   disconnect CALL                CALL ends its connection ("*** DISCONNECTED")
   data CALL TEXT                 CALL sends TEXT over its connection
   heard CALL[>TO][,DIGI,...] TEXT   a packet from CALL is heard (monitor, MH; ND for TO NODES)
+  beacon                         the TNC sends its BTEXT to BEACON now (on the channel)
+  xoff                           the TNC sends XOFF (19) and stops reading the line: what the
+                                 terminal sends backs up (16 to 20 KB fit in the line)
+  xon                            the TNC sends XON (17) and reads the line again
+  cts low                        the TNC drops CTS: it stops reading the line, sends nothing
+  cts high                       the TNC raises CTS and reads the line again
   quit                           end the simulator
+XOFF/XON and CTS are separate holds: the line is read while neither holds it. XOFF and XON
+go out ahead of output that waits, each time they are given.
 TEXT is a "quoted string" or, at the end of a line, the rest of the line; both take the
 escapes \r \n \t \\ \" and \xHH.
 
 Examples:
-  tncsim --link /tmp/tnc --record /tmp/tnc.rec
+  tncsim --link /tmp/tnc --record /tmp/tnc.rec --baud 9600
   echo 'when "HELLO" send "*** Hello yourself\r\n"' > events; tncsim --script events
   tncsim --call N0AAA --channel /tmp/air &  tncsim --call N0BBB --channel /tmp/air
   tncsim --control /tmp/tnc.ctl &  echo 'connect W1AW' > /tmp/tnc.ctl
+  echo 'when "BTEXT" xoff' > events; echo 'when "BTEXT" after 2000 xon' >> events
 )HELP";
 
 std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error) {
@@ -65,13 +84,14 @@ std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error
             error = std::string(option) + " needs a value";
             return nullptr;
         };
-        const auto number = [&](auto& target) {
+        const auto number = [&](auto& target, long long max) {
             const char* text = value();
             if (text == nullptr) return false;
             char* end = nullptr;
-            const long parsed = std::strtol(text, &end, 10);
-            if (*text == '\0' || *end != '\0' || parsed < 0) {
-                error = std::string(option) + " needs a number";
+            errno = 0;
+            const long long parsed = std::strtoll(text, &end, 10);
+            if (*text == '\0' || *end != '\0' || parsed < 0 || parsed > max || errno != 0) {
+                error = std::string(option) + " needs a number from 0 to " + std::to_string(max);
                 return false;
             }
             target = static_cast<std::remove_reference_t<decltype(target)>>(parsed);
@@ -87,6 +107,12 @@ std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error
             options.help = true;
         else if (option == "--no-stations")
             options.stations = false;
+        else if (option == "--kpc2")
+            options.kpc2 = true;
+        else if (option == "--baud")
+            ok = number(options.baud, 4000000);
+        else if (option == "--pactime-ms")
+            ok = number(options.pactimeMs, 3600000);
         else if (option == "--link")
             ok = text(options.link);
         else if (option == "--record")
@@ -100,9 +126,9 @@ std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error
         else if (option == "--call")
             ok = text(options.call);
         else if (option == "--seed")
-            ok = number(options.seed);
+            ok = number(options.seed, 4294967295LL);
         else if (option == "--retry-ms")
-            ok = number(options.retryMs);
+            ok = number(options.retryMs, 3600000);
         else {
             error = "unknown option " + std::string(option) + " (see --help)";
             ok = false;

@@ -15,6 +15,9 @@ struct SimOptions {
     std::string channel; // a UNIX socket path shared with other simulators
     std::string call = "N0CALL";
     bool stations = true;
+    bool kpc2 = false;
+    int baud = 0; // 0: no pace
+    int pactimeMs = 1000;
     std::uint32_t seed = 1;
     int retryMs = 4000;
     bool help = false;

@@ -12,10 +12,6 @@
 
 namespace tncsim {
 
-namespace {
-constexpr std::size_t PendingLimit = 1 << 20;
-} // namespace
-
 PtyPort::PtyPort() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
@@ -60,27 +56,16 @@ bool PtyPort::terminalPresent() const {
     return ::poll(&line, 1, 0) == 0 || !(line.revents & POLLHUP);
 }
 
-void PtyPort::write(std::string_view bytes) {
-    if (!terminalPresent()) return;
-    if (pending_.size() + bytes.size() <= PendingLimit) pending_.append(bytes);
-    flush();
+std::size_t PtyPort::write(std::string_view bytes) {
+    const ssize_t put = ::write(master_, bytes.data(), bytes.size());
+    return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
-void PtyPort::flush() {
-    while (!pending_.empty()) {
-        const ssize_t put = ::write(master_, pending_.data(), pending_.size());
-        if (put <= 0) {
-            if (put < 0 && errno == EIO) pending_.clear(); // the terminal has gone
-            return;
-        }
-        pending_.erase(0, static_cast<std::size_t>(put));
-    }
-}
-
-std::string PtyPort::read() {
-    char buffer[4096];
-    const ssize_t got = ::read(master_, buffer, sizeof buffer);
-    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+std::string PtyPort::read(std::size_t most) {
+    std::string bytes(most, '\0');
+    const ssize_t got = ::read(master_, bytes.data(), most);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
 }
 
 } // namespace tncsim

@@ -17,4 +17,10 @@ void Recorder::record(std::string_view bytes, double ms) {
     std::fflush(file_);
 }
 
+void Recorder::note(const char* event, double ms) {
+    if (file_ == nullptr) return;
+    std::fprintf(file_, "%.3f %s\n", ms, event);
+    std::fflush(file_);
+}
+
 } // namespace tncsim

@@ -157,6 +157,19 @@ std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& e
             arrow == std::string::npos ? "BEACON" : path.substr(arrow + 1, comma - arrow - 1);
         if (comma != std::string::npos) action.via = path.substr(comma + 1);
         if (!needText()) return std::nullopt;
+    } else if (word == "beacon") {
+        action.kind = Kind::Beacon;
+    } else if (word == "xoff") {
+        action.kind = Kind::Xoff;
+    } else if (word == "xon") {
+        action.kind = Kind::Xon;
+    } else if (word == "cts") {
+        const std::string level = reader.word();
+        if (level != "low" && level != "high") {
+            error = "cts takes: cts low | cts high";
+            return std::nullopt;
+        }
+        action.kind = level == "low" ? Kind::CtsLow : Kind::CtsHigh;
     } else if (word == "quit") {
         action.kind = Kind::Quit;
     } else {

@@ -9,6 +9,9 @@
 //   disconnect CALL           CALL ends its connection
 //   data CALL TEXT            CALL sends TEXT on its connection
 //   heard CALL[>TO][,DIGIS] TEXT   a packet from CALL is heard (MH, the monitor)
+//   beacon                    the TNC sends its beacon (BTEXT) now
+//   xoff | xon                the TNC sends XOFF and stops taking input | sends XON, takes it
+//   cts low | cts high        the TNC drops CTS and stops taking input | raises it again
 //   quit                      the simulator ends
 //
 // TEXT is a "quoted string" or, at the end of a line, the rest of it; both take the escapes
@@ -24,7 +27,19 @@
 namespace tncsim {
 
 struct ScriptAction {
-    enum class Kind { Send, Connect, Disconnect, Data, Heard, Quit };
+    enum class Kind {
+        Send,
+        Connect,
+        Disconnect,
+        Data,
+        Heard,
+        Beacon,
+        Xoff,
+        Xon,
+        CtsLow,
+        CtsHigh,
+        Quit
+    };
     Kind kind = Kind::Send;
     std::string call, to, via, text;
 };

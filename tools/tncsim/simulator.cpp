@@ -24,6 +24,15 @@
 namespace tncsim {
 
 namespace {
+TncOptions TncSettings(const SimOptions& options) {
+    TncOptions tnc;
+    tnc.mycall = options.call;
+    tnc.retryMs = options.retryMs;
+    tnc.pactimeMs = options.pactimeMs;
+    tnc.model = options.kpc2 ? TncModel::Kpc2 : TncModel::Kpc3;
+    return tnc;
+}
+
 // How often a missing terminal is looked for, and how long after it opens the line the
 // sign-on comes (the terminal sets the line up first).
 constexpr int PresenceCheckMs = 50;
@@ -33,6 +42,9 @@ class Clock {
 public:
     std::int64_t ms() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(since()).count();
+    }
+    std::int64_t us() const {
+        return std::chrono::duration_cast<std::chrono::microseconds>(since()).count();
     }
     double exactMs() const { return std::chrono::duration<double, std::milli>(since()).count(); }
 
@@ -79,13 +91,13 @@ private:
 class Simulation : public TncOutput {
 public:
     explicit Simulation(const SimOptions& options)
-        : options_(options), tnc_(TncOptions{options.call, options.retryMs}, *this),
+        : options_(options), line_(pty_, options.baud), tnc_(TncSettings(options), *this),
           stations_(options.seed, [this](const Frame& frame) { tnc_.fromAir(frame, clock_.ms()); }),
           script_([this](const ScriptAction& action) { run(action); }) {}
 
     int run();
 
-    void toTerminal(std::string_view bytes) override { pty_.write(bytes); }
+    void toTerminal(std::string_view bytes) override { line_.send(bytes, clock_.us()); }
     void toAir(const Frame& frame) override {
         if (channel_) channel_->send(frame);
         if (options_.stations) stations_.fromAir(frame, clock_.ms());
@@ -96,11 +108,14 @@ private:
     bool loadScript(const std::string& path);
     void addEvent(const std::string& line, const char* where, int number);
     void run(const ScriptAction& action);
-    int timeout() const;
+    void hold(Hold kind, bool on, const char* event);
+    // How long to wait, from the same moment the line's wishes were taken.
+    int timeout(std::int64_t nowUs) const;
 
     const SimOptions& options_;
     Clock clock_;
     PtyPort pty_;
+    SerialLine line_;
     Tnc tnc_;
     SimulatedStations stations_;
     Script script_;
@@ -146,7 +161,7 @@ void Simulation::run(const ScriptAction& action) {
     const std::string& me = tnc_.mycall();
     const std::int64_t now = clock_.ms();
     switch (action.kind) {
-    case Kind::Send: pty_.write(action.text); break;
+    case Kind::Send: line_.send(action.text, clock_.us()); break;
     case Kind::Connect:
         tnc_.fromAir({FrameType::Connect, action.call, me, action.via, ""}, now);
         break;
@@ -157,8 +172,18 @@ void Simulation::run(const ScriptAction& action) {
     case Kind::Heard:
         tnc_.fromAir({FrameType::Unproto, action.call, action.to, action.via, action.text}, now);
         break;
+    case Kind::Beacon: tnc_.beaconNow(); break;
+    case Kind::Xoff: hold(Hold::Xoff, true, "XOFF"); break;
+    case Kind::Xon: hold(Hold::Xoff, false, "XON"); break;
+    case Kind::CtsLow: hold(Hold::Cts, true, "CTS-LOW"); break;
+    case Kind::CtsHigh: hold(Hold::Cts, false, "CTS-HIGH"); break;
     case Kind::Quit: quit_ = true; break;
     }
+}
+
+void Simulation::hold(Hold kind, bool on, const char* event) {
+    line_.hold(kind, on, clock_.us());
+    recorder_.note(event, clock_.exactMs());
 }
 
 bool Simulation::setUp() {
@@ -190,12 +215,14 @@ bool Simulation::setUp() {
     return true;
 }
 
-int Simulation::timeout() const {
-    const std::int64_t now = clock_.ms();
+int Simulation::timeout(std::int64_t nowUs) const {
+    const std::int64_t now = nowUs / 1000;
     std::int64_t next = -1;
     const auto consider = [&](std::int64_t at) {
         if (at >= 0 && (next < 0 || at < next)) next = at;
     };
+    if (const std::int64_t paced = line_.nextUs(nowUs); paced >= 0)
+        consider(now + (paced - nowUs + 999) / 1000);
     consider(tnc_.nextDeadline());
     if (options_.stations) consider(stations_.nextDeadline());
     consider(script_.nextDeadline());
@@ -224,23 +251,26 @@ int Simulation::run() {
         }
         if (quit_) break;
 
+        const std::int64_t nowUs = clock_.us();
+        line_.transmit(nowUs);
         std::vector<pollfd> fds = {{signals_, POLLIN, 0}};
         if (present) {
-            const short out = pty_.pendingOutput() ? POLLOUT : 0;
-            fds.push_back({pty_.fd(), static_cast<short>(POLLIN | out), 0});
+            const short in = line_.canReceive(nowUs) ? POLLIN : 0;
+            const short out = line_.canTransmit(nowUs) ? POLLOUT : 0;
+            fds.push_back({pty_.fd(), static_cast<short>(in | out), 0});
         }
         if (fifo_.fd() >= 0) fds.push_back({fifo_.fd(), POLLIN, 0});
         if (channel_)
             for (const int fd : channel_->descriptors()) fds.push_back({fd, POLLIN, 0});
 
-        if (::poll(fds.data(), fds.size(), timeout()) < 0 && errno != EINTR) return 1;
+        if (::poll(fds.data(), fds.size(), timeout(nowUs)) < 0 && errno != EINTR) return 1;
         for (const pollfd& p : fds) {
             if (p.revents == 0) continue;
             if (p.fd == signals_) return 0;
             if (p.fd == pty_.fd()) {
-                if (p.revents & POLLOUT) pty_.flush();
+                if (p.revents & POLLOUT) line_.transmit(clock_.us());
                 if (p.revents & POLLIN) {
-                    const std::string bytes = pty_.read();
+                    const std::string bytes = line_.receive(clock_.us());
                     const std::int64_t at = clock_.ms();
                     recorder_.record(bytes, clock_.exactMs());
                     // The TNC answers first; scripted answers follow its own.

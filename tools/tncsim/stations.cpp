@@ -13,13 +13,15 @@ SimulatedStations::SimulatedStations(std::uint32_t seed, std::function<void(cons
     stations_ = {
         {"N0KN", "BEACON", "IAH*,LAG,AUS", "Hi there from Kansas City\r", true, 0},
         {"KB0NYK-2", "ID", "", "KB0NYK-2/R  Overland Park digipeater\r", true, 0},
+        // N0KN's second station takes connects and stays quiet.
+        {"N0KN-1", "", "", "", true, 0},
         {"W0XI-7", "NODES", "", "KCNODE", false, 0},
         // Ends in the beacon marker of a station that runs the terminal.
         {"WB0VEK", "BEACON", "W0XI-7*", "VEKTNC packet terminal on the air \xf0", false, 0},
     };
     for (Station& station : stations_) {
         std::uniform_int_distribution<std::int64_t> first(2000, 20000);
-        station.nextBeacon = first(random_);
+        station.nextBeacon = station.beacon.empty() ? -1 : first(random_);
     }
 }
 
@@ -72,7 +74,7 @@ void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
 
 void SimulatedStations::tick(std::int64_t now) {
     for (Station& station : stations_) {
-        if (now < station.nextBeacon) continue;
+        if (station.nextBeacon < 0 || now < station.nextBeacon) continue;
         send(now, {FrameType::Unproto, station.call, station.to, station.via, station.beacon});
         station.nextBeacon = now + beaconGap();
     }
@@ -86,7 +88,8 @@ void SimulatedStations::tick(std::int64_t now) {
 std::int64_t SimulatedStations::nextDeadline() const {
     std::int64_t next = pending_.empty() ? -1 : pending_.front().at;
     for (const Station& station : stations_)
-        if (next < 0 || station.nextBeacon < next) next = station.nextBeacon;
+        if (station.nextBeacon >= 0 && (next < 0 || station.nextBeacon < next))
+            next = station.nextBeacon;
     return next;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A few stations that share the simulated TNC's channel so that a demonstration has life: they
-// beacon now and then (and so appear in MH and the node list), and two of them take connects
+// beacon now and then (and so appear in MH and the node list), and three of them take connects
 // and answer what is sent to them.
 
 #include "frame.h"
@@ -28,7 +28,7 @@ private:
     struct Station {
         std::string call, to, via, beacon;
         bool answers;
-        std::int64_t nextBeacon;
+        std::int64_t nextBeacon; // -1: a station that does not beacon
     };
     struct Pending {
         std::int64_t at;

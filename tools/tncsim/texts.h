@@ -9,7 +9,8 @@ namespace tncsim {
 namespace texts {
 constexpr std::string_view Eol = "\r\n";
 constexpr std::string_view Prompt = "cmd:";
-constexpr std::string_view SignOn = "TNC SIMULATOR (KPC-3 COMMANDS)";
+constexpr std::string_view SignOnKpc3 = "TNC SIMULATOR (KPC-3 COMMANDS)";
+constexpr std::string_view SignOnKpc2 = "TNC SIMULATOR (KPC-2 COMMANDS)";
 constexpr std::string_view Eh = "EH?";
 constexpr std::string_view OutOfRange = "Value out of range";
 constexpr std::string_view UsersLimited = "USERS LIMITED BY MAXUSERS";
@@ -23,7 +24,9 @@ constexpr std::string_view CantDisconnect = "Can't DISCONNECT";
 constexpr std::string_view LinkState = "Link state is: ";
 constexpr std::string_view AlreadyConnected = "Already connected"; // (assumed)
 constexpr std::string_view NoKnownNodes = "NO KNOWN NODES";
-constexpr std::string_view Via = " VIA "; // "to KB0NYK VIA W0XI" (assumed)
+constexpr std::string_view MessageDeleted = "MESSAGE DELETED";
+constexpr std::string_view MessageNotFound = "MESSAGE NOT FOUND"; // (assumed)
+constexpr std::string_view Via = " VIA ";                         // "to KB0NYK VIA W0XI" (assumed)
 constexpr std::string_view Ring = "\a\a\a";
 
 // "MONITOR  was ON": the name padded to this many columns.

@@ -30,7 +30,7 @@ Tnc::Tnc(TncOptions options, TncOutput& output)
       mailbox_(options_.mycall) {}
 
 void Tnc::signOn() {
-    line(texts::SignOn);
+    line(options_.model == TncModel::Kpc2 ? texts::SignOnKpc2 : texts::SignOnKpc3);
     prompt();
 }
 
@@ -300,9 +300,13 @@ void Tnc::tick(std::int64_t now) {
         typing_.clear();
     }
     if (nextBeacon_ >= 0 && now >= nextBeacon_) {
-        output_.toAir({FrameType::Unproto, mycall(), "BEACON", "", settings_.value("BTEXT")});
+        beaconNow();
         scheduleBeacon();
     }
+}
+
+void Tnc::beaconNow() {
+    output_.toAir({FrameType::Unproto, mycall(), "BEACON", "", settings_.value("BTEXT")});
 }
 
 std::int64_t Tnc::nextDeadline() const {

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated KPC-3: what it answers on its serial line in command and converse mode, and
-// what it puts on the air. Time comes in from outside (milliseconds on a steady clock), so the
-// whole TNC runs the same under test as in the program.
+// The simulated KPC-3 (or KPC-2): what it answers on its serial line in command and converse
+// mode, and what it puts on the air. Time comes in from outside (milliseconds on a steady clock),
+// so the whole TNC runs the same under test as in the program.
 
 #include "frame.h"
 #include "mailbox.h"
@@ -24,10 +24,16 @@ public:
     virtual void toAir(const Frame& frame) = 0;
 };
 
+// Where the two differ: the KPC-3 has its personal mailbox at MYCALL-1 and answers EH? to the
+// KPC-2's mailbox commands PBLIST, PBREAD and PBKILL; the KPC-2 takes those at the prompt.
+enum class TncModel { Kpc3, Kpc2 };
+
 struct TncOptions {
     std::string mycall = "N0CALL";
-    int retryMs = 4000;   // a connect nobody answers fails after this long
-    int pactimeMs = 1000; // converse text without CR goes out after this pause
+    int retryMs = 4000; // a connect nobody answers fails after this long
+    // Converse text without CR goes out after this pause, as PACTIME does (assumed: 1 s).
+    int pactimeMs = 1000;
+    TncModel model = TncModel::Kpc3;
     // Local date and time for the heard lists and CSTAMP.
     std::function<std::tm()> localTime = [] {
         const std::time_t now = std::time(nullptr);
@@ -45,6 +51,8 @@ public:
     void fromTerminal(std::string_view bytes, std::int64_t now);
     void fromAir(const Frame& frame, std::int64_t now);
     void tick(std::int64_t now);
+    // Sends the beacon text to BEACON now, whatever BEACON's interval.
+    void beaconNow();
     // When tick() next has something to do; -1 for never.
     std::int64_t nextDeadline() const;
 
@@ -80,7 +88,8 @@ private:
     void commandConnect(std::string_view arguments, std::size_t argumentsAt);
     void commandDisconnect();
     void commandHeard(std::string_view arguments, std::size_t argumentsAt);
-    void commandNodes();
+    void commandNodes(std::string_view arguments, std::size_t argumentsAt);
+    void commandMailbox(std::string_view word, std::string_view arguments, std::size_t argumentsAt);
     void commandDisplay();
     void setOrShow(Setting& setting, std::string_view arguments, std::size_t argumentsAt);
     void syntaxError(std::size_t offset);

@@ -26,6 +26,7 @@ bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::siz
     const auto named = [&](std::string_view name, std::string_view shortest) {
         return NamesCommand(word, name, shortest);
     };
+    const bool kpc2 = options_.model == TncModel::Kpc2;
     if (named("CONNECT", "C")) {
         commandConnect(arguments, argumentsAt);
     } else if (named("CONVERSE", "CONV") || named("K", "K")) {
@@ -36,17 +37,11 @@ bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::siz
         commandDisplay();
     } else if (named("MHEARD", "MH")) {
         commandHeard(arguments, argumentsAt);
-    } else if (named("NDHEARD", "ND")) {
-        commandNodes();
-    } else if (named("PBLIST", "PBLIST")) {
-        out(mailbox_.list());
-        prompt();
-    } else if (named("PBREAD", "PBREAD")) {
-        out(mailbox_.read(arguments));
-        prompt();
-    } else if (named("PBKILL", "PBKILL")) {
-        out(mailbox_.kill(arguments));
-        prompt();
+    } else if (named("NDHEARD", kpc2 ? "NDH" : "ND")) { // (assumed: the KPC-2 takes NDH)
+        commandNodes(arguments, argumentsAt);
+    } else if (kpc2 && (named("PBLIST", "PBLIST") || named("PBREAD", "PBREAD") ||
+                        named("PBKILL", "PBKILL"))) {
+        commandMailbox(word, arguments, argumentsAt);
     } else if (Setting* setting = settings_.find(word)) {
         setOrShow(*setting, arguments, argumentsAt);
     } else {
@@ -98,7 +93,7 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         line(texts::AlreadyConnected);
         return prompt();
     }
-    if (SameCall(call, mycall() + "-1")) {
+    if (options_.model == TncModel::Kpc3 && SameCall(call, mycall() + "-1")) {
         stream = Stream{LinkState::Connected, call, "", true, 0};
         prompt();
         report(current_, std::string(texts::Connected) + call);
@@ -149,10 +144,25 @@ void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
     prompt();
 }
 
-void Tnc::commandNodes() {
+void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
+    if (!arguments.empty() && !NamesCommand(arguments, "LONG", "L"))
+        return syntaxError(argumentsAt);
     if (nodes_.empty()) line(texts::NoKnownNodes);
     for (const Node& node : nodes_)
         line(node.alias + " (" + node.call + ") " + dateTime(node.when));
+    prompt();
+}
+
+void Tnc::commandMailbox(std::string_view word, std::string_view arguments,
+                         std::size_t argumentsAt) {
+    const std::string verb = UpperCase(word);
+    if (verb == "PBLIST") {
+        out(mailbox_.list());
+    } else if (!Mailbox::IsNumber(arguments)) {
+        return syntaxError(argumentsAt);
+    } else {
+        out(verb == "PBREAD" ? mailbox_.read(arguments) : mailbox_.kill(arguments));
+    }
     prompt();
 }
 
