@@ -107,10 +107,11 @@ void Station::startTnc(const std::string& script) {
     WaitUntil([&] { return exists("tnc") && exists("ctl"); });
 }
 
-void Station::startTerminal(const std::string& option, const std::string& device) {
+void Station::startTerminal(const std::string& option, const std::string& device,
+                            const std::string& environment) {
     const std::string command = "cd '" + dir_ + "' && VEKTNC_COM1='" +
-                                (device.empty() ? dir_ + "/tnc" : device) + "' " VEKTNC_PROGRAM +
-                                " " + option + "; echo EXIT=$?; sleep 600";
+                                (device.empty() ? dir_ + "/tnc" : device) + "' " + environment +
+                                " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);
 }
 

@@ -26,7 +26,9 @@ public:
     // Starts the simulated TNC (with a script of events, if given) and then vektnc in a pane
     // of 80 x 25; the pane shows "EXIT=<code>" after the program has ended.
     void startTnc(const std::string& script = "");
-    void startTerminal(const std::string& option = "", const std::string& device = "");
+    // `environment`: more settings for vektnc, as "NAME=value NAME=value".
+    void startTerminal(const std::string& option = "", const std::string& device = "",
+                       const std::string& environment = "");
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 
