@@ -10,6 +10,9 @@
 #include "screen/windows.h"
 #include "state/context.h"
 #include "stations/station_database.h"
+#include "tnc/connects_directory.h"
+#include "tnc/macros.h"
+#include "tnc/shortcuts.h"
 
 namespace vektnc {
 
@@ -35,9 +38,19 @@ void callbookLookup(Context& ctx) {
 }
 
 void runExtendedKey(Context& ctx, std::uint8_t scan) {
+    if (scan >= Scan::AltF1 && scan <= Scan::AltF10) {
+        SendMacro(ctx, scan - Scan::AltF1 + 1);
+        return;
+    }
     switch (scan) {
     case Scan::F1:
     case Scan::AltH: ShowHelp(ctx); break;
+    case Scan::AltF: ChangeStream(ctx); break;
+    case Scan::AltM: ListHeardStations(ctx); break;
+    case Scan::AltP: MailboxOptions(ctx); break;
+    case Scan::AltN: GreetStation(ctx); break;
+    case Scan::AltA: ConnectsDirectory(ctx); break;
+    case Scan::AltMinus: ShowMacroKeys(ctx); break;
     case Scan::F2: StationIdOptions(ctx); break;
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
@@ -50,6 +63,7 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
 
 void runControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
+    case Key::ctrl('K'): ListHeardNodes(ctx); break;
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
     case Key::ctrl('T'): callbookLookup(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;

@@ -18,6 +18,7 @@
 #include "state/context.h"
 #include "stations/station_list.h"
 #include "tnc/auto_commands.h"
+#include "tnc/macros.h"
 #include "tnc/tnc_output.h"
 
 namespace vektnc {
@@ -155,6 +156,7 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     }
 
     setTextMode(ctx.screen, 25);
+    LoadMacros(ctx);
     state.startDirectory = currentDirectory();
     state.transmissionCount = 0;
     state.counterOn = false;

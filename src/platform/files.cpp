@@ -90,6 +90,12 @@ bool DosTextReader::atEnd() {
     return false;
 }
 
+void DosTextReader::rewind() {
+    std::rewind(file_.get());
+    ended_ = false;
+    pending_ = -1;
+}
+
 std::string DosTextReader::readLine(std::size_t limit) {
     std::string line;
     for (int c = next(); c != EOF; c = next()) {

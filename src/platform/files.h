@@ -45,6 +45,8 @@ public:
 
     std::string readLine(std::size_t limit = 255);
     bool atEnd();
+    // Back to the start of the file, to read it again.
+    void rewind();
 
 private:
     explicit DosTextReader(detail::FileHandle file) : file_(std::move(file)) {}

@@ -13,6 +13,7 @@
 #include "screen/screen.h"
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
+#include "state/macro_set.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -62,6 +63,7 @@ public:
     TerminalState state;
     TerminalConfig config;
     AutoCommandSet autoCommands;
+    MacroSet macros;
     ComDriver com;
     Printer printer; // LPT1, open for the whole run
 

@@ -49,6 +49,9 @@ struct TerminalState {
     bool printOn = false;
     bool counterOn = false;
     std::int16_t transmissionCount = 0;
+
+    // The line of VEKTNC.DIR read last, kept between uses of the connects directory.
+    Text255 directoryBuffer;
 };
 
 } // namespace vektnc

@@ -2,6 +2,7 @@
 // the COM-port failure and the exit sequence.
 
 #include "app/startup.h"
+#include "dos_lines.h"
 #include "platform/keys.h"
 #include "platform/signal_events.h"
 #include "stations/station_record.h"
@@ -13,22 +14,17 @@
 namespace vektnc {
 
 namespace {
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 class Startup : public TerminalFixture {
 protected:
     void SetUp() override {
-        writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
-                                       "KPC3", "nano", "10", "N", "NONE"}));
+        writeFile("VEKTNC.CFG", dosLines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+                                          "KPC3", "nano", "10", "N", "NONE"}));
         std::vector<std::string> lines{"marker"};
         for (int i = 1; i <= 10; ++i) lines.push_back("BEGIN " + std::to_string(i));
         lines.push_back("marker");
         for (int i = 1; i <= 10; ++i) lines.push_back("END " + std::to_string(i));
-        writeFile("Autocmd.Tnc", Lines(lines));
+        writeFile("Autocmd.Tnc", dosLines(lines));
     }
     // Runs the program in this process until its key script has ended.
     void runUntilScriptEnds(std::string_view option = "") {
@@ -67,6 +63,13 @@ TEST_F(Startup, PrimesTheTncAndDrawsTheStatusArea) {
     EXPECT_EQ(rowText(5), std::string(80, ' '));
     EXPECT_EQ(ctx.screen.window().top, 5);
     EXPECT_EQ(ctx.screen.window().bottom, 25);
+}
+
+TEST_F(Startup, LoadsTheMacros) {
+    writeFile("VEKTNC.MAC", dosLines({"MH L", "", "BT on the air"}));
+    runUntilScriptEnds();
+    EXPECT_EQ(ctx.macros.Macros[0], "MH L");
+    EXPECT_EQ(ctx.macros.Macros[2], "BT on the air");
 }
 
 TEST_F(Startup, QuitRunsTheExitSequence) {
@@ -113,7 +116,8 @@ TEST_F(Startup, ComPortFailureScreen) {
 }
 
 TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
-    writeFile("VEKTNC.CFG", Lines({"9", "9600", "N0CALL", "|", "", "", "KPC3", "", "10", "N", ""}));
+    writeFile("VEKTNC.CFG",
+              dosLines({"9", "9600", "N0CALL", "|", "", "", "KPC3", "", "10", "N", ""}));
     EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     EXPECT_EQ(screenAtExit()[4].substr(0, 24), "Cannot open COM port : 9");
     EXPECT_FALSE(serial.isOpen());

@@ -1,5 +1,7 @@
 #include "station.h"
 
+#include "dos_lines.h"
+
 #include "platform/cp437.h"
 
 #include <csignal>
@@ -16,11 +18,6 @@
 namespace vektnc {
 
 namespace {
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 std::string MakeStationDir() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "vektnc-station-XXXXXX").string();
@@ -78,18 +75,19 @@ bool Station::exists(const std::string& name) const {
 }
 
 void Station::writeStandardFiles(char autoLogging) const {
-    writeFile("VEKTNC.CFG", Lines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3",
-                                   "nano", "10", std::string(1, autoLogging), "NONE"}));
+    writeFile("VEKTNC.CFG", dosLines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+                                      "KPC3", "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
     for (const std::string& command : BeginCommands()) lines.push_back(command);
     lines.push_back("marker");
     for (int i = 1; i <= 10; ++i) lines.push_back("END " + std::to_string(i));
-    writeFile("Autocmd.Tnc", Lines(lines));
+    writeFile("Autocmd.Tnc", dosLines(lines));
 }
 
-void Station::startTnc(const std::string& script) {
+void Station::startTnc(const std::string& script, const std::vector<std::string>& options) {
     std::vector<std::string> args{TNCSIM_PROGRAM, "--link",    dir_ + "/tnc", "--record",
                                   dir_ + "/rec",  "--control", dir_ + "/ctl", "--no-stations"};
+    args.insert(args.end(), options.begin(), options.end());
     if (!script.empty()) {
         writeFile("events", script);
         args.insert(args.end(), {"--script", dir_ + "/events"});
@@ -145,11 +143,15 @@ bool Station::waitForText(const std::string& text, int timeoutMs) const {
 }
 
 std::string Station::received() const {
+    // Lines of "ms byte"; the simulator's hold changes ("ms XOFF", ...) carry no byte.
     std::istringstream lines(readFile("rec"));
     std::string bytes;
-    double ms = 0;
-    int byte = 0;
-    while (lines >> ms >> byte) bytes.push_back(static_cast<char>(byte));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        double ms = 0;
+        int byte = 0;
+        if (fields >> ms >> byte) bytes.push_back(static_cast<char>(byte));
+    }
     return bytes;
 }
 

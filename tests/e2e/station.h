@@ -23,9 +23,10 @@ public:
     // The usual settings (COM 1, 9600, N0CALL, auto-logging as given) and command lists.
     void writeStandardFiles(char autoLogging = 'N') const;
 
-    // Starts the simulated TNC (with a script of events, if given) and then vektnc in a pane
-    // of 80 x 25; the pane shows "EXIT=<code>" after the program has ended.
-    void startTnc(const std::string& script = "");
+    // Starts the simulated TNC (with a script of events, if given, and further options such as
+    // "--kpc2") and then vektnc in a pane of 80 x 25; the pane shows "EXIT=<code>" after the
+    // program has ended.
+    void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
     // `environment`: more settings for vektnc, as "NAME=value NAME=value".
     void startTerminal(const std::string& option = "", const std::string& device = "",
                        const std::string& environment = "");

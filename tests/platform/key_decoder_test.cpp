@@ -84,6 +84,9 @@ const std::vector<KeyCase> Table = {
     {"\x1b" "a", {X, 30}}, {"\x1bx", {X, 45}}, {"\x1bX", {X, 45}}, {"\x1bz", {X, 44}},
     {"\x1bq", {X, 16}}, {"\x1bm", {X, 50}}, {"\x1b-", {X, 130}}, {"\x1b" "1", {X, 120}},
     {"\x1b" "0", {X, 129}}, {"\x1b\x7f", {X, 14}}, {"\x1b\r", {X, 28}},
+    // The TNC command keys: Alt-F, Alt-P, Alt-N, Alt-A, Ctrl-K.
+    {"\x1b" "f", {X, 33}}, {"\x1bp", {X, 25}}, {"\x1bn", {X, 49}}, {"\x1b" "A", {X, 30}},
+    {"\x0b", {11}},
     // Alt with keys the PC gives nothing for: dropped together with the ESC.
     {"\x1b!a", {'a'}}, {"\x1b\x01" "a", {'a'}}, {"\x1b\xc3\xa9" "a", {'a'}},
     // Eighth-bit meta where the byte cannot be UTF-8.
@@ -103,7 +106,7 @@ const std::vector<KeyCase> Table = {
     {"\x1b[1;3P", {X, 104}}, {"\x1b[1;3S", {X, 107}}, {"\x1b[15;3~", {X, 108}},
     {"\x1b[17;3~", {X, 109}}, {"\x1b[21;3~", {X, 113}}, {"\x1b[1;9Q", {X, 105}},
     {"\x1b\x1bOP", {X, 104}}, {"\x1b\x1b[21~", {X, 113}}, {"\x1b\x1b[[A", {X, 104}},
-    {"\x1bO3R", {X, 106}},
+    {"\x1bO3R", {X, 106}}, {"\x1b[18;3~", {X, 110}}, {"\x1b[20;3~", {X, 112}},
     // Shift and Ctrl with function keys, rxvt's ^ for Ctrl.
     {"\x1b[1;2P", {X, 84}}, {"\x1b[21;2~", {X, 93}}, {"\x1b[1;5P", {X, 94}}, {"\x1b[21;5~", {X, 103}},
     {"\x1b[11^", {X, 94}},

@@ -1,5 +1,8 @@
 #include "terminal_fixture.h"
 
+#include "screen/status_area.h"
+#include "screen/windows.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +73,14 @@ std::string TerminalFixture::rowText(int row, int from, int to) const {
         text.push_back(static_cast<char>(ctx.screen.at(column, row).ch));
     }
     return text;
+}
+
+void TerminalFixture::openTerminalWindow() {
+    DrawStatusArea(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
+    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    serial.clearSent();
 }
 
 void TerminalFixture::writeFile(const std::string& name, const std::string& bytes) {

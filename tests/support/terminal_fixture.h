@@ -112,6 +112,10 @@ protected:
     int cursorColumn() const { return ctx.screen.window().left + ctx.screen.whereX() - 1; }
     int cursorRow() const { return ctx.screen.window().top + ctx.screen.whereY() - 1; }
 
+    // The screen as the main loop finds it: the status area drawn, the terminal window current
+    // and COM1 open at 9600 baud, with nothing sent yet.
+    void openTerminalWindow();
+
     static void writeFile(const std::string& name, const std::string& bytes);
     static std::string readFile(const std::string& name);
     static bool fileExists(const std::string& name);

@@ -1,5 +1,6 @@
 // Autocmd.Tnc: loading, sending, the define dialogue and the mini menu's choice.
 
+#include "dos_lines.h"
 #include "platform/keys.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
@@ -10,11 +11,6 @@
 namespace vektnc {
 
 namespace {
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 std::vector<std::string> Numbered(const std::string& prefix) {
     std::vector<std::string> lines;
@@ -36,7 +32,7 @@ protected:
         for (const auto& line : Numbered("BEGIN ")) lines.push_back(line);
         lines.push_back("");
         for (const auto& line : Numbered("END ")) lines.push_back(line);
-        writeFile("AUTOCMD.TNC", Lines(lines));
+        writeFile("AUTOCMD.TNC", dosLines(lines));
     }
     // Sent bytes as text, each with its time from `start`.
     std::vector<std::pair<std::string, std::int64_t>> sentLines() const {
@@ -65,15 +61,15 @@ TEST_F(AutoCommands, LoadsBothListsIgnoringTheMarkerLines) {
 }
 
 TEST_F(AutoCommands, ShortFilesLongLinesAndCtrlZ) {
-    writeFile("Autocmd.Tnc", Lines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "", "",
-                                    "", "BEACON 10"}));
+    writeFile("Autocmd.Tnc", dosLines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "",
+                                       "", "", "BEACON 10"}));
     ctx.autoCommands.EndCommands[3] = "stale";
     LoadAutoCommands(ctx);
     EXPECT_EQ(ctx.autoCommands.BeginCommands[1].size(), 255u);
     EXPECT_EQ(ctx.autoCommands.BeginCommands[9], "BEACON 10");
     for (const auto& command : ctx.autoCommands.EndCommands) EXPECT_EQ(command, "");
 
-    writeFile("Autocmd.Tnc", Lines({"", "ONE", "TWO"}) + "\x1a" + Lines({"THREE"}));
+    writeFile("Autocmd.Tnc", dosLines({"", "ONE", "TWO"}) + "\x1a" + dosLines({"THREE"}));
     LoadAutoCommands(ctx);
     EXPECT_EQ(ctx.autoCommands.BeginCommands[1], "TWO");
     EXPECT_EQ(ctx.autoCommands.BeginCommands[2], "") << "Ctrl-Z ends the file";
@@ -90,7 +86,7 @@ TEST_F(AutoCommands, CheckOptionShowsBothNoticesThreeSecondsEach) {
 }
 
 TEST_F(AutoCommands, PacedSendingWaits200msAfterEachCommand) {
-    writeFile("Autocmd.Tnc", Lines({"", "MONITOR ON", "", "ECHO OFF"}));
+    writeFile("Autocmd.Tnc", dosLines({"", "MONITOR ON", "", "ECHO OFF"}));
     LoadAutoCommands(ctx);
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
     const auto lines = sentLines();
@@ -150,7 +146,7 @@ TEST_F(AutoCommands, EditedFileIsSentAtOnce) {
     writeStandardFile();
     keys.type("B");
     ChooseInitCommands(ctx);
-    writeFile("AUTOCMD.TNC", Lines({"", "NEW FIRST"}));
+    writeFile("AUTOCMD.TNC", dosLines({"", "NEW FIRST"}));
     serial.clearSent();
     keys.type("B");
     ChooseInitCommands(ctx);
@@ -170,7 +166,7 @@ TEST_F(AutoCommands, DefineDialogueWritesTheFileAndEnds) {
     lines.push_back(std::string(AutoCommandMarker));
     lines.push_back("mon oFF");
     lines.resize(22);
-    EXPECT_EQ(readFile("Autocmd.Tnc"), Lines(lines));
+    EXPECT_EQ(readFile("Autocmd.Tnc"), dosLines(lines));
     const auto screen = screenAtExit();
     ASSERT_GE(screen.size(), 6u);
     EXPECT_EQ(screen[4].substr(0, 27), "AUTOCMD.TNC has been saved.");
@@ -185,7 +181,7 @@ TEST_F(AutoCommands, DefineDialogueWithEmptyEntries) {
     lines.resize(11);
     lines.push_back(std::string(AutoCommandMarker));
     lines.resize(22);
-    EXPECT_EQ(readFile("Autocmd.Tnc"), Lines(lines));
+    EXPECT_EQ(readFile("Autocmd.Tnc"), dosLines(lines));
 }
 
 TEST_F(AutoCommands, DefineDialogueHeadings) {

@@ -10,7 +10,7 @@ std::optional<SimOptions> Parse(std::vector<std::string> args, std::string& erro
     args.insert(args.begin(), "tncsim");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    return parseOptions(static_cast<int>(argv.size()), argv.data(), error);
 }
 
 TEST(Options, TakeTheLineAndPersonalityAndRefuseBadValues) {

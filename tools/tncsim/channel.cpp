@@ -15,7 +15,7 @@ namespace tncsim {
 namespace {
 constexpr std::size_t MessageLimit = 65536;
 
-bool Address(const std::string& path, sockaddr_un& address) {
+bool socketAddress(const std::string& path, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return false;
@@ -23,7 +23,7 @@ bool Address(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-int Connected(const sockaddr_un& address) {
+int connected(const sockaddr_un& address) {
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
@@ -31,7 +31,7 @@ int Connected(const sockaddr_un& address) {
     return -1;
 }
 
-void SendMessage(int fd, const std::string& message) {
+void sendMessage(int fd, const std::string& message) {
     // A frame that does not fit is lost, as on the air.
     [[maybe_unused]] const ssize_t sent =
         ::send(fd, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -48,7 +48,7 @@ SharedChannel::~SharedChannel() {
 
 void SharedChannel::join() {
     sockaddr_un address{};
-    if (!Address(path_, address)) {
+    if (!socketAddress(path_, address)) {
         std::fprintf(stderr, "tncsim: channel path too long: %s\n", path_.c_str());
         return;
     }
@@ -56,7 +56,7 @@ void SharedChannel::join() {
     const std::string lockPath = path_ + ".lock";
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock >= 0) ::flock(lock, LOCK_EX);
-    if (const int fd = Connected(address); fd >= 0) {
+    if (const int fd = connected(address); fd >= 0) {
         peers_.push_back(fd);
     } else {
         ::unlink(path_.c_str()); // left by a simulator that has gone
@@ -85,8 +85,8 @@ void SharedChannel::leave() {
 }
 
 void SharedChannel::send(const Frame& frame) {
-    const std::string message = EncodeFrame(frame);
-    for (const int fd : peers_) SendMessage(fd, message);
+    const std::string message = encodeFrame(frame);
+    for (const int fd : peers_) sendMessage(fd, message);
 }
 
 std::vector<int> SharedChannel::descriptors() const {
@@ -118,8 +118,8 @@ void SharedChannel::readable(int fd, const std::function<void(const Frame&)>& he
     message.resize(static_cast<std::size_t>(got));
     if (listener_ >= 0)
         for (const int other : peers_)
-            if (other != fd) SendMessage(other, message);
-    if (const auto frame = DecodeFrame(message)) heard(*frame);
+            if (other != fd) sendMessage(other, message);
+    if (const auto frame = decodeFrame(message)) heard(*frame);
 }
 
 } // namespace tncsim

@@ -14,7 +14,7 @@ std::string Line(std::string_view text) {
     return std::string(text) + std::string(texts::Eol);
 }
 
-std::string_view Trim(std::string_view text) {
+std::string_view trim(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
@@ -30,7 +30,7 @@ Mailbox::Mailbox(const std::string& owner) {
          "Field day site",
          {"The site is booked for the last weekend of June.", "Bring the 2m beam. 73"}},
         {37,
-         UpperCase(owner),
+         upperCase(owner),
          "N0KN",
          "01/22/07 18:30:02",
          "Test message",
@@ -69,15 +69,15 @@ std::string Mailbox::list() const {
     return text;
 }
 
-bool Mailbox::IsNumber(std::string_view text) {
-    text = Trim(text);
+bool Mailbox::isNumber(std::string_view text) {
+    text = trim(text);
     return !text.empty() && text.size() <= 6 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 const Mailbox::Message* Mailbox::find(std::string_view number) const {
-    if (!IsNumber(number)) return nullptr;
-    const int wanted = std::atoi(std::string(Trim(number)).c_str());
+    if (!isNumber(number)) return nullptr;
+    const int wanted = std::atoi(std::string(trim(number)).c_str());
     for (const Message& message : messages_)
         if (message.number == wanted) return &message;
     return nullptr;
@@ -101,17 +101,17 @@ std::string Mailbox::kill(std::string_view number) {
 }
 
 std::string Mailbox::command(std::string_view line, bool& bye, const std::string& justHeard) {
-    const std::string upper = UpperCase(Trim(line));
+    const std::string upper = upperCase(trim(line));
     bye = false;
     if (upper.empty()) return prompt();
     const char verb = upper[0];
-    const std::string_view argument = Trim(std::string_view(upper).substr(1));
+    const std::string_view argument = trim(std::string_view(upper).substr(1));
     switch (verb) {
     case 'B': bye = true; return "";
     case 'L': return list() + prompt();
     case 'R':
     case 'K':
-        if (!IsNumber(argument)) return Line(texts::Eh) + prompt();
+        if (!isNumber(argument)) return Line(texts::Eh) + prompt();
         return (verb == 'R' ? read(argument) : kill(argument)) + prompt();
     case 'J': return Line("Just heard: " + justHeard) + prompt();
     case 'H':

@@ -21,7 +21,7 @@ public:
     // One line typed in a mailbox session; `bye` is set when it ends the session.
     std::string command(std::string_view line, bool& bye, const std::string& justHeard);
     // A message number as the commands take it: digits only.
-    static bool IsNumber(std::string_view text);
+    static bool isNumber(std::string_view text);
 
 private:
     struct Message {

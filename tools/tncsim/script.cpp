@@ -84,14 +84,14 @@ private:
     std::string_view text_;
 };
 
-bool ParseMs(const std::string& word, std::int64_t& ms) {
+bool parseMs(const std::string& word, std::int64_t& ms) {
     if (word.empty() || !std::all_of(word.begin(), word.end(), ::isdigit)) return false;
     ms = std::atoll(word.c_str());
     return true;
 }
 } // namespace
 
-std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& error) {
+std::optional<ScriptEvent> parseScriptLine(std::string_view line, std::string& error) {
     error.clear();
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     Reader reader(line);
@@ -110,7 +110,7 @@ std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& e
         word = reader.word();
     }
     if (word == "after") {
-        if (!ParseMs(reader.word(), event.afterMs)) {
+        if (!parseMs(reader.word(), event.afterMs)) {
             error = "after needs milliseconds";
             return std::nullopt;
         }

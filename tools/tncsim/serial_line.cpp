@@ -11,7 +11,7 @@ constexpr char Xoff = 19;
 constexpr std::size_t PendingLimit = 1 << 20;
 constexpr std::size_t ReadChunk = 4096;
 
-bool Ready(const LinePacer& pacer, std::int64_t nowUs) {
+bool ready(const LinePacer& pacer, std::int64_t nowUs) {
     return pacer.nextUs() <= nowUs; // -1 without pace
 }
 } // namespace
@@ -53,11 +53,11 @@ std::string SerialLine::receive(std::int64_t nowUs) {
 }
 
 bool SerialLine::canTransmit(std::int64_t nowUs) const {
-    return !pending_.empty() && Ready(out_, nowUs);
+    return !pending_.empty() && ready(out_, nowUs);
 }
 
 bool SerialLine::canReceive(std::int64_t nowUs) const {
-    return !held() && Ready(in_, nowUs);
+    return !held() && ready(in_, nowUs);
 }
 
 std::int64_t SerialLine::nextUs(std::int64_t nowUs) const {

@@ -12,7 +12,7 @@ namespace tncsim {
 namespace {
 constexpr std::size_t TextLimit = 128;
 
-bool ParseNumber(std::string_view text, int& number) {
+bool parseNumber(std::string_view text, int& number) {
     if (text.empty() || text.size() > 6) return false;
     number = 0;
     for (const char c : text) {
@@ -22,7 +22,7 @@ bool ParseNumber(std::string_view text, int& number) {
     return true;
 }
 
-bool IsCallsign(std::string_view text) {
+bool isCallsign(std::string_view text) {
     if (text.empty() || text.size() > 9) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
@@ -30,8 +30,8 @@ bool IsCallsign(std::string_view text) {
 }
 } // namespace
 
-bool NamesCommand(std::string_view word, std::string_view name, std::string_view shortest) {
-    const std::string upper = UpperCase(word);
+bool namesCommand(std::string_view word, std::string_view name, std::string_view shortest) {
+    const std::string upper = upperCase(word);
     return upper.size() >= shortest.size() && name.substr(0, upper.size()) == upper;
 }
 
@@ -52,7 +52,7 @@ Settings::Settings(const std::string& mycall) {
     add("MCOM", "MC", K::OnOff, "OFF");
     add("MONITOR", "M", K::OnOff, "ON");
     add("MRESP", "MR", K::OnOff, "OFF");
-    add("MYCALL", "MY", K::Call, UpperCase(mycall));
+    add("MYCALL", "MY", K::Call, upperCase(mycall));
     add("RING", "RI", K::OnOff, "ON");
     add("STREAMSW", "STR", K::Character, "|");
     add("UNPROTO", "U", K::Text, "CQ");
@@ -62,7 +62,7 @@ Settings::Settings(const std::string& mycall) {
 
 Setting* Settings::find(std::string_view word) {
     for (Setting& setting : settings_)
-        if (NamesCommand(word, setting.name, setting.shortest)) return &setting;
+        if (namesCommand(word, setting.name, setting.shortest)) return &setting;
     return nullptr;
 }
 
@@ -86,7 +86,7 @@ std::string Settings::shown(const Setting& setting) const {
 }
 
 SetResult Settings::set(Setting& setting, std::string_view argument) {
-    const std::string upper = UpperCase(argument);
+    const std::string upper = upperCase(argument);
     int number = 0;
     switch (setting.kind) {
     case SettingKind::OnOff:
@@ -107,7 +107,7 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
         return SetResult::Bad;
     case SettingKind::Number:
     case SettingKind::Users:
-        if (!ParseNumber(upper, number)) return SetResult::Bad;
+        if (!parseNumber(upper, number)) return SetResult::Bad;
         if (setting.kind == SettingKind::Users && number > this->number("MAXUSERS"))
             return SetResult::UsersLimited;
         if (number < setting.min || number > setting.max) return SetResult::OutOfRange;
@@ -117,7 +117,7 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
         setting.value = argument == "%" ? "" : std::string(argument.substr(0, TextLimit));
         return SetResult::Done;
     case SettingKind::Call:
-        if (!IsCallsign(upper)) return SetResult::Bad;
+        if (!isCallsign(upper)) return SetResult::Bad;
         setting.value = upper;
         return SetResult::Done;
     case SettingKind::Beacon: {
@@ -130,7 +130,7 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
                 while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
             }
         }
-        if (!ParseNumber(rest, number)) return SetResult::Bad;
+        if (!parseNumber(rest, number)) return SetResult::Bad;
         if (number > 255) return SetResult::OutOfRange;
         setting.value = mode + " " + std::to_string(number);
         return SetResult::Done;

@@ -24,7 +24,7 @@
 namespace tncsim {
 
 namespace {
-TncOptions TncSettings(const SimOptions& options) {
+TncOptions tncSettings(const SimOptions& options) {
     TncOptions tnc;
     tnc.mycall = options.call;
     tnc.retryMs = options.retryMs;
@@ -91,7 +91,7 @@ private:
 class Simulation : public TncOutput {
 public:
     explicit Simulation(const SimOptions& options)
-        : options_(options), line_(pty_, options.baud), tnc_(TncSettings(options), *this),
+        : options_(options), line_(pty_, options.baud), tnc_(tncSettings(options), *this),
           stations_(options.seed, [this](const Frame& frame) { tnc_.fromAir(frame, clock_.ms()); }),
           script_([this](const ScriptAction& action) { run(action); }) {}
 
@@ -137,7 +137,7 @@ bool Simulation::loadScript(const std::string& path) {
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         std::string error;
-        const auto event = ParseScriptLine(line, error);
+        const auto event = parseScriptLine(line, error);
         if (!error.empty()) {
             std::fprintf(stderr, "tncsim: %s line %d: %s\n", path.c_str(), number, error.c_str());
             return false;
@@ -149,7 +149,7 @@ bool Simulation::loadScript(const std::string& path) {
 
 void Simulation::addEvent(const std::string& line, const char* where, int number) {
     std::string error;
-    const auto event = ParseScriptLine(line, error);
+    const auto event = parseScriptLine(line, error);
     if (!error.empty())
         std::fprintf(stderr, "tncsim: %s line %d: %s\n", where, number, error.c_str());
     else if (event)
@@ -289,7 +289,7 @@ int Simulation::run() {
 }
 } // namespace
 
-int RunSimulator(const SimOptions& options) {
+int runSimulator(const SimOptions& options) {
     Simulation simulation(options);
     return simulation.run();
 }

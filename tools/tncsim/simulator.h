@@ -7,6 +7,6 @@
 namespace tncsim {
 
 // Runs until a signal ends it or a script says quit; the exit code.
-int RunSimulator(const SimOptions& options);
+int runSimulator(const SimOptions& options);
 
 } // namespace tncsim

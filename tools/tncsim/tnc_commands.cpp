@@ -7,13 +7,13 @@
 namespace tncsim {
 
 namespace {
-std::string Padded(std::string_view name, int columns) {
+std::string padded(std::string_view name, int columns) {
     std::string text(name);
     text.resize(std::max<std::size_t>(static_cast<std::size_t>(columns), text.size() + 1), ' ');
     return text;
 }
 
-std::string_view NextWord(std::string_view& text) {
+std::string_view nextWord(std::string_view& text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == ',')) text.remove_prefix(1);
     const std::size_t end = std::min(text.find_first_of(" ,"), text.size());
     const std::string_view word = text.substr(0, end);
@@ -24,7 +24,7 @@ std::string_view NextWord(std::string_view& text) {
 
 bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::size_t argumentsAt) {
     const auto named = [&](std::string_view name, std::string_view shortest) {
-        return NamesCommand(word, name, shortest);
+        return namesCommand(word, name, shortest);
     };
     const bool kpc2 = options_.model == TncModel::Kpc2;
     if (named("CONNECT", "C")) {
@@ -52,13 +52,13 @@ bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::siz
 
 void Tnc::setOrShow(Setting& setting, std::string_view arguments, std::size_t argumentsAt) {
     if (arguments.empty()) {
-        line(Padded(setting.name, texts::QueryColumns) + settings_.shown(setting));
+        line(padded(setting.name, texts::QueryColumns) + settings_.shown(setting));
         return prompt();
     }
     const std::string old = settings_.shown(setting);
     switch (settings_.set(setting, arguments)) {
     case SetResult::Done:
-        line(Padded(setting.name, texts::WasColumns) + "was " + old);
+        line(padded(setting.name, texts::WasColumns) + "was " + old);
         if (setting.name == "BEACON") scheduleBeacon();
         break;
     case SetResult::Bad: return syntaxError(argumentsAt);
@@ -78,14 +78,14 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         return prompt();
     }
     std::string_view rest = arguments;
-    const std::string call = UpperCase(NextWord(rest));
+    const std::string call = upperCase(nextWord(rest));
     std::string via;
     const std::size_t keywordAt = argumentsAt + arguments.size() - rest.size() +
                                   std::min(rest.find_first_not_of(" ,"), rest.size());
-    const std::string keyword = UpperCase(NextWord(rest));
+    const std::string keyword = upperCase(nextWord(rest));
     if (keyword == "VIA" || keyword == "V") {
-        for (std::string_view digi = NextWord(rest); !digi.empty(); digi = NextWord(rest))
-            via += (via.empty() ? "" : ",") + UpperCase(digi);
+        for (std::string_view digi = nextWord(rest); !digi.empty(); digi = nextWord(rest))
+            via += (via.empty() ? "" : ",") + upperCase(digi);
     } else if (!keyword.empty()) {
         return syntaxError(keywordAt);
     }
@@ -93,7 +93,7 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         line(texts::AlreadyConnected);
         return prompt();
     }
-    if (options_.model == TncModel::Kpc3 && SameCall(call, mycall() + "-1")) {
+    if (options_.model == TncModel::Kpc3 && sameCall(call, mycall() + "-1")) {
         stream = Stream{LinkState::Connected, call, "", true, 0};
         prompt();
         report(current_, std::string(texts::Connected) + call);
@@ -121,13 +121,13 @@ void Tnc::commandDisconnect() {
 }
 
 void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
-    const std::string option = UpperCase(arguments);
+    const std::string option = upperCase(arguments);
     const auto is = [&](std::string_view full) {
         return !option.empty() && full.substr(0, option.size()) == option;
     };
     if (option.empty()) {
         for (const Heard& h : heard_)
-            line(Padded(h.call + (h.via.empty() ? "" : "*"), texts::HeardColumns) +
+            line(padded(h.call + (h.via.empty() ? "" : "*"), texts::HeardColumns) +
                  dateTime(h.when));
     } else if (is("LONG")) {
         for (const Heard& h : heard_) {
@@ -145,7 +145,7 @@ void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
 }
 
 void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
-    if (!arguments.empty() && !NamesCommand(arguments, "LONG", "L"))
+    if (!arguments.empty() && !namesCommand(arguments, "LONG", "L"))
         return syntaxError(argumentsAt);
     if (nodes_.empty()) line(texts::NoKnownNodes);
     for (const Node& node : nodes_)
@@ -155,10 +155,10 @@ void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
 
 void Tnc::commandMailbox(std::string_view word, std::string_view arguments,
                          std::size_t argumentsAt) {
-    const std::string verb = UpperCase(word);
+    const std::string verb = upperCase(word);
     if (verb == "PBLIST") {
         out(mailbox_.list());
-    } else if (!Mailbox::IsNumber(arguments)) {
+    } else if (!Mailbox::isNumber(arguments)) {
         return syntaxError(argumentsAt);
     } else {
         out(verb == "PBREAD" ? mailbox_.read(arguments) : mailbox_.kill(arguments));
@@ -168,7 +168,7 @@ void Tnc::commandMailbox(std::string_view word, std::string_view arguments,
 
 void Tnc::commandDisplay() {
     for (const Setting& setting : settings_.all())
-        line(Padded(setting.name, texts::QueryColumns) + settings_.shown(setting));
+        line(padded(setting.name, texts::QueryColumns) + settings_.shown(setting));
     prompt();
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// Text in the form of the program's files: every line ended by CR LF.
+
+#include <string>
+#include <vector>
+
+namespace vektnc {
+
+inline std::string dosLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+} // namespace vektnc
