@@ -8,7 +8,8 @@ constexpr std::int64_t RecorderBatchMs = 50;
 } // namespace
 
 Context::Context(const Platform& platform)
-    : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }) {}
+    : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }),
+      flushLog_([this] { state.logFile.flush(); }) {}
 
 void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();

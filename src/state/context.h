@@ -110,8 +110,10 @@ public:
     [[noreturn]] void endKeepingScreen(int exitCode);
 
 private:
-    // An end of the program releases the serial port first, as ComClose does.
+    // An end of the program releases the serial port first, as ComClose does, and writes the
+    // lines the log still keeps.
     ProgramEndHook releasePorts_;
+    ProgramEndHook flushLog_;
     void beforeWait();
     // Waits until the console shows the picture again.
     void waitForPicture();
