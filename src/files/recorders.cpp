@@ -68,10 +68,9 @@ void openLog(Context& ctx) {
     const TimeOfDay time = ctx.now();
     const std::string name = logFileName(date.month, date.day);
     LineFile file = LineFile::open(name, LineFile::Mode::Append);
-    if (!file.isOpen() ||
-        !(file.write("Opening VEKTNC Receive/Transmit Log for " + stamp(date, time) +
-                     "\r\n\r\n\r\n") &&
-          file.flush())) {
+    if (!file.isOpen() || !(file.write("Opening VEKTNC Receive/Transmit Log for " +
+                                       stamp(date, time) + "\r\n\r\n\r\n") &&
+                            file.flush())) {
         recorderNotice(ctx, "*** " + failureText("Log file " + name, file.error()) +
                                 " - log not opened");
         return;

@@ -18,8 +18,8 @@ SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, S
                        FlowControl flow, int reconnectMs, ModemLineControl modemLines,
                        const WakeEvent& activity)
     : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
-      modemLines_(std::move(modemLines)), activity_(activity),
-      out_(ChunkSize), device_(std::move(device)), thread_([this] { run(); }) {}
+      modemLines_(std::move(modemLines)), activity_(activity), out_(ChunkSize),
+      device_(std::move(device)), thread_([this] { run(); }) {}
 
 SerialLink::~SerialLink() {
     stop_ = true;
