@@ -36,6 +36,7 @@ public:
     // and takes it back, painting the last picture whole in the terminal's size of then.
     void suspend();
     void resume();
+    bool showsPicture() const override { return fits(); }
 
     // Readable after a resize (or a termination request); the waits poll it and call
     // SignalEvents::handle(), which repaints the last picture in the new size.
