@@ -151,8 +151,11 @@ int SerialLink::watchReceive() {
     if (!device_ || !settings_ || callerLost_) return -1;
     if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
     callerMayRead_ = true;
-    // A full ring is not read: the bytes wait in the device until the reader makes room.
-    return io_.receiveFree() > 0 ? device_->fd() : -1;
+    // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
+    // room.
+    const bool room = io_.receiveFree() > 0;
+    holdReceive(!room);
+    return room ? device_->fd() : -1;
 }
 
 void SerialLink::serviceReceive() {
