@@ -8,6 +8,7 @@
 #include "platform/system_clock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/terminal_programs.h"
 #include "platform/terminal_session.h"
 #include "state/context.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
-    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
+    TerminalPrograms programs(console, session.outputFd());
+    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, programs});
     runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

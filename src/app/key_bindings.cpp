@@ -2,6 +2,8 @@
 
 #include "app/received_data.h"
 #include "files/recorders.h"
+#include "files/shell_outs.h"
+#include "files/text_files.h"
 #include "platform/keys.h"
 #include "present/help_title.h"
 #include "screen/display_mode.h"
@@ -54,6 +56,11 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
     case Scan::F2: StationIdOptions(ctx); break;
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
+    case Scan::AltS: SendTextFile(ctx); break;
+    case Scan::AltR: ToggleCapture(ctx); break;
+    case Scan::AltV: ViewTextFile(ctx); break;
+    case Scan::AltD: DosShell(ctx); break;
+    case Scan::AltE: RunEditor(ctx); break;
     case Scan::AltZ: ToggleDisplayMode(ctx.screen, ctx.state.displayMode); break;
     case Scan::AltC: clearTerminalWindow(ctx); break;
     case Scan::AltX: ctx.state.quitRequested = true; break;

@@ -36,6 +36,15 @@ void TerminalConsole::keepAfterExit(const ScreenPicture& picture) {
     session_.keepAfterExit(picture, style_);
 }
 
+void TerminalConsole::suspend() {
+    session_.suspend();
+}
+
+void TerminalConsole::resume() {
+    session_.resume();
+    resized();
+}
+
 void TerminalConsole::resized() {
     readSize();
     shownValid_ = false;

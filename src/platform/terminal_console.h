@@ -27,6 +27,11 @@ public:
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
 
+    // Hands the terminal over to a program run in the foreground (TerminalSession::suspend)
+    // and takes it back, painting the last picture whole in the terminal's size of then.
+    void suspend();
+    void resume();
+
     // Readable after a resize (or a termination request); the waits poll it and call
     // SignalEvents::handle(), which repaints the last picture in the new size.
     static int wakeFd() { return SignalEvents::wakeFd(); }

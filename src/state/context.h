@@ -3,6 +3,7 @@
 // platform services. A test builds one over fakes in a temporary directory.
 
 #include "platform/activity.h"
+#include "platform/child_programs.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -14,6 +15,7 @@
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
 #include "state/macro_set.h"
+#include "state/picker_layout.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -28,6 +30,7 @@ struct Platform {
     Speaker& speaker;
     ActivityWait& activity;
     SerialBackend& serial;
+    ChildPrograms& programs;
 };
 
 class Context;
@@ -55,6 +58,7 @@ public:
     TerminalConfig config;
     AutoCommandSet autoCommands;
     MacroSet macros;
+    PickerLayout pickerLayout;
     ComDriver com;
     Printer printer; // LPT1, open for the whole run
 

@@ -4,6 +4,7 @@
 
 #include "fake_clock.h"
 #include "fake_keyboard.h"
+#include "fake_programs.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
 #include "platform/program_end.h"
@@ -71,9 +72,10 @@ protected:
     FakeConsole console;
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
+    FakePrograms programs{clock};
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
-    Context ctx{Platform{console, keys, clock, speaker, activity, serial}};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial, programs}};
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();
