@@ -5,6 +5,7 @@
 #include "files/shell_outs.h"
 #include "files/text_files.h"
 #include "platform/keys.h"
+#include "present/blanker.h"
 #include "present/help_title.h"
 #include "screen/display_mode.h"
 #include "screen/popup.h"
@@ -73,6 +74,7 @@ void runControlKey(Context& ctx, std::uint8_t code) {
     case Key::ctrl('K'): ListHeardNodes(ctx); break;
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
     case Key::ctrl('T'): callbookLookup(ctx); break;
+    case Key::ctrl('S'): BlankScreen(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
     default: break;
     }

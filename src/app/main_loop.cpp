@@ -4,6 +4,7 @@
 #include "app/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
+#include "present/blanker.h"
 #include "screen/line_input.h"
 #include "screen/notice_line.h"
 #include "screen/popup.h"
@@ -82,6 +83,12 @@ void readTimeOfDay(Context& ctx) {
     ctx.state.hundredths = now.hundredths;
 }
 
+void runPeriodicWork(Context& ctx) {
+    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
+    IdleCheck(ctx);
+    readTimeOfDay(ctx);
+}
+
 bool isSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
@@ -93,8 +100,7 @@ bool runTerminalPass(Context& ctx, bool& idle, bool full) {
         idle = !takeReceivedByte(ctx);
         return true;
     }
-    if (state.second == 1) ShowClock(ctx.screen, ctx.now());
-    readTimeOfDay(ctx);
+    runPeriodicWork(ctx);
 
     state.lastKey = 0;
     bool extended = false;

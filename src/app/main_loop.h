@@ -11,6 +11,10 @@ class Context;
 // Reads the clock into the time of day of the terminal's state.
 void readTimeOfDay(Context& ctx);
 
+// The work at the top of every pass, shared with remote mode's loop: the clock field when the
+// pass before read second 1, the screen blanker's idle check, then the time of day.
+void runPeriodicWork(Context& ctx);
+
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool isSwallowedChar(std::uint8_t code);
 

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
+#include "present/blanker.h"
 #include "present/help_title.h"
 #include "present/tones.h"
 #include "screen/display_mode.h"
@@ -113,7 +114,8 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
         ctx.endKeepingScreen(1);
     }
 
-    setTextMode(ctx.screen, 25);
+    FadeOutPalette(ctx);
+    ResetTextMode(ctx);
     LoadMacros(ctx);
     state.startDirectory = currentDirectory();
     state.transmissionCount = 0;
@@ -163,6 +165,7 @@ void ShutdownTerminal(Context& ctx) {
     ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
     ctx.com.ComWriteLine(port, "A");
     ctx.com.ComWriteLine(port, "\r");
+    FadeOutPalette(ctx);
 
     LoadAutoCommands(ctx);
     SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);

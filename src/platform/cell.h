@@ -15,7 +15,9 @@ constexpr int ScreenColumns = 80;
 constexpr int StoredRows = 50;
 
 // What the console shows: the first `rows` rows of `cells` (row-major, 80 to a row), the cursor
-// at a 1-based screen position, and how many short beeps are due since the last picture.
+// at a 1-based screen position, how many short beeps are due since the last picture, and how
+// far the colour palette is faded: each of the 6-bit intensities (0-63) of every colour lowered
+// by `paletteFade`, down to 0 (63 and more: every colour black).
 struct ScreenPicture {
     const Cell* cells = nullptr;
     int rows = 25;
@@ -23,6 +25,7 @@ struct ScreenPicture {
     int cursorRow = 1;
     bool cursorVisible = true;
     unsigned bells = 0;
+    int paletteFade = 0;
 };
 
 } // namespace vektnc

@@ -1,17 +1,20 @@
 #include "platform/terminal_console.h"
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 #include "platform/program_end.h"
 #include "platform/write_all.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <vector>
 
 namespace vektnc {
 
 TerminalConsole::TerminalConsole(TerminalSession& session, ColourStyle style)
-    : session_(session), fd_(session.outputFd()), style_(style), resizeWatch_({SIGWINCH}) {
+    : session_(session), fd_(session.outputFd()), style_(style), resizeWatch_({SIGWINCH}),
+      directColour_(takesDirectColour(std::getenv("COLORTERM"))) {
     readSize();
     SignalEvents::setResizeHandler([this] { resized(); });
 }
@@ -28,6 +31,7 @@ void TerminalConsole::present(const ScreenPicture& picture) {
     cursorColumn_ = std::clamp(picture.cursorColumn, 1, ScreenColumns);
     cursorRow_ = std::clamp(picture.cursorRow, 1, rows);
     cursorVisible_ = picture.cursorVisible;
+    fade_ = picture.paletteFade;
     hasPicture_ = true;
     paint(picture.bells);
 }
@@ -84,6 +88,8 @@ void TerminalConsole::paint(unsigned bells) {
     } else {
         noticeShown_ = false;
         const bool whole = !shownValid_;
+        // Another fade of the palette changes the colours of every cell.
+        const bool refade = fade_ != fadeShown_;
         if (whole) {
             out_ += "\x1b[0m\x1b[H\x1b[2J";
             rendition_ = Rendition{};
@@ -94,11 +100,9 @@ void TerminalConsole::paint(unsigned bells) {
             for (int column = 1; column <= ScreenColumns; ++column) {
                 const std::size_t i = (row - 1) * ScreenColumns + (column - 1);
                 const Cell cell = wanted_[i];
-                if (!whole && shown_[i] == cell) continue;
+                if (!whole && !refade && shown_[i] == cell) continue;
                 moveTo(column, row);
-                const Rendition r = renditionOf(cell.attr, style_);
-                appendRendition(out_, rendition_, r);
-                rendition_ = r;
+                setRendition(cell.attr);
                 Cp437::appendUtf8(out_, Cp437::ToUnicode(cell.ch));
                 shown_[i] = cell;
                 // Past the last column the terminal leaves its cursor where it was.
@@ -106,12 +110,27 @@ void TerminalConsole::paint(unsigned bells) {
             }
         }
         shownValid_ = true;
+        fadeShown_ = fade_;
         if (cursorVisible_) moveTo(cursorColumn_, cursorRow_);
         if (cursorOn_ != cursorVisible_) out_ += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
         cursorOn_ = cursorVisible_;
     }
     out_.append(bells, '\a');
     writeOut();
+}
+
+void TerminalConsole::setRendition(std::uint8_t attr) {
+    if (fade_ > 0 && directColour_) {
+        std::string faded;
+        appendFadedRendition(faded, attr, fade_);
+        if (rendition_ || faded != fadedRendition_) out_ += faded;
+        fadedRendition_ = std::move(faded);
+        rendition_.reset();
+        return;
+    }
+    const Rendition r = renditionOf(fade_ > 0 ? fadedAttribute(attr, fade_) : attr, style_);
+    appendRendition(out_, rendition_, r);
+    rendition_ = r;
 }
 
 void TerminalConsole::paintNotice() {

@@ -2,7 +2,8 @@
 // The console on the user's terminal: paints each picture as UTF-8 glyphs and SGR colours,
 // keeping a copy of what the terminal shows so that only changed cells are sent, all of a
 // picture in one write. When the terminal is smaller than the picture, a notice asks for a
-// larger one; once it is large enough again the picture comes back whole.
+// larger one; once it is large enough again the picture comes back whole. A faded palette is
+// painted in 24-bit colour where the terminal takes it (COLORTERM says so).
 
 #include "platform/cell.h"
 #include "platform/console.h"
@@ -41,6 +42,7 @@ private:
     void readSize();
     bool fits() const;
     void paint(unsigned bells);
+    void setRendition(std::uint8_t attr);
     void paintNotice();
     void moveTo(int column, int row);
     void writeOut();
@@ -56,13 +58,17 @@ private:
     int cursorColumn_ = 1, cursorRow_ = 1;
     bool cursorVisible_ = true;
     bool hasPicture_ = false;
+    int fade_ = 0;
+    int fadeShown_ = 0;
+    bool directColour_ = false;
 
     // What is known of the terminal itself; 0 and nullopt mean "not known".
     bool shownValid_ = false;
     bool noticeShown_ = false;
     int terminalColumns_ = 0, terminalRows_ = 0;
     int atColumn_ = 0, atRow_ = 0;
-    std::optional<Rendition> rendition_;
+    std::optional<Rendition> rendition_; // nullopt also after a faded cell's colours
+    std::string fadedRendition_;         // the last faded cell's colours
     std::optional<bool> cursorOn_;
 
     std::string out_;

@@ -133,10 +133,19 @@ unsigned Screen::takeBells() {
     return bells;
 }
 
+void Screen::setPaletteFade(int steps) {
+    paletteFade_ = std::clamp(steps, 0, 63);
+    ++changes_;
+}
+
 ScreenPicture Screen::picture() const {
-    return ScreenPicture{
-        cells_.data(),  rowsShown_, window_.left + cursorX_ - 1, window_.top + cursorY_ - 1,
-        cursorVisible_, bells_};
+    return ScreenPicture{cells_.data(),
+                         rowsShown_,
+                         window_.left + cursorX_ - 1,
+                         window_.top + cursorY_ - 1,
+                         cursorVisible_,
+                         bells_,
+                         paletteFade_};
 }
 
 } // namespace vektnc

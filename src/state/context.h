@@ -65,6 +65,7 @@ public:
     // Every wait first shows the screen as it stands.
     void Delay(unsigned milliseconds);
     bool keyPressed();
+    // Reads a key and notes its minute as the last-key minute.
     std::uint8_t ReadKey();
     void Tone(unsigned hertz, unsigned milliseconds);
     void silence(unsigned milliseconds);

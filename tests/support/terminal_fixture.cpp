@@ -15,6 +15,7 @@ void FakeConsole::present(const ScreenPicture& picture) {
     bells += picture.bells;
     lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
     history.push_back(lastCells);
+    fades.push_back(picture.paletteFade);
 }
 
 std::string FakeConsole::rowOf(std::size_t picture, int row) const {

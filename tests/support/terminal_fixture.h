@@ -28,8 +28,9 @@ public:
     int presents = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
-    // Every picture painted, in order.
+    // Every picture painted, in order, and the palette's fade in each.
     std::vector<std::vector<Cell>> history;
+    std::vector<int> fades;
     std::string rowOf(std::size_t picture, int row) const;
 };
 
