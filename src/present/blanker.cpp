@@ -25,9 +25,11 @@ void IdleCheck(Context& ctx) {
     const int delay = ctx.config.BlankerMinutes;
     if (delay < 1 || delay > 59) return;
     // At least, rather than exactly, the delay: a pass that comes late (after a feature that
-    // ran for minutes without a key) still blanks. BlankScreen restarts the count, so the
-    // blanker never starts again at once after the key that ended it.
-    if (idleMinutes(ctx.state.lastKeyMinute, ctx.state.minute) >= delay) BlankScreen(ctx);
+    // ran for minutes without a key) still blanks. The minute is the clock's own, not the one
+    // the pass before read: a key read meanwhile (every key read counts) is never later than
+    // it. BlankScreen restarts the count, so the blanker never starts again at once after the
+    // key that ended it.
+    if (idleMinutes(ctx.state.lastKeyMinute, ctx.now().minute) >= delay) BlankScreen(ctx);
 }
 
 void BlankScreen(Context& ctx) {

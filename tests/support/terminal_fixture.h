@@ -23,6 +23,8 @@ namespace vektnc {
 class FakeConsole : public Console {
 public:
     static constexpr const char* ScreenAtExitFile = ".screen-at-exit";
+    // With a clock, the virtual time of every picture is kept as well.
+    explicit FakeConsole(const FakeClock* clock = nullptr) : clock_(clock) {}
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
     int presents = 0;
@@ -31,7 +33,11 @@ public:
     // Every picture painted, in order, and the palette's fade in each.
     std::vector<std::vector<Cell>> history;
     std::vector<int> fades;
+    std::vector<std::int64_t> times;
     std::string rowOf(std::size_t picture, int row) const;
+
+private:
+    const FakeClock* clock_;
 };
 
 // Sleeps in virtual time until the next scripted key or received byte, or the timeout. When
@@ -70,7 +76,7 @@ protected:
     FakeClock clock;
     FakeKeyboard keys{clock};
     FakeSpeaker speaker{clock};
-    FakeConsole console;
+    FakeConsole console{&clock};
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
     FakePrograms programs{clock};
