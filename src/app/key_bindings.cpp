@@ -1,6 +1,7 @@
 #include "app/key_bindings.h"
 
 #include "app/received_data.h"
+#include "callbook/callbook.h"
 #include "files/recorders.h"
 #include "files/shell_outs.h"
 #include "files/text_files.h"
@@ -29,15 +30,6 @@ void redrawScreen(Context& ctx) {
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
-}
-
-void callbookLookup(Context& ctx) {
-    if (ctx.config.Callbook == "SAM" || ctx.config.Callbook == "BUCKMASTER") return;
-    OpenPopup(ctx.screen, 5, 6, 29, 8, PopupFrameAttr, 2);
-    ctx.screen.textColor(PcColour::LightRed);
-    ctx.screen.write(" No Callbook Specified");
-    ctx.Delay(3000);
-    ClosePopup(ctx.screen);
 }
 
 void runExtendedKey(Context& ctx, std::uint8_t scan) {
@@ -73,7 +65,7 @@ void runControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
     case Key::ctrl('K'): ListHeardNodes(ctx); break;
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
-    case Key::ctrl('T'): callbookLookup(ctx); break;
+    case Key::ctrl('T'): CallbookLookup(ctx); break;
     case Key::ctrl('S'): BlankScreen(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
     default: break;

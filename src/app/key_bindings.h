@@ -16,7 +16,5 @@ void runControlKey(Context& ctx, std::uint8_t code);
 void clearTerminalWindow(Context& ctx);
 // Ctrl-R.
 void redrawScreen(Context& ctx);
-// Ctrl-T.
-void callbookLookup(Context& ctx);
 
 } // namespace vektnc
