@@ -1,5 +1,6 @@
 #include "app/key_bindings.h"
 
+#include "app/main_loop.h"
 #include "app/received_data.h"
 #include "callbook/callbook.h"
 #include "files/recorders.h"
@@ -13,6 +14,8 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "stations/mini_menu.h"
+#include "stations/remote_mode.h"
 #include "stations/station_database.h"
 #include "tnc/connects_directory.h"
 #include "tnc/macros.h"
@@ -30,6 +33,12 @@ void redrawScreen(Context& ctx) {
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
+    ctx.repaintAll(); // and whatever else wrote to the terminal is gone
+}
+
+// F10: remote mode's loop does the main loop's periodic work and sleeps as it does.
+void runRemoteMode(Context& ctx) {
+    RemoteMode(ctx, {[&] { runPeriodicWork(ctx); }, [&] { waitForWork(ctx); }});
 }
 
 void runExtendedKey(Context& ctx, std::uint8_t scan) {
@@ -47,6 +56,8 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
     case Scan::AltA: ConnectsDirectory(ctx); break;
     case Scan::AltMinus: ShowMacroKeys(ctx); break;
     case Scan::F2: StationIdOptions(ctx); break;
+    case Scan::F10: runRemoteMode(ctx); break;
+    case Scan::AltI: MiniMenu(ctx); break;
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
     case Scan::AltS: SendTextFile(ctx); break;
@@ -68,6 +79,7 @@ void runControlKey(Context& ctx, std::uint8_t code) {
     case Key::ctrl('T'): CallbookLookup(ctx); break;
     case Key::ctrl('S'): BlankScreen(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
+    case Key::ctrl('L'): ctx.repaintAll(); break;
     default: break;
     }
 }

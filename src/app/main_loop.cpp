@@ -149,6 +149,14 @@ int msToNextClockPass(const TimeOfDay& now) {
 }
 } // namespace
 
+void waitForWork(Context& ctx) {
+    // A sleep from second 1 would pass over the pass that shows the clock: it is shown first.
+    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
+    showLinkNotices(ctx);
+    const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second, ctx.state.hundredths};
+    ctx.waitForActivity(msToNextClockPass(now));
+}
+
 void RunTerminal(Context& ctx) {
     int clockShownMinute = -1;
     int passesSinceFull = 0;
@@ -170,10 +178,7 @@ void RunTerminal(Context& ctx) {
         // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
         // a received byte or the next minute.
         if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
-        showLinkNotices(ctx);
-        const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
-                            ctx.state.hundredths};
-        ctx.waitForActivity(msToNextClockPass(now));
+        waitForWork(ctx);
     }
 }
 

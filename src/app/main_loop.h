@@ -15,6 +15,10 @@ void readTimeOfDay(Context& ctx);
 // pass before read second 1, the screen blanker's idle check, then the time of day.
 void runPeriodicWork(Context& ctx);
 
+// After a pass that found nothing to do: sleeps until a key, a received byte or the next
+// moment the clock field needs a pass; shared with remote mode's loop.
+void waitForWork(Context& ctx);
+
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool isSwallowedChar(std::uint8_t code);
 

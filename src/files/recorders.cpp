@@ -22,14 +22,6 @@ std::string stamp(const CalendarDate& date, const TimeOfDay& time) {
            std::to_string(time.minute);
 }
 
-// The log first, then the capture file: the order in which every line reaches them.
-void recordToFiles(Context& ctx, std::string_view line) {
-    TerminalState& state = ctx.state;
-    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
-        if (recorder.on && !writeThrough(recorder.file, line)) recorderFailed(ctx, recorder);
-    }
-}
-
 void openLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const CalendarDate date = ctx.today();
@@ -68,6 +60,14 @@ void closeLog(Context& ctx) {
     }
 }
 } // namespace
+
+// The log first, then the capture file: the order in which every line reaches them.
+void recordToFiles(Context& ctx, std::string_view bytes) {
+    TerminalState& state = ctx.state;
+    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
+        if (recorder.on && !writeThrough(recorder.file, bytes)) recorderFailed(ctx, recorder);
+    }
+}
 
 bool writeThrough(OutputFile& file, std::string_view bytes) {
     return file.write(bytes) && file.flush();

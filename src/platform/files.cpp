@@ -163,6 +163,8 @@ void DosTextReader::rewind() {
     std::rewind(file_.get());
     ended_ = false;
     pending_ = -1;
+    error_ = 0;
+    left_ = -1;
 }
 
 std::string DosTextReader::readLine(std::size_t limit) {

@@ -67,13 +67,13 @@ public:
 
     std::string readLine(std::size_t limit = 255);
     bool atEnd();
-    // Back to the start of the file, to read it again.
-    void rewind();
     // The error number of the read that ended the file early; 0 when none did.
     int error() const { return error_; }
     // The file ends where it ends now, whatever is written to it while it is read (a file sent
     // while it is also being recorded to would otherwise never end).
     void endAtCurrentSize();
+    // Back to the start of the file, to read it again.
+    void rewind();
 
 private:
     DosTextReader(detail::FileHandle file, ReadErrors errors)

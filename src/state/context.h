@@ -11,6 +11,7 @@
 #include "platform/program_end.h"
 #include "platform/serial_backend.h"
 #include "platform/speaker.h"
+#include "platform/system_probes.h"
 #include "screen/screen.h"
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
@@ -30,6 +31,7 @@ struct Platform {
     Speaker& speaker;
     ActivityWait& activity;
     SerialBackend& serial;
+    SystemProbes& probes;
     ChildPrograms& programs;
 };
 
@@ -80,6 +82,9 @@ public:
 
     // Paints what changed.
     void present();
+    // Paints the whole screen again on the real terminal, over anything written behind the
+    // program's back.
+    void repaintAll();
     // Paints at most about 60 times a second while the program is busy.
     void presentIfDue();
     // Ends the program with the screen as it stands left visible in the user's shell.

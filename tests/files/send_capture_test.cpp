@@ -19,12 +19,7 @@ const std::vector<ToneRecord> Rising(std::int64_t from) {
 class TextFiles : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ctx.config.ComPort = 1;
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
+        openTerminalWindow();
         clock.set(1997, 3, 5, 14, 7, 0);
     }
     // Alt-S on the only file of the folder (besides the log), answering `display`.

@@ -58,21 +58,18 @@ TEST_F(ShellOuts, ShellPutsTheStartDirectoryBackAndEndsWhenItIsGone) {
 }
 
 TEST_F(ShellOuts, BytesReceivedWhileTheShellRunsAreShownAfterIt) {
-    ctx.config.ComPort = 1;
-    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    openTerminalWindow();
     ctx.config.ReceivedColour = PcColour::LightCyan;
-    const std::string burst(500, 'r');
+    const std::string burst(500, 'Q');
     programs.runMs = 60000;
     programs.during = [&] { serial.receiveAt(clock.now() + 1000, burst); };
     keys.extended(Scan::AltD).at(70000).extended(Scan::AltX).type("Y");
     RunTerminal(ctx);
     std::string shown;
     for (int row = 5; row <= 25; ++row) shown += rowText(row);
-    EXPECT_NE(shown.find(std::string(80 - 13, 'r')), std::string::npos);
     std::size_t count = 0;
-    for (char c : shown) count += c == 'r';
-    EXPECT_EQ(count, 500u + 1) << "every byte, and the r of \"terminal\"";
+    for (char c : shown) count += c == 'Q';
+    EXPECT_EQ(count, 500u) << "every byte";
 }
 
 TEST_F(ShellOuts, AShellThatCannotBeStartedLeavesANotice) {

@@ -32,8 +32,8 @@ protected:
     void atPrompt() {
         keys.then([this] {
             const int row = cursorRow();
-            prompts.push_back(rowText(row - 1).substr(0, 10) + "|" +
-                              rowText(row).substr(0, Prompt.size()));
+            const std::string above = row > 1 ? rowText(row - 1) : std::string(80, ' ');
+            prompts.push_back(above.substr(0, 10) + "|" + rowText(row).substr(0, Prompt.size()));
         });
     }
     void expectScreenBack() {

@@ -2,6 +2,7 @@
 // colour.
 
 #include "platform/palette.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_console.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,9 @@ std::vector<std::string> Painted(bool directColour, const std::vector<int>& fade
     if (pipe2(fds, O_NONBLOCK) != 0) std::abort();
     std::vector<std::string> out;
     {
-        TerminalSession session(fds[0], fds[1]);
-        TerminalConsole console(session, ColourStyle::Bright16);
+        const TerminalCaps caps = terminalCapsFor("xterm-256color", "UTF-8");
+        TerminalSession session(caps, fds[0], fds[1]);
+        TerminalConsole console(session);
         ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
         console.present(picture);
         Drain(fds[0]);

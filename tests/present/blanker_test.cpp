@@ -132,6 +132,20 @@ TEST_F(Blanker, CtrlSBlanksAtOnceWhateverTheDelayAndTheWakingLetterGoesToTheTnc)
     EXPECT_EQ(rowText(1, 1, 12), "ALT-X = Exit");
 }
 
+TEST_F(Blanker, RemoteModesLoopBlanksTooAndTheWakingEscLeavesIt) {
+    clock.set(1997, 3, 7, 9, 5, 30);
+    ctx.config.BlankerMinutes = 2;
+    ctx.state.lastKeyMinute = 5;
+    // F10 at 9:05:30; 9:07 is two minutes on; Esc at 9:09 wakes the screen, then leaves.
+    keys.extended(Scan::F10).at(210'000).press(Key::Esc).extended(Scan::AltX).type("Y");
+    RunTerminal(ctx);
+    const std::vector<std::int64_t> blanked = blankedTimes();
+    ASSERT_FALSE(blanked.empty());
+    EXPECT_GE(blanked.front(), 90'000);
+    EXPECT_LT(blanked.front(), 92'000);
+    EXPECT_TRUE(serial.sentBytes().ends_with("RING OFF\r\r")) << "Esc ended remote mode";
+}
+
 class BothDisplays : public Blanker, public testing::WithParamInterface<bool> {};
 
 TEST_P(BothDisplays, TheScreenComesBackAsItWasWithTheKeyUnread) {

@@ -7,6 +7,7 @@
 #include "fake_programs.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
+#include "fake_system_probes.h"
 #include "platform/program_end.h"
 #include "state/context.h"
 
@@ -27,7 +28,9 @@ public:
     explicit FakeConsole(const FakeClock* clock = nullptr) : clock_(clock) {}
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
+    void repaintAll() override { ++repaintRequests; }
     int presents = 0;
+    int repaintRequests = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
     // Every picture painted, in order, and the palette's fade in each.
@@ -79,10 +82,11 @@ protected:
     FakeConsole console{&clock};
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
+    FakeSystemProbes probes;
     FakePrograms programs{clock};
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
-    Context ctx{Platform{console, keys, clock, speaker, activity, serial, programs}};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes, programs}};
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();
