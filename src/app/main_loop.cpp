@@ -4,6 +4,7 @@
 #include "app/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
+#include "present/blanker.h"
 #include "screen/line_input.h"
 #include "screen/notice_line.h"
 #include "screen/popup.h"
@@ -92,8 +93,10 @@ void readTimeOfDay(Context& ctx) {
 }
 
 void runPeriodicWork(Context& ctx) {
-    // The clock is shown whenever the minute it shows is not the minute read, so a pop-up or
-    // a tune over the turn of a minute leaves it stale only until the next pass.
+    // The blanker's idle check, then the time of day; the clock is shown whenever the minute it
+    // shows is not the minute read, so a pop-up or a tune over the turn of a minute leaves it
+    // stale only until the next pass.
+    IdleCheck(ctx);
     readTimeOfDay(ctx);
     showClockIfStale(ctx);
 }

@@ -11,8 +11,8 @@ class Context;
 // Reads the clock into the time of day of the terminal's state.
 void readTimeOfDay(Context& ctx);
 
-// The work at the top of every pass, shared with remote mode's loop: the time of day, then the
-// clock field whenever the minute it shows is stale.
+// The work at the top of every pass, shared with remote mode's loop: the screen blanker's idle
+// check, the time of day, then the clock field whenever the minute it shows is stale.
 void runPeriodicWork(Context& ctx);
 
 // After a pass that found nothing to do: shows the link's notices, then sleeps until a key, a

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/signal_events.h"
+#include "present/blanker.h"
 #include "present/help_title.h"
 #include "present/tones.h"
 #include "screen/display_mode.h"
@@ -204,7 +205,8 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
         ctx.endKeepingScreen(1);
     }
 
-    setTextMode(ctx.screen, 25);
+    FadeOutPalette(ctx);
+    ResetTextMode(ctx);
     LoadMacros(ctx);
     state.startDirectory = currentDirectory();
     state.transmissionCount = 0;
@@ -253,6 +255,7 @@ void ShutdownTerminal(Context& ctx) {
     ctx.ending = Ending::Quit;
     if (!ctx.state.quiet) ClosingTones(ctx);
     returnToStreamA(ctx);
+    FadeOutPalette(ctx);
 
     LoadAutoCommands(ctx);
     SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);

@@ -90,7 +90,10 @@ std::uint8_t Context::ReadKey() {
     }
     waitForPicture();
     if (!platform.keyboard.keyPressed()) beforeWait();
-    return platform.keyboard.readKey();
+    const std::uint8_t key = platform.keyboard.readKey();
+    // A key read by any dialogue counts for the screen blanker, not only the main loop's.
+    state.lastKeyMinute = static_cast<std::int16_t>(platform.clock.timeOfDay().minute);
+    return key;
 }
 
 void Context::Tone(unsigned hertz, unsigned milliseconds) {

@@ -78,6 +78,7 @@ public:
     void Delay(unsigned milliseconds);
     // Keys typed ahead come first; while the console cannot show the picture, no key is there.
     bool keyPressed();
+    // Reads a key and notes its minute as the last-key minute.
     std::uint8_t ReadKey();
     void Tone(unsigned hertz, unsigned milliseconds);
     void silence(unsigned milliseconds);

@@ -94,6 +94,23 @@ TEST_F(Startup, QuitRunsTheExitSequence) {
     EXPECT_TRUE(note);
 }
 
+TEST_F(Startup, TheScreenFadesToBlackBeforeTheTextModeIsSet) {
+    runUntilScriptEnds();
+    ASSERT_GE(console.fades.size(), 65u);
+    for (int step = 1; step <= 63; ++step) ASSERT_EQ(console.fades[step - 1], step);
+    EXPECT_EQ(console.fades.back(), 0) << "the text mode set brings the colours back";
+}
+
+TEST_F(Startup, AtExitTheScreenFadesBetweenStreamAAndTheEndCommands) {
+    keys.extended(Scan::AltX).type("Y");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    const auto sent = wireAtExit();
+    const std::size_t streamA = Priming.size() + 10; // "\r\r\n|A\r\n\r\r\n"
+    ASSERT_GT(sent.size(), streamA);
+    EXPECT_EQ(sent[streamA].byte, 3);
+    EXPECT_GE(sent[streamA].ms - sent[streamA - 1].ms, 914) << "the fade comes between";
+}
+
 TEST_F(Startup, QuietOptionInAnyCaseDropsTheNote) {
     keys.extended(Scan::AltX).type("y");
     EXPECT_EXIT(runVektnc(ctx, "/nocq"), testing::ExitedWithCode(0), "");

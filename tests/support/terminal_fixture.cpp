@@ -16,6 +16,8 @@ void FakeConsole::present(const ScreenPicture& picture) {
     bells += picture.bells;
     lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
     history.push_back(lastCells);
+    fades.push_back(picture.paletteFade);
+    if (clock_ != nullptr) times.push_back(clock_->now());
 }
 
 std::string FakeConsole::rowOf(std::size_t picture, int row) const {

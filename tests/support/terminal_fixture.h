@@ -25,6 +25,8 @@ namespace vektnc {
 class FakeConsole : public Console {
 public:
     static constexpr const char* ScreenAtExitFile = ".screen-at-exit";
+    // With a clock, the virtual time of every picture is kept as well.
+    explicit FakeConsole(const FakeClock* clock = nullptr) : clock_(clock) {}
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
     void repaintAll() override { ++repaintRequests; }
@@ -42,8 +44,10 @@ public:
     int repaintRequests = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
-    // Every picture painted, in order.
+    // Every picture painted, in order, and the palette's fade in each.
     std::vector<std::vector<Cell>> history;
+    std::vector<int> fades;
+    std::vector<std::int64_t> times;
     std::string rowOf(std::size_t picture, int row) const;
 
 private:
@@ -90,7 +94,7 @@ protected:
     FakeClock clock;
     FakeKeyboard keys{clock};
     FakeSpeaker speaker{clock};
-    FakeConsole console;
+    FakeConsole console{&clock};
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial, console};
     FakeSystemProbes probes;
