@@ -195,7 +195,7 @@ void TerminalConsole::paint(unsigned bells) {
             cursorOn_.reset();
         }
         for (int row = 1; row <= rows_; ++row) {
-            const bool paintRow = whole || staleRow_[row - 1];
+            const bool paintRow = whole || refade || staleRow_[row - 1];
             staleRow_[row - 1] = false;
             const std::size_t first = static_cast<std::size_t>(row - 1) * ScreenColumns;
             // Most rows are as shown: one comparison of the row, not one per cell.
@@ -205,7 +205,7 @@ void TerminalConsole::paint(unsigned bells) {
             for (int column = 1; column <= ScreenColumns; ++column) {
                 const std::size_t i = first + (column - 1);
                 const Cell cell = wanted_[i];
-                if (!paintRow && !refade && shown_[i] == cell) continue;
+                if (!paintRow && shown_[i] == cell) continue;
                 // The cells bridged over are in the colours of no fade.
                 if (fade_ == 0) bridgeTo(column, row);
                 moveTo(column, row);
