@@ -12,7 +12,6 @@
 #include <vector>
 
 using namespace vektnc;
-using vektnc::fuzz::check;
 using vektnc::fuzz::escaped;
 
 namespace {
@@ -33,7 +32,7 @@ void takeWhole(KeyDecoder& decoder, std::vector<PcKey>& keys, std::size_t bytes)
         if (decoder.next(key) != KeyDecoder::Result::Key) return;
         keys.push_back(key);
     }
-    check(false, "the decoder gives keys without end");
+    FUZZ_CHECK(false, "the decoder gives keys without end");
 }
 
 // Decides what is left as it stands (the Escape time-out has passed).
@@ -42,13 +41,13 @@ void takeForced(KeyDecoder& decoder, std::vector<PcKey>& keys, std::size_t bytes
     for (std::size_t step = 0; step <= bytes + 1; ++step) {
         const KeyDecoder::Result r = decoder.nextForced(key);
         if (r == KeyDecoder::Result::Empty) {
-            check(decoder.empty(), "a forced decision leaves bytes behind");
+            FUZZ_CHECK(decoder.empty(), "a forced decision leaves bytes behind");
             return;
         }
-        check(r == KeyDecoder::Result::Key, "a forced decision still waits for more bytes");
+        FUZZ_CHECK(r == KeyDecoder::Result::Key, "a forced decision still waits for more bytes");
         keys.push_back(key);
     }
-    check(false, "the forced decisions do not end");
+    FUZZ_CHECK(false, "the forced decisions do not end");
 }
 
 } // namespace
@@ -63,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole.push(bytes);
     takeWhole(whole, once, bytes.size());
     takeForced(whole, once, bytes.size());
-    check(once.size() <= bytes.size(), "more keys than bytes", escaped(bytes));
+    FUZZ_CHECK(once.size() <= bytes.size(), "more keys than bytes", escaped(bytes));
 
     KeyDecoder pieces;
     std::vector<PcKey> split;
@@ -76,15 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         takeWhole(pieces, split, bytes.size());
     }
     takeForced(pieces, split, bytes.size());
-    check(split == once, "bytes split over reads decode otherwise than in one read",
-          escaped(bytes) + "\none read:   " + describe(once) + "\nsplit reads: " + describe(split));
+    FUZZ_CHECK(split == once, "bytes split over reads decode otherwise than in one read",
+               escaped(bytes) + "\none read:   " + describe(once) +
+                   "\nsplit reads: " + describe(split));
 
     // Nothing of the input lingers.
     PcKey key;
     whole.push("q");
-    check(whole.next(key) == KeyDecoder::Result::Key && key == PcKey::character('q') &&
-              whole.next(key) == KeyDecoder::Result::Empty,
-          "after the input a plain letter is not that letter", escaped(bytes));
+    FUZZ_CHECK(whole.next(key) == KeyDecoder::Result::Key && key == PcKey::character('q') &&
+                   whole.next(key) == KeyDecoder::Result::Empty,
+               "after the input a plain letter is not that letter", escaped(bytes));
 
     bool plain = true;
     for (const char c : bytes) plain = plain && c != 27 && static_cast<unsigned char>(c) < 0x80;
@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                : c == 0x7F ? PcKey::character(8)
                                            : PcKey::character(static_cast<std::uint8_t>(c)));
         }
-        check(once == expected, "plain bytes are not keys of their own codes",
-              escaped(bytes) + "\ngot: " + describe(once));
+        FUZZ_CHECK(once == expected, "plain bytes are not keys of their own codes",
+                   escaped(bytes) + "\ngot: " + describe(once));
     }
     return 0;
 }

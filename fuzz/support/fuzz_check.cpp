@@ -9,8 +9,7 @@
 
 namespace vektnc::fuzz {
 
-void check(bool ok, std::string_view what, std::string_view detail) {
-    if (ok) return;
+void fail(std::string_view what, std::string_view detail) {
     std::fprintf(stderr, "\nFUZZ ORACLE FAILED: %.*s\n", static_cast<int>(what.size()),
                  what.data());
     if (!detail.empty()) {
@@ -26,10 +25,10 @@ fs::path scratchPath;
 
 void enterEmptyScratchDirectory() {
     static const fs::path scratch = [] {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                          : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "vektnc-fuzz-XXXXXX").string();
-        check(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory", pattern);
+        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory", pattern);
         scratchPath = pattern;
         fs::current_path(scratchPath);
         std::atexit([] {
@@ -44,7 +43,7 @@ void enterEmptyScratchDirectory() {
 void writeFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    check(static_cast<bool>(out), "cannot write a scratch file", name);
+    FUZZ_CHECK(static_cast<bool>(out), "cannot write a scratch file", name);
 }
 
 std::string readFile(const std::string& name) {

@@ -11,8 +11,19 @@
 
 namespace vektnc::fuzz {
 
-// Aborts with `what` and `detail` when `ok` is false.
-void check(bool ok, std::string_view what, std::string_view detail = {});
+// Aborts with the reason and its details (libFuzzer keeps the input).
+[[noreturn]] void fail(std::string_view what, std::string_view detail = {});
+
+} // namespace vektnc::fuzz
+
+// An oracle: when `ok` is false, fails with the rest of the arguments, which are worked out only
+// then.
+#define FUZZ_CHECK(ok, ...)                                                                        \
+    do {                                                                                           \
+        if (!(ok)) ::vektnc::fuzz::fail(__VA_ARGS__);                                              \
+    } while (false)
+
+namespace vektnc::fuzz {
 
 // The input as bytes.
 inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {

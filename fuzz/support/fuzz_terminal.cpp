@@ -22,9 +22,22 @@ FuzzTerminal::FuzzTerminal(Console& console)
     : ctx(Platform{console, keys, clock, speaker, activity, serial}) {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
-    check(ctx.com.ComOpen(1, 2), "COM1 does not open on the fake serial line");
+    FUZZ_CHECK(ctx.com.ComOpen(1, 2), "COM1 does not open on the fake serial line");
     ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
     serial.clearSent();
+}
+
+ScreenState screenState(const Screen& screen) {
+    const Cell* cells = screen.cells();
+    const TextWindow& w = screen.window();
+    return {std::vector<Cell>(cells, cells + ScreenColumns * StoredRows),
+            w.left,
+            w.top,
+            w.right,
+            w.bottom,
+            screen.whereX(),
+            screen.whereY(),
+            screen.textAttr()};
 }
 
 } // namespace vektnc::fuzz

@@ -8,6 +8,8 @@
 #include "fake_speaker.h"
 #include "state/context.h"
 
+#include <vector>
+
 namespace vektnc::fuzz {
 
 // Paints nothing; what the program shows is read from the cell screen.
@@ -46,5 +48,19 @@ public:
 private:
     static NullConsole nullConsole_;
 };
+
+} // namespace vektnc::fuzz
+
+namespace vektnc::fuzz {
+
+// What a feature must leave as it found it: every cell, the window, the cursor, the colours.
+struct ScreenState {
+    std::vector<Cell> cells;
+    int left = 0, top = 0, right = 0, bottom = 0; // the window
+    int x = 0, y = 0;
+    std::uint8_t attr = 0;
+    friend bool operator==(const ScreenState&, const ScreenState&) = default;
+};
+ScreenState screenState(const Screen& screen);
 
 } // namespace vektnc::fuzz
