@@ -65,12 +65,13 @@ void sendTypedChar(Context& ctx, std::uint8_t ch) {
         line.clear();
     }
 }
-// At most one byte from the serial link, shown in the received colour; false when none came.
+// At most one byte from the serial link, shown in the received colour; false when none came and
+// none waits. A received 0 reads as "nothing", so whether more waits decides.
 bool takeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
     const std::uint8_t received = ctx.com.ComReadChar(ctx.port());
     ProcessReceivedByte(ctx, received);
-    return received != 0;
+    return received != 0 || ctx.com.hasReceived(ctx.port());
 }
 } // namespace
 

@@ -200,6 +200,14 @@ std::optional<std::string> ComDriver::takeLinkNotice(std::uint8_t port) {
     return backend_.takeLinkNotice(port);
 }
 
+bool ComDriver::hasReceived(std::uint8_t port) const {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active) return false;
+    if (p->takenNext < p->takenCount) return true;
+    std::lock_guard guard(p->lock);
+    return p->state.receivedCount() > 0;
+}
+
 ComPortState ComDriver::portState(std::uint8_t port) const {
     Port* p = find(port);
     if (p == nullptr) return {};

@@ -37,6 +37,8 @@ public:
     void ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
                       std::uint8_t stopBits, char parity);
     std::uint8_t ComReadChar(std::uint8_t port);
+    // Received bytes wait for ComReadChar, so that a 0 it gave was a byte, not "nothing".
+    bool hasReceived(std::uint8_t port) const;
     void ComWriteChar(std::uint8_t port, std::uint8_t byte);
     void ComWriteString(std::uint8_t port, std::string_view text);
     // The text, then CR LF.
