@@ -25,8 +25,11 @@ fs::path scratchPath;
 
 void enterEmptyScratchDirectory() {
     static const fs::path scratch = [] {
-        const fs::path base =
-            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        // scripts/fuzz names a folder it removes afterwards, also after a run that crashed.
+        const char* chosen = std::getenv("VEKTNC_FUZZ_SCRATCH");
+        const fs::path base = chosen && *chosen              ? fs::path(chosen)
+                              : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                             : fs::temp_directory_path();
         std::string pattern = (base / "vektnc-fuzz-XXXXXX").string();
         FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory", pattern);
         scratchPath = pattern;

@@ -30,8 +30,9 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// A directory of this process's own (in memory where /dev/shm exists) made current on the first
-// call, emptied on every call, so that each input starts in an empty directory.
+// A directory of this process's own (under $VEKTNC_FUZZ_SCRATCH, else in memory where /dev/shm
+// exists) made current on the first call, emptied on every call, so that each input starts in
+// an empty directory. Corpus and artifact paths given to a target must therefore be absolute.
 void enterEmptyScratchDirectory();
 
 void writeFile(const std::string& name, std::string_view bytes);
