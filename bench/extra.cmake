@@ -4,3 +4,12 @@ foreach(whole receive_flood idle_and_latency)
     add_dependencies(bench_${whole} vektnc)
   endif()
 endforeach()
+# The callbook benchmarks run the samapi program; the lookup one also queries its callbook
+# directly, as the reference.
+foreach(callbook samapi_import samapi_lookup)
+  if(TARGET bench_${callbook})
+    add_dependencies(bench_${callbook} samapi)
+    target_compile_definitions(bench_${callbook} PRIVATE SAMAPI_PROGRAM="$<TARGET_FILE:samapi>")
+    target_link_libraries(bench_${callbook} PRIVATE PkgConfig::SQLITE3)
+  endif()
+endforeach()

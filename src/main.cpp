@@ -1,36 +1,56 @@
 // vektnc: the terminal on the user's terminal, the serial ports, the clock and the speaker of
 // this machine.
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "platform/alsa_speaker.h"
 #include "platform/linux_serial.h"
+#include "platform/linux_system_probes.h"
 #include "platform/poll_activity.h"
 #include "platform/system_clock.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/terminal_programs.h"
 #include "platform/terminal_session.h"
 #include "state/context.h"
 
+#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 using namespace vektnc;
 
 int main(int argc, char** argv) {
-    TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    const CommandLine options =
+        ParseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    switch (options.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(options.text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLine::Action::Refuse:
+        std::fputs(options.text.c_str(), stderr);
+        return UsageExitCode;
+    case CommandLine::Action::Run: break;
+    }
+    std::setlocale(LC_CTYPE, "");
+    const TerminalCaps caps = readTerminalCaps();
+    TerminalSession session(caps, STDIN_FILENO, STDOUT_FILENO);
     if (!session.isTerminal()) {
         std::fprintf(stderr, "vektnc is a full-screen program: run it in a terminal.\n");
         return 1;
     }
-    const char* term = std::getenv("TERM");
-    TerminalConsole console(session, colourStyleForTerm(term != nullptr ? term : ""));
-    TerminalKeyboard keyboard(STDIN_FILENO);
+    TerminalConsole console(session);
+    TerminalKeyboard keyboard(STDIN_FILENO, caps.escapeMs);
+    keyboard.setCharset(caps.charset);
     SystemClock clock;
     const std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
-    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial});
+    LinuxSystemProbes probes(*speaker);
+    TerminalPrograms programs(console, session.outputFd());
+    Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, probes, programs});
     runVektnc(ctx, argc > 1 ? argv[1] : "");
 }

@@ -1,7 +1,10 @@
 #include "app/key_bindings.h"
 
+#include "app/main_loop.h"
 #include "app/received_data.h"
 #include "files/recorders.h"
+#include "files/shell_outs.h"
+#include "files/text_files.h"
 #include "platform/keys.h"
 #include "present/help_title.h"
 #include "screen/display_mode.h"
@@ -9,6 +12,8 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "stations/mini_menu.h"
+#include "stations/remote_mode.h"
 #include "stations/station_database.h"
 #include "tnc/connects_directory.h"
 #include "tnc/macros.h"
@@ -26,6 +31,7 @@ void redrawScreen(Context& ctx) {
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
+    ctx.repaintAll(); // and whatever else wrote to the terminal is gone
 }
 
 void callbookLookup(Context& ctx) {
@@ -35,6 +41,11 @@ void callbookLookup(Context& ctx) {
     ctx.screen.write(" No Callbook Specified");
     ctx.Delay(3000);
     ClosePopup(ctx.screen);
+}
+
+// F10: remote mode's loop does the main loop's periodic work and sleeps as it does.
+void runRemoteMode(Context& ctx) {
+    RemoteMode(ctx, {[&] { runPeriodicWork(ctx); }, [&] { waitForWork(ctx); }});
 }
 
 void runExtendedKey(Context& ctx, std::uint8_t scan) {
@@ -52,8 +63,15 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
     case Scan::AltA: ConnectsDirectory(ctx); break;
     case Scan::AltMinus: ShowMacroKeys(ctx); break;
     case Scan::F2: StationIdOptions(ctx); break;
+    case Scan::F10: runRemoteMode(ctx); break;
+    case Scan::AltI: MiniMenu(ctx); break;
     case Scan::AltW: ToggleStringAlert(ctx); break;
     case Scan::AltL: ToggleLog(ctx); break;
+    case Scan::AltS: SendTextFile(ctx); break;
+    case Scan::AltR: ToggleCapture(ctx); break;
+    case Scan::AltV: ViewTextFile(ctx); break;
+    case Scan::AltD: DosShell(ctx); break;
+    case Scan::AltE: RunEditor(ctx); break;
     case Scan::AltZ: ToggleDisplayMode(ctx.screen, ctx.state.displayMode); break;
     case Scan::AltC: clearTerminalWindow(ctx); break;
     case Scan::AltX: ctx.state.quitRequested = true; break;
@@ -67,6 +85,7 @@ void runControlKey(Context& ctx, std::uint8_t code) {
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
     case Key::ctrl('T'): callbookLookup(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
+    case Key::ctrl('L'): ctx.repaintAll(); break;
     default: break;
     }
 }

@@ -83,6 +83,11 @@ void readTimeOfDay(Context& ctx) {
     ctx.state.hundredths = now.hundredths;
 }
 
+void runPeriodicWork(Context& ctx) {
+    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
+    readTimeOfDay(ctx);
+}
+
 bool isSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
@@ -94,8 +99,7 @@ bool runTerminalPass(Context& ctx, bool& idle, bool full) {
         idle = !takeReceivedByte(ctx);
         return true;
     }
-    if (state.second == 1) ShowClock(ctx.screen, ctx.now());
-    readTimeOfDay(ctx);
+    runPeriodicWork(ctx);
 
     state.lastKey = 0;
     bool extended = false;
@@ -144,6 +148,14 @@ int msToNextClockPass(const TimeOfDay& now) {
 }
 } // namespace
 
+void waitForWork(Context& ctx) {
+    // A sleep from second 1 would pass over the pass that shows the clock: it is shown first.
+    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
+    showLinkNotices(ctx);
+    const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second, ctx.state.hundredths};
+    ctx.waitForActivity(msToNextClockPass(now));
+}
+
 void RunTerminal(Context& ctx) {
     int clockShownMinute = -1;
     int passesSinceFull = 0;
@@ -165,10 +177,7 @@ void RunTerminal(Context& ctx) {
         // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
         // a received byte or the next minute.
         if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
-        showLinkNotices(ctx);
-        const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second,
-                            ctx.state.hundredths};
-        ctx.waitForActivity(msToNextClockPass(now));
+        waitForWork(ctx);
     }
 }
 

@@ -11,6 +11,14 @@ class Context;
 // Reads the clock into the time of day of the terminal's state.
 void readTimeOfDay(Context& ctx);
 
+// The work at the top of every pass, shared with remote mode's loop: the clock field when the
+// pass before read second 1, then the time of day.
+void runPeriodicWork(Context& ctx);
+
+// After a pass that found nothing to do: sleeps until a key, a received byte or the next
+// moment the clock field needs a pass; shared with remote mode's loop.
+void waitForWork(Context& ctx);
+
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool isSwallowedChar(std::uint8_t code);
 

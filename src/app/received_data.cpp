@@ -7,7 +7,8 @@
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
-#include "stations/station_database.h"
+#include "stations/connection_reports.h"
+#include "stations/signalling.h"
 
 #include <string>
 
@@ -16,14 +17,6 @@ namespace vektnc {
 namespace {
 constexpr std::uint8_t Bell = 7;
 constexpr std::uint8_t CarriageReturn = 13;
-// The two signalling bytes between VEK terminals: never text.
-constexpr std::uint8_t StationFoundByte = 240;
-constexpr std::uint8_t PageByte = 253;
-
-constexpr std::size_t ReportWindow = 25;
-constexpr std::string_view ConnectReport = "*** CONNECTED";
-constexpr std::string_view DisconnectReport = "*** DISCONNECTED";
-constexpr std::size_t CallsignStart = 17; // the 18th character of the window
 
 // Every position of the line where the alert text starts plays the tune once.
 void runStringAlert(Context& ctx, std::string_view line) {
@@ -40,13 +33,10 @@ void runStringAlert(Context& ctx, std::string_view line) {
 
 // Reports count anywhere in the line, each time they appear.
 void scanReports(Context& ctx, std::string_view line) {
-    const std::string upper = UpperCase(line);
-    const std::string_view all(upper);
-    for (std::size_t p = 0; p < all.size(); ++p) {
-        const std::string_view window = all.substr(p, ReportWindow);
+    forEachReportWindow(line, [&](std::string_view window) {
         if (window.starts_with(ConnectReport)) noteConnectReport(ctx, window);
         if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);
-    }
+    });
 }
 
 // Asks for the text and whether its case counts; an empty text leaves the alert off.
@@ -75,7 +65,10 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
     TerminalState& state = ctx.state;
     state.lastReceivedByte = byte;
     if (byte == Bell && !state.quiet) CQTones(ctx);
-    if (byte == 0 || byte == StationFoundByte || byte == PageByte) return;
+    if (byte == AttentionByte) PageAlert(ctx);
+    if (byte == BeaconMarkerByte && state.vekMonitoring) StationFoundAlert(ctx);
+    // The signalling bytes are never text.
+    if (byte == 0 || byte == BeaconMarkerByte || byte == AttentionByte) return;
     // The cell model only: what a station sends never reaches the user's terminal raw.
     ctx.screen.write(byte);
     state.receivedLine.push_back(static_cast<char>(byte));
@@ -89,27 +82,6 @@ void ProcessReceivedLine(Context& ctx) {
     LogReceivedLine(ctx, state.receivedLine);
     if (state.counterOn) CountTransmission(ctx);
     state.receivedLine.clear();
-}
-
-void noteConnectReport(Context& ctx, std::string_view window) {
-    TerminalState& state = ctx.state;
-    state.connected = true;
-    if (ctx.config.AutoLogging == 'Y' && !state.logOpen) ToggleLog(ctx);
-    // The short form leaves out the window's last character, which is the line's carriage
-    // return whenever the whole report fits.
-    const std::string_view callsign =
-        window.size() > CallsignStart ? window.substr(CallsignStart) : std::string_view{};
-    state.connectedCallLong = callsign;
-    state.connectedCallShort = callsign.substr(0, callsign.empty() ? 0 : callsign.size() - 1);
-    LookupStation(ctx);
-}
-
-void noteDisconnectReport(Context& ctx) {
-    TerminalState& state = ctx.state;
-    state.connected = false;
-    if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
-    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
-    state.stationName = "Unknown";
 }
 
 void ToggleStringAlert(Context& ctx) {

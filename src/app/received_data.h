@@ -4,7 +4,6 @@
 // recorders.
 
 #include <cstdint>
-#include <string_view>
 
 namespace vektnc {
 
@@ -14,11 +13,5 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
 void ProcessReceivedLine(Context& ctx);
 // Alt-W.
 void ToggleStringAlert(Context& ctx);
-
-// The reactions to the TNC's reports, shared with every loop that watches for them. `window`
-// is the upper-cased text of at most 25 characters that starts with "*** CONNECTED"; the
-// callsign starts at its 18th character.
-void noteConnectReport(Context& ctx, std::string_view window);
-void noteDisconnectReport(Context& ctx);
 
 } // namespace vektnc

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "config/config_file.h"
 #include "files/print_log.h"
@@ -18,10 +19,49 @@
 #include "tnc/macros.h"
 #include "tnc/tnc_output.h"
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 namespace vektnc {
 
 namespace {
 constexpr std::string_view ByLine = "by the VEKTNC developers";
+
+// The device, what went wrong and what to do about it, in two lines.
+std::vector<std::string> portFailureReason(Context& ctx) {
+    const int port = ctx.config.ComPort;
+    if (port < 1 || port > 8)
+        return {"COM " + std::to_string(port) + " is not a port: VEKTNC.CFG must name 1 to 8.",
+                "Delete VEKTNC.CFG to run the setup again."};
+    const auto failure = ctx.platform.serial.openFailure(port);
+    if (!failure) return {};
+    const std::string variable = "VEKTNC_COM" + std::to_string(port);
+    const std::string device = "Device " + failure->device + ": ";
+    switch (failure->error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return {device + "no such device.",
+                "Is the adapter plugged in? " + variable + " names the TNC's serial device."};
+    case EACCES:
+    case EPERM:
+        return {device + "no permission to use it.",
+                "Join the group dialout (sudo adduser $USER dialout), then log in again."};
+    case EWOULDBLOCK:
+    case EBUSY:
+        return {device + (failure->holderPid != 0
+                              ? "in use by process " + std::to_string(failure->holderPid) + " (" +
+                                    failure->holderName + ")."
+                              : std::string("in use by another program.")),
+                "End the program that uses it, or name another device in " + variable + "."};
+    case ENOTTY:
+        return {device + "not a serial line.", variable + " must name the TNC's serial device."};
+    default:
+        return {device + std::strerror(failure->error) + ".",
+                variable + " names the TNC's serial device."};
+    }
+}
 
 [[noreturn]] void comPortFailure(Context& ctx) {
     Screen& screen = ctx.screen;
@@ -41,7 +81,16 @@ constexpr std::string_view ByLine = "by the VEKTNC developers";
     screen.writeLn("Sometimes VEKTNC has a problem running under Windows.  This could");
     screen.writeLn("be the case.   Make sure your COMM parameters are set correctly,");
     screen.writeLn("or even turn the port of the TNC to OFF.  (Or None),  if possible.");
-    ctx.endKeepingScreen(0);
+    const std::vector<std::string> reason = portFailureReason(ctx);
+    if (!reason.empty()) {
+        screen.writeLn();
+        screen.textColor(PcColour::Yellow);
+        screen.writeLn(reason[0]);
+        screen.textColor(PcColour::White);
+        screen.writeLn(reason[1]);
+    }
+    // Not a success: a script that starts the terminal must be able to tell.
+    ctx.endKeepingScreen(ComPortExitCode);
 }
 
 void primeTnc(Context& ctx) {

@@ -29,7 +29,7 @@ void printTraffic(Context& ctx, std::string_view bytes) {
     if (printer.write(bytes)) return;
     ctx.state.printOn = false;
     showRecorderMarks(ctx);
-    recorderNotice(ctx, "*** " + failureText("Printer", printer.error()) + " - print log off");
+    recorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
 }
 
 void TogglePrintLog(Context& ctx) {

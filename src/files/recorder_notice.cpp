@@ -16,4 +16,9 @@ std::string failureText(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
+void recorderFailureNotice(Context& ctx, std::string_view what, int error,
+                           std::string_view outcome) {
+    recorderNotice(ctx, "*** " + failureText(what, error) + " - " + std::string(outcome));
+}
+
 } // namespace vektnc

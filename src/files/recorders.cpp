@@ -2,6 +2,7 @@
 
 #include "files/print_log.h"
 #include "files/recorder_notice.h"
+#include "files/recorders_internal.h"
 #include "present/tones.h"
 #include "screen/windows.h"
 #include "state/context.h"
@@ -13,65 +14,12 @@ namespace vektnc {
 namespace {
 constexpr std::array<const char*, 12> Months{"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-constexpr int LogFieldRow = 3, LogFieldColumn = 1;
-constexpr int CaptureFieldRow = 3, CaptureFieldColumn = 39;
 
 // "3/5/1997 at 14:7": nothing has leading zeros.
 std::string stamp(const CalendarDate& date, const TimeOfDay& time) {
     return std::to_string(date.month) + "/" + std::to_string(date.day) + "/" +
            std::to_string(date.year) + " at " + std::to_string(time.hour) + ":" +
            std::to_string(time.minute);
-}
-
-// Every line goes to the disk at once, so that what was logged survives a later failure.
-bool writeThrough(OutputFile& file, std::string_view bytes) {
-    return file.write(bytes) && file.flush();
-}
-
-void eraseField(Context& ctx, int column, int row, int width) {
-    writeStatusField(ctx.screen, column, row,
-                     [&] { ctx.screen.write(std::string(static_cast<std::size_t>(width), ' ')); });
-}
-
-// One of the two recorder files with its flag, its status field and how its notices name it.
-struct RecorderFile {
-    OutputFile& file;
-    bool& on;
-    int fieldColumn, fieldRow;
-    std::string title;     // "Log file", "Capture file NAME"
-    std::string_view noun; // "log", "capture"
-};
-
-RecorderFile logRecorder(TerminalState& state) {
-    return {state.logFile, state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
-}
-
-RecorderFile captureRecorder(TerminalState& state) {
-    return {state.captureFile,
-            state.captureOn,
-            CaptureFieldColumn,
-            CaptureFieldRow,
-            "Capture file " + state.captureFileName.str(),
-            "capture"};
-}
-
-// A recorder's file that cannot be written is closed as it stands, with what reached it
-// before, and the recorder is off; the terminal goes on.
-void recorderFailed(Context& ctx, const RecorderFile& recorder) {
-    const int error = recorder.file.error();
-    recorder.file.close();
-    recorder.on = false;
-    eraseField(ctx, recorder.fieldColumn, recorder.fieldRow, 16);
-    recorderNotice(ctx, "*** " + failureText(recorder.title, error) + " - " +
-                            std::string(recorder.noun) + " closed");
-}
-
-// The log first, then the capture file: the order in which every line reaches them.
-void recordToFiles(Context& ctx, std::string_view line) {
-    TerminalState& state = ctx.state;
-    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
-        if (recorder.on && !writeThrough(recorder.file, line)) recorderFailed(ctx, recorder);
-    }
 }
 
 void openLog(Context& ctx) {
@@ -82,8 +30,7 @@ void openLog(Context& ctx) {
     OutputFile file = OutputFile::open(name, OutputFile::Mode::Append);
     if (!file.isOpen() || !writeThrough(file, "Opening VEKTNC Receive/Transmit Log for " +
                                                   stamp(date, time) + "\r\n\r\n\r\n")) {
-        recorderNotice(ctx, "*** " + failureText("Log file " + name, file.error()) +
-                                " - log not opened");
+        recorderFailureNotice(ctx, "Log file " + name, file.error(), "log not opened");
         return;
     }
     state.logFile = std::move(file);
@@ -107,13 +54,54 @@ void closeLog(Context& ctx) {
     const bool closed = state.logFile.close();
     state.logOpen = false;
     RisingTones(ctx);
-    eraseField(ctx, LogFieldColumn, LogFieldRow, 16);
+    eraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
     if (!written || !closed) {
-        recorderNotice(ctx, "*** " + failureText("Log file", state.logFile.error()) +
-                                " - closing line lost");
+        recorderFailureNotice(ctx, "Log file", state.logFile.error(), "closing line lost");
     }
 }
 } // namespace
+
+// The log first, then the capture file: the order in which every line reaches them.
+void recordToFiles(Context& ctx, std::string_view bytes) {
+    TerminalState& state = ctx.state;
+    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
+        if (recorder.on && !writeThrough(recorder.file, bytes)) recorderFailed(ctx, recorder);
+    }
+}
+
+bool writeThrough(OutputFile& file, std::string_view bytes) {
+    return file.write(bytes) && file.flush();
+}
+
+void eraseField(Context& ctx, int column, int row, int width) {
+    writeStatusField(ctx.screen, column, row,
+                     [&] { ctx.screen.write(std::string(static_cast<std::size_t>(width), ' ')); });
+}
+
+RecorderFile logRecorder(TerminalState& state) {
+    return {state.logFile, state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
+}
+
+RecorderFile captureRecorder(TerminalState& state) {
+    return {state.captureFile,
+            state.captureOn,
+            CaptureFieldColumn,
+            CaptureFieldRow,
+            "Capture file " + state.captureFileName.str(),
+            "capture"};
+}
+
+void recorderFailed(Context& ctx, const RecorderFile& recorder) {
+    const int error = recorder.file.error();
+    recorder.file.close();
+    recorder.on = false;
+    eraseField(ctx, recorder.fieldColumn, recorder.fieldRow, RecorderFieldWidth);
+    recorderFailureNotice(ctx, recorder.title, error, std::string(recorder.noun) + " closed");
+}
+
+void recordSentLine(Context& ctx, std::string_view line) {
+    recordToFiles(ctx, std::string(line) + "\r\n");
+}
 
 std::string logFileName(int month, int day) {
     return std::string(Months.at(static_cast<std::size_t>(month - 1))) +

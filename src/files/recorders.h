@@ -19,5 +19,8 @@ void LogTypedLine(Context& ctx, std::string_view line);
 void LogReceivedLine(Context& ctx, std::string_view line);
 void ToggleTransmissionCounter(Context& ctx);
 void CountTransmission(Context& ctx);
+// Bytes for the log and the capture file alone (a note of the terminal's own), each only while
+// it is on.
+void recordToFiles(Context& ctx, std::string_view bytes);
 
 } // namespace vektnc

@@ -108,13 +108,19 @@ bool AlsaSpeaker::write(const std::int16_t* samples, snd_pcm_uframes_t frames) {
     return true;
 }
 
-PcmHandle openDefaultPcm() {
+PcmHandle openDefaultDevice() {
+    snd_lib_error_set_handler(ignoreAlsaError);
     snd_pcm_t* raw = nullptr;
     // Not blocking: a busy device must not hold up the start of the program.
     if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return {};
-    PcmHandle pcm(raw);
-    if (snd_pcm_set_params(raw, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, SampleRate, 1,
-                           BufferUs) < 0) {
+    return PcmHandle(raw);
+}
+
+PcmHandle openDefaultPcm() {
+    PcmHandle pcm = openDefaultDevice();
+    if (!pcm) return {};
+    if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           SampleRate, 1, BufferUs) < 0) {
         return {};
     }
     return pcm;
@@ -122,11 +128,14 @@ PcmHandle openDefaultPcm() {
 } // namespace
 
 std::unique_ptr<Speaker> openSpeaker(Clock& clock) {
-    snd_lib_error_set_handler(ignoreAlsaError);
     if (PcmHandle pcm = openDefaultPcm()) {
         return std::make_unique<AlsaSpeaker>(std::move(pcm), clock);
     }
     return std::make_unique<SilentSpeaker>(clock);
+}
+
+bool playbackDeviceAvailable(const Speaker& inUse) {
+    return dynamic_cast<const AlsaSpeaker*>(&inUse) != nullptr || openDefaultDevice() != nullptr;
 }
 
 } // namespace vektnc

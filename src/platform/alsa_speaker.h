@@ -11,5 +11,7 @@
 namespace vektnc {
 
 std::unique_ptr<Speaker> openSpeaker(Clock& clock);
+// The speaker in use sounds through a device, or a playback device opens now.
+bool playbackDeviceAvailable(const Speaker& inUse);
 
 } // namespace vektnc

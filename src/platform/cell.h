@@ -1,6 +1,7 @@
 #pragma once
 // One character cell of the text screen and the picture the console back end paints.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vektnc {
@@ -14,8 +15,20 @@ struct Cell {
 constexpr int ScreenColumns = 80;
 constexpr int StoredRows = 50;
 
+// A scroll of the screen rows top..bottom in the columns left..right (1-based) by `lines`: up
+// (rows move up, new rows at the bottom) or down, the new rows blanks of the attribute `fill`.
+struct ScrollStep {
+    int left = 1, top = 1, right = ScreenColumns, bottom = 25;
+    int lines = 1;
+    bool up = true;
+    std::uint8_t fill = 0x07;
+    friend bool operator==(const ScrollStep&, const ScrollStep&) = default;
+};
+
 // What the console shows: the first `rows` rows of `cells` (row-major, 80 to a row), the cursor
-// at a 1-based screen position, and how many short beeps are due since the last picture.
+// at a 1-based screen position, and how many short beeps are due since the last picture. The
+// scroll steps that led from the last picture to this one, in order, let the console move
+// what the terminal shows instead of painting it again; the cells alone are the truth.
 struct ScreenPicture {
     const Cell* cells = nullptr;
     int rows = 25;
@@ -23,6 +36,8 @@ struct ScreenPicture {
     int cursorRow = 1;
     bool cursorVisible = true;
     unsigned bells = 0;
+    const ScrollStep* scrolls = nullptr;
+    std::size_t scrollCount = 0;
 };
 
 } // namespace vektnc

@@ -13,6 +13,9 @@ public:
     // The picture stays visible in the user's shell after the program has ended (a farewell or
     // failure screen): it is printed on the normal screen when the terminal is restored.
     virtual void keepAfterExit(const ScreenPicture& picture) = 0;
+    // Forgets what the terminal shows: the next picture is painted whole, over whatever else
+    // has written to the terminal meanwhile.
+    virtual void repaintAll() = 0;
 };
 
 } // namespace vektnc

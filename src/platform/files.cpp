@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fnmatch.h>
 #include <memory>
+#include <new>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +36,59 @@ std::string currentDirectory() {
     return buffer.data();
 }
 
+bool fileExists(std::string_view name) {
+    struct stat info {};
+    return stat(resolveFileName(name).c_str(), &info) == 0;
+}
+
+int changeDirectory(std::string_view path) {
+    return chdir(std::string(path).c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+bool matchesMask(const char* name, const std::string& mask) {
+    if (mask == "*.*" || mask == "*") return true;
+    return fnmatch(mask.c_str(), name, FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+bool listed(const dirent& entry, std::uint8_t attribute) {
+    const std::string_view name = entry.d_name;
+    if (name == "." || name == "..") return false;
+    if (name.front() == '.' && !(attribute & SearchAttribute::Hidden)) return false;
+    struct stat info {};
+    if (stat(entry.d_name, &info) != 0) return false; // gone, or a link to nothing
+    if (S_ISREG(info.st_mode)) return true;
+    return S_ISDIR(info.st_mode) && (attribute & SearchAttribute::Directory);
+}
+} // namespace
+
+DirectoryListing listDirectory(std::string_view mask, std::uint8_t attribute) {
+    DirectoryListing listing;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
+    if (!dir) {
+        listing.error = errno;
+        return listing;
+    }
+    const std::string wanted(mask);
+    try {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = readdir(dir.get());
+            if (entry == nullptr) break;
+            if (listed(*entry, attribute) && matchesMask(entry->d_name, wanted))
+                listing.names.emplace_back(entry->d_name);
+        }
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+    }
+    if (errno != 0) {
+        listing.error = errno;
+        listing.names.clear();
+        listing.names.shrink_to_fit();
+    }
+    return listing;
+}
+
 int renameFile(std::string_view from, std::string_view to) {
     const std::string source = resolveFileName(from);
     const std::string target = resolveFileName(to);
@@ -45,10 +101,14 @@ int removeFile(std::string_view name) {
 
 // --- DosTextReader
 
-std::optional<DosTextReader> DosTextReader::open(std::string_view name) {
+std::optional<DosTextReader> DosTextReader::open(std::string_view name, ReadErrors errors,
+                                                 int* openError) {
     detail::FileHandle file(std::fopen(resolveFileName(name).c_str(), "rb"));
-    if (!file) return std::nullopt;
-    return DosTextReader(std::move(file));
+    if (!file) {
+        if (openError != nullptr) *openError = errno;
+        return std::nullopt;
+    }
+    return DosTextReader(std::move(file), errors);
 }
 
 int DosTextReader::next() {
@@ -58,15 +118,34 @@ int DosTextReader::next() {
         return c;
     }
     if (ended_) return EOF;
+    if (left_ == 0) {
+        ended_ = true;
+        return EOF;
+    }
     const int c = std::fgetc(file_.get());
+    if (left_ > 0 && c != EOF) --left_;
     if (c == EOF) {
-        if (std::ferror(file_.get())) fatalIoError(errno ? errno : EIO);
+        if (std::ferror(file_.get())) {
+            const int error = errno ? errno : EIO;
+            if (errors_ == ReadErrors::Fatal) fatalIoError(error);
+            error_ = error;
+        }
         ended_ = true;
     } else if (c == 26) {
         ended_ = true;
         return EOF;
     }
     return c;
+}
+
+void DosTextReader::endAtCurrentSize() {
+    struct stat info {};
+    // A size of 0 may be a pseudo-file whose size is not known; an empty file ends anyway.
+    if (fstat(fileno(file_.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return;
+    const long position = std::ftell(file_.get());
+    left_ = info.st_size - (position > 0 ? position : 0);
+    if (left_ < 0) left_ = 0;
 }
 
 void DosTextReader::unget(int c) {
@@ -84,6 +163,8 @@ void DosTextReader::rewind() {
     std::rewind(file_.get());
     ended_ = false;
     pending_ = -1;
+    error_ = 0;
+    left_ = -1;
 }
 
 std::string DosTextReader::readLine(std::size_t limit) {

@@ -8,13 +8,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vektnc {
 
 // The name of the existing file that matches `name` without regard to case, else `name` itself.
 std::string resolveFileName(std::string_view name);
 
+// An existing file (of any kind) matches `name` without regard to case.
+bool fileExists(std::string_view name);
+
 std::string currentDirectory();
+// Makes `path` the current directory; 0 or the error number.
+int changeDirectory(std::string_view path);
+
+// DOS search attributes that widen a directory listing beyond the ordinary files.
+namespace SearchAttribute {
+constexpr std::uint8_t Hidden = 0x02;    // names beginning with a dot
+constexpr std::uint8_t Directory = 0x10; // directories (not . and ..)
+} // namespace SearchAttribute
+
+// The names in the current directory that match a DOS wildcard mask ("*.*" is every name;
+// otherwise * and ? match without regard to case), in the file system's order: regular files
+// (a link counts as what it points to), widened by the search attribute. All the names or,
+// when the directory cannot be read to its end, none and the error number.
+struct DirectoryListing {
+    std::vector<std::string> names;
+    int error = 0;
+};
+DirectoryListing listDirectory(std::string_view mask, std::uint8_t attribute);
 
 // Renames `from` over `to` in one step; 0 or the error number.
 int renameFile(std::string_view from, std::string_view to);
@@ -32,25 +54,39 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // Reads DOS text lines: CR ends a line and an LF after it is skipped (an LF alone also ends a
 // line, as in files edited on Linux); Ctrl-Z ends the file; reading past the end gives empty
 // lines; a line longer than the limit gives its first part and the rest is skipped. A read error
-// is fatal (FatalIoError).
+// is fatal (FatalIoError), or, for a reader opened with ReadErrors::EndTheFile, ends the file
+// with error() telling why.
 class DosTextReader {
 public:
-    // Empty when the file cannot be opened for reading.
-    static std::optional<DosTextReader> open(std::string_view name);
+    enum class ReadErrors { Fatal, EndTheFile };
+
+    // Empty when the file cannot be opened for reading; `openError`, when given, then holds the
+    // error number.
+    static std::optional<DosTextReader>
+    open(std::string_view name, ReadErrors errors = ReadErrors::Fatal, int* openError = nullptr);
 
     std::string readLine(std::size_t limit = 255);
     bool atEnd();
+    // The error number of the read that ended the file early; 0 when none did.
+    int error() const { return error_; }
+    // The file ends where it ends now, whatever is written to it while it is read (a file sent
+    // while it is also being recorded to would otherwise never end).
+    void endAtCurrentSize();
     // Back to the start of the file, to read it again.
     void rewind();
 
 private:
-    explicit DosTextReader(detail::FileHandle file) : file_(std::move(file)) {}
+    DosTextReader(detail::FileHandle file, ReadErrors errors)
+        : file_(std::move(file)), errors_(errors) {}
     int next();
     void unget(int c);
 
     detail::FileHandle file_;
+    ReadErrors errors_;
     bool ended_ = false;
     int pending_ = -1;
+    int error_ = 0;
+    long long left_ = -1; // bytes still to read when the end is fixed, else -1
 };
 
 // A file opened for writing. Each write reports failure instead of ending the program, so that

@@ -132,17 +132,19 @@ Utf8 DecodeUtf8(std::string_view b) {
     return {Status::Key, length, cp};
 }
 
-// A byte of 128 or more: a UTF-8 character, or else Alt with the key of its low seven bits (the
-// meta key of terminals that set the eighth bit).
-Step highByte(std::string_view b, bool force) {
+// A byte of 128 or more is a character of the locale's set, never Alt with a key (a Latin-1
+// letter must not fire a command): in UTF-8 the character it begins, otherwise the byte's own.
+Step highByte(std::string_view b, bool force, const LocaleCharset& charset) {
+    if (!charset.utf8()) {
+        const auto code = charset.cp437OfByte(static_cast<std::uint8_t>(b[0]));
+        return code ? take(PcKey::character(*code), 1) : drop(1);
+    }
     const Utf8 u = DecodeUtf8(b);
     if (u.status == Status::Again && !force) return Again;
-    if (u.status == Status::Key) {
-        // Only the PC's own characters above 127 are typed; pictures of control codes are not.
-        const auto code = Cp437::FromUnicode(u.codePoint);
-        return code && *code >= 0x80 ? take(PcKey::character(*code), u.length) : drop(u.length);
-    }
-    return charKey(static_cast<std::uint8_t>(b[0]) & 0x7F, true, 1);
+    if (u.status != Status::Key) return drop(1); // its continuation bytes go the same way
+    // Only the PC's own characters above 127 are typed; pictures of control codes are not.
+    const auto code = Cp437::FromUnicode(u.codePoint);
+    return code && *code >= 0x80 ? take(PcKey::character(*code), u.length) : drop(u.length);
 }
 
 bool parseParameters(std::string_view text, std::array<int, 3>& values, std::size_t& count) {
@@ -268,7 +270,7 @@ Step sequence(std::string_view b, bool force, bool alt) {
     return named < 0 ? drop(length) : namedKey(named, bits, length);
 }
 
-Step escape(std::string_view b, bool force) {
+Step escape(std::string_view b, bool force, const LocaleCharset& charset) {
     if (b.size() == 1) return force ? take(PcKey::character(Key::Esc), 1) : Again;
     const auto c1 = static_cast<std::uint8_t>(b[1]);
     if (c1 == '[' || c1 == 'O') return sequence(b, force, false);
@@ -284,15 +286,15 @@ Step escape(std::string_view b, bool force) {
     }
     if (c1 < 0x80) return charKey(c1, true, 2);
     // Alt with a character beyond ASCII: the PC has no such key.
-    const Step s = highByte(b.substr(1), force);
+    const Step s = highByte(b.substr(1), force, charset);
     return s.status == Status::Again ? Again : drop(1 + s.length);
 }
 
-Step decode(std::string_view b, bool force) {
+Step decode(std::string_view b, bool force, const LocaleCharset& charset) {
     const auto c = static_cast<std::uint8_t>(b[0]);
-    if (c == Key::Esc) return escape(b, force);
+    if (c == Key::Esc) return escape(b, force, charset);
     if (c < 0x80) return take(plainByte(c), 1);
-    return highByte(b, force);
+    return highByte(b, force, charset);
 }
 
 } // namespace
@@ -305,7 +307,7 @@ void KeyDecoder::push(std::string_view bytes) {
 
 KeyDecoder::Result KeyDecoder::take(PcKey& key, bool force) {
     while (!empty()) {
-        const Step s = decode(std::string_view(buffer_).substr(start_), force);
+        const Step s = decode(std::string_view(buffer_).substr(start_), force, charset_);
         if (s.status == Status::Again) return Result::Again;
         start_ += s.length;
         if (s.status == Status::Key) {

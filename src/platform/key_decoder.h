@@ -4,6 +4,10 @@
 // complete (a lone ESC, half a function-key sequence, the lead byte of a UTF-8 character) answers
 // Again; once the caller has waited long enough for the rest, nextForced() decides it (a lone
 // ESC becomes Esc). Sequences it does not know are dropped whole, so no stray byte becomes a key.
+// Bytes of 128 and more are characters of the locale's set (UTF-8 unless told otherwise); Alt
+// with a key comes only as ESC and the key.
+
+#include "platform/locale_charset.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +28,7 @@ class KeyDecoder {
 public:
     enum class Result { Key, Again, Empty };
 
+    void setCharset(const LocaleCharset& charset) { charset_ = charset; }
     void push(std::string_view bytes);
     Result next(PcKey& key) { return take(key, false); }
     // As next(), but a buffered beginning is decided as it stands.
@@ -32,6 +37,7 @@ public:
 
 private:
     Result take(PcKey& key, bool force);
+    LocaleCharset charset_;
     std::string buffer_;
     std::size_t start_ = 0;
 };

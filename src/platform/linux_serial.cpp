@@ -1,5 +1,8 @@
 #include "platform/linux_serial.h"
 
+#include "platform/device_holder.h"
+
+#include <cerrno>
 #include <thread>
 
 namespace vektnc {
@@ -28,12 +31,29 @@ SerialLink* LinuxSerialBackend::find(int port) const {
 bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path);
-    if (!device) return false;
+    int error = 0;
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path, &error);
+    auto& failure = failures_[static_cast<std::size_t>(port - 1)];
+    failure.reset();
+    if (!device) {
+        failure = OpenFailure{path, error, 0, {}};
+        if (error == EWOULDBLOCK || error == EBUSY) {
+            if (const auto holder = deviceHolder(path)) {
+                failure->holderPid = holder->pid;
+                failure->holderName = holder->name;
+            }
+        }
+        return false;
+    }
     links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
         std::move(path), std::move(device), io, options_.flow, options_.reconnectMs, activity_);
     std::this_thread::sleep_for(SettleTime);
     return true;
+}
+
+std::optional<OpenFailure> LinuxSerialBackend::openFailure(int port) const {
+    if (port < 1 || port > static_cast<int>(failures_.size())) return std::nullopt;
+    return failures_[static_cast<std::size_t>(port - 1)];
 }
 
 void LinuxSerialBackend::configure(int port, const LineSettings& settings) {

@@ -37,6 +37,7 @@ public:
     LinuxSerialBackend& operator=(const LinuxSerialBackend&) = delete;
 
     bool open(int port, SerialPortIo& io) override;
+    std::optional<OpenFailure> openFailure(int port) const override;
     void configure(int port, const LineSettings& settings) override;
     void setModemLines(int port, bool dtr, bool rts) override;
     void transmitPending(int port) override;
@@ -50,6 +51,7 @@ private:
     LinuxSerialOptions options_;
     WakeEvent activity_; // received bytes or a notice for the program's thread
     std::array<std::unique_ptr<SerialLink>, 8> links_;
+    std::array<std::optional<OpenFailure>, 8> failures_;
 };
 
 } // namespace vektnc

@@ -51,12 +51,20 @@ std::string serialDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path) {
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* error) {
+    int ignored = 0;
+    int& why = error != nullptr ? *error : ignored;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        why = errno;
+        return nullptr;
+    }
     auto saved = std::make_unique<Saved>();
-    if (!isTerminalLine(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        ioctl(fd, TCGETS2, &saved->settings) != 0) {
+    why = !isTerminalLine(fd)                    ? ENOTTY
+          : ::flock(fd, LOCK_EX | LOCK_NB) != 0  ? errno
+          : ioctl(fd, TCGETS2, &saved->settings) ? errno
+                                                 : 0;
+    if (why != 0) {
         ::close(fd);
         return nullptr;
     }

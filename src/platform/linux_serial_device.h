@@ -25,8 +25,9 @@ std::string serialDevicePath(int port);
 class SerialDevice {
 public:
     // Null when the path cannot be opened, is not a terminal line, or is locked by another
-    // program. Input that waited from before is thrown away.
-    static std::unique_ptr<SerialDevice> open(const std::string& path);
+    // program; `error` then tells why (ENOTTY, EWOULDBLOCK for the lock). Input that waited from
+    // before is thrown away.
+    static std::unique_ptr<SerialDevice> open(const std::string& path, int* error = nullptr);
     // Puts the saved settings back (except that closing does not hang up) and leaves DTR
     // raised and RTS dropped.
     ~SerialDevice();

@@ -1,5 +1,7 @@
 #include "platform/printer.h"
 
+#include "platform/spawn_setup.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -68,21 +70,6 @@ private:
     bool wasPending_ = false;
 };
 
-// The spawn settings, released on every way out.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attributes{};
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 } // namespace
 
 bool Printer::openConfigured() {

@@ -38,6 +38,15 @@ struct LineSettings {
     friend bool operator==(const LineSettings&, const LineSettings&) = default;
 };
 
+// Why a port's device could not be opened: its path, the system's error number, and for a
+// device in use the process that holds it, where that can be told (pid 0: not known).
+struct OpenFailure {
+    std::string device;
+    int error = 0;
+    int holderPid = 0;
+    std::string holderName;
+};
+
 // The driver calls these from the program's thread, never while it holds a port's lock. The
 // back end must outlive every driver that uses it.
 class SerialBackend {
@@ -47,6 +56,11 @@ public:
     // Opens the device of port 1..8; false when it is missing, not a line, or in use. Nothing
     // moves until configure(). Returns after the line has settled (55 ms).
     virtual bool open(int port, SerialPortIo& io) = 0;
+    // Why the last open() of the port failed; none when it did not fail or cannot tell.
+    virtual std::optional<OpenFailure> openFailure(int port) const {
+        (void)port;
+        return std::nullopt;
+    }
     // Sets speed and framing and starts moving bytes; returns after the line has settled.
     virtual void configure(int port, const LineSettings& settings) = 0;
     virtual void setModemLines(int port, bool dtr, bool rts) = 0;

@@ -1,7 +1,5 @@
 #include "platform/shell_picture.h"
 
-#include "platform/cp437.h"
-
 #include <algorithm>
 
 namespace vektnc {
@@ -19,21 +17,23 @@ int contentWidth(const Cell* row) {
 }
 } // namespace
 
-std::string shellPictureText(const ScreenPicture& picture, ColourStyle style) {
+std::string shellPictureText(const ScreenPicture& picture, const TerminalCaps& caps) {
     const int rows = std::clamp(picture.rows, 0, StoredRows);
     int last = rows;
     while (last > 0 && contentWidth(picture.cells + (last - 1) * ScreenColumns) == 0) --last;
     std::string out;
+    bool alternate = false;
     for (int row = 0; row < last; ++row) {
         const Cell* cells = picture.cells + row * ScreenColumns;
         const Rendition plain;
         Rendition current = plain;
         for (int column = 0, width = contentWidth(cells); column < width; ++column) {
-            const Rendition r = renditionOf(cells[column].attr, style, true);
+            const Rendition r = renditionOf(cells[column].attr, caps.rendition, true);
             appendRendition(out, current, r);
             current = r;
-            Cp437::appendUtf8(out, Cp437::ToUnicode(cells[column].ch));
+            caps.glyphs.append(out, alternate, cells[column].ch);
         }
+        caps.glyphs.leaveAlternate(out, alternate);
         if (current != plain) out += "\x1b[0m";
         out += '\n';
     }

@@ -4,12 +4,12 @@
 // colour, and every row ending in the terminal's default rendition.
 
 #include "platform/cell.h"
-#include "platform/rendition.h"
+#include "platform/terminal_caps.h"
 
 #include <string>
 
 namespace vektnc {
 
-std::string shellPictureText(const ScreenPicture& picture, ColourStyle style);
+std::string shellPictureText(const ScreenPicture& picture, const TerminalCaps& caps);
 
 } // namespace vektnc

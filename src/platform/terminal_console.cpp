@@ -1,6 +1,5 @@
 #include "platform/terminal_console.h"
 
-#include "platform/cp437.h"
 #include "platform/program_end.h"
 #include "platform/write_all.h"
 
@@ -10,8 +9,8 @@
 
 namespace vektnc {
 
-TerminalConsole::TerminalConsole(TerminalSession& session, ColourStyle style)
-    : session_(session), fd_(session.outputFd()), style_(style), resizeWatch_({SIGWINCH}) {
+TerminalConsole::TerminalConsole(TerminalSession& session)
+    : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}) {
     readSize();
     SignalEvents::setResizeHandler([this] { resized(); });
 }
@@ -29,17 +28,36 @@ void TerminalConsole::present(const ScreenPicture& picture) {
     cursorRow_ = std::clamp(picture.cursorRow, 1, rows);
     cursorVisible_ = picture.cursorVisible;
     hasPicture_ = true;
+    out_.clear();
+    if (shownValid_ && !session_.handedBack() && fits()) {
+        for (std::size_t i = 0; i < picture.scrollCount; ++i)
+            if (canReplay(picture.scrolls[i])) replay(picture.scrolls[i]);
+    }
     paint(picture.bells);
 }
 
 void TerminalConsole::keepAfterExit(const ScreenPicture& picture) {
-    session_.keepAfterExit(picture, style_);
+    session_.keepAfterExit(picture);
+}
+
+void TerminalConsole::repaintAll() {
+    shownValid_ = false;
+}
+
+void TerminalConsole::suspend() {
+    session_.suspend();
+}
+
+void TerminalConsole::resume() {
+    session_.resume();
+    resized();
 }
 
 void TerminalConsole::resized() {
     readSize();
     shownValid_ = false;
     noticeShown_ = false;
+    out_.clear();
     if (hasPicture_) paint(0);
 }
 
@@ -64,33 +82,120 @@ void TerminalConsole::moveTo(int column, int row) {
     atRow_ = row;
 }
 
+// A short gap of unchanged cells costs less sent again than a cursor move over it.
+void TerminalConsole::bridgeTo(int column, int row) {
+    constexpr int LongestBridge = 4;
+    if (row != atRow_ || atColumn_ < 1 || column <= atColumn_ || column - atColumn_ > LongestBridge)
+        return;
+    const std::size_t first = (row - 1) * ScreenColumns + (atColumn_ - 1);
+    for (std::size_t i = first; i < first + (column - atColumn_); ++i) {
+        const Cell cell = shown_[i];
+        if (cell.ch < 0x20 || cell.ch > 0x7E ||
+            renditionOf(cell.attr, caps_.rendition) != rendition_)
+            return;
+    }
+    for (std::size_t i = first; i < first + (column - atColumn_); ++i)
+        caps_.glyphs.append(out_, alternate_, shown_[i].ch);
+    atColumn_ = column;
+}
+
+void TerminalConsole::setRendition(const Rendition& r) {
+    appendRendition(out_, rendition_, r);
+    rendition_ = r;
+}
+
+// The terminal's scroll region spans whole rows, so only a step over the full width moves
+// what it shows the way the cells moved; a step of the whole height is no more than a clear.
+bool TerminalConsole::canReplay(const ScrollStep& step) const {
+    const std::string& one = step.up ? caps_.scrollUp : caps_.scrollDown;
+    const std::string& many = step.up ? caps_.scrollUpBy : caps_.scrollDownBy;
+    return terminalRows_ > 0 && !caps_.scrollRegion.empty() && (!one.empty() || !many.empty()) &&
+           step.left == 1 && step.right == ScreenColumns && step.top >= 1 &&
+           step.top <= step.bottom && step.bottom <= rows_ && step.lines >= 1 &&
+           step.lines <= step.bottom - step.top;
+}
+
+void TerminalConsole::replay(const ScrollStep& step) {
+    const Rendition fill = renditionOf(step.fill, caps_.rendition);
+    // Where the terminal erases in the current background, the new rows come out as the
+    // step's blanks; elsewhere they are in the terminal's own colours, and painted afresh.
+    if (caps_.backgroundErase) setRendition(fill);
+    // The region stays set from one picture to the next while the same window scrolls.
+    setRegion(step.top, step.bottom);
+    const int edge = step.up ? step.bottom : step.top;
+    moveTo(1, edge);
+    const std::string& one = step.up ? caps_.scrollUp : caps_.scrollDown;
+    const std::string& many = step.up ? caps_.scrollUpBy : caps_.scrollDownBy;
+    if (!many.empty() && (step.lines > 1 || one.empty()))
+        out_ += expand(many, step.lines);
+    else
+        for (int i = 0; i < step.lines; ++i) out_ += one;
+    // A line feed at the region's foot leaves the cursor there, in the first column.
+    atColumn_ = 1;
+    atRow_ = edge;
+
+    // The same move on the copy of what the terminal shows.
+    const int height = step.bottom - step.top + 1;
+    const int kept = height - step.lines;
+    auto row = [&](int r) { return shown_.begin() + (r - 1) * ScreenColumns; };
+    if (step.up) {
+        std::copy(row(step.top + step.lines), row(step.bottom + 1), row(step.top));
+        std::copy(staleRow_.begin() + step.top + step.lines - 1, staleRow_.begin() + step.bottom,
+                  staleRow_.begin() + step.top - 1);
+    } else {
+        std::copy_backward(row(step.top), row(step.top + kept), row(step.bottom + 1));
+        std::copy_backward(staleRow_.begin() + step.top - 1,
+                           staleRow_.begin() + step.top - 1 + kept,
+                           staleRow_.begin() + step.bottom);
+    }
+    const int firstNew = step.up ? step.top + kept : step.top;
+    for (int r = firstNew; r < firstNew + step.lines; ++r) {
+        std::fill(row(r), row(r + 1), Cell{' ', step.fill});
+        staleRow_[r - 1] = !caps_.backgroundErase;
+    }
+}
+
+void TerminalConsole::setRegion(int top, int bottom) {
+    if (regionTop_ == top && regionBottom_ == bottom) return;
+    out_ += expand(caps_.scrollRegion, top - 1, bottom - 1);
+    regionTop_ = top;
+    regionBottom_ = bottom;
+    atColumn_ = atRow_ = 0; // setting the region moves the cursor
+}
+
 void TerminalConsole::paint(unsigned bells) {
     if (session_.handedBack()) {
         shownValid_ = false; // another program draws there now
         return;
     }
-    out_.clear();
     if (!fits()) {
         if (!noticeShown_) paintNotice();
     } else {
         noticeShown_ = false;
         const bool whole = !shownValid_;
         if (whole) {
+            // The whole screen scrolls again (after a resize or a program run meanwhile the
+            // region is not known).
+            regionTop_ = regionBottom_ = 0;
+            if (!caps_.scrollRegion.empty() && terminalRows_ > 0) setRegion(1, terminalRows_);
             out_ += "\x1b[0m\x1b[H\x1b[2J";
+            out_ += caps_.lineDrawing.off;
+            alternate_ = false;
             rendition_ = Rendition{};
             atColumn_ = atRow_ = 1;
             cursorOn_.reset();
         }
         for (int row = 1; row <= rows_; ++row) {
+            const bool paintRow = whole || staleRow_[row - 1];
+            staleRow_[row - 1] = false;
             for (int column = 1; column <= ScreenColumns; ++column) {
                 const std::size_t i = (row - 1) * ScreenColumns + (column - 1);
                 const Cell cell = wanted_[i];
-                if (!whole && shown_[i] == cell) continue;
+                if (!paintRow && shown_[i] == cell) continue;
+                bridgeTo(column, row);
                 moveTo(column, row);
-                const Rendition r = renditionOf(cell.attr, style_);
-                appendRendition(out_, rendition_, r);
-                rendition_ = r;
-                Cp437::appendUtf8(out_, Cp437::ToUnicode(cell.ch));
+                setRendition(renditionOf(cell.attr, caps_.rendition));
+                caps_.glyphs.append(out_, alternate_, cell.ch);
                 shown_[i] = cell;
                 // Past the last column the terminal leaves its cursor where it was.
                 atColumn_ = column < ScreenColumns ? column + 1 : 0;
@@ -98,7 +203,8 @@ void TerminalConsole::paint(unsigned bells) {
         }
         shownValid_ = true;
         if (cursorVisible_) moveTo(cursorColumn_, cursorRow_);
-        if (cursorOn_ != cursorVisible_) out_ += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
+        if (cursorOn_ != cursorVisible_)
+            out_ += cursorVisible_ ? caps_.cursorShown : caps_.cursorHidden;
         cursorOn_ = cursorVisible_;
     }
     out_.append(bells, '\a');
@@ -126,7 +232,8 @@ void TerminalConsole::paintNotice() {
             lines.push_back(word);
     }
     if (lines.size() > static_cast<std::size_t>(terminalRows_)) lines.resize(terminalRows_);
-    out_ += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    caps_.glyphs.leaveAlternate(out_, alternate_);
+    out_ += "\x1b[0m" + caps_.cursorHidden + "\x1b[H\x1b[2J";
     const int top = 1 + (terminalRows_ - static_cast<int>(lines.size())) / 2;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         atColumn_ = atRow_ = 0;

@@ -1,13 +1,16 @@
 #pragma once
-// The console on the user's terminal: paints each picture as UTF-8 glyphs and SGR colours,
-// keeping a copy of what the terminal shows so that only changed cells are sent, all of a
-// picture in one write. When the terminal is smaller than the picture, a notice asks for a
-// larger one; once it is large enough again the picture comes back whole.
+// The console on the user's terminal: paints each picture in the terminal's glyphs and SGR
+// colours, keeping a copy of what the terminal shows so that only changed cells are sent, all
+// of a picture in one write. The picture's scroll steps are replayed with the terminal's own
+// scrolling first, where it has a scroll region, so that scrolled text is not sent again. When
+// the terminal is smaller than the picture, a notice asks for a larger one; once it is large
+// enough again the picture comes back whole.
 
 #include "platform/cell.h"
 #include "platform/console.h"
 #include "platform/rendition.h"
 #include "platform/signal_events.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_session.h"
 
 #include <array>
@@ -18,14 +21,21 @@ namespace vektnc {
 
 class TerminalConsole : public Console {
 public:
-    // Paints on the session's output; the picture kept after exit is printed by the session.
-    TerminalConsole(TerminalSession& session, ColourStyle style);
+    // Paints on the session's output for the session's terminal; the picture kept after exit
+    // is printed by the session.
+    explicit TerminalConsole(TerminalSession& session);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
+    void repaintAll() override;
+
+    // Hands the terminal over to a program run in the foreground (TerminalSession::suspend)
+    // and takes it back, painting the last picture whole in the terminal's size of then.
+    void suspend();
+    void resume();
 
     // Readable after a resize (or a termination request); the waits poll it and call
     // SignalEvents::handle(), which repaints the last picture in the new size.
@@ -38,15 +48,22 @@ private:
     void paint(unsigned bells);
     void paintNotice();
     void moveTo(int column, int row);
+    void bridgeTo(int column, int row);
+    void setRendition(const Rendition& r);
+    bool canReplay(const ScrollStep& step) const;
+    void setRegion(int top, int bottom);
+    void replay(const ScrollStep& step);
     void writeOut();
 
     TerminalSession& session_;
+    const TerminalCaps& caps_;
     int fd_;
-    ColourStyle style_;
     SignalWatch resizeWatch_;
 
     std::array<Cell, ScreenColumns * StoredRows> wanted_{};
     std::array<Cell, ScreenColumns * StoredRows> shown_{};
+    // Rows whose cells the terminal filled in its own colours: painted whole.
+    std::array<bool, StoredRows> staleRow_{};
     int rows_ = 25;
     int cursorColumn_ = 1, cursorRow_ = 1;
     bool cursorVisible_ = true;
@@ -59,6 +76,8 @@ private:
     int atColumn_ = 0, atRow_ = 0;
     std::optional<Rendition> rendition_;
     std::optional<bool> cursorOn_;
+    bool alternate_ = false;               // in the line-drawing set
+    int regionTop_ = 0, regionBottom_ = 0; // the scroll region set; 0: not known
 
     std::string out_;
 };

@@ -25,6 +25,8 @@ public:
     std::uint8_t readKey() override;
 
     int fd() const { return fd_; }
+    // The locale's set, in which typed bytes of 128 and more come.
+    void setCharset(const LocaleCharset& charset) { decoder_.setCharset(charset); }
     // A wait found the descriptor readable: the next keyPressed() reads it at once.
     void noteInput() { nextCheckMs_ = 0; }
     // How long a wait may sleep before the decoder must decide what it holds: -1 for as long as

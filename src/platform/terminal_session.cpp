@@ -10,13 +10,34 @@ namespace vektnc {
 
 namespace {
 
-constexpr std::string_view EnterSequence = "\x1b[?1049h\x1b[?7l\x1b[?1l\x1b>";
-constexpr std::string_view RestoreSequence = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// xterm's metaSendsEscape: Alt with a key comes as ESC and the key, never as a high byte.
+constexpr std::string_view AltAsEscape = "\x1b[?1036h", AltAsEscapeOff = "\x1b[?1036l";
+// Where there is no alternate screen, the program's picture is cleared away on the way out.
+constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
+
+} // namespace
+
+std::string sessionEnterSequence(const TerminalCaps& caps) {
+    return caps.enterAltScreen + caps.enableLineDrawing + caps.wrapOff + caps.keypadNormal +
+           std::string(AltAsEscape);
+}
+
+std::string sessionRestoreSequence(const TerminalCaps& caps) {
+    // The console leaves a scroll region set; the whole screen scrolls again.
+    std::string out = std::string(caps.scrollRegion.empty() ? "" : "\x1b[r") + "\x1b[0m" +
+                      caps.lineDrawing.off + caps.cursorShown + caps.wrapOn +
+                      std::string(AltAsEscapeOff);
+    out += caps.leaveAltScreen.empty() ? std::string(ClearScreen) : caps.leaveAltScreen;
+    return out;
+}
+
+namespace {
 
 constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // What the crash handler needs, set before it is installed.
 struct CrashRestore {
+    std::string sequence; // set before the handler is armed, never changed while it is
     int inputFd = -1;
     int outputFd = -1;
     termios modes{};
@@ -30,13 +51,14 @@ CrashRestore crash;
 void onCrash(int signal) {
     if (crash.armed.exchange(false)) {
         [[maybe_unused]] const auto n =
-            write(crash.outputFd, RestoreSequence.data(), RestoreSequence.size());
+            write(crash.outputFd, crash.sequence.data(), crash.sequence.size());
         tcsetattr(crash.inputFd, TCSANOW, &crash.modes);
     }
     raise(signal);
 }
 
-void armCrashRestore(int inputFd, int outputFd, const termios& modes) {
+void armCrashRestore(int inputFd, int outputFd, const termios& modes, const std::string& sequence) {
+    crash.sequence = sequence;
     crash.inputFd = inputFd;
     crash.outputFd = outputFd;
     crash.modes = modes;
@@ -69,13 +91,14 @@ termios rawModes(const termios& saved) {
 
 } // namespace
 
-TerminalSession::TerminalSession(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd), terminationWatch_({SIGTERM, SIGHUP, SIGINT}),
-      endHook_([this] { leave(); }) {
+TerminalSession::TerminalSession(const TerminalCaps& caps, int inputFd, int outputFd)
+    : caps_(caps), enterSequence_(sessionEnterSequence(caps)),
+      restoreSequence_(sessionRestoreSequence(caps)), inputFd_(inputFd), outputFd_(outputFd),
+      terminationWatch_({SIGTERM, SIGHUP, SIGINT}), endHook_([this] { leave(); }) {
     terminal_ = isatty(inputFd) && isatty(outputFd) && tcgetattr(inputFd, &saved_) == 0;
     if (!terminal_) return;
     raw_ = rawModes(saved_);
-    armCrashRestore(inputFd_, outputFd_, saved_);
+    armCrashRestore(inputFd_, outputFd_, saved_, restoreSequence_);
     enter();
 }
 
@@ -85,7 +108,7 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::enter() {
     tcsetattr(inputFd_, TCSANOW, &raw_);
-    writeAll(outputFd_, EnterSequence);
+    writeAll(outputFd_, enterSequence_);
     inside_ = true;
     crash.armed = true;
 }
@@ -93,7 +116,7 @@ void TerminalSession::enter() {
 void TerminalSession::restore() {
     crash.armed = false;
     inside_ = false;
-    writeAll(outputFd_, RestoreSequence);
+    writeAll(outputFd_, restoreSequence_);
     tcsetattr(inputFd_, TCSADRAIN, &saved_);
 }
 
@@ -114,8 +137,8 @@ void TerminalSession::resume() {
     sigaction(SIGQUIT, &interruptActions_[1], nullptr);
 }
 
-void TerminalSession::keepAfterExit(const ScreenPicture& picture, ColourStyle style) {
-    keptPicture_ = shellPictureText(picture, style);
+void TerminalSession::keepAfterExit(const ScreenPicture& picture) {
+    keptPicture_ = shellPictureText(picture, caps_);
 }
 
 void TerminalSession::leave() {

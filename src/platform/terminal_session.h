@@ -1,6 +1,7 @@
 #pragma once
 // The program's hold on the user's terminal: raw input (every key, Ctrl-C, Ctrl-S and Ctrl-Q
-// included, reaches the program as a byte), the alternate screen, no automatic wrap. Everything
+// included, reaches the program as a byte), the alternate screen where the terminal has one, no
+// automatic wrap, Alt sent as an ESC prefix (xterm's metaSendsEscape). Everything
 // is put back on every way out: the destructor, the end hooks of EndProgram and FatalIoError,
 // a termination request (SIGTERM, SIGHUP, SIGINT: recorded, then acted on by the waits through
 // endProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
@@ -11,6 +12,7 @@
 #include "platform/program_end.h"
 #include "platform/rendition.h"
 #include "platform/signal_events.h"
+#include "platform/terminal_caps.h"
 
 #include <array>
 #include <csignal>
@@ -20,9 +22,15 @@
 
 namespace vektnc {
 
+// What the session sends to take the terminal and to give it back.
+std::string sessionEnterSequence(const TerminalCaps& caps);
+std::string sessionRestoreSequence(const TerminalCaps& caps);
+
 class TerminalSession {
 public:
-    explicit TerminalSession(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
+    // `caps` must outlive the session.
+    explicit TerminalSession(const TerminalCaps& caps, int inputFd = STDIN_FILENO,
+                             int outputFd = STDOUT_FILENO);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -42,18 +50,22 @@ public:
     bool handedBack() const { return terminal_ && !inside_; }
 
     // `picture` is printed on the normal screen when the terminal is given back, so that it
-    // stays in the user's shell after the program has ended.
-    void keepAfterExit(const ScreenPicture& picture, ColourStyle style);
+    // stays in the user's shell after the program has ended. Without an alternate screen the
+    // terminal is cleared first, so that it shows the picture once.
+    void keepAfterExit(const ScreenPicture& picture);
 
     // Gives the terminal back for good (and prints the kept picture).
     void leave();
 
     int outputFd() const { return outputFd_; }
+    const TerminalCaps& caps() const { return caps_; }
 
 private:
     void enter();
     void restore();
 
+    const TerminalCaps& caps_;
+    std::string enterSequence_, restoreSequence_;
     int inputFd_;
     int outputFd_;
     bool terminal_ = false;

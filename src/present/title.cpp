@@ -11,8 +11,6 @@ namespace vektnc {
 namespace {
 constexpr int BoxLeft = 11, BoxTop = 10, BoxRight = 67, BoxBottom = 12;
 constexpr std::size_t EdgeLength = 53;
-// 24 characters with the spaces around it, so that the middle line is as wide as the edges.
-constexpr std::string_view ByLine = " written by KORVAN 1997 ";
 constexpr unsigned ShownMs = 3000;
 
 std::string edge(char left, char right) {
@@ -34,7 +32,8 @@ void ShowTitle(Context& ctx) {
     screen.write(" \xb3 ");
     screen.textColor(PcColour::LightCyan);
     screen.write("       Packet Terminal " + ctx.state.versionText.str());
-    screen.write(ByLine);
+    screen.write(TitleByLine);
+    screen.write(" "); // the middle line as wide as the edges
     screen.textColor(PcColour::Cyan);
     screen.writeLn("\xb3");
     // The last row of the box: ending this line would scroll the box.

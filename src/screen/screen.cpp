@@ -46,7 +46,22 @@ void Screen::fillRow(int row, int fromColumn, int toColumn) {
     std::fill(first, first + (toColumn - fromColumn + 1), Cell{' ', attr_});
 }
 
+void Screen::noteScroll(int top, int bottom, bool up) {
+    const ScrollStep step{window_.left, top, window_.right, bottom, 1, up, attr_};
+    if (scrollCount_ > 0) {
+        ScrollStep& last = scrolls_[scrollCount_ - 1];
+        ScrollStep same = step;
+        same.lines = last.lines;
+        if (last == same) {
+            ++last.lines;
+            return;
+        }
+    }
+    if (scrollCount_ < scrolls_.size()) scrolls_[scrollCount_++] = step;
+}
+
 void Screen::scrollUp() {
+    noteScroll(window_.top, window_.bottom, true);
     for (int row = window_.top; row < window_.bottom; ++row) {
         std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
                     &cells_[index(window_.left, row)]);
@@ -110,6 +125,7 @@ void Screen::clrEol() {
 }
 
 void Screen::insLine() {
+    noteScroll(window_.top + cursorY_ - 1, window_.bottom, false);
     for (int row = window_.bottom; row > window_.top + cursorY_ - 1; --row) {
         std::copy_n(&cells_[index(window_.left, row - 1)], window_.width(),
                     &cells_[index(window_.left, row)]);
@@ -119,6 +135,7 @@ void Screen::insLine() {
 }
 
 void Screen::delLine() {
+    noteScroll(window_.top + cursorY_ - 1, window_.bottom, true);
     for (int row = window_.top + cursorY_ - 1; row < window_.bottom; ++row) {
         std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
                     &cells_[index(window_.left, row)]);
@@ -134,9 +151,14 @@ unsigned Screen::takeBells() {
 }
 
 ScreenPicture Screen::picture() const {
-    return ScreenPicture{
-        cells_.data(),  rowsShown_, window_.left + cursorX_ - 1, window_.top + cursorY_ - 1,
-        cursorVisible_, bells_};
+    return ScreenPicture{cells_.data(),
+                         rowsShown_,
+                         window_.left + cursorX_ - 1,
+                         window_.top + cursorY_ - 1,
+                         cursorVisible_,
+                         bells_,
+                         scrolls_.data(),
+                         scrollCount_};
 }
 
 } // namespace vektnc

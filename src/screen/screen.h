@@ -82,7 +82,10 @@ public:
     // Grows with every change, so a presenter can tell whether there is anything to paint.
     std::uint64_t changes() const { return changes_; }
 
+    // The picture to paint, with the scroll steps made since the last forgetScrolls().
     ScreenPicture picture() const;
+    // The console has been given the steps.
+    void forgetScrolls() { scrollCount_ = 0; }
 
     SavedScreen saveSlot;
 
@@ -91,6 +94,8 @@ private:
     void lineFeed();
     void scrollUp();
     void fillRow(int row, int fromColumn, int toColumn);
+    // Notes a scroll of the window's columns, rows top..bottom, by one line.
+    void noteScroll(int top, int bottom, bool up);
 
     std::array<Cell, ScreenColumns * StoredRows> cells_{};
     int rowsShown_ = 25;
@@ -100,6 +105,9 @@ private:
     bool cursorVisible_ = true;
     unsigned bells_ = 0;
     std::uint64_t changes_ = 0;
+    // More steps than this between two pictures are not noted: the cells tell the rest.
+    std::array<ScrollStep, 32> scrolls_{};
+    std::size_t scrollCount_ = 0;
 };
 
 } // namespace vektnc

@@ -16,6 +16,13 @@ void Context::present() {
     picture.bells = screen.takeBells();
     presentedChanges_ = screen.changes();
     platform.console.present(picture);
+    screen.forgetScrolls();
+}
+
+void Context::repaintAll() {
+    platform.console.repaintAll();
+    presentedChanges_ = ~screen.changes();
+    present();
 }
 
 void Context::presentIfDue() {

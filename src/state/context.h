@@ -3,6 +3,7 @@
 // platform services. A test builds one over fakes in a temporary directory.
 
 #include "platform/activity.h"
+#include "platform/child_programs.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -10,10 +11,12 @@
 #include "platform/program_end.h"
 #include "platform/serial_backend.h"
 #include "platform/speaker.h"
+#include "platform/system_probes.h"
 #include "screen/screen.h"
 #include "serial/com_driver.h"
 #include "state/auto_command_set.h"
 #include "state/macro_set.h"
+#include "state/picker_layout.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -28,6 +31,8 @@ struct Platform {
     Speaker& speaker;
     ActivityWait& activity;
     SerialBackend& serial;
+    SystemProbes& probes;
+    ChildPrograms& programs;
 };
 
 class Context;
@@ -55,6 +60,7 @@ public:
     TerminalConfig config;
     AutoCommandSet autoCommands;
     MacroSet macros;
+    PickerLayout pickerLayout;
     ComDriver com;
     Printer printer; // LPT1, open for the whole run
 
@@ -75,6 +81,9 @@ public:
 
     // Paints what changed.
     void present();
+    // Paints the whole screen again on the real terminal, over anything written behind the
+    // program's back.
+    void repaintAll();
     // Paints at most about 60 times a second while the program is busy.
     void presentIfDue();
     // Ends the program with the screen as it stands left visible in the user's shell.

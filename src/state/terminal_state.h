@@ -38,6 +38,8 @@ struct TerminalState {
     Text255 stringAlertText;
 
     bool vekMonitoring = false;
+    // The processor detection word, found on first use; 0xFFFF until then.
+    std::uint16_t processorWord = 0xFFFF;
 
     bool logOpen = false;
     OutputFile logFile;

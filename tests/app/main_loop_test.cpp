@@ -182,3 +182,26 @@ TEST_F(MainLoop, IdleLoopSleepsAndKeepsTheClockCurrent) {
 }
 
 } // namespace vektnc
+
+namespace vektnc {
+
+TEST_F(MainLoop, RemoteModeOnF10KeepsTheClockAndSleepsUntilEsc) {
+    clock.set(1997, 3, 7, 9, 5, 30);
+    ShowClock(ctx.screen, ctx.now());
+    serial.receiveAt(1000, "/INFO\r");
+    keys.extended(Scan::F10).at(150'000).press(Key::Esc).at(151'000).type("x");
+    run();
+    const std::string sent = serial.sentBytes();
+    EXPECT_TRUE(sent.starts_with("\x03\rMONITOR OFF\rUSERS 1\rRING OFF\rInformation\r")) << sent;
+    EXPECT_TRUE(sent.ends_with("\r\rx")) << "Esc sends CR; the main loop takes keys again";
+    EXPECT_EQ(rowText(2, 70, 74), "09:07");
+    EXPECT_LE(activity.waits, 8) << "one sleep a minute, not a spin";
+}
+
+TEST_F(MainLoop, MiniMenuOnAltI) {
+    keys.extended(Scan::AltI).type("3");
+    run();
+    EXPECT_EQ(serial.sentBytes(), std::string("\x03\r\nD\r\n\rD\r\n\r\r\r\n"));
+}
+
+} // namespace vektnc

@@ -113,8 +113,7 @@ TEST_F(Received, ReportsLeaveTheLogAloneWithoutAutomaticLogging) {
 TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
     ToggleLog(ctx);
     ctx.state.counterOn = true;
-    ctx.state.vekMonitoring = true;
-    receive(std::string("ab\xf0\xfd") + '\0' + "c\x1b[2J\r");
+    receive(std::string("ab\xf0") + '\0' + "c\x1b[2J\r");
     EXPECT_EQ(rowText(5, 1, 9), "abc\x1b[2J  ") << "an escape sequence is drawn as glyphs";
     EXPECT_NE(log().find("\r\n\r\n\r\nabc\x1b[2J\r"), std::string::npos);
     EXPECT_EQ(ctx.state.transmissionCount, 1);
@@ -123,6 +122,27 @@ TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
     ProcessReceivedByte(ctx, 253);
     EXPECT_EQ(ctx.state.lastReceivedByte, 253);
     EXPECT_EQ(ctx.state.receivedLine, "");
+}
+
+TEST_F(Received, SignallingBytesRaiseTheirAlertsInTheMiddleOfALine) {
+    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
+    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    ToggleLog(ctx);
+    ctx.state.vekMonitoring = true;
+    const std::int64_t start = clock.now();
+    receive("ab\xfd");
+    EXPECT_EQ(clock.now() - start, 20000) << "an unanswered page";
+    EXPECT_NE(serial.sentBytes().find("did not answer your page."), std::string::npos);
+    receive("c\xf0");
+    const std::vector<ToneRecord>& played = speaker.played();
+    ASSERT_GT(played.size(), 20u);
+    EXPECT_EQ(played[18], (ToneRecord{start + 18000, 500, 1000})) << "ten page cycles";
+    EXPECT_EQ(KeyedSound({played.begin() + 20, played.end()}), "-.- --- .-. ...- .- -.");
+    receive("d\r");
+    EXPECT_EQ(rowText(5, 1, 5), "abcd ");
+    const std::string written = log();
+    EXPECT_NE(written.find("Station Using KORVAN Terminal \xba\r\nabcd\r"), std::string::npos)
+        << "the note, then the line the bytes came in, whole";
 }
 
 TEST_F(Received, BellPlaysTheCqTuneBeforeItsBeepUnlessQuiet) {

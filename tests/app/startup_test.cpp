@@ -7,6 +7,8 @@
 #include "stations/station_record.h"
 #include "terminal_fixture.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace vektnc {
@@ -102,22 +104,58 @@ TEST_F(Startup, UnknownOptionsAreIgnored) {
     EXPECT_EQ(serial.sentBytes(), Priming);
 }
 
-TEST_F(Startup, ComPortFailureScreen) {
-    serial.setPresent(false);
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(wireAtExit().empty());
-    const auto screen = screenAtExit();
-    ASSERT_GE(screen.size(), 7u);
-    EXPECT_EQ(screen[4].substr(0, 24), "Cannot open COM port : 1");
-    EXPECT_EQ(screen[6].substr(0, 61),
-              "That utilize COM 1 and make sure that the TNC is connected.  ");
+// The failure screen keeps its lines, adds the device with the reason and the fix, and ends
+// with an exit code that tells a script the terminal did not run.
+struct PortFailureCase {
+    OpenFailure failure;
+    const char* reason;
+    const char* fix;
+};
+
+TEST_F(Startup, ComPortFailureScreenNamesTheDeviceTheReasonAndTheFix) {
+    const PortFailureCase cases[] = {
+        {{"/dev/ttyUSB0", ENOENT, 0, {}},
+         "Device /dev/ttyUSB0: no such device.",
+         "Is the adapter plugged in? VEKTNC_COM1 names the TNC's serial device."},
+        {{"/dev/ttyS0", EACCES, 0, {}},
+         "Device /dev/ttyS0: no permission to use it.",
+         "Join the group dialout (sudo adduser $USER dialout), then log in again."},
+        {{"/dev/ttyUSB1", EWOULDBLOCK, 4242, "picocom"},
+         "Device /dev/ttyUSB1: in use by process 4242 (picocom).",
+         "End the program that uses it, or name another device in VEKTNC_COM1."},
+        {{"/dev/ttyUSB1", EBUSY, 0, {}},
+         "Device /dev/ttyUSB1: in use by another program.",
+         "End the program that uses it, or name another device in VEKTNC_COM1."},
+        {{"/tmp/file", ENOTTY, 0, {}},
+         "Device /tmp/file: not a serial line.",
+         "VEKTNC_COM1 must name the TNC's serial device."},
+    };
+    for (const PortFailureCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        serial.setPresent(false);
+        serial.absentBecause = c.failure;
+        EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(3), "");
+        EXPECT_TRUE(wireAtExit().empty());
+        const auto screen = screenAtExit();
+        ASSERT_GE(screen.size(), 19u);
+        EXPECT_EQ(screen[4].substr(0, 24), "Cannot open COM port : 1");
+        EXPECT_EQ(screen[6].substr(0, 61),
+                  "That utilize COM 1 and make sure that the TNC is connected.  ");
+        EXPECT_EQ(screen[14].substr(0, 66),
+                  "or even turn the port of the TNC to OFF.  (Or None),  if possible.");
+        EXPECT_EQ(screen[16].substr(0, std::strlen(c.reason)), c.reason);
+        EXPECT_EQ(screen[17].substr(0, std::strlen(c.fix)), c.fix);
+    }
 }
 
 TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
     writeFile("VEKTNC.CFG",
               dosLines({"9", "9600", "N0CALL", "|", "", "", "KPC3", "", "10", "N", ""}));
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(screenAtExit()[4].substr(0, 24), "Cannot open COM port : 9");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(3), "");
+    const auto screen = screenAtExit();
+    EXPECT_EQ(screen[4].substr(0, 24), "Cannot open COM port : 9");
+    EXPECT_TRUE(screen[16].starts_with("COM 9 is not a port: VEKTNC.CFG must name 1 to 8."))
+        << screen[16];
     EXPECT_FALSE(serial.isOpen());
 }
 

@@ -74,8 +74,8 @@ bool Station::exists(const std::string& name) const {
     return std::filesystem::exists(dir_ + "/" + name);
 }
 
-void Station::writeStandardFiles(char autoLogging) const {
-    writeFile("VEKTNC.CFG", dosLines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+void Station::writeStandardFiles(char autoLogging, const std::string& callsign) const {
+    writeFile("VEKTNC.CFG", dosLines({"1", "9600", callsign, "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                       "KPC3", "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
     for (const std::string& command : BeginCommands()) lines.push_back(command);
@@ -105,10 +105,11 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
     WaitUntil([&] { return exists("tnc") && exists("ctl"); });
 }
 
-void Station::startTerminal(const std::string& option, const std::string& device) {
+void Station::startTerminal(const std::string& option, const std::string& device,
+                            const std::string& environment) {
     const std::string command = "cd '" + dir_ + "' && VEKTNC_COM1='" +
-                                (device.empty() ? dir_ + "/tnc" : device) + "' " VEKTNC_PROGRAM +
-                                " " + option + "; echo EXIT=$?; sleep 600";
+                                (device.empty() ? dir_ + "/tnc" : device) + "' " + environment +
+                                " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);
 }
 

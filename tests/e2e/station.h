@@ -20,14 +20,16 @@ public:
     void writeFile(const std::string& name, const std::string& bytes) const;
     std::string readFile(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // The usual settings (COM 1, 9600, N0CALL, auto-logging as given) and command lists.
-    void writeStandardFiles(char autoLogging = 'N') const;
+    // The usual settings (COM 1, 9600, the callsign and auto-logging as given) and command lists.
+    void writeStandardFiles(char autoLogging = 'N', const std::string& callsign = "N0CALL") const;
 
     // Starts the simulated TNC (with a script of events, if given, and further options such as
-    // "--kpc2") and then vektnc in a pane of 80 x 25; the pane shows "EXIT=<code>" after the
-    // program has ended.
+    // "--kpc2" or "--channel") and then vektnc in a pane of 80 x 25; the pane shows "EXIT=<code>"
+    // after the program has ended. `environment` holds further NAME=value words for vektnc
+    // (or a program that runs it, such as setpriv).
     void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
-    void startTerminal(const std::string& option = "", const std::string& device = "");
+    void startTerminal(const std::string& option = "", const std::string& device = "",
+                       const std::string& environment = "");
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 

@@ -1,6 +1,6 @@
 // The real vektnc in a real terminal (tmux) against the simulated TNC.
 
-#include "station.h"
+#include "end_to_end.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,6 @@
 #include <ctime>
 
 namespace vektnc {
-
-namespace {
-class EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    }
-    // Past the build-age notice, which every start after 1997 shows, to the primed terminal.
-    void startPrimed(Station& station, const std::string& option = "") {
-        station.startTnc();
-        station.startTerminal(option);
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
-            << station.screen();
-        station.keys({"Enter"});
-        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
-            << station.received();
-    }
-};
-} // namespace
 
 TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     Station station("normal");
@@ -104,17 +85,6 @@ TEST_F(EndToEnd, FirstRunWritesTheSettingsAndDefinesTheCommands) {
     EXPECT_TRUE(station.waitForText("Please rerun VEKTNC."));
     EXPECT_NE(station.readFile("Autocmd.Tnc").find("\r\nMONITOR ON\r\n"), std::string::npos);
     EXPECT_EQ(station.received(), "") << "nothing is sent before the port is opened";
-}
-
-TEST_F(EndToEnd, MissingDeviceShowsTheFailureScreen) {
-    Station station("nodevice");
-    station.writeStandardFiles();
-    station.startTerminal("", station.dir() + "/no-such-device");
-    ASSERT_TRUE(station.waitForText("Press ENTER to continue"));
-    station.keys({"Enter"});
-    ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
-    EXPECT_TRUE(station.waitForText("Cannot open COM port : 1"));
-    EXPECT_TRUE(station.waitForText("That utilize COM 1 and make sure that the TNC is connected."));
 }
 
 TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/screen.h"
+
 #include <fcntl.h>
+#include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +30,8 @@ std::string Printed(const std::string& output) {
             text += output[i];
             continue;
         }
-        ++i; // ESC [ parameters final
+        if (++i < output.size() && output[i] != '[') continue; // ESC and one byte
+        // ESC [ parameters final
         while (i + 1 < output.size() && (output[i + 1] < 0x40 || output[i + 1] > 0x7E)) ++i;
         ++i;
     }
@@ -37,8 +42,9 @@ TEST(TerminalConsole, SendsOnlyTheCellsThatChanged) {
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     {
-        TerminalSession session(fds[0], fds[1]);
-        TerminalConsole console(session, ColourStyle::Bright16);
+        const TerminalCaps caps = terminalCapsFor("xterm-256color", "UTF-8");
+        TerminalSession session(caps, fds[0], fds[1]);
+        TerminalConsole console(session);
         std::vector<Cell> cells(ScreenColumns * 25);
         ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
         console.present(picture);
@@ -70,10 +76,124 @@ TEST(ShellPicture, RowsDownToTheLastUsedOneWithoutTheirBlankEnds) {
     cells[2 * ScreenColumns + 1] = {0x82, 0x0C};
     cells[3 * ScreenColumns + 2] = {' ', 0x10}; // a coloured blank is something to show
     const ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
-    EXPECT_EQ(shellPictureText(picture, ColourStyle::Bright16),
+    EXPECT_EQ(shellPictureText(picture, terminalCapsFor("xterm-256color", "UTF-8")),
               "Hello\n\n\x1b[93;44mB\x1b[91;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
-    EXPECT_EQ(shellPictureText(picture, ColourStyle::BoldForBright),
+    EXPECT_EQ(shellPictureText(picture, terminalCapsFor("linux", "UTF-8")),
               "Hello\n\n\x1b[1;33;44mB\x1b[31;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
+}
+
+} // namespace
+
+} // namespace vektnc
+
+namespace vektnc {
+
+namespace {
+
+// A console on a pseudo-terminal of 80 x 25, so that it knows the terminal's size.
+class PtyConsole {
+public:
+    explicit PtyConsole(const char* term) : caps_(terminalCapsFor(term, "UTF-8")) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        grantpt(master_);
+        unlockpt(master_);
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ioctl(master_, TIOCSWINSZ, &size);
+        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+        session_ = std::make_unique<TerminalSession>(caps_, slave_, slave_);
+        console_ = std::make_unique<TerminalConsole>(*session_);
+    }
+    ~PtyConsole() {
+        console_.reset();
+        session_.reset();
+        close(slave_);
+        close(master_);
+    }
+    // What one picture sends.
+    std::string present(Screen& screen) {
+        Drain(master_);
+        console_->present(screen.picture());
+        screen.forgetScrolls();
+        return Drain(master_);
+    }
+
+private:
+    TerminalCaps caps_;
+    int master_ = -1, slave_ = -1;
+    std::unique_ptr<TerminalSession> session_;
+    std::unique_ptr<TerminalConsole> console_;
+};
+
+void WriteLines(Screen& screen, int from, int count) {
+    for (int i = from; i < from + count; ++i)
+        screen.write("\r\nline " + std::to_string(i) + " of the traffic window");
+}
+
+TEST(ScrollReplay, ScrolledTextIsMovedByTheTerminalNotSentAgain) {
+    struct Case {
+        const char* term;
+        std::string scroll; // what moves the window's rows up three lines
+        bool paintsNewRowsWhole;
+    };
+    for (const Case& c : {Case{"xterm-256color", "\x1b[5;25r\x1b[25;1H\x1b[3S", false},
+                          Case{"screen", "\x1b[5;25r\x1b[25;1H\x1b[3S", true},
+                          Case{"linux", "\x1b[5;25r\x1b[25;1H\r\n\r\n\r\n", false}}) {
+        SCOPED_TRACE(c.term);
+        PtyConsole console(c.term);
+        Screen screen;
+        screen.setWindow(1, 5, 80, 25);
+        screen.setTextAttr(0x0B);
+        WriteLines(screen, 1, 30);
+        console.present(screen);
+
+        WriteLines(screen, 31, 3);
+        const std::string out = console.present(screen);
+        std::string printed = Printed(out);
+        std::erase(printed, '\r');
+        std::erase(printed, '\n');
+        EXPECT_NE(out.find(c.scroll), std::string::npos) << out;
+        EXPECT_EQ(printed.find("line 30 "), std::string::npos) << "scrolled text sent again";
+        // Only the three new lines are painted: with their blank ends where the terminal
+        // filled the new rows in colours of its own.
+        std::string lines;
+        for (int i = 31; i <= 33; ++i) {
+            lines += "line " + std::to_string(i) + " of the traffic window";
+            if (c.paintsNewRowsWhole) lines += std::string(80 - lines.size() % 80, ' ');
+        }
+        EXPECT_EQ(printed, lines);
+        EXPECT_LT(out.size(), c.paintsNewRowsWhole ? 420u : 150u);
+        // The region stays set: the next line costs a line feed and its text.
+        WriteLines(screen, 34, 1);
+        EXPECT_TRUE(console.present(screen).starts_with(c.scroll.substr(7, 7))) << c.scroll;
+    }
+}
+
+TEST(ScrollReplay, InsertedAndDeletedLinesAndNarrowWindows) {
+    PtyConsole console("xterm-256color");
+    Screen screen;
+    screen.setWindow(1, 5, 80, 25);
+    WriteLines(screen, 1, 30);
+    console.present(screen);
+
+    // A line inserted at row 10 moves rows 10..25 down.
+    screen.gotoXY(1, 6);
+    screen.insLine();
+    std::string out = console.present(screen);
+    EXPECT_NE(out.find("\x1b[10;25r\x1b[10;1H\x1bM"), std::string::npos) << out;
+    EXPECT_EQ(Printed(out), "") << "the inserted row is blank in the window's colours";
+
+    screen.delLine();
+    out = console.present(screen);
+    EXPECT_EQ(out.substr(0, 9), "\x1b[25;1H\r\n") << "the region is still set";
+
+    // A window narrower than the screen cannot use the terminal's region: its cells are sent.
+    screen.setWindow(5, 6, 29, 8);
+    screen.write("\r\n\r\n\r\nX");
+    out = console.present(screen);
+    EXPECT_EQ(out.find("r\x1b"), std::string::npos) << "no scroll region set: " << out;
+    EXPECT_NE(Printed(out).find('X'), std::string::npos);
 }
 
 } // namespace

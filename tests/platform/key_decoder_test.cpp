@@ -89,9 +89,9 @@ const std::vector<KeyCase> Table = {
     {"\x0b", {11}},
     // Alt with keys the PC gives nothing for: dropped together with the ESC.
     {"\x1b!a", {'a'}}, {"\x1b\x01" "a", {'a'}}, {"\x1b\xc3\xa9" "a", {'a'}},
-    // Eighth-bit meta where the byte cannot be UTF-8.
-    {"\xe1", {X, 30}}, {"\xf8", {X, 45}}, {"\xad", {X, 130}}, {"\xe1x", {X, 30, 'x'}},
-    {"\xc3(", {X, 46, '('}},
+    // A byte of 128 or more is never Alt (a Latin-1 \xe1 would fire Alt-A, \xf8 Alt-X):
+    // where it cannot be UTF-8 it is dropped.
+    {"\xe1", {}}, {"\xf8", {}}, {"\xad", {}}, {"\xe1x", {'x'}}, {"\xc3(", {'('}},
     // UTF-8 to code page 437; characters without a PC key are dropped whole.
     {"\xc3\xa9", {130}}, {"a\xc3\xbc" "b", {'a', 129, 'b'}}, {"\xc2\xbd", {171}},
     {"\xe2\x96\x91", {176}}, {"\xc3\x9f", {225}}, {"\xc2\xa0", {255}}, {"\xe2\x82\xac" "a", {'a'}},
@@ -143,6 +143,16 @@ TEST(KeyDecoder, TableAtOnceAndByteByByte) {
                 << ": expected " << Listed(c.codes) << ", got " << Listed(got);
         }
     }
+}
+
+TEST(KeyDecoder, InAnEightBitLocaleHighBytesAreItsCharacters) {
+    KeyDecoder decoder;
+    decoder.setCharset(LocaleCharset::named("ISO-8859-1"));
+    // é, ü, ½ and ß of Latin-1; ø has no PC character; ESC with é is no PC key.
+    decoder.push("\xe9\xfc\xbd\xdf\xf8\x1b\xe9x");
+    Codes codes;
+    Collect(decoder, codes, true);
+    EXPECT_EQ(codes, (Codes{130, 129, 171, 225, 'x'}));
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheDecision) {

@@ -7,6 +7,7 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,9 +17,11 @@ using namespace vektnc;
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const int rows = std::atoi(argv[1]);
-    TerminalSession session;
+    std::setlocale(LC_CTYPE, "");
+    const TerminalCaps caps = readTerminalCaps();
+    TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
-    TerminalConsole console(session, colourStyleForTerm(std::getenv("TERM")));
+    TerminalConsole console(session);
     TerminalKeyboard keyboard(STDIN_FILENO);
 
     const auto before = DemoPicture(rows, true);

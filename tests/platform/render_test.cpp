@@ -3,6 +3,7 @@
 
 #include "demo_picture.h"
 #include "platform/cp437.h"
+#include "scroll_script.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ std::string Describe(int row, int column, char32_t glyph, int attr) {
 }
 
 // Empty when the pane shows the picture; else the first differences.
-std::string Differences(const PaneRows& pane, const std::vector<Cell>& cells, int rows) {
+std::string Differences(const PaneRows& pane, const Cell* cells, int rows) {
     std::string report;
     int shown = 0;
     for (int row = 0; row < rows && shown < 8; ++row) {
@@ -46,7 +47,8 @@ std::string Differences(const PaneRows& pane, const std::vector<Cell>& cells, in
 bool ShowsPicture(const TmuxPane& pane, int rows, std::string& differences) {
     return WaitUntil(
         [&] {
-            differences = Differences(ParseCapture(pane.capture()), DemoPicture(rows, false), rows);
+            differences =
+                Differences(ParseCapture(pane.capture()), DemoPicture(rows, false).data(), rows);
             return differences.empty();
         },
         3000);
@@ -90,6 +92,50 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Render,
                              return std::to_string(info.param.rows) + "Rows" +
                                     (std::string(info.param.term) == "linux" ? "BoldForBright"
                                                                              : "Bright16");
+                         });
+
+struct ScrollCase {
+    int rows;
+    const char* term;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+    *os << c.rows << " rows, TERM=" << c.term;
+}
+
+class ScrollRender : public testing::TestWithParam<ScrollCase> {};
+
+// The terminal's own scrolling, replayed from the screen's steps, leaves exactly the cells.
+TEST_P(ScrollRender, PaneEndsWithTheScreensCells) {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    const ScrollCase& c = GetParam();
+    const TempFolder folder;
+    const std::string ready = folder.path() + "/ready";
+    TmuxPane pane(std::string("scroll-") + c.term + std::to_string(c.rows), 80, c.rows,
+                  std::string("env TERM=") + c.term + " " + SCROLL_DEMO + " " +
+                      std::to_string(c.rows) + " " + ready);
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(ready).empty(); })) << "the demo did not start";
+    Screen screen;
+    ScrollScript(screen, c.rows, [] {});
+    std::string differences;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            differences = Differences(ParseCapture(pane.capture()), screen.cells(), c.rows);
+            return differences.empty();
+        },
+        3000))
+        << differences;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ScrollRender,
+                         testing::Values(ScrollCase{25, "xterm-256color"}, ScrollCase{25, "screen"},
+                                         ScrollCase{25, "linux"}, ScrollCase{50, "tmux-256color"}),
+                         [](const auto& info) {
+                             std::string name =
+                                 std::string(info.param.term) + std::to_string(info.param.rows);
+                             std::erase(name, '-');
+                             return name;
                          });
 
 TEST(Render, TooSmallATerminalShowsANoticeAndThePictureComesBack) {

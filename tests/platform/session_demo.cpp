@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string mode = argv[1];
     const std::string folder = argv[2];
-    TerminalSession session;
+    const TerminalCaps caps = readTerminalCaps();
+    TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
     ProgramEndHook marker([&] { std::ofstream(folder + "/hook") << "ran\n"; });
-    const ColourStyle style = colourStyleForTerm(std::getenv("TERM"));
-    TerminalConsole console(session, style);
+    TerminalConsole console(session);
     TerminalKeyboard keyboard(STDIN_FILENO);
 
     std::vector<Cell> cells(ScreenColumns * 25);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +52,15 @@ std::string Run(const std::vector<std::string>& args, int* status = nullptr, boo
 int PcColour(int ansi) {
     constexpr std::array<int, 8> order = {0, 4, 2, 6, 1, 5, 3, 7};
     return order[ansi & 7] | (ansi & 8);
+}
+
+// What a VT100 shows for a letter of its line-drawing set.
+char32_t LineDrawingGlyph(char32_t letter) {
+    constexpr std::string_view Letters = "`afgjklmnqtuvwxyz{}~0";
+    constexpr char32_t Glyphs[] = {U'◆', U'▒', U'°', U'±', U'┘', U'┐', U'┌', U'└', U'┼', U'─', U'├',
+                                   U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'£', U'·', U'█'};
+    const std::size_t at = letter < 0x80 ? Letters.find(static_cast<char>(letter)) : Letters.npos;
+    return at == Letters.npos ? letter : Glyphs[at];
 }
 
 } // namespace
@@ -138,9 +148,13 @@ PaneRows ParseCapture(const std::string& captured) {
             }
         }
     };
+    bool lineDrawing = false; // tmux marks cells of the line-drawing set with SO and SI
     while (i < captured.size()) {
         const auto c = static_cast<unsigned char>(captured[i]);
-        if (c == '\n') {
+        if (c == 0x0E || c == 0x0F) {
+            lineDrawing = c == 0x0E;
+            ++i;
+        } else if (c == '\n') {
             rows.emplace_back();
             ++i;
         } else if (c == 0x1B && i + 1 < captured.size() && captured[i + 1] == '[') {
@@ -162,7 +176,7 @@ PaneRows ParseCapture(const std::string& captured) {
                 cp = (cp << 6) | (static_cast<unsigned char>(captured[i + k]) & 0x3F);
             i += length;
             PaneCell cell;
-            cell.glyph = cp;
+            cell.glyph = lineDrawing ? LineDrawingGlyph(cp) : cp;
             if (fg >= 0 && bg >= 0) {
                 const int shown = PcColour(fg) | (bold && fg < 8 ? 8 : 0);
                 cell.attr = shown | PcColour(bg) << 4 | (blink ? 0x80 : 0);

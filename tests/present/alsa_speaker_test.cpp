@@ -114,7 +114,7 @@ TEST_F(AlsaSpeakerTest, PlaysTheCueAsSquareWavesOfExactLength) {
                   wavPath + "\" }\n");
     {
         std::unique_ptr<Speaker> alsa = openSpeaker(clock);
-        Context sounding{Platform{console, keys, clock, *alsa, activity, serial}};
+        Context sounding{Platform{console, keys, clock, *alsa, activity, serial, probes, programs}};
         Dah(sounding);
         RisingTones(sounding);
         EXPECT_EQ(clock.now(), 700) << "each sound takes its time on the clock";

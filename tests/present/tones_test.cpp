@@ -145,7 +145,7 @@ TEST_F(Title, QuietShowsTheCallSignAtOnceForThreeSeconds) {
 
 TEST_F(Title, KeyedCallSignShowsEachLetterAsItSounds) {
     WatchingSpeaker watching(speaker, console);
-    Context keyed{Platform{console, keys, clock, watching, activity, serial}};
+    Context keyed{Platform{console, keys, clock, watching, activity, serial, probes, programs}};
     RestoreTerminalWindow(keyed.screen);
     SetColours(keyed.screen, PcColour::LightMagenta, PcColour::Black);
 

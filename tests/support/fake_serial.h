@@ -49,8 +49,12 @@ public:
     // The last line settings given, if any.
     const std::optional<LineSettings>& settings() const { return settings_; }
 
-    // While absent, open() fails as for a missing device.
+    // While absent, open() fails as for a missing device, or for the reason given.
     void setPresent(bool present) { present_ = present; }
+    OpenFailure absentBecause{"/dev/ttyS0", 2 /* ENOENT */, 0, {}};
+    std::optional<OpenFailure> openFailure(int) const override {
+        return present_ ? std::nullopt : std::optional<OpenFailure>(absentBecause);
+    }
     bool isOpen() const { return io_ != nullptr; }
     int openedPort() const { return port_; }
     void pushLinkNotice(std::string text) { notices_.push_back(std::move(text)); }

@@ -4,8 +4,10 @@
 
 #include "fake_clock.h"
 #include "fake_keyboard.h"
+#include "fake_programs.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
+#include "fake_system_probes.h"
 #include "platform/program_end.h"
 #include "state/context.h"
 
@@ -24,7 +26,9 @@ public:
     static constexpr const char* ScreenAtExitFile = ".screen-at-exit";
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
+    void repaintAll() override { ++repaintRequests; }
     int presents = 0;
+    int repaintRequests = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
     // Every picture painted, in order.
@@ -71,9 +75,11 @@ protected:
     FakeConsole console;
     FakeSerial serial{clock};
     FakeActivity activity{clock, keys, serial};
+    FakeSystemProbes probes;
+    FakePrograms programs{clock};
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
-    Context ctx{Platform{console, keys, clock, speaker, activity, serial}};
+    Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes, programs}};
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();

@@ -1,0 +1,95 @@
+// Callsign lookups through samapi's socket as the terminal makes them (connect, check the
+// server's user, request, reply), median and 99th percentile in microseconds, beside the same
+// query made directly on the callbook file in this process.
+//
+//   bench_samapi_lookup [licences] [lookups]
+
+#include "samapi_rig.h"
+
+#include "platform/samapi_client.h"
+
+#include <sqlite3.h>
+
+namespace bench = vektnc::bench;
+
+namespace {
+
+namespace samapi = vektnc::samapi;
+
+void Report(const char* what, std::vector<double> micros) {
+    std::printf("%-36s median %6.1f us, p99 %6.1f us, max %7.1f us (%zu)\n", what,
+                bench::Median(micros), bench::Percentile(micros, 99),
+                *std::max_element(micros.begin(), micros.end()), micros.size());
+}
+
+template <typename Call>
+std::vector<double> Timed(const std::vector<std::string>& calls, Call call) {
+    std::vector<double> micros;
+    micros.reserve(calls.size());
+    for (const std::string& callsign : calls) {
+        const auto start = bench::Clock::now();
+        call(callsign);
+        micros.push_back(bench::Seconds(bench::Clock::now() - start) * 1e6);
+    }
+    return micros;
+}
+
+// The reference: the server's query on the same file, with no socket between.
+std::vector<double> DirectLookups(const std::string& db, const std::vector<std::string>& calls) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT callsign, class, last_name, first_name, middle_initial, street,"
+                       " city, state, zip, service FROM licence WHERE callsign = ?1",
+                       -1, &select, nullptr);
+    if (select == nullptr) bench::Fail("the callbook has no licence table");
+    auto micros = Timed(calls, [&](const std::string& callsign) {
+        sqlite3_bind_text(select, 1, callsign.c_str(), -1, SQLITE_STATIC);
+        while (sqlite3_step(select) == SQLITE_ROW) {}
+        sqlite3_reset(select);
+    });
+    sqlite3_finalize(select);
+    sqlite3_close(handle);
+    return micros;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t lookups = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 10000;
+    const bench::TempFolder folder;
+    const bench::UlsSet set = bench::MakeUlsSet(folder.path(), bench::LicenceCount(argc, argv));
+    const std::string db = folder.path() + "/callbook.db";
+    bench::ImportInto(folder.path(), db);
+
+    // Nine in ten lookups find a licence; the others ask for a callsign that is not there.
+    bench::Random random(7);
+    std::vector<std::string> calls;
+    for (std::size_t i = 0; i < lookups; ++i)
+        calls.push_back(random.chance(90)
+                            ? set.activeCallsigns[random.below(set.activeCallsigns.size())]
+                            : "ZZ" + std::to_string(random.below(10)) + "ZZZ");
+
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    constexpr int Multiplex = 201;
+    bench::Child server({bench::SamapiProgram(), "serve", "--db", db, "--mux", "201"}, "/",
+                        bench::EnvironmentWith({}), "/dev/null");
+    for (int i = 0; i < 500 && !samapi::installed(Multiplex); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!samapi::installed(Multiplex)) bench::Fail("samapi serve did not answer");
+
+    std::size_t found = 0;
+    const auto viaSocket = Timed(calls, [&](const std::string& callsign) {
+        const auto reply = samapi::lookup(Multiplex, samapi::makeRequest(callsign));
+        if (!reply) bench::Fail("no reply");
+        found += (*reply)[0] == samapi::Found;
+    });
+    const auto checks = Timed(calls, [&](const std::string&) { samapi::installed(Multiplex); });
+    const auto direct = DirectLookups(db, calls);
+    std::printf("%zu of %zu lookups found a licence\n", found, calls.size());
+    Report("lookup through the socket:", viaSocket);
+    Report("installation check:", checks);
+    Report("reference, direct query in-process:", direct);
+    return 0;
+}

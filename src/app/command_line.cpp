@@ -1,0 +1,40 @@
+#include "app/command_line.h"
+
+namespace vektnc {
+
+namespace {
+constexpr std::string_view Usage = "Usage: vektnc [/NOCQ | /CHECK | /VIEWID | /?]\n"
+                                   "       vektnc -h | --help | -V | --version\n";
+
+constexpr std::string_view Help =
+    "VEKTNC, a full-screen packet terminal for Kantronics KPC-2 and KPC-3 TNCs.\n"
+    "Run it in the station folder, which holds its settings, command lists and logs.\n"
+    "\n"
+    "  /NOCQ          no tones: no title Morse, alert tune or sign-off tones\n"
+    "  /CHECK         show the loading notices of VEKTNC.CFG and Autocmd.Tnc\n"
+    "  /VIEWID        list the stations of STATION.DAT and end\n"
+    "  /?             show the usage screen and end\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n"
+    "\n"
+    "COM port n (1 to 8) is the device named by VEKTNC_COMn, else /dev/ttyS(n-1).\n"
+    "Exit codes: 0 normal end, 1 after /VIEWID and /?, 2 a wrong option, 3 the COM port\n"
+    "could not be opened, 100 or 106 a settings file it cannot use, N an I/O error N.\n"
+    "See vektnc(1).\n";
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "-h" || argument == "--help")
+            return {CommandLine::Action::Help, std::string(Usage) + "\n" + std::string(Help)};
+        if (argument == "-V" || argument == "--version")
+            return {CommandLine::Action::Version, "vektnc v7.2a for Linux\n"};
+        if (argument.starts_with('-'))
+            return {CommandLine::Action::Refuse,
+                    "vektnc: unknown option '" + std::string(argument) + "'\n" +
+                        std::string(Usage) + "Try 'vektnc --help' for more.\n"};
+    }
+    return {};
+}
+
+} // namespace vektnc

@@ -1,0 +1,25 @@
+#pragma once
+// The Linux options around the DOS ones: -h/--help and -V/--version answer on standard output
+// and end at once; any other argument that starts with '-' is refused. Everything else (the
+// DOS options "/NOCQ", "/CHECK", "/VIEWID", "/?") is the terminal's.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vektnc {
+
+// Exit codes of vektnc besides 0, 1 (after "/VIEWID" and "/?"), the settings files' 100 and
+// 106, an I/O error's number and 128 + a signal's number.
+constexpr int UsageExitCode = 2;   // an option that is not one
+constexpr int ComPortExitCode = 3; // the COM port could not be opened
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Refuse };
+    Action action = Action::Run;
+    std::string text; // what to print: on standard output, or on standard error for Refuse
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+} // namespace vektnc

@@ -1,0 +1,108 @@
+#include "files/recorder_notice.h"
+#include "files/recorders_internal.h"
+#include "files/text_files.h"
+#include "picker/picker.h"
+#include "present/tones.h"
+#include "screen/line_input.h"
+#include "screen/popup.h"
+#include "screen/windows.h"
+#include "state/context.h"
+
+namespace vektnc {
+
+namespace {
+// The name in light magenta, then " (" mark ")" with the mark n (new), o (overwritten) or a
+// (appended).
+void showCaptureField(Context& ctx, char mark) {
+    Screen& screen = ctx.screen;
+    writeStatusField(screen, CaptureFieldColumn, CaptureFieldRow, [&] {
+        screen.textColor(PcColour::LightMagenta);
+        screen.write(fieldName(ctx.state.captureFileName.view()));
+        screen.textColor(PcColour::White);
+        screen.write(" (");
+        screen.textColor(PcColour::Yellow);
+        screen.write(static_cast<std::uint8_t>(mark));
+        screen.textColor(PcColour::White);
+        screen.write(")");
+    });
+}
+
+// An existing file: overwrite (Y or Enter) or append (N); the question cannot be declined.
+bool askOverwrite(Context& ctx, const std::string& name) {
+    Screen& screen = ctx.screen;
+    screen.clrScr();
+    screen.textColor(PcColour::LightGreen);
+    screen.write(name);
+    screen.textColor(PcColour::LightCyan);
+    screen.write(" Exists! Overwrite? ");
+    screen.textColor(PcColour::LightGreen);
+    screen.write("[");
+    screen.textColor(PcColour::LightBlue);
+    screen.write("Y");
+    screen.textColor(PcColour::LightGreen);
+    screen.write("]");
+    screen.textColor(PcColour::LightBlue);
+    screen.gotoXY(screen.whereX() - 2, screen.whereY());
+    const std::uint8_t answer = ReadChoiceKey(ctx.keys, "\rYN");
+    screen.write(answer);
+    screen.writeLn();
+    screen.writeLn();
+    return answer != 'N';
+}
+
+void startCapture(Context& ctx) {
+    Screen& screen = ctx.screen;
+    TerminalState& state = ctx.state;
+    const int x = screen.whereX(), y = screen.whereY();
+    OpenPopup(screen, 35, 10, 72, 12, PopupFrameAttr, 2);
+    screen.textColor(PcColour::LightCyan);
+    screen.write(" Receive Filename : ");
+    screen.textColor(PcColour::LightBlue);
+    const std::string name = UpperCase(readLine(screen, ctx.keys));
+    if (name.empty()) {
+        ClosePopup(screen);
+        screen.gotoXY(x, y);
+        return;
+    }
+    char mark = 'n';
+    OutputFile::Mode mode = OutputFile::Mode::Create;
+    if (fileExists(name)) {
+        const bool overwrite = askOverwrite(ctx, name);
+        mark = overwrite ? 'o' : 'a';
+        if (!overwrite) mode = OutputFile::Mode::Append;
+    }
+    ClosePopup(screen);
+    screen.gotoXY(x, y);
+    state.captureFileName = name;
+    state.captureFile = OutputFile::open(name, mode);
+    if (!state.captureFile.isOpen()) {
+        recorderFailureNotice(ctx, "Capture file " + name, state.captureFile.error(),
+                              "capture not opened");
+        return;
+    }
+    state.captureOn = true;
+    showCaptureField(ctx, mark);
+}
+
+void stopCapture(Context& ctx) {
+    TerminalState& state = ctx.state;
+    const bool closed = state.captureFile.close();
+    state.captureOn = false;
+    RisingTones(ctx);
+    eraseField(ctx, CaptureFieldColumn, CaptureFieldRow, RecorderFieldWidth);
+    if (!closed) {
+        recorderFailureNotice(ctx, "Capture file " + state.captureFileName.str(),
+                              state.captureFile.error(), "its last lines are lost");
+    }
+}
+} // namespace
+
+void ToggleCapture(Context& ctx) {
+    if (ctx.state.captureOn) {
+        stopCapture(ctx);
+    } else {
+        startCapture(ctx);
+    }
+}
+
+} // namespace vektnc

@@ -1,0 +1,42 @@
+#pragma once
+// What the log and the capture file share: writing a line through to the disk, their status
+// fields and the one way a failing file is handled.
+
+#include "platform/files.h"
+
+#include <string>
+#include <string_view>
+
+namespace vektnc {
+
+class Context;
+struct TerminalState;
+
+constexpr int LogFieldRow = 3, LogFieldColumn = 1;
+constexpr int CaptureFieldRow = 3, CaptureFieldColumn = 39;
+constexpr int RecorderFieldWidth = 16;
+
+// One of the two recorder files with its flag, its status field and how its notices name it.
+struct RecorderFile {
+    OutputFile& file;
+    bool& on;
+    int fieldColumn, fieldRow;
+    std::string title;     // "Log file", "Capture file NAME"
+    std::string_view noun; // "log", "capture"
+};
+
+RecorderFile logRecorder(TerminalState& state);
+RecorderFile captureRecorder(TerminalState& state);
+
+// Every line goes to the disk at once, so that what was recorded survives a later failure.
+bool writeThrough(OutputFile& file, std::string_view bytes);
+void eraseField(Context& ctx, int column, int row, int width);
+
+// A recorder's file that cannot be written is closed as it stands, with what reached it
+// before, and the recorder is off; the terminal goes on.
+void recorderFailed(Context& ctx, const RecorderFile& recorder);
+
+// A line sent from a text file, with CR LF, to the log and the capture file that are open.
+void recordSentLine(Context& ctx, std::string_view line);
+
+} // namespace vektnc

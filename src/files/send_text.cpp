@@ -1,0 +1,107 @@
+#include "files/recorder_notice.h"
+#include "files/recorders_internal.h"
+#include "files/text_files.h"
+#include "picker/picker.h"
+#include "present/tones.h"
+#include "screen/line_input.h"
+#include "screen/popup.h"
+#include "screen/windows.h"
+#include "state/context.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vektnc {
+
+namespace {
+constexpr int TxFieldRow = 3, TxFieldColumn = 22, TxFieldWidth = 12;
+constexpr std::size_t SentLineMax = 80;
+
+void putCursor(Screen& screen, int x, int y) {
+    RestoreTerminalWindow(screen);
+    screen.gotoXY(x, y);
+}
+
+// At the top of the terminal window, where the send stands when the file fails it.
+void notOpened(Screen& screen, const std::string& name, int error) {
+    screen.textColor(PcColour::LightRed);
+    screen.write("*** ");
+    screen.textColor(PcColour::LightMagenta);
+    screen.write(name);
+    screen.textColor(PcColour::LightCyan);
+    if (error == ENOENT) {
+        screen.writeLn(" Was not found!");
+    } else {
+        screen.writeLn(std::string(" Cannot be read: ") + std::strerror(error));
+    }
+}
+
+bool askDisplay(Context& ctx) {
+    Screen& screen = ctx.screen;
+    OpenPopup(screen, 5, 6, 33, 8, PopupFrameAttr, 2);
+    screen.clrScr();
+    screen.textColor(PcColour::LightCyan);
+    screen.write(" Display to Screen? ");
+    writeYesNoChoice(screen, "] ");
+    screen.textColor(PcColour::LightBlue);
+    const std::uint8_t answer = ReadChoiceKey(ctx.keys, "YN");
+    screen.write(answer);
+    screen.writeLn();
+    ClosePopup(screen);
+    return answer == 'Y';
+}
+} // namespace
+
+void SendTextFile(Context& ctx) {
+    Screen& screen = ctx.screen;
+    const int x = screen.whereX(), y = screen.whereY();
+    screen.setWindow(1, 1, ScreenColumns, 24);
+    SetPickerLayout(ctx.pickerLayout, 5, 15, 10, 3, 112, 31, 1);
+    const PickResult picked = PickFile(ctx, "Please select a textfile to send.", "*.*", 0);
+    if (picked.name.empty()) {
+        putCursor(screen, x, y);
+        reportPickFailure(ctx, picked);
+        return;
+    }
+    const std::string shownName = UpperCase(picked.name);
+    RestoreTerminalWindow(screen);
+    // The picked file itself, even where another differs from its name in case only.
+    int openError = 0;
+    std::optional<DosTextReader> file =
+        DosTextReader::open(picked.name, DosTextReader::ReadErrors::EndTheFile, &openError);
+    if (!file) {
+        notOpened(screen, shownName, openError);
+        putCursor(screen, x, y);
+        return;
+    }
+    // What is sent is the file as it stands now, even when it is the log or the capture file
+    // that the lines sent are also written to.
+    file->endAtCurrentSize();
+    const bool display = askDisplay(ctx);
+    writeStatusField(screen, TxFieldColumn, TxFieldRow, [&] {
+        screen.textColor(PcColour::LightMagenta);
+        screen.write(fieldName(shownName, TxFieldWidth));
+    });
+    putCursor(screen, x, y);
+
+    const std::uint8_t port = ctx.port();
+    while (!file->atEnd()) {
+        const std::string line = file->readLine(SentLineMax);
+        ctx.com.ComWriteLine(port, line);
+        if (display) screen.writeLn(line);
+        recordSentLine(ctx, line);
+    }
+    ctx.com.ComWriteChar(port, 13);
+    const int readError = file->error();
+    file.reset();
+    // The cursor stays after the text shown (the status field keeps it), so that what comes
+    // next does not write over that text.
+    eraseField(ctx, TxFieldColumn, TxFieldRow, TxFieldWidth);
+    if (readError != 0) {
+        recorderFailureNotice(ctx, "Text file " + shownName, readError, "the rest is not sent");
+        return;
+    }
+    RisingTones(ctx);
+}
+
+} // namespace vektnc

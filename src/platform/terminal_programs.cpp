@@ -1,0 +1,115 @@
+#include "platform/terminal_programs.h"
+
+#include "platform/spawn_setup.h"
+#include "platform/terminal_console.h"
+#include "platform/write_all.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vektnc {
+
+namespace {
+std::string joined(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+bool isProgram(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+// In one directory: the exact spelling, else the first name that matches without case.
+std::string findInDirectory(const std::string& dir, const std::string& name) {
+    if (const std::string exact = joined(dir, name); isProgram(exact)) return exact;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(dir.c_str()), closedir);
+    if (!listing) return {};
+    while (const dirent* entry = readdir(listing.get())) {
+        if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+        const std::string path = joined(dir, entry->d_name);
+        if (isProgram(path)) return path;
+    }
+    return {};
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+} // namespace
+
+std::string findOnPath(std::string_view name, std::string_view path) {
+    const std::string wanted(name);
+    if (wanted.empty()) return {};
+    if (wanted.find('/') != std::string::npos) return wanted;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = path.find(':', from);
+        const std::string_view entry = path.substr(from, end == path.npos ? path.npos : end - from);
+        // An empty entry is the current directory.
+        const std::string dir = entry.empty() ? std::string(".") : std::string(entry);
+        if (std::string found = findInDirectory(dir, wanted); !found.empty()) return found;
+        if (end == std::string_view::npos) return {};
+        from = end + 1;
+    }
+}
+
+TerminalPrograms::TerminalPrograms(TerminalConsole& console, int outputFd)
+    : console_(console), outputFd_(outputFd) {}
+
+std::string TerminalPrograms::commandInterpreter() {
+    for (const char* variable : {"COMSPEC", "SHELL"}) {
+        if (std::string value = environmentValue(variable); !value.empty()) return value;
+    }
+    return "/bin/sh";
+}
+
+std::string TerminalPrograms::findProgram(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    return findOnPath(name, path != nullptr ? path : "/usr/bin:/bin");
+}
+
+int TerminalPrograms::runOnTerminal(const std::vector<std::string>& arguments,
+                                    std::string_view banner) {
+    if (arguments.empty() || arguments.front().empty()) return ENOENT;
+    SpawnSetup setup;
+    // The program gets every signal's default action and none blocked, whatever this one has
+    // set aside for itself (the session ignores Ctrl-C meanwhile).
+    sigset_t all, none;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::vector<char*> argv;
+    for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    console_.suspend();
+    writeAll(outputFd_, banner);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+    if (spawned == 0) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    console_.resume();
+    return spawned;
+}
+
+} // namespace vektnc

@@ -1,0 +1,158 @@
+#include "stations/remote_mode.h"
+
+#include "platform/keys.h"
+#include "screen/windows.h"
+#include "state/context.h"
+#include "stations/connection_reports.h"
+#include "stations/signalling.h"
+
+#include <array>
+#include <string>
+
+namespace vektnc {
+
+namespace {
+constexpr char CarriageReturn = '\r';
+
+// Every line that remote mode sends ends in a lone CR: `lines` are sent in order, each
+// followed by CR, and an empty one is a CR alone.
+void sendLines(Context& ctx, std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) {
+        ctx.com.ComWriteString(ctx.port(), line);
+        ctx.com.ComWriteChar(ctx.port(), CarriageReturn);
+    }
+}
+
+void showLines(Context& ctx, std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) ctx.screen.writeLn(line);
+}
+
+std::string greeting(const Context& ctx) {
+    return "Hello " + ctx.state.stationName.str() + ", Welcome to the VEKTNC Remote Mode";
+}
+
+void greet(Context& ctx) {
+    ctx.screen.textColor(PcColour::Yellow);
+    const std::string text = greeting(ctx);
+    sendLines(ctx, {text});
+    ctx.screen.writeLn(text);
+}
+
+constexpr std::array<std::string_view, 4> CommandLines{
+    "   /HELP                This Help Screen",
+    "   /INFO                Station Information",
+    "   /VER                 Information about this version of VEKTNC",
+    "   /PAGE                Page the system operator.",
+};
+
+void answerHelp(Context& ctx) {
+    const std::string hello = "Hello " + ctx.state.stationName.str() + ",";
+    const std::initializer_list<std::string_view> lines{hello,
+                                                        "",
+                                                        "Your commands available . . .",
+                                                        "",
+                                                        CommandLines[0],
+                                                        CommandLines[1],
+                                                        CommandLines[2],
+                                                        CommandLines[3],
+                                                        ""};
+    sendLines(ctx, lines);
+    showLines(ctx, lines);
+}
+
+void answerInfo(Context& ctx) {
+    const std::initializer_list<std::string_view> lines{
+        "Information", "===========", "This station is using the KORVAN TNC Packet Terminal", ""};
+    sendLines(ctx, lines);
+    showLines(ctx, lines);
+}
+
+void answerVersion(Context& ctx) {
+    const std::string station = ctx.config.OwnCallsign.str() +
+                                " Station Using The KORVAN TNC Packet Terminal " +
+                                ctx.state.versionText.str();
+    const std::string compiled = "Compiled on " + ctx.state.buildDateText.str();
+    const std::initializer_list<std::string_view> lines{
+        "Verson Information", "==================", "", station, compiled, ""};
+    sendLines(ctx, lines);
+    showLines(ctx, lines);
+}
+
+void enterRemoteMode(Context& ctx) {
+    ctx.com.ComWriteChar(ctx.port(), 3); // Ctrl-C: the TNC to command mode
+    ctx.com.ComWriteChar(ctx.port(), CarriageReturn);
+    sendLines(ctx, {"MONITOR OFF", "USERS 1", "RING OFF"});
+    Screen& screen = ctx.screen;
+    screen.textColor(PcColour::LightRed);
+    screen.clrScr();
+    if (ctx.state.connected) {
+        sendLines(ctx, {"CONV"});
+        screen.writeLn(" Already Connected!");
+        greet(ctx);
+    } else {
+        screen.writeLn(" Waiting . . . ");
+    }
+    screen.textColor(PcColour::LightGreen);
+}
+
+// One pass's key: read and dropped; true for Esc. An extended key is read whole, so that its
+// scan code cannot pass for Esc.
+bool takeKey(Context& ctx) {
+    TerminalState& state = ctx.state;
+    if (!ctx.keyPressed()) return false;
+    state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
+    const std::uint8_t key = ctx.ReadKey();
+    state.lastKey = key == Key::Extended ? ctx.ReadKey() : key;
+    ctx.screen.textColor(PcColour::LightGreen);
+    return key == Key::Esc;
+}
+
+// One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
+// gathered into the line; false when none was waiting.
+bool takeReceivedByte(Context& ctx) {
+    const std::uint8_t byte = ctx.com.ComReadChar(ctx.port());
+    if (byte == 0) return false;
+    TerminalState& state = ctx.state;
+    state.lastReceivedByte = byte;
+    ctx.screen.write(byte);
+    state.receivedLine.push_back(static_cast<char>(byte));
+    if (byte == CarriageReturn) {
+        scanRemoteLine(ctx, state.receivedLine);
+        state.receivedLine.clear();
+    }
+    return true;
+}
+} // namespace
+
+void scanRemoteLine(Context& ctx, std::string_view line) {
+    forEachReportWindow(line, [&](std::string_view window) {
+        if (window.starts_with(ConnectReport)) {
+            noteConnectReport(ctx, window);
+            greet(ctx);
+            ctx.screen.textColor(PcColour::LightGreen);
+        }
+        if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);
+        if (window.starts_with("/HELP")) answerHelp(ctx);
+        if (window.starts_with("/INFO")) answerInfo(ctx);
+        if (window.starts_with("/VER")) answerVersion(ctx);
+        if (window.starts_with("/PAGE")) PageAlert(ctx);
+    });
+}
+
+void RemoteMode(Context& ctx, const LoopWork& loop) {
+    enterRemoteMode(ctx);
+    for (;;) {
+        loop.periodic();
+        const bool esc = takeKey(ctx);
+        const bool received = takeReceivedByte(ctx);
+        if (esc) break;
+        if (received) {
+            ctx.presentIfDue();
+        } else if (!ctx.keyPressed()) {
+            loop.waitForWork();
+        }
+    }
+    ctx.com.ComWriteChar(ctx.port(), CarriageReturn);
+}
+
+} // namespace vektnc

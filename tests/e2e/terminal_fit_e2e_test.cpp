@@ -1,0 +1,227 @@
+// The real vektnc as a Linux program: its command line, the reasons a COM port does not open,
+// line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
+
+#include "station.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vektnc {
+
+namespace {
+
+struct Ran {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// vektnc with arguments in `folder`, its output and errors in pipes, no terminal anywhere.
+Ran RunVektnc(const std::vector<std::string>& args, const std::string& folder) {
+    Ran ran;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return ran;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::string> all{VEKTNC_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, n);
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) ran.err.append(buffer, n);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        ran.exitCode = WEXITSTATUS(status);
+    return ran;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerAtOnceOthersAreRefused) {
+    const TempFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;
+        const char* err;
+    };
+    for (const Case& c : {
+             Case{{"-h"}, 0, "Usage: vektnc [/NOCQ | /CHECK | /VIEWID | /?]\n", ""},
+             Case{{"--help"}, 0, "Usage: vektnc", ""},
+             Case{{"/nocq", "--help"}, 0, "Usage: vektnc", ""},
+             Case{{"-V"}, 0, "vektnc v7.2a for Linux\n", ""},
+             Case{{"--version"}, 0, "vektnc v7.2a for Linux\n", ""},
+             Case{{"-x"}, 2, "", "vektnc: unknown option '-x'\nUsage: vektnc"},
+             Case{{"--nocq"}, 2, "", "vektnc: unknown option '--nocq'\n"},
+         }) {
+        SCOPED_TRACE(c.args[0]);
+        const Ran ran = RunVektnc(c.args, folder.path());
+        EXPECT_EQ(ran.exitCode, c.exitCode);
+        EXPECT_TRUE(ran.out.starts_with(c.out)) << ran.out;
+        EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
+    }
+    EXPECT_NE(RunVektnc({"--help"}, folder.path()).out.find("vektnc(1)"), std::string::npos);
+    // Nothing was touched: no settings, no log, no notice; and without an option, no terminal
+    // is no start either.
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    const Ran plain = RunVektnc({}, folder.path());
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.err.find("run it in a terminal"), std::string::npos);
+}
+
+class TerminalFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+// A pseudo-terminal of the test's own, standing in for a serial device.
+class SpareLine {
+public:
+    SpareLine() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master_);
+        unlockpt(master_);
+        path_ = ptsname(master_);
+    }
+    ~SpareLine() {
+        if (held_ >= 0) close(held_);
+        close(master_);
+    }
+    const std::string& path() const { return path_; }
+    // Holds the lock a serial program takes on it.
+    bool lock() {
+        held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        return held_ >= 0 && flock(held_, LOCK_EX | LOCK_NB) == 0;
+    }
+
+private:
+    int master_ = -1, held_ = -1;
+    std::string path_;
+};
+
+// Past the build-age notice to the failure screen, which ends the program with code 3.
+void ExpectFailureScreen(Station& station, const std::string& reason, const std::string& fix) {
+    ASSERT_TRUE(station.waitForText("Press ENTER to continue")) << station.screen();
+    station.keys({"Enter"});
+    ASSERT_TRUE(station.waitForText("EXIT=3")) << station.screen();
+    EXPECT_TRUE(station.waitForText("Cannot open COM port : 1"));
+    EXPECT_TRUE(station.waitForText("That utilize COM 1 and make sure that the TNC is connected."));
+    EXPECT_TRUE(station.waitForText(reason)) << station.screen();
+    EXPECT_TRUE(station.waitForText(fix)) << station.screen();
+}
+
+TEST_F(TerminalFit, AbsentDeviceNamesItAndAsksForTheAdapter) {
+    Station station("absent");
+    station.writeStandardFiles();
+    const std::string device = station.dir() + "/no-such-device";
+    station.startTerminal("", device);
+    ExpectFailureScreen(station, "Device " + device + ": no such device.",
+                        "Is the adapter plugged in? VEKTNC_COM1 names the TNC's serial device.");
+}
+
+TEST_F(TerminalFit, DeniedDeviceAsksToJoinDialout) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to run vektnc under another user id";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+    SpareLine line;
+    ASSERT_EQ(chmod(line.path().c_str(), 0600), 0); // the owner's alone, and that is root
+    Station station("denied");
+    station.writeStandardFiles();
+    chmod(station.dir().c_str(), 0777);
+    station.startTerminal("", line.path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    ExpectFailureScreen(station, "Device " + line.path() + ": no permission to use it.",
+                        "Join the group dialout (sudo adduser $USER dialout), then log in again.");
+}
+
+TEST_F(TerminalFit, BusyDeviceNamesTheProcessThatHoldsIt) {
+    SpareLine line;
+    ASSERT_TRUE(line.lock());
+    Station station("busy");
+    station.writeStandardFiles();
+    station.startTerminal("", line.path());
+    ExpectFailureScreen(station,
+                        "Device " + line.path() + ": in use by process " +
+                            std::to_string(getpid()) + " (e2e_tests).",
+                        "End the program that uses it, or name another device in VEKTNC_COM1.");
+}
+
+// In the C locale GNU screen would show UTF-8 frames as fragments: they come in the
+// terminal's line-drawing set, which tmux shows as whole lines.
+TEST_F(TerminalFit, CLocaleOnScreenDrawsWholeFrames) {
+    Station station("clocale");
+    station.writeStandardFiles();
+    station.startTnc();
+    station.startTerminal("/nocq", "", "LANG=C LC_ALL=C TERM=screen");
+    ASSERT_TRUE(station.waitForText("Press ENTER to continue")) << station.screen();
+    station.keys({"Enter"});
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 10000));
+    station.keys({"M-x"});
+    ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
+    std::string screen = station.screen();
+    // The frame is single lines (the VT100 set has no double ones), whole from corner to
+    // corner: ┌ 19 × ─ ┐ above the prompt row, │ beside it.
+    EXPECT_NE(screen.find("\xda" + std::string(19, '\xc4') + "\xbf"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\xb3"), std::string::npos) << screen;
+    station.keys({"n"});
+}
+
+TEST_F(TerminalFit, CtrlRRemovesTextWrittenBehindTheProgramsBack) {
+    Station station("ctrlr");
+    station.writeStandardFiles();
+    station.startTnc();
+    station.startTerminal("/nocq");
+    ASSERT_TRUE(station.waitForText("Press ENTER to continue")) << station.screen();
+    station.keys({"Enter"});
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 10000));
+    // What a kernel message on the console does: text straight onto the terminal.
+    {
+        const std::string tty = station.paneFormat("#{pane_tty}");
+        const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY);
+        ASSERT_GE(fd, 0) << tty;
+        const std::string message = "\x1b[12;10HKERNEL MESSAGE OVER THE SCREEN";
+        ASSERT_EQ(write(fd, message.data(), message.size()), static_cast<ssize_t>(message.size()));
+        close(fd);
+    }
+    ASSERT_TRUE(station.waitForText("KERNEL MESSAGE")) << station.screen();
+    station.keys({"C-l"});
+    EXPECT_TRUE(WaitUntil(
+        [&] { return station.screen().find("KERNEL MESSAGE") == std::string::npos; }, 3000))
+        << station.screen();
+    {
+        const std::string tty = station.paneFormat("#{pane_tty}");
+        const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY);
+        const std::string message = "\x1b[2;10HSECOND MESSAGE";
+        ASSERT_EQ(write(fd, message.data(), message.size()), static_cast<ssize_t>(message.size()));
+        close(fd);
+    }
+    ASSERT_TRUE(station.waitForText("SECOND MESSAGE")) << station.screen();
+    station.keys({"C-r"});
+    EXPECT_TRUE(WaitUntil(
+        [&] { return station.screen().find("SECOND MESSAGE") == std::string::npos; }, 3000))
+        << station.screen();
+    EXPECT_EQ(station.row(1).substr(0, 12), "ALT-X = Exit");
+}
+
+} // namespace
+
+} // namespace vektnc

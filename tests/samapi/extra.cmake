@@ -1,0 +1,7 @@
+# The server's parts are tested in-process; the program itself is started by the tests of the
+# socket.
+if(TARGET samapi_tests)
+  target_link_libraries(samapi_tests PRIVATE samapi_parts)
+  target_compile_definitions(samapi_tests PRIVATE SAMAPI_PROGRAM="$<TARGET_FILE:samapi>")
+  add_dependencies(samapi_tests samapi)
+endif()

@@ -1,0 +1,269 @@
+// samapi serve as the terminal meets it: over its socket, through the terminal's client.
+#include "platform/samapi_client.h"
+#include "uls_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace samapi_test;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The server program, started with the test's environment; its messages go to `errors`.
+class Server {
+public:
+    Server(std::vector<std::string> args, const std::string& errors) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        args.insert(args.begin(), SAMAPI_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, SAMAPI_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Server() {
+        if (pid_ > 0) end(SIGKILL);
+    }
+    // The exit status after the signal.
+    int end(int signal = SIGTERM) {
+        kill(pid_, signal);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+    // The exit code of a server that ends by itself.
+    int exitCode() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+namespace samapi = vektnc::samapi;
+
+bool InstalledSoon(int multiplex) {
+    for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(5ms))
+        if (samapi::installed(multiplex)) return true;
+    return false;
+}
+
+// A runtime directory of the test's own, with a callbook in it.
+struct Runtime : ::testing::Test {
+    Runtime() {
+        setenv("XDG_RUNTIME_DIR", temp.path().c_str(), 1);
+        UlsFolder uls(
+            temp, "uls", Lines({Hd("1001", "K1ABC", "A")}), Lines({Am("1001", "K1ABC", "E")}),
+            Lines({En("1001", "K1ABC",
+                      {"L", "", "JOHN", "", "SMITH", "12 MAIN ST", "ANYTOWN", "CT", "06111"})}));
+        if (!Import({uls.path}, db).ok) std::abort();
+    }
+    ~Runtime() { unsetenv("SAMAPI"); }
+    TempDir temp;
+    std::string db = temp.file("callbook.db");
+    std::string errors = temp.file("errors");
+};
+
+TEST_F(Runtime, AnswersBothCallsOnTheSocketOfTheSamapiVariablesNumber) {
+    setenv("SAMAPI", "$C8", 1);
+    Server server({"serve", "--db", db}, errors);
+    const int multiplex = samapi::multiplexNumber(std::getenv("SAMAPI"));
+    ASSERT_TRUE(InstalledSoon(multiplex)) << ReadFile(errors);
+    EXPECT_FALSE(samapi::installed(samapi::DefaultMultiplex));
+
+    struct stat info {};
+    ASSERT_EQ(stat(temp.file("samapi-200.sock").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const auto found = samapi::lookup(200, samapi::makeRequest("k1abc"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ((*found)[0], samapi::Found);
+    EXPECT_EQ(samapi::getText(*found, samapi::CallsignSlot), "K1ABC");
+    EXPECT_EQ(samapi::getText(*found, samapi::LastNameSlot), "SMITH");
+    const auto missing = samapi::lookup(200, samapi::makeRequest("N0NE"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(*missing, samapi::statusReply(samapi::NotFound));
+    // Lookups in quick succession, each on a connection of its own, more than the server keeps
+    // open at once: every one is answered.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(samapi::lookup(200, samapi::makeRequest("K1ABC"))) << "lookup " << i;
+
+    EXPECT_EQ(server.end(), 0);
+    EXPECT_FALSE(fs::exists(temp.file("samapi-200.sock")));
+}
+
+sockaddr_un AddressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+}
+
+// A raw connection to the server, for what the client never sends.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address = AddressOf(path);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval limit{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~RawConnection() { close(fd_); }
+    bool connected() const { return connected_; }
+    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Up to `size` bytes, fewer when the server closes the connection first.
+    std::string receive(std::size_t size) {
+        std::string bytes(size, '\0');
+        std::size_t got = 0;
+        for (ssize_t n; got < size && (n = recv(fd_, &bytes[got], size - got, 0)) > 0;)
+            got += static_cast<std::size_t>(n);
+        bytes.resize(got);
+        return bytes;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST_F(Runtime, TakesSeveralCallsOnOneConnectionAndEndsItOnAnUnknownOne) {
+    Server server({"serve", "--db", db, "--mux", "77"}, errors);
+    ASSERT_TRUE(InstalledSoon(77)) << ReadFile(errors);
+    RawConnection connection(temp.file("samapi-77.sock"));
+    ASSERT_TRUE(connection.connected());
+    const samapi::Request request = samapi::makeRequest("K1ABC");
+    const std::string lookup = std::string(1, '\1') + std::string(request.begin(), request.end());
+    // Sent in pieces that do not follow the calls' bounds.
+    const std::string calls = std::string(1, '\0') + lookup + lookup + std::string(1, '\0');
+    connection.send(calls.substr(0, 5));
+    std::this_thread::sleep_for(10ms);
+    connection.send(calls.substr(5));
+    const std::string answers = connection.receive(1 + 164 + 164 + 1);
+    ASSERT_EQ(answers.size(), 330u);
+    EXPECT_EQ(answers[0], 1);
+    EXPECT_EQ(answers[1], 0);
+    EXPECT_EQ(answers.substr(1, 164), answers.substr(165, 164));
+    EXPECT_EQ(answers[329], 1);
+    connection.send("\x07");
+    EXPECT_EQ(connection.receive(1), "") << "the connection is closed";
+    EXPECT_TRUE(samapi::installed(77)) << "the server goes on";
+}
+
+TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImported) {
+    const std::string later = temp.file("later/callbook.db");
+    Server server({"serve", "--db", later, "--mux", "78"}, errors);
+    ASSERT_TRUE(InstalledSoon(78)) << ReadFile(errors);
+    const auto before = samapi::lookup(78, samapi::makeRequest("K1ABC"));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(*before, samapi::statusReply(samapi::DatabaseUnavailable));
+    EXPECT_NE(ReadFile(errors).find(later), std::string::npos);
+    fs::create_directories(temp.path() / "later");
+    fs::copy_file(db, later);
+    const auto after = samapi::lookup(78, samapi::makeRequest("K1ABC"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)[0], samapi::Found);
+}
+
+TEST_F(Runtime, ASecondServerOnTheSameNumberRefusesAndAStaleSocketIsTakenOver) {
+    Server first({"serve", "--db", db, "--mux", "79"}, errors);
+    ASSERT_TRUE(InstalledSoon(79)) << ReadFile(errors);
+    Server second({"serve", "--db", db, "--mux", "79"}, errors);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(ReadFile(errors).find("another server answers"), std::string::npos);
+    EXPECT_TRUE(samapi::installed(79));
+    first.end(SIGKILL); // leaves its socket file behind
+    ASSERT_TRUE(fs::exists(temp.file("samapi-79.sock")));
+    EXPECT_FALSE(samapi::installed(79));
+    Server third({"serve", "--db", db, "--mux", "79"}, errors);
+    EXPECT_TRUE(InstalledSoon(79)) << ReadFile(errors);
+}
+
+// A socket at the multiplex number's name that takes connections and never answers.
+class SilentListener {
+public:
+    explicit SilentListener(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address = AddressOf(path);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 4);
+    }
+    ~SilentListener() { close(fd_); }
+
+private:
+    int fd_;
+};
+
+TEST_F(Runtime, TheClientGivesUpOnASocketThatNeverAnswers) {
+    SilentListener silent(temp.file("samapi-90.sock"));
+    auto start = Clock::now();
+    EXPECT_FALSE(samapi::installed(90, 60ms));
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, 60ms);
+    EXPECT_LT(took, 1s);
+    start = Clock::now();
+    EXPECT_FALSE(samapi::lookup(90, samapi::makeRequest("K1ABC"), 60ms));
+    took = Clock::now() - start;
+    EXPECT_GE(took, 60ms);
+    EXPECT_LT(took, 1s);
+    // No socket at all is known at once.
+    start = Clock::now();
+    EXPECT_FALSE(samapi::installed(91));
+    EXPECT_LT(Clock::now() - start, 50ms);
+}
+
+// An answering stand-in run as the user `uid`: it answers every installation check.
+pid_t StandInAs(uid_t uid, const std::string& path) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (setgid(uid) != 0 || setuid(uid) != 0) _exit(1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = AddressOf(path);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(1);
+    chmod(path.c_str(), 0666);
+    listen(fd, 4);
+    for (;;) {
+        const int client = accept(fd, nullptr, nullptr);
+        char call = 0;
+        if (recv(client, &call, 1, 0) == 1) send(client, "\1", 1, MSG_NOSIGNAL);
+        close(client);
+    }
+}
+
+TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a stand-in as another user";
+    fs::permissions(temp.path(), fs::perms::all); // so that the other user may make its socket
+    for (const auto& [uid, believed] : {std::pair{uid_t{65534}, false}, {geteuid(), true}}) {
+        fs::remove(temp.file("samapi-92.sock"));
+        const pid_t standIn = StandInAs(uid, temp.file("samapi-92.sock"));
+        // Listening: a plain connection gets through.
+        for (int i = 0; i < 1000 && !RawConnection(temp.file("samapi-92.sock")).connected(); ++i)
+            std::this_thread::sleep_for(2ms);
+        EXPECT_EQ(samapi::installed(92), believed) << "server of user " << uid;
+        kill(standIn, SIGKILL);
+        waitpid(standIn, nullptr, 0);
+    }
+}
+
+} // namespace

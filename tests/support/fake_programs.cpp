@@ -1,0 +1,25 @@
+#include "fake_programs.h"
+
+#include <strings.h>
+
+namespace vektnc {
+
+std::string FakePrograms::findProgram(std::string_view name) {
+    const std::string wanted(name);
+    if (wanted.find('/') != std::string::npos) return wanted;
+    for (const auto& [installed, path] : installed_) {
+        if (strcasecmp(installed.c_str(), wanted.c_str()) == 0) return path;
+    }
+    return {};
+}
+
+int FakePrograms::runOnTerminal(const std::vector<std::string>& arguments,
+                                std::string_view banner) {
+    runs_.push_back({arguments, std::string(banner)});
+    if (startError != 0) return startError;
+    if (during) during();
+    clock_.advance(runMs);
+    return 0;
+}
+
+} // namespace vektnc

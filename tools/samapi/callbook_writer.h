@@ -1,0 +1,40 @@
+#pragma once
+// Builds a new callbook in a temporary file beside the old one and puts it in the old one's place
+// only when it is complete: an import that fails on the way leaves the old callbook as it was.
+
+#include "callbook.h"
+#include "sqlite.h"
+
+#include <memory>
+#include <string>
+
+namespace vektnc::samapi {
+
+class CallbookWriter {
+public:
+    // Creates the folder when needed and starts the new file; nothing, with the reason in
+    // `error`, when that fails.
+    static std::unique_ptr<CallbookWriter> begin(const std::string& path, std::string& error);
+    // Removes the temporary file unless finish() succeeded.
+    ~CallbookWriter();
+    CallbookWriter(const CallbookWriter&) = delete;
+    CallbookWriter& operator=(const CallbookWriter&) = delete;
+
+    // Records must have distinct callsigns (finish() fails otherwise).
+    bool add(const CallbookRecord& record, std::string& error);
+    // Indexes and commits the new file, writes it to the disk and renames it over the old one.
+    bool finish(std::string& error);
+
+private:
+    CallbookWriter(std::string path, std::string temporary)
+        : path_(std::move(path)), temporary_(std::move(temporary)) {}
+    bool start(std::string& error);
+
+    std::string path_;
+    std::string temporary_;
+    Database db_;
+    Statement insert_;
+    bool finished_ = false;
+};
+
+} // namespace vektnc::samapi

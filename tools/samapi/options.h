@@ -1,0 +1,28 @@
+#pragma once
+// The server's command line and the places it uses by default.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vektnc::samapi {
+
+struct Options {
+    enum class Command { Help, Serve, Import } command = Command::Help;
+    std::string db;                  // the callbook file
+    std::optional<int> multiplex;    // from --mux; else the SAMAPI variable's
+    std::vector<std::string> inputs; // what import reads
+};
+
+// Nothing, with the reason in `error`, for a command line that cannot be used.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+
+// $XDG_DATA_HOME/vektnc/callbook.db when that is an absolute path, else
+// <home>/.local/share/vektnc/callbook.db. Null arguments stand for unset variables.
+std::string defaultDatabasePath(const char* dataHome, const char* home);
+// The same from this process's environment (the home from the user database when HOME is unset).
+std::string defaultDatabasePath();
+
+extern const char* const HelpText;
+
+} // namespace vektnc::samapi

@@ -1,0 +1,14 @@
+#pragma once
+// The reply blocks the server sends.
+
+#include "callbook.h"
+#include "platform/samapi_wire.h"
+
+namespace vektnc::samapi {
+
+// Status 0 with the record's texts in their slots. A missing middle initial is sent as a space.
+Reply recordReply(const CallbookRecord& record);
+// A reply that carries only a status.
+Reply statusReply(Status status);
+
+} // namespace vektnc::samapi

@@ -1,0 +1,41 @@
+#include "sqlite.h"
+
+namespace vektnc::samapi {
+
+Database openDatabase(const std::string& path, int flags, std::string& error) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) {
+        error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        db.reset();
+    }
+    return db;
+}
+
+Statement prepare(sqlite3* db, std::string_view sql, std::string& error) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
+        SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return Statement(raw);
+}
+
+bool execute(sqlite3* db, const char* sql, std::string& error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    error = message != nullptr ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+}
+
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    // A null pointer would bind NULL; an empty text stays a text.
+    sqlite3_bind_text(statement, index, text.data() != nullptr ? text.data() : "",
+                      static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+} // namespace vektnc::samapi

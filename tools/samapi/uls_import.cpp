@@ -1,0 +1,264 @@
+#include "uls_import.h"
+
+#include "callbook_writer.h"
+#include "licence_table.h"
+#include "uls_file.h"
+#include "uls_sources.h"
+
+#include <array>
+#include <charconv>
+
+namespace vektnc::samapi {
+
+namespace {
+
+constexpr std::size_t FieldsRead = 20;
+using Fields = std::array<std::string_view, FieldsRead>;
+
+struct RecordKind {
+    std::string_view type;
+    std::size_t minFields; // the fields up to the last one read
+};
+constexpr RecordKind HdKind{"HD", 7};
+constexpr RecordKind AmKind{"AM", 6};
+constexpr RecordKind EnKind{"EN", 19};
+
+// A field as it may appear in a message: printable, quoted and not too long.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text.substr(0, 24)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(byte >= 32 && byte < 127 ? c : '?');
+    }
+    if (text.size() > 24) out += "...";
+    return out + "\"";
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+bool parseId(std::string_view text, std::int64_t& id) {
+    if (text.empty() || text.size() > 18) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return ec == std::errc() && end == text.data() + text.size() && id >= 0;
+}
+
+bool validCallsign(std::string_view callsign) {
+    if (callsign.empty() || callsign.size() > 10) return false;
+    for (char c : callsign)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+std::string upperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// What a record handler found: a good record, a damaged one (with the reason) or a failure that
+// ends the import (with its message).
+struct Verdict {
+    enum Kind { Good, Damaged, Fail } kind = Good;
+    std::string text;
+};
+
+// Reads the records of the three files, reporting damaged lines and foreign files.
+class RecordReader {
+public:
+    RecordReader(const std::function<void(const std::string&)>& problem, ImportSummary& summary)
+        : problem_(problem), summary_(summary) {}
+
+    template <typename Handler>
+    bool read(const std::string& path, const RecordKind& kind, Handler&& handle);
+
+private:
+    // The reason a line is not a usable record of the kind, or empty. `foreign` tells that the
+    // line is no record of this kind at all, which on a file's first record means a foreign file.
+    std::string check(const UlsFile::Line& line, const RecordKind& kind, Fields& fields,
+                      std::size_t& count, std::int64_t& id, bool& foreign) const;
+    void damaged(const std::string& path, std::size_t line, const std::string& reason);
+
+    static constexpr std::size_t ShownPerFile = 20;
+    const std::function<void(const std::string&)>& problem_;
+    ImportSummary& summary_;
+    std::size_t damagedInFile_ = 0;
+};
+
+std::string RecordReader::check(const UlsFile::Line& line, const RecordKind& kind, Fields& fields,
+                                std::size_t& count, std::int64_t& id, bool& foreign) const {
+    foreign = false;
+    if (line.tooLong) return "a line longer than " + std::to_string(UlsFile::MaxLine) + " bytes";
+    count = splitFields(line.text, fields);
+    if (count == 1) {
+        foreign = true;
+        return "no '|' between fields";
+    }
+    if (fields[0] != kind.type) {
+        foreign = true;
+        return "a record of type " + quoted(fields[0]) + " where " + std::string(kind.type) +
+               " records belong";
+    }
+    if (count < kind.minFields)
+        return std::to_string(count) + " fields where " + std::string(kind.type) +
+               " records have at least " + std::to_string(kind.minFields);
+    if (!parseId(fields[1], id))
+        return "unique system identifier " + quoted(fields[1]) + " is not a number";
+    return {};
+}
+
+void RecordReader::damaged(const std::string& path, std::size_t line, const std::string& reason) {
+    ++summary_.damagedLines;
+    if (++damagedInFile_ <= ShownPerFile)
+        problem_(path + ":" + std::to_string(line) + ": " + reason);
+}
+
+template <typename Handler>
+bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler&& handle) {
+    std::string error;
+    const auto file = UlsFile::open(path, error);
+    if (!file) {
+        problem_(error);
+        return false;
+    }
+    damagedInFile_ = 0;
+    std::size_t records = 0;
+    Fields fields;
+    UlsFile::Line line;
+    while (file->next(line)) {
+        ++summary_.lines;
+        if (!line.tooLong && line.text.empty()) continue;
+        std::size_t count = 0;
+        std::int64_t id = 0;
+        bool foreign = false;
+        std::string reason = check(line, kind, fields, count, id, foreign);
+        if (foreign && records == 0 && damagedInFile_ == 0) {
+            problem_(path + ":" + std::to_string(line.number) + ": not a ULS " +
+                     std::string(kind.type) + " file: " + reason);
+            return false;
+        }
+        if (reason.empty()) {
+            Verdict verdict = handle(fields, count, id);
+            if (verdict.kind == Verdict::Fail) {
+                problem_(verdict.text);
+                return false;
+            }
+            reason = std::move(verdict.text);
+        }
+        if (reason.empty())
+            ++records;
+        else
+            damaged(path, line.number, reason);
+    }
+    if (!file->error().empty()) {
+        problem_(file->error());
+        return false;
+    }
+    if (damagedInFile_ > ShownPerFile)
+        problem_(path + ": " + std::to_string(damagedInFile_ - ShownPerFile) +
+                 " more damaged lines not shown");
+    if (damagedInFile_ > records) {
+        problem_(path + ": more damaged lines than records: not a usable ULS " +
+                 std::string(kind.type) + " file");
+        return false;
+    }
+    return true;
+}
+
+Verdict readHeader(LicenceTable& table, const Fields& f, std::int64_t id) {
+    const std::string_view callsign = trimmed(f[4]);
+    if (!validCallsign(callsign))
+        return {Verdict::Damaged, "call sign " + quoted(f[4]) + " is not valid"};
+    const std::string_view status = trimmed(f[5]);
+    if (status.empty()) return {Verdict::Damaged, "no licence status"};
+    table.add(id, upperCase(callsign), trimmed(f[6]), status == "A");
+    return {};
+}
+
+} // namespace
+
+bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath,
+               const std::function<void(const std::string&)>& problem, ImportSummary& summary) {
+    summary = ImportSummary{};
+    std::string error;
+    const auto sources = findUlsSources(inputs, error);
+    if (!sources) {
+        problem(error);
+        return false;
+    }
+    // Started first, so that a callbook that cannot be written is known before the long read.
+    const auto writer = CallbookWriter::begin(dbPath, error);
+    if (!writer) {
+        problem(error);
+        return false;
+    }
+    RecordReader reader(problem, summary);
+    LicenceTable table;
+    const bool headers =
+        reader.read(sources->hd, HdKind, [&](const Fields& f, std::size_t, std::int64_t id) {
+            return readHeader(table, f, id);
+        });
+    if (!headers) return false;
+    table.settle();
+    if (table.licences().empty()) {
+        problem(sources->hd + ": no active licences");
+        return false;
+    }
+
+    const bool amateur =
+        reader.read(sources->am, AmKind, [&](const Fields& f, std::size_t, std::int64_t id) {
+            Licence* licence = table.find(id);
+            const std::string_view operatorClass = trimmed(f[5]);
+            if (licence != nullptr && !operatorClass.empty())
+                licence->operatorClass = upperCase(operatorClass.substr(0, 1))[0];
+            return Verdict{};
+        });
+    if (!amateur) return false;
+
+    auto write = [&](Licence& licence, const CallbookRecord& names) {
+        CallbookRecord record = names;
+        record.callsign = licence.callsignText();
+        record.operatorClass = licence.operatorClassText();
+        record.serviceCode = licence.serviceText();
+        licence.written = true;
+        ++summary.licences;
+        return writer->add(record, error) ? Verdict{} : Verdict{Verdict::Fail, error};
+    };
+    const bool entities =
+        reader.read(sources->en, EnKind, [&](const Fields& f, std::size_t count, std::int64_t id) {
+            Licence* licence = table.find(id);
+            // The licensee's record; contacts and others of the same licence are passed over.
+            if (licence == nullptr || licence->written || trimmed(f[5]) != "L") return Verdict{};
+            CallbookRecord names;
+            names.lastName = trimmed(f[10]).empty() ? trimmed(f[7]) : trimmed(f[10]);
+            names.firstName = trimmed(f[8]);
+            names.middleInitial = trimmed(f[9]);
+            names.street = trimmed(f[15]);
+            if (names.street.empty() && count > 19) names.street = trimmed(f[19]);
+            names.city = trimmed(f[16]);
+            names.state = trimmed(f[17]);
+            names.zip = trimmed(f[18]);
+            return write(*licence, names);
+        });
+    if (!entities) return false;
+    // An active licence without a licensee record is still a callsign worth finding.
+    for (Licence& licence : table.licences()) {
+        if (licence.written) continue;
+        if (const Verdict verdict = write(licence, {}); verdict.kind == Verdict::Fail) {
+            problem(verdict.text);
+            return false;
+        }
+    }
+    if (!writer->finish(error)) {
+        problem(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vektnc::samapi
