@@ -1,5 +1,6 @@
 // Received bytes and keys through the main loop's pass, painted by the real console into a
-// memory file, with the day's log open. Oracles:
+// memory file for a UTF-8 terminal (xterm, the Linux console, screen or a VT100), with the day's
+// log open. Oracles:
 // - the console's output holds only its own sequences (no C0 or C1 control from the input, only
 //   glyphs of code page 437, no character where the cursor is not known), and read back by a
 //   terminal of its own it shows exactly the cell screen, cursor included;
@@ -8,7 +9,7 @@
 //   signalling bytes 0, 240 and 253, cut to 255) and each typed line (what went to the TNC up to
 //   CR, with Backspace taken back), and nothing else.
 //
-// Input: the first byte chooses the colour style; then events, each a byte and what follows it:
+// Input: the first byte chooses the terminal; then events, each a byte and what follows it:
 //   00xxxxxx  x+1 bytes received from the TNC
 //   01xxxxxx  one typed key: the next byte's character code
 //   10xxxxxx  a command key: entry x of CommandKeys
@@ -33,8 +34,8 @@ namespace {
 
 // Keys whose features neither send to the TNC nor read from it, so that the log's lines can be
 // told from the line: help, the string alert, the display mode, clearing, the quit prompt, the
-// macro list, keys bound to nothing; and the control keys Ctrl-P, Ctrl-T, Ctrl-R. Extended keys
-// are scan codes, control keys character codes.
+// macro list, keys bound to nothing; and the control keys Ctrl-P, Ctrl-T, Ctrl-R, Ctrl-L.
+// Extended keys are scan codes, control keys character codes.
 struct CommandKey {
     bool extended;
     std::uint8_t code;
@@ -55,8 +56,10 @@ constexpr std::array<CommandKey, 16> CommandKeys{{
     {false, Key::ctrl('P')},
     {false, Key::ctrl('T')},
     {false, Key::ctrl('R')},
-    {false, Key::Esc},
+    {false, Key::ctrl('L')},
 }};
+
+constexpr std::array<const char*, 4> Terminals{"xterm-256color", "linux", "screen", "vt100"};
 
 // A typed character: 0 would begin an extended key, and Ctrl-K asks the TNC for its node list
 // and reads the answer, so both stand for an ordinary letter.
@@ -173,15 +176,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     fuzz::enterEmptyScratchDirectory();
-    const ColourStyle style = data[0] & 1 ? ColourStyle::BoldForBright : ColourStyle::Bright16;
+    static const std::array<TerminalCaps, Terminals.size()> capsOf = [] {
+        std::array<TerminalCaps, Terminals.size()> all;
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = terminalCapsFor(Terminals[i], "UTF-8");
+        return all;
+    }();
+    const TerminalCaps& caps = capsOf[data[0] % capsOf.size()];
     MemoryFile memory;
-    TerminalSession session(memory.fd(), memory.fd());
-    TerminalConsole console(session, style);
+    TerminalSession session(caps, memory.fd(), memory.fd());
+    TerminalConsole console(session);
     fuzz::FuzzTerminal t(console);
     t.ctx.state.quiet = true; // bells only, no tunes
     ToggleLog(t.ctx);
     FUZZ_CHECK(t.ctx.state.logOpen, "the log does not open");
-    fuzz::TerminalOutput terminal;
+    fuzz::TerminalOutput terminal(caps);
     Run run(t, terminal, memory);
 
     std::size_t i = 1;
@@ -218,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     run.paint();
 
-    const std::string difference = terminal.differenceFrom(t.ctx.screen.picture(), style);
+    const std::string difference = terminal.differenceFrom(t.ctx.screen.picture());
     FUZZ_CHECK(difference.empty(), "the terminal shows otherwise than the screen", difference);
     if (!run.commandKeys) {
         FUZZ_CHECK(terminal.bells() == run.receivedBells,

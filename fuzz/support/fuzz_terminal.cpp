@@ -19,7 +19,7 @@ void ScriptedActivity::waitForActivity(int timeoutMs) {
 }
 
 FuzzTerminal::FuzzTerminal(Console& console)
-    : ctx(Platform{console, keys, clock, speaker, activity, serial}) {
+    : ctx(Platform{console, keys, clock, speaker, activity, serial, probes, programs}) {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     FUZZ_CHECK(ctx.com.ComOpen(1, 2), "COM1 does not open on the fake serial line");

@@ -1,11 +1,14 @@
 #pragma once
 // A terminal over the fakes of the tests (virtual clock, scripted keyboard, recording speaker
-// and serial line) for one fuzz input, with COM1 open and the main loop's screen drawn.
+// and serial line, probes, programs that are only recorded) for one fuzz input, with COM1 open
+// and the main loop's screen drawn.
 
 #include "fake_clock.h"
 #include "fake_keyboard.h"
+#include "fake_programs.h"
 #include "fake_serial.h"
 #include "fake_speaker.h"
+#include "fake_system_probes.h"
 #include "state/context.h"
 
 #include <vector>
@@ -17,6 +20,7 @@ class NullConsole : public Console {
 public:
     void present(const ScreenPicture&) override {}
     void keepAfterExit(const ScreenPicture&) override {}
+    void repaintAll() override {}
 };
 
 // Sleeps in virtual time until the next scripted key or byte; with neither left the input has
@@ -43,6 +47,8 @@ public:
     FakeSpeaker speaker{clock};
     FakeSerial serial{clock};
     ScriptedActivity activity{clock, keys, serial};
+    FakeSystemProbes probes;
+    FakePrograms programs{clock};
     Context ctx;
 
 private:

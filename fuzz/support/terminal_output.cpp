@@ -40,62 +40,61 @@ std::optional<char32_t> decodeUtf8(std::string_view b) {
 }
 } // namespace
 
-bool TerminalOutput::refuse(std::string why) {
-    if (fault_.empty()) fault_ = std::move(why) + " (after \"" + escaped(pending_) + "\")";
+bool TerminalOutput::refuse(std::string why, std::string_view at) {
+    if (fault_.empty()) fault_ = std::move(why) + " at \"" + escaped(at.substr(0, 24)) + "\"";
     return false;
 }
 
 bool TerminalOutput::feed(std::string_view bytes) {
     if (!fault_.empty()) return false;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!pending_.empty() && pending_[0] == '\x1b') {
-            pending_.push_back(c);
-            if (pending_.size() == 2) {
-                if (c != '[') return refuse("an escape sequence other than CSI");
-                continue;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::string_view rest = bytes.substr(i);
+        const auto b = static_cast<unsigned char>(rest[0]);
+        // The terminal's own cursor sequences, as its description gives them.
+        if (!caps_.cursorShown.empty() && rest.starts_with(caps_.cursorShown)) {
+            cursorOn_ = true;
+            i += caps_.cursorShown.size();
+        } else if (!caps_.cursorHidden.empty() && rest.starts_with(caps_.cursorHidden)) {
+            cursorOn_ = false;
+            i += caps_.cursorHidden.size();
+        } else if (b == 0x1b) {
+            if (rest.size() < 2 || rest[1] != '[') return refuse("an escape other than CSI", rest);
+            std::size_t end = 2;
+            while (end < rest.size() && rest[end] >= 0x20 && rest[end] <= 0x3F) ++end;
+            if (end == rest.size() || rest[end] < 0x40 || rest[end] > 0x7E || end > 18) {
+                return refuse("a sequence broken off", rest);
             }
-            if (b >= 0x20 && b <= 0x3F) {
-                if (pending_.size() > 16) return refuse("a sequence too long");
-                continue;
-            }
-            if (b < 0x40 || b > 0x7E) return refuse("a byte that breaks a sequence");
-            const std::string sequence = std::move(pending_);
-            pending_.clear();
-            if (!control(sequence)) return false;
-            continue;
-        }
-        if (!pending_.empty()) { // inside a UTF-8 character
-            pending_.push_back(c);
-            if (pending_.size() < utf8Length(static_cast<unsigned char>(pending_[0]))) continue;
-            const std::optional<char32_t> cp = decodeUtf8(pending_);
-            if (!cp) return refuse("bytes that are not UTF-8");
-            pending_.clear();
-            if (!glyph(*cp)) return false;
-            continue;
-        }
-        if (b == 0x1b) {
-            pending_.push_back(c);
+            if (!control(rest.substr(0, end + 1))) return false;
+            i += end + 1;
         } else if (b == 0x07) {
             ++bells_;
+            ++i;
         } else if (b < 0x20 || b == 0x7F) {
-            return refuse("the control byte " + std::to_string(b));
+            return refuse("the control byte " + std::to_string(b), rest);
         } else if (b < 0x80) {
             if (!glyph(b)) return false;
-        } else if (utf8Length(b) == 0) {
-            return refuse("a byte that begins no UTF-8 character");
+            ++i;
         } else {
-            pending_.push_back(c);
+            const std::size_t length = utf8Length(b);
+            if (length == 0 || rest.size() < length) return refuse("bytes that are not UTF-8", rest);
+            const std::optional<char32_t> cp = decodeUtf8(rest.substr(0, length));
+            if (!cp) return refuse("bytes that are not UTF-8", rest);
+            if (!glyph(*cp)) return false;
+            i += length;
         }
+        if (!fault_.empty()) return false;
     }
     return true;
 }
 
 bool TerminalOutput::glyph(char32_t codePoint) {
-    if (codePoint >= 0x80 && codePoint <= 0x9F) return refuse("a C1 control");
-    if (!isCp437Glyph(codePoint)) return refuse("a character that is no glyph of code page 437");
-    if (!column_) return refuse("a character written where the cursor is not known");
-    if (!rendition_) return refuse("a character written in an unknown rendition");
+    std::string text;
+    Cp437::appendUtf8(text, codePoint);
+    if (codePoint >= 0x80 && codePoint <= 0x9F) return refuse("a C1 control", text);
+    if (!isCp437Glyph(codePoint)) return refuse("no glyph of code page 437", text);
+    if (!column_) return refuse("a character written where the cursor is not known", text);
+    if (!rendition_) return refuse("a character written in an unknown rendition", text);
     cells_[index(*column_, row_)] = {codePoint, *rendition_};
     if (*column_ < ScreenColumns) {
         ++*column_;
@@ -113,7 +112,7 @@ bool TerminalOutput::control(std::string_view s) {
         return true;
     }
     if (final == 'J') {
-        if (params != "2") return refuse("an erase other than the whole display");
+        if (params != "2") return refuse("an erase other than the whole display", s);
         const Rendition blank = rendition_.value_or(Rendition{});
         cells_.fill({U' ', blank});
         return true;
@@ -124,27 +123,27 @@ bool TerminalOutput::control(std::string_view s) {
     std::size_t digits = 0;
     for (const char c : params) {
         if (c == ';') {
-            if (++count >= values.size()) return refuse("too many parameters");
+            if (++count >= values.size()) return refuse("too many parameters", s);
             digits = 0;
         } else if (c >= '0' && c <= '9' && ++digits <= 4) {
             values[count] = values[count] * 10 + (c - '0');
         } else {
-            return refuse("a parameter that is not a number");
+            return refuse("a parameter that is not a number", s);
         }
     }
     ++count;
     if (final == 'H') {
         const int row = params.empty() ? 1 : values[0];
         const int column = params.empty() ? 1 : values[1];
-        if (!params.empty() && count != 2) return refuse("a cursor position without two numbers");
+        if (!params.empty() && count != 2) return refuse("a cursor position without two numbers", s);
         if (row < 1 || row > StoredRows || column < 1 || column > ScreenColumns) {
-            return refuse("a cursor position off the screen");
+            return refuse("a cursor position off the screen", s);
         }
         row_ = row;
         column_ = column;
         return true;
     }
-    if (final != 'm') return refuse("a sequence the console does not send");
+    if (final != 'm') return refuse("a sequence the console does not send", s);
     Rendition r = rendition_.value_or(Rendition{});
     for (std::size_t i = 0; i < count; ++i) {
         const int v = values[i];
@@ -154,34 +153,37 @@ bool TerminalOutput::control(std::string_view s) {
             r.bold = v == 1;
         } else if (v == 5 || v == 25) {
             r.blink = v == 5;
+        } else if (v == 7 || v == 27) {
+            r.reverse = v == 7;
         } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97) || v == 39) {
             r.foreground = v;
         } else if ((v >= 40 && v <= 47) || v == 49) {
             r.background = v;
         } else {
-            return refuse("the rendition " + std::to_string(v));
+            return refuse("the rendition " + std::to_string(v), s);
         }
         // Only a reset makes a rendition known.
-        if (!rendition_ && v != 0) return refuse("a rendition changed before it is known");
+        if (!rendition_ && v != 0) return refuse("a rendition changed before it is known", s);
         rendition_ = r;
     }
     return true;
 }
 
-std::string TerminalOutput::differenceFrom(const ScreenPicture& picture, ColourStyle style) const {
+std::string TerminalOutput::differenceFrom(const ScreenPicture& picture) const {
     for (int row = 1; row <= picture.rows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
             const Cell& cell = picture.cells[index(column, row)];
             const Shown& shown = at(column, row);
             if (shown.glyph != Cp437::ToUnicode(cell.ch) ||
-                !(shown.rendition == renditionOf(cell.attr, style))) {
+                !(shown.rendition == renditionOf(cell.attr, caps_.rendition))) {
                 return "column " + std::to_string(column) + " row " + std::to_string(row) +
                        ": shows U+" + std::to_string(shown.glyph) + ", the screen holds code " +
                        std::to_string(cell.ch) + " in attribute " + std::to_string(cell.attr);
             }
         }
     }
-    if (picture.cursorVisible != cursorOn_.value_or(true)) return "the cursor's visibility";
+    // A terminal without the sequences keeps its cursor as it is.
+    if (cursorOn_ && picture.cursorVisible != *cursorOn_) return "the cursor's visibility";
     if (picture.cursorVisible && (column_ != picture.cursorColumn || row_ != picture.cursorRow)) {
         return "the cursor stands at column " + std::to_string(column_.value_or(0)) + " row " +
                std::to_string(row_) + ", the screen's at " + std::to_string(picture.cursorColumn) +

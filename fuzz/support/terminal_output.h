@@ -1,12 +1,14 @@
 #pragma once
 // What the console wrote to the user's terminal, read back by a small terminal of its own that
-// knows only the sequences the console may send: cursor position, erase display, SGR
-// renditions, cursor on and off, and the bell. Anything else (a C0 or C1 control, a sequence it
-// does not know, a glyph that is not of code page 437, a character written where the cursor is
-// not known) is a fault of the output.
+// knows only the sequences the console may send to a UTF-8 terminal that is not a tty (so
+// without a known size, hence without scrolling): cursor position, erase display, SGR
+// renditions, the terminal's own cursor on and off, and the bell. Anything else (a C0 or C1
+// control, a sequence it does not know, a glyph that is not of code page 437, a character
+// written where the cursor is not known) is a fault of the output.
 
 #include "platform/cell.h"
 #include "platform/rendition.h"
+#include "platform/terminal_caps.h"
 
 #include <array>
 #include <optional>
@@ -17,7 +19,10 @@ namespace vektnc::fuzz {
 
 class TerminalOutput {
 public:
-    // Reads more output; false with fault() set at the first byte that is not allowed.
+    explicit TerminalOutput(const TerminalCaps& caps) : caps_(caps) {}
+
+    // Reads one write of the console (whole sequences); false with fault() set at the first
+    // byte that is not allowed.
     bool feed(std::string_view bytes);
     const std::string& fault() const { return fault_; }
 
@@ -32,7 +37,7 @@ public:
     unsigned bells() const { return bells_; }
 
     // The first cell where the terminal shows otherwise than the picture; empty when none.
-    std::string differenceFrom(const ScreenPicture& picture, ColourStyle style) const;
+    std::string differenceFrom(const ScreenPicture& picture) const;
 
 private:
     static std::size_t index(int column, int row) {
@@ -40,15 +45,15 @@ private:
     }
     bool control(std::string_view sequence);
     bool glyph(char32_t codePoint);
-    bool refuse(std::string why);
+    bool refuse(std::string why, std::string_view at);
 
+    const TerminalCaps& caps_;
     std::array<Shown, ScreenColumns * StoredRows> cells_{};
     std::optional<int> column_; // none past the last column
     int row_ = 1;
     std::optional<Rendition> rendition_;
     std::optional<bool> cursorOn_;
     unsigned bells_ = 0;
-    std::string pending_; // an escape sequence or UTF-8 character not yet whole
     std::string fault_;
 };
 
