@@ -108,10 +108,11 @@ bool takeKey(Context& ctx) {
 }
 
 // One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
-// gathered into the line; false when none was waiting.
+// gathered into the line; false when none was waiting. A received 0 reads as "nothing", so
+// whether more waits behind it decides.
 bool takeReceivedByte(Context& ctx) {
     const std::uint8_t byte = ctx.com.ComReadChar(ctx.port());
-    if (byte == 0) return false;
+    if (byte == 0) return ctx.com.hasReceived(ctx.port());
     TerminalState& state = ctx.state;
     state.lastReceivedByte = byte;
     ctx.screen.write(byte);
