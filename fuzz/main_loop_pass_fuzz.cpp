@@ -178,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::enterEmptyScratchDirectory();
     static const std::array<TerminalCaps, Terminals.size()> capsOf = [] {
         std::array<TerminalCaps, Terminals.size()> all;
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = terminalCapsFor(Terminals[i], "UTF-8");
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = terminalCapsFor(Terminals[i], "UTF-8");
         return all;
     }();
     const TerminalCaps& caps = capsOf[data[0] % capsOf.size()];

@@ -77,7 +77,8 @@ bool TerminalOutput::feed(std::string_view bytes) {
             ++i;
         } else {
             const std::size_t length = utf8Length(b);
-            if (length == 0 || rest.size() < length) return refuse("bytes that are not UTF-8", rest);
+            if (length == 0 || rest.size() < length)
+                return refuse("bytes that are not UTF-8", rest);
             const std::optional<char32_t> cp = decodeUtf8(rest.substr(0, length));
             if (!cp) return refuse("bytes that are not UTF-8", rest);
             if (!glyph(*cp)) return false;
@@ -135,7 +136,8 @@ bool TerminalOutput::control(std::string_view s) {
     if (final == 'H') {
         const int row = params.empty() ? 1 : values[0];
         const int column = params.empty() ? 1 : values[1];
-        if (!params.empty() && count != 2) return refuse("a cursor position without two numbers", s);
+        if (!params.empty() && count != 2)
+            return refuse("a cursor position without two numbers", s);
         if (row < 1 || row > StoredRows || column < 1 || column > ScreenColumns) {
             return refuse("a cursor position off the screen", s);
         }
