@@ -99,8 +99,10 @@ void ThroughDriver(std::size_t total) {
             ++got;
             continue;
         }
+        if (!com.armWake(1)) continue;
         pollfd wake{com.wakeFd(), POLLIN, 0};
         ::poll(&wake, 1, 1000);
+        com.disarmWake(1);
         clearWakeFd(com.wakeFd());
     }
     const auto wall = Clock::now() - start;

@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     TerminalConsole console(session);
-    TerminalKeyboard keyboard(STDIN_FILENO, caps.escapeMs);
-    keyboard.setCharset(caps.charset);
     SystemClock clock;
+    TerminalKeyboard keyboard(STDIN_FILENO, clock, caps.escapeMs);
+    keyboard.setCharset(caps.charset);
     const std::unique_ptr<Speaker> speaker = openSpeaker(clock);
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);

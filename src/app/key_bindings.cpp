@@ -2,10 +2,12 @@
 
 #include "app/main_loop.h"
 #include "app/received_data.h"
+#include "callbook/callbook.h"
 #include "files/recorders.h"
 #include "files/shell_outs.h"
 #include "files/text_files.h"
 #include "platform/keys.h"
+#include "present/blanker.h"
 #include "present/help_title.h"
 #include "screen/display_mode.h"
 #include "screen/popup.h"
@@ -32,15 +34,6 @@ void redrawScreen(Context& ctx) {
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
     ctx.repaintAll(); // and whatever else wrote to the terminal is gone
-}
-
-void callbookLookup(Context& ctx) {
-    if (ctx.config.Callbook == "SAM" || ctx.config.Callbook == "BUCKMASTER") return;
-    OpenPopup(ctx.screen, 5, 6, 29, 8, PopupFrameAttr, 2);
-    ctx.screen.textColor(PcColour::LightRed);
-    ctx.screen.write(" No Callbook Specified");
-    ctx.Delay(3000);
-    ClosePopup(ctx.screen);
 }
 
 // F10: remote mode's loop does the main loop's periodic work and sleeps as it does.
@@ -83,7 +76,8 @@ void runControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
     case Key::ctrl('K'): ListHeardNodes(ctx); break;
     case Key::ctrl('P'): TogglePrintLog(ctx); break;
-    case Key::ctrl('T'): callbookLookup(ctx); break;
+    case Key::ctrl('T'): CallbookLookup(ctx); break;
+    case Key::ctrl('S'): BlankScreen(ctx); break;
     case Key::ctrl('R'): redrawScreen(ctx); break;
     case Key::ctrl('L'): ctx.repaintAll(); break;
     default: break;

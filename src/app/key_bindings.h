@@ -19,7 +19,5 @@ void clearTerminalWindow(Context& ctx);
 void redrawScreen(Context& ctx);
 // F10.
 void runRemoteMode(Context& ctx);
-// Ctrl-T.
-void callbookLookup(Context& ctx);
 
 } // namespace vektnc

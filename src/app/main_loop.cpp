@@ -4,6 +4,7 @@
 #include "app/received_data.h"
 #include "files/recorders.h"
 #include "platform/keys.h"
+#include "present/blanker.h"
 #include "screen/line_input.h"
 #include "screen/notice_line.h"
 #include "screen/popup.h"
@@ -65,15 +66,23 @@ void sendTypedChar(Context& ctx, std::uint8_t ch) {
         line.clear();
     }
 }
-// At most one byte from the serial link, shown in the received colour; false when none came and
-// none waits. A received 0 reads as "nothing", so whether more waits decides.
+} // namespace
+
 bool takeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
-    const std::uint8_t received = ctx.com.ComReadChar(ctx.port());
-    ProcessReceivedByte(ctx, received);
-    return received != 0 || ctx.com.hasReceived(ctx.port());
+    // Whether a byte waits decides, not its value: a received NUL is a byte like any other.
+    if (!ctx.com.receiveWaiting(ctx.port())) return false;
+    ProcessReceivedByte(ctx, ctx.com.ComReadChar(ctx.port()));
+    return true;
 }
-} // namespace
+
+void showClockIfStale(Context& ctx) {
+    TerminalState& state = ctx.state;
+    const int minuteOfDay = state.hour * 60 + state.minute;
+    if (state.clockShownMinute == minuteOfDay) return;
+    ShowClock(ctx.screen, TimeOfDay{state.hour, state.minute, state.second, state.hundredths});
+    state.clockShownMinute = minuteOfDay;
+}
 
 void readTimeOfDay(Context& ctx) {
     const TimeOfDay now = ctx.now();
@@ -84,8 +93,12 @@ void readTimeOfDay(Context& ctx) {
 }
 
 void runPeriodicWork(Context& ctx) {
-    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
+    // The blanker's idle check, then the time of day; the clock is shown whenever the minute it
+    // shows is not the minute read, so a pop-up or a tune over the turn of a minute leaves it
+    // stale only until the next pass.
+    IdleCheck(ctx);
     readTimeOfDay(ctx);
+    showClockIfStale(ctx);
 }
 
 bool isSwallowedChar(std::uint8_t code) {
@@ -139,33 +152,24 @@ void showLinkNotices(Context& ctx) {
     }
 }
 
-// Milliseconds from `now` to the next moment the clock field needs a pass: second 1 of a
-// minute, when the pass before showed nothing for it yet.
-int msToNextClockPass(const TimeOfDay& now) {
-    const int intoMinute = now.second * 1000 + now.hundredths * 10;
-    const int target = now.second < 1 ? 1000 : 61000;
-    return target - intoMinute;
+// Milliseconds from `now` to the turn of the next minute, when the clock field changes.
+int msToNextMinute(const TimeOfDay& now) {
+    return 60000 - (now.second * 1000 + now.hundredths * 10);
 }
 } // namespace
 
 void waitForWork(Context& ctx) {
-    // A sleep from second 1 would pass over the pass that shows the clock: it is shown first.
-    if (ctx.state.second == 1) ShowClock(ctx.screen, ctx.now());
     showLinkNotices(ctx);
     const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second, ctx.state.hundredths};
-    ctx.waitForActivity(msToNextClockPass(now));
+    ctx.waitForActivity(msToNextMinute(now));
 }
 
 void RunTerminal(Context& ctx) {
-    int clockShownMinute = -1;
     int passesSinceFull = 0;
     bool busy = false;
     for (;;) {
         const bool full = !busy || ++passesSinceFull >= FullPassEvery;
-        if (full) {
-            passesSinceFull = 0;
-            if (ctx.state.second == 1) clockShownMinute = ctx.state.minute;
-        }
+        if (full) passesSinceFull = 0;
         bool idle = false;
         if (!runTerminalPass(ctx, idle, full)) return;
         busy = !idle;
@@ -174,9 +178,7 @@ void RunTerminal(Context& ctx) {
             continue;
         }
         if (!full) continue;
-        // Nothing to do: one more pass shows the clock during second 1, then sleep until a key,
-        // a received byte or the next minute.
-        if (ctx.state.second == 1 && clockShownMinute != ctx.state.minute) continue;
+        // Nothing to do: sleep until a key, a received byte or the next minute.
         waitForWork(ctx);
     }
 }

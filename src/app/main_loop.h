@@ -11,13 +11,18 @@ class Context;
 // Reads the clock into the time of day of the terminal's state.
 void readTimeOfDay(Context& ctx);
 
-// The work at the top of every pass, shared with remote mode's loop: the clock field when the
-// pass before read second 1, then the time of day.
+// The work at the top of every pass, shared with remote mode's loop: the screen blanker's idle
+// check, the time of day, then the clock field whenever the minute it shows is stale.
 void runPeriodicWork(Context& ctx);
 
-// After a pass that found nothing to do: sleeps until a key, a received byte or the next
-// moment the clock field needs a pass; shared with remote mode's loop.
+// After a pass that found nothing to do: shows the link's notices, then sleeps until a key, a
+// received byte or the next minute; shared with remote mode's loop.
 void waitForWork(Context& ctx);
+// At most one received byte, given to ProcessReceivedByte in the received colour; false when
+// none was waiting.
+bool takeReceivedByte(Context& ctx);
+// Shows the clock when the minute it shows is not the minute of the time of day read.
+void showClockIfStale(Context& ctx);
 
 // Codes that are never sent to the TNC, echoed or put into the typed line.
 bool isSwallowedChar(std::uint8_t code);

@@ -2,11 +2,15 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/transmit_hold.h"
 #include "config/config_file.h"
 #include "files/print_log.h"
+#include "files/recorders.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
+#include "platform/signal_events.h"
+#include "present/blanker.h"
 #include "present/help_title.h"
 #include "present/tones.h"
 #include "screen/display_mode.h"
@@ -93,6 +97,43 @@ std::vector<std::string> portFailureReason(Context& ctx) {
     ctx.endKeepingScreen(ComPortExitCode);
 }
 
+// The TNC back to stream A: CR, the stream-switch character, "A", CR, each line with CR LF.
+void returnToStreamA(Context& ctx) {
+    const std::uint8_t port = ctx.port();
+    ctx.com.ComWriteLine(port, "\r");
+    ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
+    ctx.com.ComWriteLine(port, "A");
+    ctx.com.ComWriteLine(port, "\r");
+}
+
+// The log and the capture file closed as they stand (the log without a closing line).
+void closeRecorderFiles(Context& ctx) {
+    if (ctx.state.logOpen) {
+        ctx.state.logFile.close();
+        ctx.state.logOpen = false;
+    }
+    if (ctx.state.captureOn) {
+        ctx.state.captureFile.close();
+        ctx.state.captureOn = false;
+    }
+}
+
+// A termination signal (a hang-up of the session, a service stop): the TNC gets the bytes of
+// the exit sequence, paced as usual (the end commands read again, quietly), the port is
+// released and the files are closed; nothing is shown or played, since nobody may be there.
+[[noreturn]] void endBySignal(Context& ctx, int signal) {
+    ctx.ending = Ending::Signal;
+    ctx.typedAhead.clear();
+    if (ctx.com.portState(ctx.port()).active) {
+        returnToStreamA(ctx);
+        if (readAutoCommands(ctx, false))
+            SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
+        ctx.com.ComClose(ctx.port());
+    }
+    closeRecorderFiles(ctx);
+    endProgram(128 + signal);
+}
+
 void primeTnc(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
     ctx.com.ComWriteString(ctx.port(), "CSTAMP OFF");
@@ -144,6 +185,8 @@ void ShowUsage(Context& ctx) {
 
 void runVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
+    ctx.recorderFlush = FlushRecorders;
+    const OnTermination orderlyEnd([&ctx](int signal) { endBySignal(ctx, signal); });
     openPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);
     state.quiet = state.commandLineOption == "/NOCQ";
@@ -162,7 +205,8 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
         ctx.endKeepingScreen(1);
     }
 
-    setTextMode(ctx.screen, 25);
+    FadeOutPalette(ctx);
+    ResetTextMode(ctx);
     LoadMacros(ctx);
     state.startDirectory = currentDirectory();
     state.transmissionCount = 0;
@@ -190,6 +234,7 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
         !ctx.com.ComOpen(ctx.port(), ComKindInternal)) {
         comPortFailure(ctx);
     }
+    const TransmitHold hold(ctx);
     ctx.screen.textColor(PcColour::Yellow);
     ctx.com.ComSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
     primeTnc(ctx);
@@ -207,26 +252,17 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
 void ShutdownTerminal(Context& ctx) {
     Screen& screen = ctx.screen;
     const std::uint8_t port = ctx.port();
+    ctx.ending = Ending::Quit;
     if (!ctx.state.quiet) ClosingTones(ctx);
-    ctx.com.ComWriteLine(port, "\r");
-    ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
-    ctx.com.ComWriteLine(port, "A");
-    ctx.com.ComWriteLine(port, "\r");
+    returnToStreamA(ctx);
+    FadeOutPalette(ctx);
 
     LoadAutoCommands(ctx);
     SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
     ShowTncOutput(ctx, 1000);
     screen.gotoXY(1, 1);
     ctx.com.ComClose(port);
-
-    if (ctx.state.logOpen) {
-        ctx.state.logFile.close();
-        ctx.state.logOpen = false;
-    }
-    if (ctx.state.captureOn) {
-        ctx.state.captureFile.close();
-        ctx.state.captureOn = false;
-    }
+    closeRecorderFiles(ctx);
     SelectStatusWindow(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     screen.clrScr();

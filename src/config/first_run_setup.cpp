@@ -45,6 +45,19 @@ int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
     }
 }
 
+// Any key, but those that would break the file's line structure: CR and LF end line 4 early
+// (every later line moves up one), Ctrl-Z ends the file there. An extended key gives 0.
+std::uint8_t readStreamSwitchKey(Context& ctx) {
+    for (;;) {
+        const std::uint8_t key = ctx.ReadKey();
+        if (key == Key::Extended) {
+            ctx.ReadKey();
+            return key;
+        }
+        if (key != '\r' && key != '\n' && key != 26) return key;
+    }
+}
+
 std::string answerLine(Context& ctx) {
     ctx.screen.textColor(AnswerColour);
     return readLine(ctx.screen, ctx.keys);
@@ -58,7 +71,10 @@ void writeConfigFile(const TerminalConfig& config) {
     OutputFile file = OutputFile::open(scratch, OutputFile::Mode::Create);
     const bool written = file.isOpen() && file.write(configFileText(config)) && file.close();
     int error = file.error();
-    if (written) error = renameFile(scratch, target);
+    if (written) {
+        keepFileMode(target, scratch);
+        error = renameFile(scratch, target);
+    }
     if (!written || error != 0) {
         std::remove(scratch.c_str());
         endProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
@@ -89,8 +105,7 @@ void FirstRunSetup(Context& ctx) {
 
     ask(ctx, " Enter your StreamSw Char :");
     screen.textColor(AnswerColour);
-    const std::uint8_t key = ctx.ReadKey();
-    if (key == Key::Extended) ctx.ReadKey();
+    const std::uint8_t key = readStreamSwitchKey(ctx);
     config.StreamSwChar = static_cast<char>(key);
     screen.write(key);
     screen.writeLn();

@@ -27,9 +27,10 @@ void openLog(Context& ctx) {
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
     const std::string name = logFileName(date.month, date.day);
-    OutputFile file = OutputFile::open(name, OutputFile::Mode::Append);
-    if (!file.isOpen() || !writeThrough(file, "Opening VEKTNC Receive/Transmit Log for " +
-                                                  stamp(date, time) + "\r\n\r\n\r\n")) {
+    LineFile file = LineFile::open(name, LineFile::Mode::Append);
+    if (!file.isOpen() || !(file.write("Opening VEKTNC Receive/Transmit Log for " +
+                                       stamp(date, time) + "\r\n\r\n\r\n") &&
+                            file.flush())) {
         recorderFailureNotice(ctx, "Log file " + name, file.error(), "log not opened");
         return;
     }
@@ -49,8 +50,8 @@ void closeLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
-    const bool written = writeThrough(state.logFile, "Closing VEKTNC Receive/Transmit Log for " +
-                                                         stamp(date, time) + "\r\n\r\n");
+    const bool written = state.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
+                                             stamp(date, time) + "\r\n\r\n");
     const bool closed = state.logFile.close();
     state.logOpen = false;
     RisingTones(ctx);
@@ -61,11 +62,15 @@ void closeLog(Context& ctx) {
 }
 } // namespace
 
-// The log first, then the capture file: the order in which every line reaches them.
+// The log first, then the capture file: the order in which every line reaches them. The log
+// keeps its lines for the next flush; a capture line goes to the disk at once.
 void recordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
-    for (const RecorderFile& recorder : {logRecorder(state), captureRecorder(state)}) {
-        if (recorder.on && !writeThrough(recorder.file, bytes)) recorderFailed(ctx, recorder);
+    if (state.logOpen && !state.logFile.write(bytes)) logFailed(ctx);
+    if (state.captureOn && !writeThrough(state.captureFile, bytes)) {
+        const int error = state.captureFile.error();
+        state.captureFile.close();
+        recorderFailed(ctx, captureRecorder(state), error);
     }
 }
 
@@ -79,24 +84,25 @@ void eraseField(Context& ctx, int column, int row, int width) {
 }
 
 RecorderFile logRecorder(TerminalState& state) {
-    return {state.logFile, state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
+    return {state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
 }
 
 RecorderFile captureRecorder(TerminalState& state) {
-    return {state.captureFile,
-            state.captureOn,
-            CaptureFieldColumn,
-            CaptureFieldRow,
-            "Capture file " + state.captureFileName.str(),
-            "capture"};
+    return {state.captureOn, CaptureFieldColumn, CaptureFieldRow,
+            "Capture file " + state.captureFileName.str(), "capture"};
 }
 
-void recorderFailed(Context& ctx, const RecorderFile& recorder) {
-    const int error = recorder.file.error();
-    recorder.file.close();
+void recorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
     recorder.on = false;
     eraseField(ctx, recorder.fieldColumn, recorder.fieldRow, RecorderFieldWidth);
     recorderFailureNotice(ctx, recorder.title, error, std::string(recorder.noun) + " closed");
+}
+
+void logFailed(Context& ctx) {
+    LineFile& file = ctx.state.logFile;
+    const int error = file.error();
+    file.close();
+    recorderFailed(ctx, logRecorder(ctx.state), error);
 }
 
 void recordSentLine(Context& ctx, std::string_view line) {
@@ -114,6 +120,11 @@ void ToggleLog(Context& ctx) {
     } else {
         openLog(ctx);
     }
+}
+
+void FlushRecorders(Context& ctx) {
+    TerminalState& state = ctx.state;
+    if (state.logOpen && state.logFile.hasPending() && !state.logFile.flush()) logFailed(ctx);
 }
 
 void LogTypedLine(Context& ctx, std::string_view line) {

@@ -17,6 +17,9 @@ void ToggleLog(Context& ctx);
 void TogglePrintLog(Context& ctx);
 void LogTypedLine(Context& ctx, std::string_view line);
 void LogReceivedLine(Context& ctx, std::string_view line);
+// Writes the lines the log keeps through to its file (the program does before every wait, and
+// every 50 ms while busy: Context::recorderFlush); a full disk closes the log with a notice.
+void FlushRecorders(Context& ctx);
 void ToggleTransmissionCounter(Context& ctx);
 void CountTransmission(Context& ctx);
 // Bytes for the log and the capture file alone (a note of the terminal's own), each only while

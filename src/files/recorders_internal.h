@@ -16,9 +16,8 @@ constexpr int LogFieldRow = 3, LogFieldColumn = 1;
 constexpr int CaptureFieldRow = 3, CaptureFieldColumn = 39;
 constexpr int RecorderFieldWidth = 16;
 
-// One of the two recorder files with its flag, its status field and how its notices name it.
+// One of the two recorders with its flag, its status field and how its notices name it.
 struct RecorderFile {
-    OutputFile& file;
     bool& on;
     int fieldColumn, fieldRow;
     std::string title;     // "Log file", "Capture file NAME"
@@ -32,9 +31,11 @@ RecorderFile captureRecorder(TerminalState& state);
 bool writeThrough(OutputFile& file, std::string_view bytes);
 void eraseField(Context& ctx, int column, int row, int width);
 
-// A recorder's file that cannot be written is closed as it stands, with what reached it
-// before, and the recorder is off; the terminal goes on.
-void recorderFailed(Context& ctx, const RecorderFile& recorder);
+// A recorder's file that could not be written has been closed as it stands, with what reached
+// it before: the recorder is off, its field erased, and a notice tells why; the terminal goes on.
+void recorderFailed(Context& ctx, const RecorderFile& recorder, int error);
+// The log after a failed write or flush: closed, then handled as above.
+void logFailed(Context& ctx);
 
 // A line sent from a text file, with CR LF, to the log and the capture file that are open.
 void recordSentLine(Context& ctx, std::string_view line);

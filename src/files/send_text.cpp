@@ -1,4 +1,5 @@
 #include "files/recorder_notice.h"
+#include "files/recorders.h"
 #include "files/recorders_internal.h"
 #include "files/text_files.h"
 #include "picker/picker.h"
@@ -65,7 +66,9 @@ void SendTextFile(Context& ctx) {
     }
     const std::string shownName = UpperCase(picked.name);
     RestoreTerminalWindow(screen);
-    // The picked file itself, even where another differs from its name in case only.
+    // The picked file itself, even where another differs from its name in case only; the log's
+    // waiting lines are written first, so that a sent log holds them.
+    FlushRecorders(ctx);
     int openError = 0;
     std::optional<DosTextReader> file =
         DosTextReader::open(picked.name, DosTextReader::ReadErrors::EndTheFile, &openError);

@@ -29,6 +29,8 @@ struct ScrollStep {
 // at a 1-based screen position, and how many short beeps are due since the last picture. The
 // scroll steps that led from the last picture to this one, in order, let the console move
 // what the terminal shows instead of painting it again; the cells alone are the truth.
+// `paletteFade` tells how far the colour palette is faded: each of the 6-bit intensities (0-63)
+// of every colour lowered by it, down to 0 (63: every colour black).
 struct ScreenPicture {
     const Cell* cells = nullptr;
     int rows = 25;
@@ -38,6 +40,7 @@ struct ScreenPicture {
     unsigned bells = 0;
     const ScrollStep* scrolls = nullptr;
     std::size_t scrollCount = 0;
+    int paletteFade = 0;
 };
 
 } // namespace vektnc

@@ -24,6 +24,13 @@ public:
     // start.
     virtual int runOnTerminal(const std::vector<std::string>& arguments,
                               std::string_view banner) = 0;
+    // Runs `arguments` (the first one the program file) away from the terminal: no input, its
+    // standard output into `outputFile` (created, or emptied first), its error output dropped.
+    // Waits for its end, at most `timeoutMs`, then stops it. 0 when it ran to its end (whatever
+    // its exit status), ETIMEDOUT when it was stopped, else the error number of the output
+    // file's creation or of the start.
+    virtual int runToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
+                          int timeoutMs) = 0;
 };
 
 } // namespace vektnc

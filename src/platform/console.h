@@ -16,6 +16,9 @@ public:
     // Forgets what the terminal shows: the next picture is painted whole, over whatever else
     // has written to the terminal meanwhile.
     virtual void repaintAll() = 0;
+    // False while the terminal shows something else in place of the picture (a notice that it
+    // is too small): keys wait until the operator can see what they act on.
+    virtual bool showsPicture() const { return true; }
 };
 
 } // namespace vektnc

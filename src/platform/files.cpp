@@ -99,6 +99,15 @@ int removeFile(std::string_view name) {
     return std::remove(resolveFileName(name).c_str()) == 0 ? 0 : errno;
 }
 
+void keepFileMode(std::string_view original, std::string_view replacement) {
+    struct stat status {};
+    if (::stat(resolveFileName(original).c_str(), &status) != 0) return;
+    const std::string target = resolveFileName(replacement);
+    // The owner first: a change of owner may clear the set-id bits that the mode then restores.
+    [[maybe_unused]] const int owned = ::chown(target.c_str(), status.st_uid, status.st_gid);
+    ::chmod(target.c_str(), status.st_mode & 07777);
+}
+
 // --- DosTextReader
 
 std::optional<DosTextReader> DosTextReader::open(std::string_view name, ReadErrors errors,

@@ -44,6 +44,11 @@ int renameFile(std::string_view from, std::string_view to);
 // Removes the file; 0 or the error number.
 int removeFile(std::string_view name);
 
+// Gives `replacement` the permissions of `original` (and its owner and group, where this
+// process may), so that a file rewritten through a scratch file and a rename keeps them.
+// Nothing happens when `original` does not exist.
+void keepFileMode(std::string_view original, std::string_view replacement);
+
 namespace detail {
 struct FileCloser {
     void operator()(std::FILE* file) const;

@@ -32,7 +32,7 @@ bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
     int error = 0;
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path, &error);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path, &error, options_.modemLines);
     auto& failure = failures_[static_cast<std::size_t>(port - 1)];
     failure.reset();
     if (!device) {
@@ -45,8 +45,9 @@ bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
         }
         return false;
     }
-    links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
-        std::move(path), std::move(device), io, options_.flow, options_.reconnectMs, activity_);
+    links_[static_cast<std::size_t>(port - 1)] =
+        std::make_unique<SerialLink>(std::move(path), std::move(device), io, options_.flow,
+                                     options_.reconnectMs, options_.modemLines, activity_);
     std::this_thread::sleep_for(SettleTime);
     return true;
 }

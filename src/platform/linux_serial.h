@@ -24,6 +24,7 @@ struct LinuxSerialOptions {
     std::function<std::string(int port)> devicePath = serialDevicePath;
     FlowControl flow = FlowControl::None;
     int reconnectMs = 1000;
+    ModemLineControl modemLines = setDeviceModemLines;
 
     // VEKTNC_COMn and VEKTNC_FLOW.
     static LinuxSerialOptions fromEnvironment();

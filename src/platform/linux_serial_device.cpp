@@ -17,6 +17,11 @@ namespace vektnc {
 
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
+namespace {
+// Output that has not moved for this long is held by the far end.
+constexpr int StalledMs = 150;
+} // namespace
+
 struct SerialDevice::Saved {
     termios2 settings;
 };
@@ -51,7 +56,8 @@ std::string serialDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* error) {
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* error,
+                                                 ModemLineControl modemLines) {
     int ignored = 0;
     int& why = error != nullptr ? *error : ignored;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -71,11 +77,12 @@ std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* e
     // Other programs that honour TIOCEXCL are kept out too.
     ioctl(fd, TIOCEXCL);
     ioctl(fd, TCFLSH, TCIFLUSH);
-    return std::unique_ptr<SerialDevice>(new SerialDevice(fd, std::move(saved)));
+    return std::unique_ptr<SerialDevice>(
+        new SerialDevice(fd, std::move(saved), std::move(modemLines)));
 }
 
-SerialDevice::SerialDevice(int fd, std::unique_ptr<Saved> saved)
-    : fd_(fd), saved_(std::move(saved)) {}
+SerialDevice::SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines)
+    : fd_(fd), saved_(std::move(saved)), modemLines_(std::move(modemLines)) {}
 
 SerialDevice::~SerialDevice() {
     termios2 restore = saved_->settings;
@@ -116,6 +123,10 @@ bool SerialDevice::apply(const LineSettings& line, FlowControl flow) {
 }
 
 void SerialDevice::setModemLines(bool dtr, bool rts) {
+    modemLines_(fd_, dtr, rts);
+}
+
+void setDeviceModemLines(int fd_, bool dtr, bool rts) {
     int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
     int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
     if (raise != 0) ioctl(fd_, TIOCMBIS, &raise);
@@ -124,10 +135,22 @@ void SerialDevice::setModemLines(bool dtr, bool rts) {
 
 void SerialDevice::drainOutput(int limitMs) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + milliseconds(limitMs);
-    int queued = 0;
-    while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && steady_clock::now() < deadline)
+    const auto start = steady_clock::now();
+    const auto deadline = start + milliseconds(limitMs);
+    auto moved = start;
+    int queued = 0, before = -1;
+    while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        const auto now = steady_clock::now();
+        if (queued != before) moved = now;
+        before = queued;
+        // A line held by the TNC (XOFF, CTS low) moves nothing: what it holds is given up, so
+        // that the close cannot wait for it either.
+        if (now >= deadline || now - moved >= milliseconds(StalledMs)) {
+            ioctl(fd_, TCFLSH, TCOFLUSH);
+            return;
+        }
         std::this_thread::sleep_for(milliseconds(5));
+    }
 }
 
 } // namespace vektnc

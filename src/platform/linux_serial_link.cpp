@@ -15,9 +15,11 @@ constexpr int DrainLimitMs = 500;
 } // namespace
 
 SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
-                       FlowControl flow, int reconnectMs, const WakeEvent& activity)
-    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs), activity_(activity),
-      out_(ChunkSize), device_(std::move(device)), thread_([this] { run(); }) {}
+                       FlowControl flow, int reconnectMs, ModemLineControl modemLines,
+                       const WakeEvent& activity)
+    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
+      modemLines_(std::move(modemLines)), activity_(activity), out_(ChunkSize),
+      device_(std::move(device)), thread_([this] { run(); }) {}
 
 SerialLink::~SerialLink() {
     stop_ = true;
@@ -79,7 +81,7 @@ void SerialLink::loseDevice() {
 void SerialLink::waitForDevice() {
     // Whatever is written meanwhile has nowhere to go.
     std::uint8_t discard[ChunkSize];
-    while (io_.takeTransmit(discard, sizeof discard) > 0) {}
+    while (io_.takeTransmit(discard, sizeof discard).count > 0) {}
 
     const auto now = std::chrono::steady_clock::now();
     if (now < nextAttempt_) {
@@ -90,7 +92,7 @@ void SerialLink::waitForDevice() {
     }
     nextAttempt_ = now + reconnect_;
     std::lock_guard guard(lock_);
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, nullptr, modemLines_);
     if (!device) return;
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);
@@ -104,13 +106,19 @@ bool SerialLink::writeOut(int fd) {
     return put >= 0 || errno == EAGAIN || errno == EINTR;
 }
 
+std::size_t SerialLink::takeTransmit() {
+    const SerialPortIo::Taken taken = io_.takeTransmit(out_.data(), out_.size());
+    if (taken.wake) activity_.signal();
+    return taken.count;
+}
+
 void SerialLink::sendNow() {
     {
         std::unique_lock send(sendLock_, std::try_to_lock);
         std::lock_guard guard(lock_);
         if (send.owns_lock() && device_ && settings_ && outBegin_ == outEnd_) {
             outBegin_ = 0;
-            outEnd_ = io_.takeTransmit(out_.data(), out_.size());
+            outEnd_ = takeTransmit();
             if (outBegin_ < outEnd_ && writeOut(device_->fd()) && outBegin_ == outEnd_) {
                 // The kernel may pass the bytes on from a worker on this processor (a
                 // pseudo-terminal does): let it run before this thread paints the echo.
@@ -151,7 +159,7 @@ void SerialLink::run() {
             std::lock_guard send(sendLock_);
             if (outBegin_ == outEnd_) {
                 outBegin_ = 0;
-                outEnd_ = io_.takeTransmit(out_.data(), out_.size());
+                outEnd_ = takeTransmit();
             }
             if (outBegin_ < outEnd_) fds[0].events |= POLLOUT;
         }
@@ -162,7 +170,7 @@ void SerialLink::run() {
         if (!lost && (events & POLLIN)) {
             const ssize_t got = ::read(fd, in.data(), std::min(room, in.size()));
             if (got > 0) {
-                if (io_.putReceived(in.data(), static_cast<std::size_t>(got)).wasEmpty)
+                if (io_.putReceived(in.data(), static_cast<std::size_t>(got)).wake)
                     activity_.signal();
             } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                 lost = true;

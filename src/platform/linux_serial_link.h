@@ -21,10 +21,11 @@ namespace vektnc {
 
 class SerialLink {
 public:
-    // Takes over an opened device; `activity` is signalled when a received byte lands in an
-    // empty ring or a notice is left.
+    // Takes over an opened device; `activity` is signalled when the program's thread sleeps
+    // waiting for a received byte or transmit room and that comes, or when a notice is left.
     SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
-               FlowControl flow, int reconnectMs, const WakeEvent& activity);
+               FlowControl flow, int reconnectMs, ModemLineControl modemLines,
+               const WakeEvent& activity);
     // Stops the thread and releases the device, after what the kernel holds has gone out.
     ~SerialLink();
     SerialLink(const SerialLink&) = delete;
@@ -47,6 +48,7 @@ private:
     void loseDevice();
     void waitForDevice();
     bool writeOut(int fd);         // with sendLock_ held; false when the device failed
+    std::size_t takeTransmit();    // with sendLock_ held: the transmit ring into out_
     void applyModemLines();        // with lock_ held
     void notice(const char* what); // with lock_ held
 
@@ -54,6 +56,7 @@ private:
     SerialPortIo& io_;
     const FlowControl flow_;
     const std::chrono::milliseconds reconnect_;
+    const ModemLineControl modemLines_; // for the device when it is opened again
     const WakeEvent& activity_;
     WakeEvent wake_;
     std::atomic<bool> stop_{false};

@@ -16,20 +16,24 @@ void PollActivity::removeWakeFd(int fd) {
     std::erase(wakeFds_, fd);
 }
 
-void PollActivity::waitForActivity(int timeoutMs) {
-    const int decision = keyboard_.msUntilDecision();
+void PollActivity::waitForActivity(int timeoutMs, bool keys) {
+    const int decision = keys ? keyboard_.msUntilDecision() : -1;
     const int timeout = decision < 0    ? timeoutMs
                         : timeoutMs < 0 ? decision
                                         : std::min(timeoutMs, decision);
     std::vector<pollfd> fds;
     fds.reserve(2 + wakeFds_.size());
-    fds.push_back({keyboard_.fd(), POLLIN, 0});
+    fds.push_back({keys ? keyboard_.fd() : -1, POLLIN, 0});
     fds.push_back({SignalEvents::wakeFd(), POLLIN, 0});
     for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) SignalEvents::handle(); // interrupted by a signal
     if (ready <= 0) return;
-    if (fds[0].revents) keyboard_.noteInput();
+    // The poll has just looked at the keyboard: the next look may wait a little.
+    if (fds[0].revents)
+        keyboard_.noteInput();
+    else if (keys)
+        keyboard_.noteNoInput();
     for (std::size_t i = 2; i < fds.size(); ++i) {
         if (fds[i].revents & POLLIN) clearWakeFd(fds[i].fd);
     }

@@ -20,7 +20,7 @@ public:
 
     // Returns at the first key, received byte, signal or after timeoutMs (-1: no timeout).
     // Never sleeps past the moment a lone ESC becomes the Esc key.
-    void waitForActivity(int timeoutMs) override;
+    void waitForActivity(int timeoutMs, bool keys = true) override;
 
 private:
     TerminalKeyboard& keyboard_;

@@ -51,10 +51,29 @@ void endProgram(int exitCode) {
     std::exit(exitCode);
 }
 
+std::string escapedForTerminal(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown.push_back(c);
+        } else if (byte == '\\') {
+            shown += "\\\\";
+        } else {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown.push_back(Hex[byte >> 4]);
+            shown.push_back(Hex[byte & 15]);
+        }
+    }
+    return shown;
+}
+
 void endProgramWithMessage(int exitCode, const std::string& message) {
     runHooks();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", message.c_str());
+    // The message may quote a file: none of its bytes may act on the user's terminal.
+    std::fprintf(stderr, "%s\n", escapedForTerminal(message).c_str());
     std::fflush(stderr);
     std::exit(exitCode);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vektnc {
 
@@ -22,7 +23,11 @@ private:
 
 [[noreturn]] void endProgram(int exitCode);
 
-// Ends the program and prints `message` on the restored terminal.
+// The text with control bytes, bytes from 127 up and the backslash written as \xNN and \\,
+// so that printing it cannot act on a terminal (set its title, its clipboard...).
+std::string escapedForTerminal(std::string_view text);
+
+// Ends the program and prints `message` on the restored terminal, escaped as above.
 [[noreturn]] void endProgramWithMessage(int exitCode, const std::string& message);
 
 // A file or device operation failed where nothing else handles it: prints

@@ -20,14 +20,20 @@ public:
     // (they wait in the device) until the driver calls SerialBackend::receiveRoom.
     virtual std::size_t receiveFree() = 0;
 
+    // `wake`: the program's thread sleeps until the I/O side brings what it waits for (a
+    // received byte, room in a full transmit ring): signal the wake-up descriptor (wakeFd).
     struct Received {
         std::size_t stored = 0; // bytes that went into the ring, from the first on
-        bool wasEmpty = false;  // the ring held nothing before: a reader may be asleep
+        bool wake = false;
     };
     virtual Received putReceived(const std::uint8_t* bytes, std::size_t count) = 0;
 
-    // Takes up to `room` bytes from the transmit ring, oldest first; 0 when it is empty.
-    virtual std::size_t takeTransmit(std::uint8_t* bytes, std::size_t room) = 0;
+    // Takes up to `room` bytes from the transmit ring, oldest first; none when it is empty.
+    struct Taken {
+        std::size_t count = 0;
+        bool wake = false;
+    };
+    virtual Taken takeTransmit(std::uint8_t* bytes, std::size_t room) = 0;
 };
 
 struct LineSettings {
@@ -64,8 +70,8 @@ public:
     // Sets speed and framing and starts moving bytes; returns after the line has settled.
     virtual void configure(int port, const LineSettings& settings) = 0;
     virtual void setModemLines(int port, bool dtr, bool rts) = 0;
-    // Called by every read before it looks at the receive ring: a back end without a thread of
-    // its own delivers what has arrived here.
+    // Called by every read before it looks at the receive ring, and by a write that finds the
+    // transmit ring full: a back end without a thread of its own moves bytes here.
     virtual void service(int port) { (void)port; }
     // The transmit ring has just gone from empty to holding bytes.
     virtual void transmitPending(int port) = 0;
@@ -80,9 +86,9 @@ public:
         (void)port;
         return std::nullopt;
     }
-    // A descriptor that becomes readable when a received byte or a link notice may be waiting
-    // after the receive ring was found empty; -1 when the back end has none. The waiter clears it
-    // with clearWakeFd (platform/wake_event.h) before it reads again.
+    // A descriptor that becomes readable when the program's thread asked to be woken (a
+    // received byte arrived, a full transmit ring has room again) or a link notice was left; -1
+    // when the back end has none. The waiter clears it with clearWakeFd (platform/wake_event.h).
     virtual int wakeFd() const { return -1; }
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vektnc {
 
@@ -27,6 +28,11 @@ int pipeReadFd() {
 
 std::function<void()>& resizeHandler() {
     static std::function<void()> handler;
+    return handler;
+}
+
+std::function<void(int)>& terminationHandler() {
+    static std::function<void(int)> handler;
     return handler;
 }
 
@@ -59,7 +65,12 @@ void handle() {
 void checkTermination() {
     // Taken once: the end hooks may wait themselves and must not end the program again.
     if (pendingTermination.load(std::memory_order_relaxed) == 0) return;
-    if (const int signal = pendingTermination.exchange(0)) endProgram(128 + signal);
+    const int signal = pendingTermination.exchange(0);
+    if (signal == 0) return;
+    // The handler is taken out first: a request while it runs ends the program at once.
+    if (std::function<void(int)> handler = std::exchange(terminationHandler(), nullptr))
+        handler(signal);
+    endProgram(128 + signal);
 }
 
 void setResizeHandler(std::function<void()> handler) {
@@ -67,6 +78,14 @@ void setResizeHandler(std::function<void()> handler) {
 }
 
 } // namespace SignalEvents
+
+OnTermination::OnTermination(std::function<void(int signal)> handler) {
+    terminationHandler() = std::move(handler);
+}
+
+OnTermination::~OnTermination() {
+    terminationHandler() = nullptr;
+}
 
 SignalWatch::SignalWatch(std::initializer_list<int> signals) {
     pipeReadFd();

@@ -20,12 +20,23 @@ int wakeFd();
 // For a wait that found wakeFd() readable, or was interrupted: empties the pipe, then ends the
 // program on a termination request, or runs the resize handler after a resize.
 void handle();
-// Ends the program when a termination request arrived; cheap enough for every pass.
+// Acts on a termination request that arrived; cheap enough for every pass. The handler set
+// by OnTermination runs once (it ends the program in its own way); without one, or at a
+// second request while it runs, the program ends through endProgram(128 + signal).
 void checkTermination();
 
 void setResizeHandler(std::function<void()> handler);
 
 } // namespace SignalEvents
+
+// Sets the handler of termination requests while it lives.
+class OnTermination {
+public:
+    explicit OnTermination(std::function<void(int signal)> handler);
+    ~OnTermination();
+    OnTermination(const OnTermination&) = delete;
+    OnTermination& operator=(const OnTermination&) = delete;
+};
 
 // Routes signals to SignalEvents while it lives, and puts the previous handlers back after.
 class SignalWatch {

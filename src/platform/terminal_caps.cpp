@@ -95,12 +95,17 @@ TerminalCaps readTerminalCaps() {
     // current background the multiplexer does not copy: rows it scrolls in are painted afresh.
     if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr)
         caps.backgroundErase = false;
-    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
-        char* end = nullptr;
-        const long ms = std::strtol(delay, &end, 10);
-        if (*end == '\0' && ms >= 0 && ms <= 10000) caps.escapeMs = static_cast<int>(ms);
-    }
+    caps.escapeMs = escapeDelayFromEnvironment(caps.escapeMs);
     return caps;
+}
+
+int escapeDelayFromEnvironment(int fallback) {
+    const char* value = std::getenv("ESCDELAY");
+    if (value == nullptr || *value == '\0') return fallback;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 10000) return fallback;
+    return static_cast<int>(ms);
 }
 
 std::string expand(const std::string& capability, int first, int second) {

@@ -40,6 +40,10 @@ struct TerminalCaps {
 // The terminal of TERM in the locale's set (nl_langinfo(CODESET), after setlocale), with the
 // Escape wait of ESCDELAY where it is set.
 TerminalCaps readTerminalCaps();
+
+// ESCDELAY, the escape time in milliseconds as curses programs take it; `fallback` when it is
+// unset or not a number from 0 to 10000.
+int escapeDelayFromEnvironment(int fallback);
 // The terminal `term` in the set `codeset`; an unknown terminal is taken as an ANSI one with 16
 // colours and the alternate screen.
 TerminalCaps terminalCapsFor(std::string_view term, std::string_view codeset);

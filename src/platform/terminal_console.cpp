@@ -1,16 +1,19 @@
 #include "platform/terminal_console.h"
 
+#include "platform/palette.h"
 #include "platform/program_end.h"
 #include "platform/write_all.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <vector>
 
 namespace vektnc {
 
 TerminalConsole::TerminalConsole(TerminalSession& session)
-    : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}) {
+    : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}),
+      directColour_(takesDirectColour(std::getenv("COLORTERM"))) {
     readSize();
     SignalEvents::setResizeHandler([this] { resized(); });
 }
@@ -27,6 +30,7 @@ void TerminalConsole::present(const ScreenPicture& picture) {
     cursorColumn_ = std::clamp(picture.cursorColumn, 1, ScreenColumns);
     cursorRow_ = std::clamp(picture.cursorRow, 1, rows);
     cursorVisible_ = picture.cursorVisible;
+    fade_ = picture.paletteFade;
     hasPicture_ = true;
     out_.clear();
     if (shownValid_ && !session_.handedBack() && fits()) {
@@ -173,6 +177,8 @@ void TerminalConsole::paint(unsigned bells) {
     } else {
         noticeShown_ = false;
         const bool whole = !shownValid_;
+        // Another fade of the palette changes the colours of every cell.
+        const bool refade = fade_ != fadeShown_;
         if (whole) {
             // The whole screen scrolls again (after a resize or a program run meanwhile the
             // region is not known).
@@ -191,10 +197,11 @@ void TerminalConsole::paint(unsigned bells) {
             for (int column = 1; column <= ScreenColumns; ++column) {
                 const std::size_t i = (row - 1) * ScreenColumns + (column - 1);
                 const Cell cell = wanted_[i];
-                if (!paintRow && shown_[i] == cell) continue;
-                bridgeTo(column, row);
+                if (!paintRow && !refade && shown_[i] == cell) continue;
+                // The cells bridged over are in the colours of no fade.
+                if (fade_ == 0) bridgeTo(column, row);
                 moveTo(column, row);
-                setRendition(renditionOf(cell.attr, caps_.rendition));
+                setCellColours(cell.attr);
                 caps_.glyphs.append(out_, alternate_, cell.ch);
                 shown_[i] = cell;
                 // Past the last column the terminal leaves its cursor where it was.
@@ -202,6 +209,7 @@ void TerminalConsole::paint(unsigned bells) {
             }
         }
         shownValid_ = true;
+        fadeShown_ = fade_;
         if (cursorVisible_) moveTo(cursorColumn_, cursorRow_);
         if (cursorOn_ != cursorVisible_)
             out_ += cursorVisible_ ? caps_.cursorShown : caps_.cursorHidden;
@@ -209,6 +217,18 @@ void TerminalConsole::paint(unsigned bells) {
     }
     out_.append(bells, '\a');
     writeOut();
+}
+
+void TerminalConsole::setCellColours(std::uint8_t attr) {
+    if (fade_ > 0 && directColour_) {
+        std::string faded;
+        appendFadedRendition(faded, attr, fade_);
+        if (rendition_ || faded != fadedRendition_) out_ += faded;
+        fadedRendition_ = std::move(faded);
+        rendition_.reset();
+        return;
+    }
+    setRendition(renditionOf(fade_ > 0 ? fadedAttribute(attr, fade_) : attr, caps_.rendition));
 }
 
 void TerminalConsole::paintNotice() {

@@ -4,7 +4,8 @@
 // of a picture in one write. The picture's scroll steps are replayed with the terminal's own
 // scrolling first, where it has a scroll region, so that scrolled text is not sent again. When
 // the terminal is smaller than the picture, a notice asks for a larger one; once it is large
-// enough again the picture comes back whole.
+// enough again the picture comes back whole. A faded palette is painted in 24-bit colour where
+// the terminal takes it (COLORTERM says so).
 
 #include "platform/cell.h"
 #include "platform/console.h"
@@ -36,6 +37,7 @@ public:
     // and takes it back, painting the last picture whole in the terminal's size of then.
     void suspend();
     void resume();
+    bool showsPicture() const override { return fits(); }
 
     // Readable after a resize (or a termination request); the waits poll it and call
     // SignalEvents::handle(), which repaints the last picture in the new size.
@@ -46,6 +48,8 @@ private:
     void readSize();
     bool fits() const;
     void paint(unsigned bells);
+    // The cell's colours, in the palette's fade.
+    void setCellColours(std::uint8_t attr);
     void paintNotice();
     void moveTo(int column, int row);
     void bridgeTo(int column, int row);
@@ -68,13 +72,17 @@ private:
     int cursorColumn_ = 1, cursorRow_ = 1;
     bool cursorVisible_ = true;
     bool hasPicture_ = false;
+    int fade_ = 0;
+    int fadeShown_ = 0;
+    bool directColour_ = false;
 
     // What is known of the terminal itself; 0 and nullopt mean "not known".
     bool shownValid_ = false;
     bool noticeShown_ = false;
     int terminalColumns_ = 0, terminalRows_ = 0;
     int atColumn_ = 0, atRow_ = 0;
-    std::optional<Rendition> rendition_;
+    std::optional<Rendition> rendition_; // nullopt also after a faded cell's colours
+    std::string fadedRendition_;         // the last faded cell's colours
     std::optional<bool> cursorOn_;
     bool alternate_ = false;               // in the line-drawing set
     int regionTop_ = 0, regionBottom_ = 0; // the scroll region set; 0: not known

@@ -7,28 +7,20 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
+#include <cstdlib>
 #include <poll.h>
 #include <string_view>
 #include <unistd.h>
 
 namespace vektnc {
 
-namespace {
-std::int64_t NowMs(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-} // namespace
-
-TerminalKeyboard::TerminalKeyboard(int inputFd, int escapeMs) : fd_(inputFd), escapeMs_(escapeMs) {}
+TerminalKeyboard::TerminalKeyboard(int inputFd, Clock& clock, int escapeMs)
+    : fd_(inputFd), clock_(clock), escapeMs_(escapeMs) {}
 
 bool TerminalKeyboard::keyPressed() {
     SignalEvents::checkTermination();
     if (!codes_.empty()) return true;
-    // The coarse clock is read without entering the kernel; it moves every few milliseconds.
-    const std::int64_t now = NowMs(CLOCK_MONOTONIC_COARSE);
+    const std::int64_t now = clock_.monotonicMs();
     if (now >= nextCheckMs_ || partial_) {
         nextCheckMs_ = now + 1;
         readAvailable();
@@ -54,7 +46,7 @@ std::uint8_t TerminalKeyboard::readKey() {
 int TerminalKeyboard::msUntilDecision() const {
     if (!codes_.empty()) return 0;
     if (!partial_) return -1;
-    const std::int64_t left = lastByteMs_ + escapeMs_ - NowMs(CLOCK_MONOTONIC);
+    const std::int64_t left = lastByteMs_ + escapeMs_ - clock_.monotonicMs();
     return static_cast<int>(std::clamp<std::int64_t>(left, 0, escapeMs_));
 }
 
@@ -66,7 +58,7 @@ void TerminalKeyboard::readAvailable() {
         const ssize_t n = read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             decoder_.push(std::string_view(buffer, static_cast<std::size_t>(n)));
-            lastByteMs_ = NowMs(CLOCK_MONOTONIC);
+            lastByteMs_ = clock_.monotonicMs();
             if (static_cast<std::size_t>(n) < sizeof buffer) return;
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             // The terminal has gone: end as a hang-up does.
@@ -81,7 +73,7 @@ bool TerminalKeyboard::decode() {
     if (!codes_.empty()) return true;
     PcKey key;
     KeyDecoder::Result result = decoder_.next(key);
-    if (result == KeyDecoder::Result::Again && NowMs(CLOCK_MONOTONIC) - lastByteMs_ >= escapeMs_)
+    if (result == KeyDecoder::Result::Again && clock_.monotonicMs() - lastByteMs_ >= escapeMs_)
         result = decoder_.nextForced(key);
     partial_ = result == KeyDecoder::Result::Again;
     if (result != KeyDecoder::Result::Key) return false;

@@ -2,8 +2,9 @@
 // The keyboard of the user's terminal in the PC key model. Bytes are read from the descriptor
 // without blocking and decoded by KeyDecoder; an extended key is handed out as 0, then its scan
 // code. A buffered beginning of a sequence (a lone ESC) is decided once no further byte has come
-// for the escape time.
+// for the escape time, measured on the program's clock (virtual time in tests).
 
+#include "platform/clock.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 
@@ -16,10 +17,10 @@ class TerminalKeyboard : public Keyboard {
 public:
     static constexpr int DefaultEscapeMs = 40;
 
-    explicit TerminalKeyboard(int inputFd, int escapeMs = DefaultEscapeMs);
+    TerminalKeyboard(int inputFd, Clock& clock, int escapeMs = DefaultEscapeMs);
 
-    // Checks the descriptor at most once a millisecond or so, so that the main loop can ask on
-    // every pass without a system call each time; noteInput() lifts that for the next call.
+    // Checks the descriptor at most once a millisecond, so that the main loop can ask on every
+    // pass without a system call each time; noteInput() lifts that for the next call.
     bool keyPressed() override;
     // Waits in poll() for a key; a termination request while waiting ends the program.
     std::uint8_t readKey() override;
@@ -29,6 +30,8 @@ public:
     void setCharset(const LocaleCharset& charset) { decoder_.setCharset(charset); }
     // A wait found the descriptor readable: the next keyPressed() reads it at once.
     void noteInput() { nextCheckMs_ = 0; }
+    // A wait has just found nothing to read: no need to look again within the millisecond.
+    void noteNoInput() { nextCheckMs_ = clock_.monotonicMs() + 1; }
     // How long a wait may sleep before the decoder must decide what it holds: -1 for as long as
     // it likes, 0 when a key is ready.
     int msUntilDecision() const;
@@ -39,6 +42,7 @@ private:
     bool decode();
 
     int fd_;
+    Clock& clock_;
     int escapeMs_;
     KeyDecoder decoder_;
     std::deque<std::uint8_t> codes_;

@@ -1,5 +1,6 @@
 #include "platform/terminal_programs.h"
 
+#include "platform/program_output.h"
 #include "platform/spawn_setup.h"
 #include "platform/terminal_console.h"
 #include "platform/write_all.h"
@@ -70,6 +71,11 @@ std::string findOnPath(std::string_view name, std::string_view path) {
 TerminalPrograms::TerminalPrograms(TerminalConsole& console, int outputFd)
     : console_(console), outputFd_(outputFd) {}
 
+int TerminalPrograms::runToFile(const std::vector<std::string>& arguments,
+                                const std::string& outputFile, int timeoutMs) {
+    return runProgramToFile(arguments, outputFile, timeoutMs);
+}
+
 std::string TerminalPrograms::commandInterpreter() {
     for (const char* variable : {"COMSPEC", "SHELL"}) {
         if (std::string value = environmentValue(variable); !value.empty()) return value;
@@ -86,19 +92,8 @@ int TerminalPrograms::runOnTerminal(const std::vector<std::string>& arguments,
                                     std::string_view banner) {
     if (arguments.empty() || arguments.front().empty()) return ENOENT;
     SpawnSetup setup;
-    // The program gets every signal's default action and none blocked, whatever this one has
-    // set aside for itself (the session ignores Ctrl-C meanwhile).
-    sigset_t all, none;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::vector<char*> argv;
-    for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    setup.defaultSignals();
+    const std::vector<char*> argv = argumentVector(arguments);
 
     console_.suspend();
     writeAll(outputFd_, banner);

@@ -15,6 +15,8 @@ public:
     std::string commandInterpreter() override;
     std::string findProgram(std::string_view name) override;
     int runOnTerminal(const std::vector<std::string>& arguments, std::string_view banner) override;
+    int runToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
+                  int timeoutMs) override;
 
 private:
     TerminalConsole& console_;

@@ -12,6 +12,7 @@ void setTextMode(Screen& screen, int rows) {
     screen.setRowsShown(rows);
     screen.setTextAttr(0x07);
     screen.setWindow(1, 1, ScreenColumns, rows);
+    screen.setPaletteFade(0);
 }
 
 void ToggleDisplayMode(Screen& screen, DisplayMode& mode) {

@@ -150,6 +150,11 @@ unsigned Screen::takeBells() {
     return bells;
 }
 
+void Screen::setPaletteFade(int steps) {
+    paletteFade_ = std::clamp(steps, 0, 63);
+    ++changes_;
+}
+
 ScreenPicture Screen::picture() const {
     return ScreenPicture{cells_.data(),
                          rowsShown_,
@@ -158,7 +163,8 @@ ScreenPicture Screen::picture() const {
                          cursorVisible_,
                          bells_,
                          scrolls_.data(),
-                         scrollCount_};
+                         scrollCount_,
+                         paletteFade_};
 }
 
 } // namespace vektnc

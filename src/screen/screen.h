@@ -74,6 +74,11 @@ public:
     void insLine();
     void delLine();
 
+    // The palette's fade in steps of one intensity (0 the standard colours, 63 all black); the
+    // cells are not touched. A text mode set brings the standard colours back.
+    int paletteFade() const { return paletteFade_; }
+    void setPaletteFade(int steps);
+
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
@@ -103,6 +108,7 @@ private:
     int cursorX_ = 1, cursorY_ = 1;
     std::uint8_t attr_ = 0x07;
     bool cursorVisible_ = true;
+    int paletteFade_ = 0;
     unsigned bells_ = 0;
     std::uint64_t changes_ = 0;
     // More steps than this between two pictures are not noted: the cells tell the rest.

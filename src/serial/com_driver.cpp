@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace vektnc {
 
@@ -36,6 +37,8 @@ struct ComDriver::Port : SerialPortIo {
     ComPortState state;
     // The back end found the receive ring (nearly) full and stopped reading the line.
     bool receiveWaiting = false;
+    // The program's thread sleeps until a byte arrives or transmit room comes.
+    bool asleep = false;
     // Received bytes the reader has taken from the ring and not yet handed out; the reader's
     // own, so it needs no lock.
     std::array<std::uint8_t, ComReadBatch> taken{};
@@ -58,22 +61,25 @@ struct ComDriver::Port : SerialPortIo {
     Received putReceived(const std::uint8_t* bytes, std::size_t count) override {
         std::lock_guard guard(lock);
         Received result;
-        result.wasEmpty = (state.status & RxEmpty) != 0;
         result.stored = state.putReceived(bytes, count);
+        result.wake = result.stored > 0 && std::exchange(asleep, false);
         return result;
     }
 
-    std::size_t takeTransmit(std::uint8_t* bytes, std::size_t room) override {
-        std::size_t taken = 0;
+    Taken takeTransmit(std::uint8_t* bytes, std::size_t room) override {
+        Taken result;
         bool wasFull = false;
         {
             std::lock_guard guard(lock);
             wasFull = (state.status & TxFull) != 0;
-            taken = state.takeTransmit(bytes, room);
+            result.count = state.takeTransmit(bytes, room);
+            result.wake = wasFull && result.count > 0 && std::exchange(asleep, false);
         }
-        if (wasFull && taken > 0) transmitRoom.notify_all();
-        return taken;
+        if (wasFull && result.count > 0) transmitRoom.notify_all();
+        return result;
     }
+
+    bool received() const { return takenNext < takenCount || !(state.status & RxEmpty); }
 };
 
 ComDriver::ComDriver(SerialBackend& backend) : backend_(backend) {
@@ -149,19 +155,36 @@ std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
     return p->taken[p->takenNext++];
 }
 
+bool ComDriver::tryPutTransmit(Port& p, std::uint8_t port, std::uint8_t byte) {
+    bool wasEmpty = false;
+    {
+        std::unique_lock guard(p.lock);
+        if (transmitWait_ == nullptr) {
+            p.transmitRoom.wait(guard,
+                                [&p] { return !(p.state.status & TxFull) || !p.state.active; });
+        } else if (p.state.status & TxFull) {
+            guard.unlock();
+            backend_.service(port);
+            guard.lock();
+        }
+        if (!p.state.active) return true;
+        if (p.state.status & TxFull) return false;
+        wasEmpty = (p.state.status & TxEmpty) != 0;
+        p.state.putTransmit(byte);
+    }
+    if (wasEmpty) backend_.transmitPending(port);
+    return true;
+}
+
 void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
-    bool wasEmpty = false;
-    {
-        std::unique_lock guard(p->lock);
-        p->transmitRoom.wait(guard,
-                             [p] { return !(p->state.status & TxFull) || !p->state.active; });
-        if (!p->state.active) return;
-        wasEmpty = (p->state.status & TxEmpty) != 0;
-        p->state.putTransmit(byte);
+    bool held = false;
+    while (!tryPutTransmit(*p, port, byte)) {
+        held = true;
+        if (!transmitWait_->whileTransmitHeld(port)) return;
     }
-    if (wasEmpty) backend_.transmitPending(port);
+    if (held) transmitWait_->transmitResumed(port);
 }
 
 void ComDriver::ComWriteString(std::uint8_t port, std::string_view text) {
@@ -194,18 +217,52 @@ void ComDriver::closeAll() {
     for (int port = 1; port <= ComPortCount; ++port) ComClose(static_cast<std::uint8_t>(port));
 }
 
+bool ComDriver::receiveWaiting(std::uint8_t port) {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active) return false;
+    if (p->takenNext < p->takenCount) return true;
+    backend_.service(port);
+    std::lock_guard guard(p->lock);
+    return p->received();
+}
+
+bool ComDriver::armWake(std::uint8_t port, bool forReceived) {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active) return true;
+    std::lock_guard guard(p->lock);
+    if (forReceived && p->received()) return false;
+    p->asleep = true;
+    return true;
+}
+
+void ComDriver::disarmWake(std::uint8_t port) {
+    Port* p = find(port);
+    if (p == nullptr) return;
+    std::lock_guard guard(p->lock);
+    p->asleep = false;
+}
+
+bool ComDriver::transmitFull(std::uint8_t port) const {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active) return false;
+    std::lock_guard guard(p->lock);
+    return (p->state.status & TxFull) != 0;
+}
+
+void ComDriver::giveUpOutput(std::uint8_t port) {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active) return;
+    {
+        std::lock_guard guard(p->lock);
+        p->state.flushOutput();
+    }
+    p->transmitRoom.notify_all();
+}
+
 std::optional<std::string> ComDriver::takeLinkNotice(std::uint8_t port) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return std::nullopt;
     return backend_.takeLinkNotice(port);
-}
-
-bool ComDriver::hasReceived(std::uint8_t port) const {
-    Port* p = find(port);
-    if (p == nullptr || !p->state.active) return false;
-    if (p->takenNext < p->takenCount) return true;
-    std::lock_guard guard(p->lock);
-    return p->state.receivedCount() > 0;
 }
 
 ComPortState ComDriver::portState(std::uint8_t port) const {

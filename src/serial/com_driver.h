@@ -14,6 +14,19 @@
 
 namespace vektnc {
 
+// What a write does while the transmit ring stays full (the TNC holds transmission, or the line
+// is slower than the writer): the program goes on serving its operator meanwhile. Without one, a
+// write simply waits for room.
+class TransmitWait {
+public:
+    virtual ~TransmitWait() = default;
+    // Called over and over while a write finds the ring of `port` full; each call waits a
+    // little (or serves whatever came). False gives the byte up.
+    virtual bool whileTransmitHeld(std::uint8_t port) = 0;
+    // The write that waited has put its byte.
+    virtual void transmitResumed(std::uint8_t port) = 0;
+};
+
 // The reader takes this many received bytes at most from the ring under one lock and hands them
 // out one by one, so that a flood does not cost a lock per byte.
 constexpr std::size_t ComReadBatch = 128;
@@ -37,8 +50,6 @@ public:
     void ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
                       std::uint8_t stopBits, char parity);
     std::uint8_t ComReadChar(std::uint8_t port);
-    // Received bytes wait for ComReadChar, so that a 0 it gave was a byte, not "nothing".
-    bool hasReceived(std::uint8_t port) const;
     void ComWriteChar(std::uint8_t port, std::uint8_t byte);
     void ComWriteString(std::uint8_t port, std::string_view text);
     // The text, then CR LF.
@@ -49,11 +60,24 @@ public:
     // Closes every open port as ComClose does; for the way out of a fatal error.
     void closeAll();
 
+    // A received byte is waiting, in the read batch or the ring; a NUL counts like any byte.
+    bool receiveWaiting(std::uint8_t port);
+    // Before the program's thread sleeps: false when a received byte is already waiting (and
+    // `forReceived`); otherwise the next received byte, or room in a full transmit ring,
+    // signals wakeFd(), and the result is true. disarmWake() after the sleep.
+    bool armWake(std::uint8_t port, bool forReceived = true);
+    void disarmWake(std::uint8_t port);
+    // The transmit ring is full: a write would wait.
+    bool transmitFull(std::uint8_t port) const;
+    // Drops what waits in the transmit ring (output that cannot go, at the end of the program).
+    void giveUpOutput(std::uint8_t port);
+    // Null: writes wait for room.
+    void setTransmitWait(TransmitWait* wait) { transmitWait_ = wait; }
+
     // A notice for the operator when the port's device went away or came back (see
     // SerialBackend::takeLinkNotice); the main loop polls it and shows the text.
     std::optional<std::string> takeLinkNotice(std::uint8_t port);
-    // Readable when a received byte or a link notice may be waiting (-1: none); see
-    // SerialBackend::wakeFd.
+    // Readable after an armed wake-up or a link notice (-1: none); see SerialBackend::wakeFd.
     int wakeFd() const { return backend_.wakeFd(); }
 
     // The port's state as the driver keeps it; for tests and the status screen.
@@ -62,7 +86,10 @@ public:
 private:
     struct Port;
     Port* find(std::uint8_t port) const;
+    // Puts the byte unless the transmit ring is full; true when done (or the port is closed).
+    bool tryPutTransmit(Port& p, std::uint8_t port, std::uint8_t byte);
     SerialBackend& backend_;
+    TransmitWait* transmitWait_ = nullptr;
     std::array<std::unique_ptr<Port>, ComPortCount> ports_;
 };
 

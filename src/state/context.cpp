@@ -4,13 +4,17 @@ namespace vektnc {
 
 namespace {
 constexpr std::int64_t FrameMs = 16;
-}
+constexpr std::int64_t RecorderBatchMs = 50;
+} // namespace
 
 Context::Context(const Platform& platform)
-    : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }) {}
+    : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }),
+      flushLog_([this] { state.logFile.flush(); }) {}
 
 void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();
+    // An end by signal leaves the terminal as it stands (it may be gone, after a hang-up).
+    if (ending == Ending::Signal) return;
     ScreenPicture picture = screen.picture();
     if (screen.changes() == presentedChanges_ && picture.bells == 0) return;
     picture.bells = screen.takeBells();
@@ -26,16 +30,29 @@ void Context::repaintAll() {
 }
 
 void Context::presentIfDue() {
-    if (platform.clock.monotonicMs() - lastPresentMs_ >= FrameMs) present();
+    const std::int64_t now = platform.clock.monotonicMs();
+    if (now - lastFlushMs_ >= RecorderBatchMs) flushRecorders();
+    if (now - lastPresentMs_ >= FrameMs) present();
+}
+
+void Context::flushRecorders() {
+    lastFlushMs_ = platform.clock.monotonicMs();
+    if (recorderFlush) recorderFlush(*this);
+}
+
+void Context::beforeWait() {
+    flushRecorders();
+    present();
 }
 
 void Context::Delay(unsigned milliseconds) {
-    present();
+    beforeWait();
+    if (outputGivenUp) return;
     platform.clock.delay(milliseconds);
 }
 
 bool PresentingKeyboard::keyPressed() {
-    return ctx_.platform.keyboard.keyPressed();
+    return ctx_.keyPressed();
 }
 
 std::uint8_t PresentingKeyboard::readKey() {
@@ -49,27 +66,48 @@ void Context::endKeepingScreen(int exitCode) {
 }
 
 bool Context::keyPressed() {
-    return platform.keyboard.keyPressed();
+    if (!typedAhead.empty()) return true;
+    return platform.console.showsPicture() && platform.keyboard.keyPressed();
+}
+
+void Context::waitForPicture() {
+    while (!platform.console.showsPicture()) {
+        beforeWait();
+        platform.activity.waitForActivity(-1, false);
+    }
 }
 
 std::uint8_t Context::ReadKey() {
-    if (!platform.keyboard.keyPressed()) present();
-    return platform.keyboard.readKey();
+    if (!typedAhead.empty()) {
+        const std::uint8_t code = typedAhead.front();
+        typedAhead.pop_front();
+        return code;
+    }
+    waitForPicture();
+    if (!platform.keyboard.keyPressed()) beforeWait();
+    const std::uint8_t key = platform.keyboard.readKey();
+    // A key read by any dialogue counts for the screen blanker, not only the main loop's.
+    state.lastKeyMinute = static_cast<std::int16_t>(platform.clock.timeOfDay().minute);
+    return key;
 }
 
 void Context::Tone(unsigned hertz, unsigned milliseconds) {
-    present();
+    beforeWait();
     platform.speaker.tone(hertz, milliseconds);
 }
 
 void Context::silence(unsigned milliseconds) {
-    present();
+    beforeWait();
     platform.speaker.silence(milliseconds);
 }
 
-void Context::waitForActivity(int timeoutMs) {
-    present();
-    platform.activity.waitForActivity(timeoutMs);
+void Context::waitForActivity(int timeoutMs, bool forReceived, bool forKeys) {
+    beforeWait();
+    if (!com.armWake(port(), forReceived)) return;
+    platform.activity.waitForActivity(timeoutMs, forKeys && platform.console.showsPicture());
+    com.disarmWake(port());
+    // A burst that woke the loop is painted when it is over, or after a frame's time.
+    lastPresentMs_ = platform.clock.monotonicMs();
 }
 
 } // namespace vektnc

@@ -21,6 +21,8 @@
 #include "state/terminal_state.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 
 namespace vektnc {
 
@@ -49,6 +51,13 @@ private:
     Context& ctx_;
 };
 
+// How the program is ending, if it is: what a write may still wait for, and what is shown.
+enum class Ending {
+    None,
+    Quit,   // the operator answered the quit prompt: the exit sequence runs as usual
+    Signal, // a termination signal: the TNC gets the exit bytes, the screen is left as it stands
+};
+
 class Context {
 public:
     explicit Context(const Platform& platform);
@@ -64,14 +73,33 @@ public:
     ComDriver com;
     Printer printer; // LPT1, open for the whole run
 
-    // Every wait first shows the screen as it stands.
+    // Every wait first writes what the recorders hold to their files and shows the screen as
+    // it stands.
     void Delay(unsigned milliseconds);
+    // Keys typed ahead come first; while the console cannot show the picture, no key is there.
     bool keyPressed();
+    // Reads a key and notes its minute as the last-key minute.
     std::uint8_t ReadKey();
     void Tone(unsigned hertz, unsigned milliseconds);
     void silence(unsigned milliseconds);
-    // Sleeps until a key, a received byte or the timeout.
-    void waitForActivity(int timeoutMs);
+    // Sleeps until a key (unless not `forKeys`), a received byte (unless not `forReceived`),
+    // room in a full transmit ring, or the timeout.
+    void waitForActivity(int timeoutMs, bool forReceived = true, bool forKeys = true);
+    // The screen was replaced as a whole (put back from a copy): the next paint looks at all.
+    void screenReplaced() { presentedChanges_ = ~std::uint64_t{0}; }
+
+    // Keys read while the program could not act on them (a write waited for the TNC), in order;
+    // keyPressed() and ReadKey() hand them out before any new key.
+    std::deque<std::uint8_t> typedAhead;
+
+    Ending ending = Ending::None;
+    // At the end, output that could not go has been given up: nothing is paced any more.
+    bool outputGivenUp = false;
+
+    // Writes the complete lines the recorders hold through to their files (the files feature
+    // sets it); run before every wait and at least every 50 ms while the program is busy.
+    std::function<void(Context&)> recorderFlush;
+    void flushRecorders();
 
     // The configured COM port as the serial operations take it.
     std::uint8_t port() const { return static_cast<std::uint8_t>(config.ComPort); }
@@ -84,16 +112,24 @@ public:
     // Paints the whole screen again on the real terminal, over anything written behind the
     // program's back.
     void repaintAll();
-    // Paints at most about 60 times a second while the program is busy.
+    // While the program is busy: paints at most about 60 times a second, counted from the
+    // last paint or the last wake-up (so the first byte of a burst is never painted alone), and
+    // writes the recorders' lines every 50 ms.
     void presentIfDue();
     // Ends the program with the screen as it stands left visible in the user's shell.
     [[noreturn]] void endKeepingScreen(int exitCode);
 
 private:
-    // An end of the program releases the serial port first, as ComClose does.
+    // An end of the program releases the serial port first, as ComClose does, and writes the
+    // lines the log still keeps.
     ProgramEndHook releasePorts_;
+    ProgramEndHook flushLog_;
+    void beforeWait();
+    // Waits until the console shows the picture again.
+    void waitForPicture();
     std::uint64_t presentedChanges_ = ~std::uint64_t{0};
     std::int64_t lastPresentMs_ = 0;
+    std::int64_t lastFlushMs_ = 0;
 };
 
 } // namespace vektnc

@@ -2,6 +2,7 @@
 // The run-time state that every feature of the terminal shares.
 
 #include "platform/files.h"
+#include "platform/line_file.h"
 #include "screen/display_mode.h"
 #include "state/text.h"
 
@@ -21,6 +22,7 @@ struct TerminalState {
 
     // Time of day read at the top of every pass of the main loop.
     std::uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    int clockShownMinute = -1; // the minute of the day the main loop last showed on the clock
     std::int16_t lastKeyMinute = 0;
     std::uint8_t lastKey = 0;
     Text255 typedLine;
@@ -42,7 +44,7 @@ struct TerminalState {
     std::uint16_t processorWord = 0xFFFF;
 
     bool logOpen = false;
-    OutputFile logFile;
+    LineFile logFile; // its lines go to the disk in batches (FlushRecorders)
     bool captureOn = false;
     OutputFile captureFile;
     Text255 captureFileName;

@@ -108,11 +108,11 @@ bool takeKey(Context& ctx) {
 }
 
 // One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
-// gathered into the line; false when none was waiting. A received 0 reads as "nothing", so
-// whether more waits behind it decides.
-bool takeReceivedByte(Context& ctx) {
+// gathered into the line; false when none was waiting. Whether a byte waits decides, not its
+// value: a received NUL is a byte like any other.
+bool takeRemoteByte(Context& ctx) {
+    if (!ctx.com.receiveWaiting(ctx.port())) return false;
     const std::uint8_t byte = ctx.com.ComReadChar(ctx.port());
-    if (byte == 0) return ctx.com.hasReceived(ctx.port());
     TerminalState& state = ctx.state;
     state.lastReceivedByte = byte;
     ctx.screen.write(byte);
@@ -145,7 +145,7 @@ void RemoteMode(Context& ctx, const LoopWork& loop) {
     for (;;) {
         loop.periodic();
         const bool esc = takeKey(ctx);
-        const bool received = takeReceivedByte(ctx);
+        const bool received = takeRemoteByte(ctx);
         if (esc) break;
         if (received) {
             ctx.presentIfDue();

@@ -48,7 +48,10 @@ int rewriteStations(const StationChange& change) {
     if (!scratch.isOpen()) return scratch.error();
     error = copyChanged(*reader, scratch, change);
     if (!scratch.close() && error == 0) error = scratch.error();
-    if (error == 0) error = renameFile(StationScratchFileName, StationFileName);
+    if (error == 0) {
+        keepFileMode(StationFileName, StationScratchFileName);
+        error = renameFile(StationScratchFileName, StationFileName);
+    }
     if (error != 0) removeFile(StationScratchFileName);
     return error;
 }

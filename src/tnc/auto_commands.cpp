@@ -52,15 +52,19 @@ std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
 } // namespace
 
 void LoadAutoCommands(Context& ctx) {
+    if (!readAutoCommands(ctx, ctx.state.commandLineOption == "/CHECK")) DefineAutoCommands(ctx);
+}
+
+bool readAutoCommands(Context& ctx, bool check) {
     std::optional<DosTextReader> file = DosTextReader::open(AutoCommandFileName);
-    if (!file) DefineAutoCommands(ctx);
-    const bool check = ctx.state.commandLineOption == "/CHECK";
+    if (!file) return false;
     file->readLine();
     if (check) showLoadingNotice(ctx, 34, " Loading Begin Autocommands");
     for (Text255& command : ctx.autoCommands.BeginCommands) command = file->readLine(255);
     file->readLine();
     if (check) showLoadingNotice(ctx, 32, " Loading End Autocommands");
     for (Text255& command : ctx.autoCommands.EndCommands) command = file->readLine(255);
+    return true;
 }
 
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {

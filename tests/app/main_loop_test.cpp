@@ -2,10 +2,13 @@
 // prompt.
 
 #include "app/main_loop.h"
+#include "app/transmit_hold.h"
 #include "platform/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
+
+#include <fstream>
 
 namespace vektnc {
 
@@ -181,6 +184,115 @@ TEST_F(MainLoop, IdleLoopSleepsAndKeepsTheClockCurrent) {
     EXPECT_LE(activity.waits, 6) << "one sleep a minute, not a spin";
 }
 
+// A received NUL is a byte: it does not make the loop think nothing waits, and what comes
+// after it in the same line is shown at once, not at the next minute.
+TEST_F(MainLoop, NulBytesMidLineHoldNothingBack) {
+    serial.receiveAt(0, "abc" + std::string(40, '\0') + "def\r\n");
+    std::string shown;
+    keys.at(500).then([&] { shown = rowText(5, 1, 7); });
+    run();
+    EXPECT_EQ(shown, "abcdef ");
+    EXPECT_EQ(ctx.state.receivedLine, "\n") << "the NULs are not kept";
+}
+
+// A pop-up over the turn of a minute (Ctrl-T's three-second notice) leaves the clock stale
+// only until the loop runs again.
+TEST_F(MainLoop, ClockIsShownAgainAfterAPopupOverTheTurnOfTheMinute) {
+    clock.set(1997, 3, 7, 9, 5, 59);
+    ctx.config.Callbook = "NONE";
+    keys.at(500).press(Key::ctrl('T'));
+    std::string clockField;
+    keys.at(5000).then([&] { clockField = rowText(2, 70, 74); });
+    run();
+    EXPECT_EQ(clockField, "09:06");
+}
+
+// While the terminal is too small to show the picture, typed keys wait; they are acted on, in
+// order, once it is large enough again.
+TEST_F(MainLoop, KeysWaitWhileThePictureCannotBeSeen) {
+    console.tooSmallUntil(clock, 5000);
+    keys.at(1000).type("ab");
+    run();
+    EXPECT_EQ(serial.sentBytes(), "ab");
+    ASSERT_EQ(serial.sent().size(), 2u);
+    EXPECT_GE(serial.sent()[0].ms, 5000) << "no key is sent blind";
+}
+
+// The TNC holds transmission while the transmit ring is full: the loop goes on showing what
+// it receives, keeps the keys typed meanwhile in order, says after two seconds that the TNC
+// holds transmission, and again when it lets go; then the kept keys go out.
+class TransmitHeld : public MainLoop {
+protected:
+    void SetUp() override {
+        MainLoop::SetUp();
+        serial.holdTransmitUntil(10'000);
+        ctx.com.ComWriteString(1, std::string(ComRingSize, 'p'));
+        ASSERT_TRUE(ctx.com.transmitFull(1));
+    }
+    // The window's rows that hold text, as text without the trailing blanks.
+    std::vector<std::string> windowRows() const {
+        std::vector<std::string> rows;
+        for (int row = 5; row <= 25; ++row) {
+            std::string text = rowText(row);
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (!text.empty()) rows.push_back(text);
+        }
+        return rows;
+    }
+    TransmitHold hold{ctx};
+};
+
+TEST_F(TransmitHeld, ReceivedTextShowsKeysWaitInOrderAndNoticesTellTheHold) {
+    keys.at(100).type("ab");
+    serial.receiveAt(500, "hello\r\n");
+    keys.at(1000).type("cd");
+    std::vector<std::string> during;
+    std::size_t sentDuring = 0;
+    keys.at(3000).then([&] {
+        during = windowRows();
+        sentDuring = serial.sent().size();
+    });
+    keys.at(12'000);
+    run();
+    EXPECT_EQ(sentDuring, 0u) << "nothing leaves while the TNC holds";
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0], "hello");
+    EXPECT_EQ(during[1], "*** The TNC is holding transmission; what you type is kept (Alt-X "
+                         "quits)");
+    const std::string sent = serial.sentBytes();
+    EXPECT_EQ(sent.substr(ComRingSize), "abcd") << "every key, in order";
+    EXPECT_GE(serial.sent()[ComRingSize].ms, 10'000);
+    const std::vector<std::string> after = windowRows();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[2], "*** The TNC takes transmission again");
+    EXPECT_EQ(after[3], "abcd");
+}
+
+TEST_F(TransmitHeld, AShortHoldGivesNoNotice) {
+    serial.holdTransmitUntil(1500);
+    keys.at(100).type("ab");
+    keys.at(3000);
+    run();
+    EXPECT_EQ(serial.sentBytes().substr(ComRingSize), "ab");
+    EXPECT_EQ(windowRows(), std::vector<std::string>{"ab"});
+}
+
+// Alt-X reaches the quit prompt during a hold that never ends; "N" goes back to waiting with
+// the kept keys, "Y" ends the program within a few seconds although nothing can be sent.
+TEST_F(TransmitHeld, TheQuitPromptIsReachableAndEndsTheProgram) {
+    std::string commands;
+    for (int i = 0; i < 22; ++i) commands += "\r\n";
+    writeFile("Autocmd.Tnc", commands);
+    serial.holdTransmitUntil(-1);
+    keys.at(100).type("a").extended(Scan::AltX).type("n");
+    keys.at(1000).type("b").extended(Scan::AltX).type("y");
+    ProgramEndHook stamp{[this] { std::ofstream(".ended-at") << clock.now(); }};
+    EXPECT_EXIT(RunTerminal(ctx), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(bytesOf(wireAtExit()), "") << "the TNC took nothing";
+    EXPECT_LE(std::stoll(readFile(".ended-at")), 1000 + 5000);
+    EXPECT_EQ(screenAtExit()[0].substr(0, 24), "Thank you for using the ");
+}
+
 } // namespace vektnc
 
 namespace vektnc {
@@ -194,7 +306,7 @@ TEST_F(MainLoop, RemoteModeOnF10KeepsTheClockAndSleepsUntilEsc) {
     const std::string sent = serial.sentBytes();
     EXPECT_TRUE(sent.starts_with("\x03\rMONITOR OFF\rUSERS 1\rRING OFF\rInformation\r")) << sent;
     EXPECT_TRUE(sent.ends_with("\r\rx")) << "Esc sends CR; the main loop takes keys again";
-    EXPECT_EQ(rowText(2, 70, 74), "09:07");
+    EXPECT_EQ(rowText(2, 70, 74), "09:08") << "Esc at 09:08:00 finds the clock current";
     EXPECT_LE(activity.waits, 8) << "one sleep a minute, not a spin";
 }
 

@@ -23,7 +23,10 @@ protected:
         for (char c : bytes) ProcessReceivedByte(ctx, static_cast<std::uint8_t>(c));
     }
     // The day's log, named for the fake clock's date.
-    static std::string log() { return readFile(logFileName(3, 7)); }
+    std::string log() {
+        ctx.flushRecorders();
+        return readFile(logFileName(3, 7));
+    }
     std::string cqTunes(int count) const {
         std::string tunes;
         for (int i = 0; i < count; ++i) tunes += CqKeyed;

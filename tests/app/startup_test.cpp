@@ -4,10 +4,12 @@
 #include "app/startup.h"
 #include "dos_lines.h"
 #include "platform/keys.h"
+#include "platform/signal_events.h"
 #include "stations/station_record.h"
 #include "terminal_fixture.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -90,6 +92,23 @@ TEST_F(Startup, QuitRunsTheExitSequence) {
     bool note = false;
     for (const std::string& row : screen) note |= row.starts_with(" Note : You can use the /NOCQ");
     EXPECT_TRUE(note);
+}
+
+TEST_F(Startup, TheScreenFadesToBlackBeforeTheTextModeIsSet) {
+    runUntilScriptEnds();
+    ASSERT_GE(console.fades.size(), 65u);
+    for (int step = 1; step <= 63; ++step) ASSERT_EQ(console.fades[step - 1], step);
+    EXPECT_EQ(console.fades.back(), 0) << "the text mode set brings the colours back";
+}
+
+TEST_F(Startup, AtExitTheScreenFadesBetweenStreamAAndTheEndCommands) {
+    keys.extended(Scan::AltX).type("Y");
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    const auto sent = wireAtExit();
+    const std::size_t streamA = Priming.size() + 10; // "\r\r\n|A\r\n\r\r\n"
+    ASSERT_GT(sent.size(), streamA);
+    EXPECT_EQ(sent[streamA].byte, 3);
+    EXPECT_GE(sent[streamA].ms - sent[streamA - 1].ms, 914) << "the fade comes between";
 }
 
 TEST_F(Startup, QuietOptionInAnyCaseDropsTheNote) {
@@ -231,6 +250,47 @@ TEST_F(Startup, AutocommandFileMissingAtExitReleasesThePortBeforeTheEnd) {
     EXPECT_TRUE(fileExists("Autocmd.Tnc")) << "the define dialogue wrote a new file";
     EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was closed: DTR on, RTS off";
     EXPECT_EQ(screenAtExit()[5].substr(0, 20), "Please rerun VEKTNC.");
+}
+
+// A termination signal arrives as the program's waits see it: recorded by the handler, acted
+// on where the program next looks.
+void Terminate(int signal) {
+    std::raise(signal);
+    SignalEvents::checkTermination();
+}
+
+// A hang-up (an ssh session dropped) ends the program in order: the TNC gets the exit
+// sequence's bytes, the end commands read again and paced as usual; no tones, and the picture
+// is left as it stood.
+TEST_F(Startup, HangUpSendsTheExitSequenceToTheTnc) {
+    const SignalWatch watch({SIGHUP});
+    keys.at(10'000).then([] { Terminate(SIGHUP); });
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGHUP), "");
+    const auto sent = wireAtExit();
+    std::string expected = "\r\r\n|A\r\n\r\r\n\x03\r";
+    for (int i = 1; i <= 10; ++i) expected += "END " + std::to_string(i) + "\r";
+    EXPECT_EQ(bytesOf(sent).substr(Priming.size()), expected);
+    const std::size_t end1 = Priming.size() + 12;
+    EXPECT_EQ(sent[end1 + 6].ms + 200, sent[end1 + 6 + 6].ms) << "end commands 200 ms apart";
+    EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was released";
+    EXPECT_TRUE(speaker.played().empty());
+}
+
+// SIGTERM while a write waits for a TNC that holds transmission for ever: the program ends
+// within a second, giving up what cannot go, and releases the port.
+TEST_F(Startup, TerminationDuringAHoldEndsWithinASecond) {
+    const SignalWatch watch({SIGTERM});
+    keys.at(30'000).then([this] {
+        serial.holdTransmitUntil(-1);
+        ctx.com.ComWriteString(1, std::string(ComRingSize, 'x'));
+    });
+    keys.type("k");
+    keys.at(31'000).then([] { Terminate(SIGTERM); });
+    ProgramEndHook stamp{[this] { std::ofstream(".ended-at") << clock.now(); }};
+    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_LE(std::stoll(readFile(".ended-at")), 32'000);
+    EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was released";
+    EXPECT_EQ(bytesOf(wireAtExit()), Priming) << "nothing more could go";
 }
 
 } // namespace vektnc

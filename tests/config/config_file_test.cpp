@@ -113,6 +113,9 @@ TEST_F(ConfigFile, UnusableFilesEndTheProgramNamingTheLine) {
         {WithLine(1, ""), 106, "VEKTNC.CFG line 1: expected a number"},
         {WithLine(1, "99999"), 106, "VEKTNC.CFG line 1"},
         {Lines({"1", "9600", "N0CALL", "|", "X"}), 100, "VEKTNC.CFG ends before line 6"},
+        // A crafted line (a terminal's title and clipboard sequences) is shown escaped.
+        {WithLine(2, "\x1b]0;owned\x07\x1b]52;c;cm0=\x07\xe9\\"), 106,
+         "found \"\\\\x1B\\]0;owned\\\\x07\\\\x1B\\]52;c;cm0=\\\\x07\\\\xE9\\\\\\\\\""},
     };
     for (const Case& c : cases) {
         writeFile("VEKTNC.CFG", c.file);
@@ -127,7 +130,7 @@ TEST_F(ConfigFile, FirstRunDialogueAsksAndWritesElevenLines) {
     keys.extended(Scan::F4);                    // 9600
     keys.type("q").type("n");                   // logging: q ignored, n stored as N
     keys.type("kn6pe").press(Key::Enter);       // callsign
-    keys.type("|");                             // stream switch
+    keys.type("\r\n\x1a|");                     // CR, LF and Ctrl-Z refused; stream switch
     keys.extended(Scan::F3);                    // KPC-4 is stored as KPC3
     keys.type("edit").press(Key::Enter);        // editor
     keys.type("15").press(Key::Enter);          // blanker

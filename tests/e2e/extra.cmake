@@ -5,6 +5,7 @@ if(TARGET e2e_tests)
                                    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/station.cpp)
   target_include_directories(e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform)
   target_compile_definitions(e2e_tests PRIVATE VEKTNC_PROGRAM="$<TARGET_FILE:vektnc>"
-                                               TNCSIM_PROGRAM="$<TARGET_FILE:tncsim>")
-  add_dependencies(e2e_tests vektnc tncsim)
+                                               TNCSIM_PROGRAM="$<TARGET_FILE:tncsim>"
+                                               SAMAPI_PROGRAM="$<TARGET_FILE:samapi>")
+  add_dependencies(e2e_tests vektnc tncsim samapi)
 endif()

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vektnc {
 
@@ -148,6 +153,52 @@ TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     const std::string log = station.readFile(TodaysLogName());
     EXPECT_TRUE(log.starts_with("Opening VEKTNC Receive/Transmit Log for ")) << log;
     EXPECT_EQ(log.find("Closing"), std::string::npos) << "an end without a closing line";
+}
+
+// A hang-up ends the program in order: the TNC gets the exit sequence (stream A, then the end
+// commands) before the port is released.
+TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
+    Station station("hup");
+    station.writeStandardFiles();
+    startPrimed(station, "/nocq");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    station.signalTerminal(SIGHUP);
+    ASSERT_TRUE(station.waitForText("EXIT=129")) << station.screen();
+    std::string expected = "\r\r\n|A\r\n\r\r\n\x03\r";
+    for (int i = 1; i <= 10; ++i) expected += "END " + std::to_string(i) + "\r";
+    ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with(expected); }))
+        << station.received();
+}
+
+// The TNC holds transmission (XOFF, honoured with VEKTNC_FLOW=xonxoff) while the operator types
+// more than the line holds: the program says so, goes on showing what the TNC prints, and ends
+// within a second at SIGTERM, releasing the port.
+TEST_F(EndToEnd, HeldTransmissionFreezesNothing) {
+    Station station("hold");
+    station.writeStandardFiles();
+    startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    station.tncEvent("xoff");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 40; ++i) station.keys({"-l", std::string(1000, 'k')});
+    ASSERT_TRUE(station.waitForText("*** The TNC is holding transmission", 15000))
+        << station.screen();
+    station.tncEvent("send \"printed while held\\r\\n\"");
+    ASSERT_TRUE(station.waitForText("printed while held")) << station.screen();
+
+    const auto start = std::chrono::steady_clock::now();
+    station.signalTerminal(SIGTERM);
+    ASSERT_TRUE(station.waitForText("EXIT=143", 3000)) << station.screen();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    EXPECT_LT(ms, 1200) << "the end took " << ms << " ms";
+    const int line = ::open((station.dir() + "/tnc").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(::flock(line, LOCK_EX | LOCK_NB), 0) << "the port is released";
+    ::close(line);
 }
 
 } // namespace vektnc

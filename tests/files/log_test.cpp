@@ -22,6 +22,11 @@ protected:
         RestoreTerminalWindow(ctx.screen);
         clock.set(1997, 3, 5, 14, 7, 0);
     }
+    // The log file as it stands once the program has written what it keeps.
+    std::string logText(const std::string& name = "MAR05.LOG") {
+        ctx.flushRecorders();
+        return readFile(name);
+    }
     // The row of the terminal window where the recorders' notices go.
     std::string noticeRow() const {
         const std::string row = rowText(cursorRow() - 1);
@@ -76,17 +81,15 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
 
     LogTypedLine(ctx, "hello\r");
     LogReceivedLine(ctx, "\nK1ABC de W1AW\r");
-    EXPECT_EQ(readFile("MAR05.LOG"),
-              Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r")
-        << "each line reaches the disk at once, exactly as handed over";
+    EXPECT_EQ(logText(), Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r")
+        << "each line exactly as handed over";
 
     ctx.state.quiet = true;
     clock.advance(5 * 60 * 1000);
     ToggleLog(ctx);
     EXPECT_FALSE(ctx.state.logOpen);
-    EXPECT_EQ(readFile("MAR05.LOG"), Opening +
-                                         "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r" +
-                                         Closing + "3/5/1997 at 14:12\r\n\r\n");
+    EXPECT_EQ(logText(), Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r" +
+                             Closing + "3/5/1997 at 14:12\r\n\r\n");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(cursorColumn(), 7);
     EXPECT_EQ(cursorRow(), 8);
@@ -96,7 +99,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     EXPECT_LT(tones[1].hertz, tones[2].hertz);
 
     LogTypedLine(ctx, "after\r");
-    EXPECT_EQ(readFile("MAR05.LOG").find("after"), std::string::npos);
+    EXPECT_EQ(logText().find("after"), std::string::npos);
 }
 
 TEST_F(Log, AnotherOpeningTheSameDayAppendsToTheFileWhateverItsCase) {
@@ -105,8 +108,8 @@ TEST_F(Log, AnotherOpeningTheSameDayAppendsToTheFileWhateverItsCase) {
     ToggleLog(ctx);
     LogReceivedLine(ctx, "x\r");
     ToggleLog(ctx);
-    EXPECT_EQ(readFile("mar05.log"), "earlier\r\n" + Opening + "3/5/2003 at 0:0\r\n\r\n\r\nx\r" +
-                                         Closing + "3/5/2003 at 0:0\r\n\r\n");
+    EXPECT_EQ(logText("mar05.log"), "earlier\r\n" + Opening + "3/5/2003 at 0:0\r\n\r\n\r\nx\r" +
+                                        Closing + "3/5/2003 at 0:0\r\n\r\n");
     EXPECT_FALSE(fileExists("MAR05.LOG"));
 }
 
@@ -116,8 +119,8 @@ TEST_F(Log, ALogOpenPastMidnightStaysInTheFileOfItsDay) {
     clock.advance(2 * 60 * 1000);
     LogReceivedLine(ctx, "\nnew year\r");
     ToggleLog(ctx);
-    EXPECT_EQ(readFile("DEC31.LOG"), Opening + "12/31/1997 at 23:59\r\n\r\n\r\n\nnew year\r" +
-                                         Closing + "1/1/1998 at 0:1\r\n\r\n");
+    EXPECT_EQ(logText("DEC31.LOG"), Opening + "12/31/1997 at 23:59\r\n\r\n\r\n\nnew year\r" +
+                                        Closing + "1/1/1998 at 0:1\r\n\r\n");
     EXPECT_FALSE(fileExists("JAN01.LOG"));
 }
 
@@ -139,29 +142,53 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     EXPECT_NE(noticeRow().find("No space left on device"), std::string::npos);
 }
 
-TEST_F(Log, AFullDiskClosesTheLogAndKeepsWhatWasWritten) {
-    ctx.screen.write("partial");
+// The disk fills up in the middle of a batch of lines: the file keeps the lines that went whole
+// and not a byte of the first that did not; the notice takes a row of its own under the line
+// just shown (the cursor stands in its first column after the CR).
+TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
     ToggleLog(ctx);
     LogReceivedLine(ctx, "\nfirst\r");
-    const std::string before = readFile("MAR05.LOG");
+    const std::string before = logText();
+    ctx.screen.write("partial\r\nthe line just shown\r");
     {
         FileSizeLimit full(before.size() + 10);
         ctx.screen.textColor(PcColour::LightCyan);
+        LogReceivedLine(ctx, "\nfits\r");
         LogReceivedLine(ctx, "\na line longer than the room that is left\r");
+        EXPECT_TRUE(ctx.state.logOpen) << "kept for the batch so far";
+        ctx.flushRecorders();
         EXPECT_FALSE(ctx.state.logOpen);
         LogReceivedLine(ctx, "\nlater\r");
     }
-    const std::string after = readFile("MAR05.LOG");
-    EXPECT_EQ(after.substr(0, before.size()), before);
-    EXPECT_LE(after.size(), before.size() + 10);
+    EXPECT_EQ(readFile("MAR05.LOG"), before + "\nfits\r");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
-    EXPECT_EQ(rowText(5, 1, 8), "partial ") << "the notice starts a line of its own";
-    EXPECT_EQ(noticeRow(), "*** Log file: File too large - log closed");
+    EXPECT_EQ(rowText(5, 1, 8), "partial ");
+    EXPECT_EQ(rowText(6, 1, 20), "the line just shown ") << "the notice hides no text";
+    EXPECT_EQ(rowText(7, 1, 42), "*** Log file: File too large - log closed ");
     EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
 
     ToggleLog(ctx);
     EXPECT_TRUE(ctx.state.logOpen) << "the log can be opened again";
-    EXPECT_NE(readFile("MAR05.LOG").find(Opening, before.size()), std::string::npos);
+    EXPECT_NE(logText().find(Opening, before.size()), std::string::npos);
+}
+
+// Lines wait in memory for a flush, which every wait of the program makes, and which comes at
+// least every 50 ms while it is busy; a line is never written in part.
+TEST_F(Log, LinesReachTheFileBeforeTheProgramWaitsAndWithin50Milliseconds) {
+    ToggleLog(ctx);
+    const std::size_t header = readFile("MAR05.LOG").size();
+    LogReceivedLine(ctx, "\none\r");
+    EXPECT_EQ(readFile("MAR05.LOG").size(), header) << "kept for the batch";
+    ctx.Delay(1);
+    EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\r");
+
+    LogTypedLine(ctx, "two\r");
+    clock.advance(48); // 49 ms after the flush before the delay
+    ctx.presentIfDue();
+    EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\r");
+    clock.advance(1);
+    ctx.presentIfDue();
+    EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\rtwo\r");
 }
 
 TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
@@ -180,7 +207,7 @@ TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
     EXPECT_EQ(noticeRow(),
               "*** Capture file CAPTURE.TXT: No space left on device - capture closed");
     EXPECT_TRUE(ctx.state.logOpen);
-    EXPECT_NE(readFile("MAR05.LOG").find("one\r\ntwo\r"), std::string::npos);
+    EXPECT_NE(logText().find("one\r\ntwo\r"), std::string::npos);
 }
 
 } // namespace vektnc

@@ -193,6 +193,7 @@ TEST_F(TextFiles, ALongCaptureNameIsCutInItsField) {
 TEST_F(TextFiles, TheOpenLogIsSentAsItStoodWhenTheSendBegan) {
     ToggleLog(ctx);
     LogTypedLine(ctx, "hello\r\n");
+    FlushRecorders(ctx);
     const std::string before = readFile("MAR05.LOG");
     send('N'); // the log is the only file: each line sent is written to it again
     EXPECT_EQ(serial.sentBytes(), "Opening VEKTNC Receive/Transmit Log for 3/5/1997 at 14:7\r\n"

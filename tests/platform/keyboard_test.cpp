@@ -1,11 +1,15 @@
 // The terminal keyboard and the main loop's wait over a pipe that stands in for the terminal.
 
+#include "fake_clock.h"
 #include "platform/poll_activity.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_caps.h"
 #include "platform/terminal_keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +32,8 @@ protected:
     }
     int input() const { return fds_[0]; }
 
+    SystemClock realTime;
+
 private:
     int fds_[2];
 };
@@ -36,24 +42,49 @@ long MsSince(steady_clock::time_point start) {
     return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
+// The escape time runs on the program's clock: here virtual time, which moves only when told.
 TEST_F(KeyboardPipe, LoneEscapeBecomesEscOnceTheEscapeTimeHasPassed) {
-    TerminalKeyboard keyboard(input(), 30);
+    FakeClock clock;
+    TerminalKeyboard keyboard(input(), clock, 30);
     type("\x1b");
     EXPECT_FALSE(keyboard.keyPressed());
-    std::this_thread::sleep_for(milliseconds(60));
+    clock.advance(29);
+    EXPECT_FALSE(keyboard.keyPressed()) << "decided before its time";
+    EXPECT_EQ(keyboard.msUntilDecision(), 1);
+    clock.advance(1);
     EXPECT_TRUE(keyboard.keyPressed());
     EXPECT_TRUE(keyboard.keyPressed()); // asking does not take it
     EXPECT_EQ(keyboard.readKey(), 27);
     EXPECT_FALSE(keyboard.keyPressed());
 
-    type("\x1b");
-    const auto start = steady_clock::now();
-    EXPECT_EQ(keyboard.readKey(), 27);
-    EXPECT_GE(MsSince(start), 25);
+    type("\x1b[");
+    clock.advance(29);
+    type("A"); // the rest of a sequence within the time: an arrow, not Esc
+    EXPECT_TRUE(keyboard.keyPressed());
+    EXPECT_EQ(keyboard.readKey(), 0);
+    EXPECT_EQ(keyboard.readKey(), 72);
+}
+
+TEST(EscapeDelay, TakenFromEscdelayWhenItIsAFewSecondsAtMost) {
+    struct Case {
+        const char* value; // nullptr: unset
+        int ms;
+    };
+    for (const Case& c : {Case{nullptr, TerminalKeyboard::DefaultEscapeMs}, Case{"250", 250},
+                          Case{"0", 0}, Case{"10000", 10000}, Case{"10001", 40}, Case{"-5", 40},
+                          Case{"25ms", 40}, Case{"", 40}}) {
+        if (c.value == nullptr)
+            unsetenv("ESCDELAY");
+        else
+            setenv("ESCDELAY", c.value, 1);
+        EXPECT_EQ(escapeDelayFromEnvironment(TerminalKeyboard::DefaultEscapeMs), c.ms)
+            << (c.value ? c.value : "unset");
+    }
+    unsetenv("ESCDELAY");
 }
 
 TEST_F(KeyboardPipe, ExtendedKeyReadsAsZeroThenItsScanCode) {
-    TerminalKeyboard keyboard(input());
+    TerminalKeyboard keyboard(input(), realTime);
     type("\x1b[1;3Pz");
     EXPECT_EQ(keyboard.readKey(), 0);
     EXPECT_TRUE(keyboard.keyPressed());
@@ -62,7 +93,7 @@ TEST_F(KeyboardPipe, ExtendedKeyReadsAsZeroThenItsScanCode) {
 }
 
 TEST_F(KeyboardPipe, ReadKeyWaitsForTheRestOfASplitSequence) {
-    TerminalKeyboard keyboard(input(), 2000);
+    TerminalKeyboard keyboard(input(), realTime, 2000);
     type("\x1b");
     std::thread rest([this] {
         std::this_thread::sleep_for(milliseconds(50));
@@ -74,7 +105,7 @@ TEST_F(KeyboardPipe, ReadKeyWaitsForTheRestOfASplitSequence) {
 }
 
 TEST_F(KeyboardPipe, WaitEndsForAKeyAndTheKeyIsThereAtOnce) {
-    TerminalKeyboard keyboard(input());
+    TerminalKeyboard keyboard(input(), realTime);
     PollActivity activity(keyboard);
     EXPECT_FALSE(keyboard.keyPressed());
     std::thread later([this] {
@@ -90,7 +121,7 @@ TEST_F(KeyboardPipe, WaitEndsForAKeyAndTheKeyIsThereAtOnce) {
 
 // A lone ESC already read must not wait for the end of a long sleep to become Esc.
 TEST_F(KeyboardPipe, WaitEndsWhenALoneEscapeIsDue) {
-    TerminalKeyboard keyboard(input(), 30);
+    TerminalKeyboard keyboard(input(), realTime, 30);
     PollActivity activity(keyboard);
     type("\x1b");
     EXPECT_FALSE(keyboard.keyPressed());
@@ -102,7 +133,7 @@ TEST_F(KeyboardPipe, WaitEndsWhenALoneEscapeIsDue) {
 }
 
 TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
-    TerminalKeyboard keyboard(input());
+    TerminalKeyboard keyboard(input(), realTime);
     PollActivity activity(keyboard);
     const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     ASSERT_GE(wake, 0);

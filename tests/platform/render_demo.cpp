@@ -3,6 +3,7 @@
 // until it is ended. Arguments: rows (25 or 50), "show" or "hide" for the cursor, ready file.
 
 #include "demo_picture.h"
+#include "platform/system_clock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
     TerminalConsole console(session);
-    TerminalKeyboard keyboard(STDIN_FILENO);
+    SystemClock keyClock;
+    TerminalKeyboard keyboard(STDIN_FILENO, keyClock);
 
     const auto before = DemoPicture(rows, true);
     const auto picture = DemoPicture(rows, false);

@@ -2,6 +2,7 @@
 // file named by its second argument once done, and waits for keys until it is ended.
 // Arguments: rows (25 or 50), ready file.
 
+#include "platform/system_clock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
     TerminalConsole console(session);
-    TerminalKeyboard keyboard(STDIN_FILENO);
+    SystemClock keyClock;
+    TerminalKeyboard keyboard(STDIN_FILENO, keyClock);
     Screen screen;
     ScrollScript(screen, std::atoi(argv[1]), [&] {
         console.present(screen.picture());

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     if (!session.isTerminal()) return 2;
     ProgramEndHook marker([&] { std::ofstream(folder + "/hook") << "ran\n"; });
     TerminalConsole console(session);
-    TerminalKeyboard keyboard(STDIN_FILENO);
+    SystemClock keyClock;
+    TerminalKeyboard keyboard(STDIN_FILENO, keyClock);
 
     std::vector<Cell> cells(ScreenColumns * 25);
     const std::string farewell = "Farewell from the demo";

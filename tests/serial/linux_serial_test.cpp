@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -68,8 +69,9 @@ protected:
     }
 
     // The driver on the symlink, as a USB adapter's /dev/serial/by-id name would be.
-    void start(FlowControl flow = FlowControl::None) {
+    void start(FlowControl flow = FlowControl::None, ModemLineControl modemLines = {}) {
         LinuxSerialOptions options;
+        if (modemLines) options.modemLines = std::move(modemLines);
         options.devicePath = [this](int) { return link; };
         options.flow = flow;
         options.reconnectMs = 100;
@@ -90,8 +92,11 @@ protected:
             while (const std::uint8_t byte = com->ComReadChar(1))
                 got.push_back(static_cast<char>(byte));
             if (got.size() >= count) break;
+            if (!com->armWake(1)) continue;
             pollfd wake{com->wakeFd(), POLLIN, 0};
-            if (::poll(&wake, 1, static_cast<int>(quiet.count())) <= 0) break;
+            const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
+            com->disarmWake(1);
+            if (!woken) break;
             clearWakeFd(com->wakeFd());
         }
         return got;
@@ -272,26 +277,63 @@ TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
     EXPECT_TRUE(done);
 }
 
-TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
-    // Opened before the driver locks the line for itself.
-    const int probe = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(probe, 0);
-    int lines = 0;
-    if (ioctl(probe, TIOCMGET, &lines) != 0) {
-        ::close(probe);
-        GTEST_SKIP() << "this pseudo-terminal carries no modem-control lines";
+// DTR and RTS as the device was told to set them: a pseudo-terminal has no modem lines to read
+// back, so the device's modem-line control records them instead.
+class ModemLineRecord {
+public:
+    ModemLineControl control() {
+        return [this](int, bool dtr, bool rts) {
+            std::lock_guard guard(lock_);
+            lines_.push_back({dtr, rts});
+        };
     }
-    start();
+    std::pair<bool, bool> last() {
+        std::lock_guard guard(lock_);
+        return lines_.empty() ? std::pair{false, false} : lines_.back();
+    }
+    // Waits up to `limit` for RTS to be `rts`.
+    bool waitForRts(bool rts, std::chrono::milliseconds limit = 3s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (last().second != rts) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::pair<bool, bool>> lines_;
+};
+
+TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
+    ModemLineRecord lines;
+    start(FlowControl::None, lines.control());
     ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-    ioctl(probe, TIOCMGET, &lines);
-    EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), 0);
+    EXPECT_EQ(lines.last(), std::pair(false, false)) << "off until the line is set up";
     com->ComSetParams(1, 9600, 8, 1, 'N');
-    ioctl(probe, TIOCMGET, &lines);
-    EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
+    EXPECT_EQ(lines.last(), std::pair(true, true));
     com->ComClose(1);
-    ioctl(probe, TIOCMGET, &lines);
-    EXPECT_EQ(lines & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR);
-    ::close(probe);
+    EXPECT_EQ(lines.last(), std::pair(true, false)) << "the TNC sees DTR on and RTS off";
+}
+
+// A full receive ring holds the TNC back by RTS (nothing is lost), and lets it go on once the
+// reader has emptied the ring enough.
+TEST_F(LinuxSerialTest, FullReceiveRingDropsRtsUntilTheReaderTakesBytes) {
+    ModemLineRecord lines;
+    start(FlowControl::None, lines.control());
+    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
+    com->ComSetParams(1, 9600, 8, 1, 'N');
+    const std::string burst = Pattern(ComRingSize + 512);
+    pty->write(burst);
+    EXPECT_TRUE(lines.waitForRts(false)) << "RTS stays up over a full ring";
+    EXPECT_TRUE(lines.last().first) << "DTR stays up";
+    std::string got;
+    while (got.size() < ComRingSize / 2 + 64) got.push_back(static_cast<char>(com->ComReadChar(1)));
+    EXPECT_TRUE(lines.waitForRts(true)) << "RTS dropped for good";
+    got += readFromDriver(burst.size() - got.size());
+    EXPECT_TRUE(got == burst);
+    com->ComClose(1); // while the record lives
 }
 } // namespace
 

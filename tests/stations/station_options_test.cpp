@@ -116,6 +116,17 @@ TEST_F(StationOptions, DeleteDropsEveryRecordOfTheCallsign) {
     EXPECT_EQ(readFile("station.dat"), bob);
 }
 
+TEST_F(StationOptions, RewrittenFileKeepsItsMode) {
+    namespace fs = std::filesystem;
+    writeFile("STATION.DAT", hiram + bob);
+    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions("STATION.DAT", privateMode);
+    keys.type("d").type("w1aw").press(Key::Enter);
+    run();
+    EXPECT_EQ(readFile("STATION.DAT"), bob);
+    EXPECT_EQ(fs::status("STATION.DAT").permissions(), privateMode);
+}
+
 TEST_F(StationOptions, DeleteThatCannotFinishLeavesTheFileAsItWas) {
     keys.type("d").type("w1aw").press(Key::Enter);
     run();

@@ -1,5 +1,7 @@
 #include "fake_programs.h"
 
+#include "platform/program_output.h"
+
 #include <strings.h>
 
 namespace vektnc {
@@ -20,6 +22,15 @@ int FakePrograms::runOnTerminal(const std::vector<std::string>& arguments,
     if (during) during();
     clock_.advance(runMs);
     return 0;
+}
+
+int FakePrograms::runToFile(const std::vector<std::string>& arguments,
+                            const std::string& outputFile, int timeoutMs) {
+    runs_.push_back({arguments, {}});
+    if (startError != 0) return startError;
+    if (during) during();
+    clock_.advance(runMs);
+    return runProgramToFile(arguments, outputFile, realTimeoutMs != 0 ? realTimeoutMs : timeoutMs);
 }
 
 } // namespace vektnc

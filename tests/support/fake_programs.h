@@ -30,12 +30,18 @@ public:
     std::int64_t runMs = 0;
     // The error number a start fails with; 0 lets programs run.
     int startError = 0;
+    // When not 0, the time-out of a program run for real, in place of the caller's.
+    int realTimeoutMs = 0;
 
     const std::vector<ProgramRun>& runs() const { return runs_; }
 
     std::string commandInterpreter() override { return interpreter; }
     std::string findProgram(std::string_view name) override;
     int runOnTerminal(const std::vector<std::string>& arguments, std::string_view banner) override;
+    // Recorded like the others, then run for real (a script in the test's folder), unless a
+    // start error is set.
+    int runToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
+                  int timeoutMs) override;
 
 private:
     FakeClock& clock_;

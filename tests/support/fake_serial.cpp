@@ -53,12 +53,13 @@ void FakeSerial::service(int port) {
     for (std::size_t i = 0; i < due; ++i) bytes.push_back(incoming_[i].byte);
     const std::size_t stored = io_->putReceived(bytes.data(), bytes.size()).stored;
     incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(stored));
+    transmitPending(port);
 }
 
 void FakeSerial::transmitPending(int port) {
-    if (port != port_ || io_ == nullptr || !configured_) return;
+    if (port != port_ || io_ == nullptr || !configured_ || holding()) return;
     std::uint8_t byte = 0;
-    while (io_->takeTransmit(&byte, 1) == 1) sent_.push_back({byte, clock_.now()});
+    while (io_->takeTransmit(&byte, 1).count == 1) sent_.push_back({byte, clock_.now()});
 }
 
 void FakeSerial::close(int port) {

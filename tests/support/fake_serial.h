@@ -49,6 +49,13 @@ public:
     // The last line settings given, if any.
     const std::optional<LineSettings>& settings() const { return settings_; }
 
+    // The TNC holds transmission from now until virtual time `ms` (-1: for ever): nothing
+    // sent leaves the transmit ring meanwhile.
+    void holdTransmitUntil(std::int64_t ms) { holdUntilMs_ = ms; }
+    // Virtual time at which a hold ends; -1 when none is in force or it never ends.
+    std::int64_t holdEndsAt() const { return holdUntilMs_ > clock_.now() ? holdUntilMs_ : -1; }
+    bool holding() const { return holdUntilMs_ < 0 || holdUntilMs_ > clock_.now(); }
+
     // While absent, open() fails as for a missing device, or for the reason given.
     void setPresent(bool present) { present_ = present; }
     OpenFailure absentBecause{"/dev/ttyS0", 2 /* ENOENT */, 0, {}};
@@ -83,6 +90,7 @@ private:
     int port_ = 0;
     bool configured_ = false;
     bool present_ = true;
+    std::int64_t holdUntilMs_ = 0;
 };
 
 } // namespace vektnc

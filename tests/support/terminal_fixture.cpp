@@ -3,6 +3,7 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@ void FakeConsole::present(const ScreenPicture& picture) {
     bells += picture.bells;
     lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
     history.push_back(lastCells);
+    fades.push_back(picture.paletteFade);
+    if (clock_ != nullptr) times.push_back(clock_->now());
 }
 
 std::string FakeConsole::rowOf(std::size_t picture, int row) const {
@@ -36,15 +39,20 @@ void FakeConsole::keepAfterExit(const ScreenPicture& picture) {
     }
 }
 
-void FakeActivity::waitForActivity(int timeoutMs) {
+void FakeActivity::waitForActivity(int timeoutMs, bool keys) {
     ++waits;
     const std::int64_t now = clock_.now();
-    std::int64_t wake = now + timeoutMs;
     const std::int64_t key = keys_.nextKeyTime();
-    const std::int64_t received = serial_.nextReceiveTime();
-    if (key < 0 && received < 0) throw KeyScriptExhausted();
-    if (key >= 0 && key < wake) wake = key;
-    if (received >= 0 && received < wake) wake = received;
+    // Nothing more will happen: a wait for keys (or for ever) would never end.
+    if (key < 0 && serial_.nextReceiveTime() < 0 && serial_.holdEndsAt() < 0 &&
+        console_.smallUntilMs() < now && (keys || timeoutMs < 0))
+        throw KeyScriptExhausted();
+    std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
+    for (const std::int64_t event : {keys ? key : -1, serial_.nextReceiveTime(),
+                                     serial_.holdEndsAt(), console_.smallUntilMs()}) {
+        if (event >= now && event < wake) wake = event;
+    }
+    if (wake == INT64_MAX) throw KeyScriptExhausted();
     clock_.advanceTo(wake);
 }
 

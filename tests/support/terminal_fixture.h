@@ -8,6 +8,7 @@
 #include "fake_serial.h"
 #include "fake_speaker.h"
 #include "fake_system_probes.h"
+#include "files/recorders.h"
 #include "platform/program_end.h"
 #include "state/context.h"
 
@@ -24,31 +25,52 @@ namespace vektnc {
 class FakeConsole : public Console {
 public:
     static constexpr const char* ScreenAtExitFile = ".screen-at-exit";
+    // With a clock, the virtual time of every picture is kept as well.
+    explicit FakeConsole(const FakeClock* clock = nullptr) : clock_(clock) {}
     void present(const ScreenPicture& picture) override;
     void keepAfterExit(const ScreenPicture& picture) override;
     void repaintAll() override { ++repaintRequests; }
+    // The terminal is too small for the picture until this virtual time (the clock is given
+    // by tooSmallUntil()).
+    void tooSmallUntil(const FakeClock& clock, std::int64_t ms) {
+        clock_ = &clock;
+        smallUntilMs_ = ms;
+    }
+    std::int64_t smallUntilMs() const { return clock_ != nullptr ? smallUntilMs_ : -1; }
+    bool showsPicture() const override {
+        return clock_ == nullptr || clock_->now() >= smallUntilMs_;
+    }
     int presents = 0;
     int repaintRequests = 0;
     unsigned bells = 0;
     std::vector<Cell> lastCells;
-    // Every picture painted, in order.
+    // Every picture painted, in order, and the palette's fade in each.
     std::vector<std::vector<Cell>> history;
+    std::vector<int> fades;
+    std::vector<std::int64_t> times;
     std::string rowOf(std::size_t picture, int row) const;
+
+private:
+    const FakeClock* clock_ = nullptr;
+    std::int64_t smallUntilMs_ = 0;
 };
 
-// Sleeps in virtual time until the next scripted key or received byte, or the timeout. When
-// neither keys nor received bytes are left, the script has ended: KeyScriptExhausted.
+// Sleeps in virtual time until the next scripted key (unless keys are not waited for) or
+// received byte, the end of a transmit hold or of a too-small terminal, or the timeout. When
+// nothing of that is left, the script has ended: KeyScriptExhausted.
 class FakeActivity : public ActivityWait {
 public:
-    FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial)
-        : clock_(clock), keys_(keys), serial_(serial) {}
-    void waitForActivity(int timeoutMs) override;
+    FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial,
+                 const FakeConsole& console)
+        : clock_(clock), keys_(keys), serial_(serial), console_(console) {}
+    void waitForActivity(int timeoutMs, bool keys = true) override;
     int waits = 0;
 
 private:
     FakeClock& clock_;
     FakeKeyboard& keys_;
     FakeSerial& serial_;
+    const FakeConsole& console_;
 };
 
 // A temporary directory made current for the life of the object.
@@ -72,14 +94,19 @@ protected:
     FakeClock clock;
     FakeKeyboard keys{clock};
     FakeSpeaker speaker{clock};
-    FakeConsole console;
+    FakeConsole console{&clock};
     FakeSerial serial{clock};
-    FakeActivity activity{clock, keys, serial};
+    FakeActivity activity{clock, keys, serial, console};
     FakeSystemProbes probes;
     FakePrograms programs{clock};
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
     Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes, programs}};
+    // The log writes its lines in batches, as in the program.
+    bool setUpRecorders = [this] {
+        ctx.recorderFlush = FlushRecorders;
+        return true;
+    }();
 
     // After an ending (EXPECT_EXIT): the rows of the kept picture and the bytes sent.
     static std::vector<std::string> screenAtExit();

@@ -1,0 +1,47 @@
+#pragma once
+// A text file that takes whole lines and writes them in batches: each write() keeps one line
+// (or any piece that must stay whole) in memory, flush() sends all kept lines in one write.
+// A line reaches the file whole or not at all: when the disk is full part way through a batch,
+// the file is cut back to the end of the last line that went whole, the rest of the batch is
+// dropped, and error() tells why.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vektnc {
+
+class LineFile {
+public:
+    enum class Mode { Create, Append };
+
+    LineFile() = default;
+    // Not open (error() set) when the file cannot be created or opened.
+    static LineFile open(std::string_view name, Mode mode);
+    LineFile(LineFile&& other) noexcept;
+    LineFile& operator=(LineFile&& other) noexcept;
+    // Writes what is kept, then closes.
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    // Keeps `bytes` for the next flush, to be written whole; false on a closed file.
+    bool write(std::string_view bytes);
+    bool hasPending() const { return !pending_.empty(); }
+    // Writes every kept line; false (and error() set) when not all of them could go.
+    bool flush();
+    // Flushes and closes; false when something could not be written or closed.
+    bool close();
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    long long size_ = 0;            // the file's length after the last whole line written
+    std::string pending_;           // kept lines, one after the other
+    std::vector<std::size_t> ends_; // where each kept line ends in pending_
+};
+
+} // namespace vektnc

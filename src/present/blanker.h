@@ -1,0 +1,19 @@
+#pragma once
+// The screen blanker and the palette fade.
+
+namespace vektnc {
+
+class Context;
+
+// At the top of every pass of the main loop and of remote mode's loop, before the time of day
+// is read: blanks the screen once the keyboard has been idle for `BlankerMinutes`.
+void IdleCheck(Context& ctx);
+// Ctrl-S, or an idle keyboard: one of the two moving displays until a key is pressed, then the
+// screen as it was. The key stays unread for the caller's loop.
+void BlankScreen(Context& ctx);
+// Darkens every colour of the screen to black in 64 frames (about 0.9 s); the cells are kept.
+void FadeOutPalette(Context& ctx);
+// 80 x 25 colour text mode: the screen cleared, the standard colours back.
+void ResetTextMode(Context& ctx);
+
+} // namespace vektnc

@@ -1,0 +1,147 @@
+// Ctrl-T against the real samapi server, and Ctrl-S, in the real vektnc in tmux.
+
+#include "station.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace vektnc {
+
+namespace {
+
+// A ULS record of `count` fields with the given ones filled in (numbered from 1).
+std::string UlsRecord(const std::string& type, std::size_t count,
+                      const std::vector<std::pair<std::size_t, std::string>>& fields) {
+    std::vector<std::string> all(count);
+    all[0] = type;
+    for (const auto& [number, value] : fields) all[number - 1] = value;
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) line += (i ? "|" : "") + all[i];
+    return line + "\r\n";
+}
+
+pid_t Spawn(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int RunToEnd(const std::vector<std::string>& words) {
+    const pid_t pid = Spawn(words);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return status;
+}
+
+class CallbookEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        station.writeStandardFiles();
+        station.writeFile("VEKTNC.CFG", "1\r\n9600\r\nN0CALL\r\n|\r\nLIGHTMAGENTA\r\nLIGHTCYAN\r\n"
+                                        "KPC3\r\nnano\r\n10\r\nN\r\nSAM\r\n");
+        std::filesystem::create_directories(station.dir() + "/uls");
+        std::filesystem::create_directories(runtime);
+        station.writeFile(
+            "uls/HD.dat",
+            UlsRecord("HD", 58,
+                      {{2, "1001"}, {5, "W1AW"}, {6, "A"}, {7, "HA"}, {8, "05/01/2019"}}));
+        station.writeFile("uls/AM.dat", UlsRecord("AM", 18, {{2, "1001"}, {5, "W1AW"}, {6, "E"}}));
+        station.writeFile("uls/EN.dat", UlsRecord("EN", 30,
+                                                  {{2, "1001"},
+                                                   {5, "W1AW"},
+                                                   {6, "L"},
+                                                   {9, "HIRAM"},
+                                                   {10, "P"},
+                                                   {11, "MAXIM"},
+                                                   {16, "225 MAIN ST"},
+                                                   {17, "NEWINGTON"},
+                                                   {18, "CT"},
+                                                   {19, "06111"}}));
+        ASSERT_EQ(RunToEnd({SAMAPI_PROGRAM, "import", "--db", db, station.dir() + "/uls"}), 0);
+        // The terminal and the server meet in a runtime folder of this test's own.
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("SAMAPI", "200", 1);
+    }
+    void TearDown() override {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("SAMAPI");
+    }
+    void startPrimed() {
+        station.startTnc();
+        station.startTerminal("/NOCQ");
+        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
+            << station.screen();
+        station.keys({"Enter"});
+        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 8000));
+    }
+
+    Station station{"callbook"};
+    std::string runtime = station.dir() + "/run";
+    std::string db = station.dir() + "/callbook.db";
+    pid_t server = -1;
+};
+
+TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
+    startPrimed();
+    station.keys({"C-t"});
+    ASSERT_TRUE(station.waitForText(" *** SAMAPI not installed")) << station.screen();
+    EXPECT_NE(station.row(8).find("You must load SAMAPI into memory"), std::string::npos);
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("SAMAPI") == std::string::npos; }, 8000));
+
+    server = Spawn({SAMAPI_PROGRAM, "serve", "--db", db});
+    ASSERT_TRUE(
+        WaitUntil([&] { return std::filesystem::exists(runtime + "/samapi-200.sock"); }, 5000));
+    station.keys({"C-t"});
+    ASSERT_TRUE(station.waitForText(" Callsign : ")) << station.screen();
+    station.keys({"w1aw", "Enter"});
+    ASSERT_TRUE(station.waitForText("HIRAM P MAXIM")) << station.screen();
+    EXPECT_EQ(station.row(7).substr(39, 26), "\xba"
+                                             "W1AW  (HA)   LC : E     \xba");
+    EXPECT_EQ(station.row(10).substr(40, 19), "NEWINGTON, CT 06111");
+    EXPECT_EQ(station.attr(41, 7), 0x1b);
+    station.keys({"Enter"});
+    ASSERT_TRUE(WaitUntil([&] { return station.screen().find("MAXIM") == std::string::npos; }));
+    EXPECT_EQ(station.received().find("w1aw"), std::string::npos) << "nothing went to the TNC";
+}
+
+TEST_F(CallbookEndToEnd, CtrlSBlanksTheScreenAndAKeyBringsItBack) {
+    startPrimed();
+    station.keys({"C-s"});
+    ASSERT_TRUE(WaitUntil([&] {
+        return station.screen().find("ALT-X = Exit") == std::string::npos &&
+               station.screen().find("KORVAN TNC") != std::string::npos;
+    })) << station.screen();
+    station.keys({"z"});
+    ASSERT_TRUE(WaitUntil([&] { return station.row(1).starts_with("ALT-X = Exit"); }, 10000))
+        << station.screen();
+    ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("z"); }))
+        << "the waking key is typed";
+}
+
+} // namespace
+
+} // namespace vektnc
