@@ -61,10 +61,11 @@ constexpr std::array<CommandKey, 16> CommandKeys{{
 
 constexpr std::array<const char*, 4> Terminals{"xterm-256color", "linux", "screen", "vt100"};
 
-// A typed character: 0 would begin an extended key, and Ctrl-K asks the TNC for its node list
-// and reads the answer, so both stand for an ordinary letter.
+// A typed character: 0 would begin an extended key, Ctrl-K asks the TNC for its node list and
+// reads the answer, and Ctrl-S blanks the screen until a key, so they stand for a letter.
 std::uint8_t typedCode(std::uint8_t code) {
-    return code == Key::Extended || code == Key::ctrl('K') ? 'k' : code;
+    const bool command = code == Key::Extended || code == Key::ctrl('K') || code == Key::ctrl('S');
+    return command ? 'k' : code;
 }
 
 class MemoryFile {
@@ -187,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TerminalSession session(caps, memory.fd(), memory.fd());
     TerminalConsole console(session);
     fuzz::FuzzTerminal t(console);
-    t.ctx.state.quiet = true; // bells only, no tunes
+    t.ctx.state.quiet = true;        // bells only, no tunes
+    t.ctx.config.BlankerMinutes = 0; // the blanker would wait for a key the input may not have
     ToggleLog(t.ctx);
     FUZZ_CHECK(t.ctx.state.logOpen, "the log does not open");
     fuzz::TerminalOutput terminal(caps);
@@ -236,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::to_string(run.receivedBells) + " received");
     }
     if (t.ctx.state.logOpen) {
+        FlushRecorders(t.ctx); // as the program does before it waits
         const std::string log = logText();
         FUZZ_CHECK(log == run.expectedLog, "the log is not the received and typed lines",
                    "log:      " + fuzz::escaped(log) +

@@ -34,8 +34,7 @@ std::vector<Reply> repliesFor(std::string_view received) {
             if (at.starts_with("/PAGE")) replies.push_back(Reply::Page);
         }
     };
-    for (const char c : received) {
-        if (c == 0) continue;
+    for (const char c : received) { // a received 0 is a byte of the line too
         if (line.size() < 255) line.push_back(c);
         if (c == '\r') {
             scan();

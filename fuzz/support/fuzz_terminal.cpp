@@ -4,17 +4,24 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vektnc::fuzz {
 
 NullConsole FuzzTerminal::nullConsole_;
 
-void ScriptedActivity::waitForActivity(int timeoutMs) {
-    const std::int64_t key = keys_.nextKeyTime();
-    const std::int64_t received = serial_.nextReceiveTime();
-    if (key < 0 && received < 0) throw KeyScriptExhausted();
-    std::int64_t wake = clock_.now() + timeoutMs;
-    if (key >= 0 && key < wake) wake = key;
-    if (received >= 0 && received < wake) wake = received;
+void ScriptedActivity::waitForActivity(int timeoutMs, bool keys) {
+    const std::int64_t now = clock_.now();
+    std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
+    bool anything = false;
+    for (const std::int64_t event :
+         {keys ? keys_.nextKeyTime() : -1, serial_.nextReceiveTime(), serial_.holdEndsAt()}) {
+        if (event < 0) continue;
+        anything = true;
+        wake = std::min(wake, std::max(event, now));
+    }
+    if (!anything || wake == INT64_MAX) throw KeyScriptExhausted();
     clock_.advanceTo(wake);
 }
 
