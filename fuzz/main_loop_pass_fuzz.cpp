@@ -16,6 +16,8 @@
 //   110xxxxx  the screen painted now
 //   111xxxxx  x seconds pass
 // Consecutive keys are typed together, so that a pop-up reads the ones after its own key.
+//
+// Short runs: 3000
 
 #include "app/main_loop.h"
 #include "files/recorders.h"
