@@ -11,7 +11,7 @@ namespace vektnc::fuzz {
 
 NullConsole FuzzTerminal::nullConsole_;
 
-void ScriptedActivity::waitForActivity(int timeoutMs, bool keys) {
+void ScriptedActivity::waitForActivity(int timeoutMs, bool keys, int /*watchFd*/) {
     const std::int64_t now = clock_.now();
     std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
     bool anything = false;

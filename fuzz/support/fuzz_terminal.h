@@ -29,7 +29,7 @@ class ScriptedActivity : public ActivityWait {
 public:
     ScriptedActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial)
         : clock_(clock), keys_(keys), serial_(serial) {}
-    void waitForActivity(int timeoutMs, bool keys) override;
+    void waitForActivity(int timeoutMs, bool keys, int watchFd) override;
 
 private:
     FakeClock& clock_;
