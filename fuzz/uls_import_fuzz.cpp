@@ -143,7 +143,8 @@ std::string importInto(const std::array<std::string_view, 3>& files,
         fuzz::writeFile(Folder + "/" + FileNames[i], files[i]);
     ImportSummary summary;
     ok = importUls(
-        {Folder}, CallbookFile, [&](const std::string& line) { problems.push_back(line); }, summary);
+        {Folder}, CallbookFile, [&](const std::string& line) { problems.push_back(line); },
+        summary);
     std::error_code ignored;
     fs::remove_all(Folder, ignored);
     return fuzz::readFile(CallbookFile);
