@@ -17,21 +17,32 @@ constexpr std::string_view AnswerFile = "CALL.TMP";
 constexpr std::string_view CdRomDrive = "E:";
 // ICALL.EXE answers from a CD-ROM in seconds; one that hangs must not hang the terminal.
 constexpr int AnswerTimeoutMs = 30'000;
-constexpr int HeadingLines = 7;
-constexpr int EntryLines = 5;
 
-// Lines 8 to 12 of the answer in (40,6)-(65,13), as they stand; missing ones are empty.
 void showAnswer(Context& ctx, DosTextReader& answer) {
-    Screen& screen = ctx.screen;
+    OpenAnswerPopup(ctx.screen, answer);
+    waitForEnterOrEsc(ctx);
+    closeCallbookPopup(ctx.screen);
+}
+} // namespace
+
+void OpenAnswerPopup(Screen& screen, DosTextReader& answer) {
+    constexpr int HeadingLines = 7;
     OpenPopup(screen, 40, 6, 65, 13, PopupFrameAttr, 2);
     SetColours(screen, PcColour::LightCyan, PcColour::Blue);
     screen.clrScr();
     for (int line = 0; line < HeadingLines; ++line) answer.readLine();
-    for (int line = 0; line < EntryLines; ++line) screen.writeLn(answer.readLine());
-    waitForEnterOrEsc(ctx);
-    closeCallbookPopup(screen);
+    const TextWindow& window = screen.window();
+    for (int row = 0; row < AnswerEntryLines; ++row) {
+        // Cut to the window, and every byte drawn as its glyph: the answer is another program's
+        // text, whose bells and backspaces must not act and whose long lines must not wrap the
+        // other lines out of the pop-up.
+        const std::string line = answer.readLine(static_cast<std::size_t>(window.width()));
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            screen.poke(window.left + static_cast<int>(i), window.top + row,
+                        static_cast<std::uint8_t>(line[i]), screen.textAttr());
+        }
+    }
 }
-} // namespace
 
 void BuckmasterLookup(Context& ctx) {
     const std::string program = resolveFileName(ProgramName);

@@ -88,6 +88,22 @@ TEST_F(BuckmasterLookupTest, AnAnswerOfNineLinesShowsTwoAndThreeEmptyOnes) {
     EXPECT_EQ(readFile("call.tmp").substr(0, 8), "line 1\r\n");
 }
 
+TEST_F(BuckmasterLookupTest, LongLinesAreCutAndControlBytesDrawnAsGlyphs) {
+    // Line 8 is as wide as the pop-up, line 9 wider; line 10 rings, backs over and escapes.
+    install("icall.exe", "for i in 1 2 3 4 5 6 7; do printf 'h\\r\\n'; done\n"
+                         "printf '%s\\r\\n' 123456789012345678901234 "
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef\n"
+                         "printf 'ring\\007back\\010\\033[2J\\r\\nlast\\r\\n'\n");
+    lookUp("w1aw");
+    EXPECT_EQ(answerShown(),
+              (std::vector<std::string>{"123456789012345678901234", "ABCDEFGHIJKLMNOPQRSTUVWX",
+                                        "ring\x07"
+                                        "back\x08\x1b[2J          ",
+                                        "last                    ", std::string(24, ' '),
+                                        std::string(24, ' ')}));
+    EXPECT_EQ(console.bells, 0u);
+}
+
 TEST_F(BuckmasterLookupTest, TheCallsignIsOneArgumentWhateverItHolds) {
     install("icall.exe", Icall);
     lookUp("a b;touch x>y");
