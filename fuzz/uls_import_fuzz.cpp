@@ -8,6 +8,8 @@
 // every line number reported lies within its file.
 //
 // Input: the HD, AM and EN files, in that order, separated by "~~\n".
+//
+// Short runs: 5000
 
 #include "callbook_reader.h"
 #include "fuzz_check.h"
