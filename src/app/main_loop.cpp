@@ -105,13 +105,11 @@ bool isSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
 
-bool runTerminalPass(Context& ctx, bool& idle, bool full) {
+namespace {
+// Out of line, so that the passes of one received byte between two full ones stay cheap.
+[[gnu::noinline]] bool runFullPass(Context& ctx, bool& idle) {
     TerminalState& state = ctx.state;
     idle = true;
-    if (!full) {
-        idle = !takeReceivedByte(ctx);
-        return true;
-    }
     runPeriodicWork(ctx);
 
     state.lastKey = 0;
@@ -137,6 +135,13 @@ bool runTerminalPass(Context& ctx, bool& idle, bool full) {
     if (takeReceivedByte(ctx)) idle = false;
 
     if (state.quitRequested && QuitPrompt(ctx)) return false;
+    return true;
+}
+} // namespace
+
+bool runTerminalPass(Context& ctx, bool& idle, bool full) {
+    if (full) return runFullPass(ctx, idle);
+    idle = !takeReceivedByte(ctx);
     return true;
 }
 

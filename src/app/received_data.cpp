@@ -31,8 +31,11 @@ void runStringAlert(Context& ctx, std::string_view line) {
     }
 }
 
-// Reports count anywhere in the line, each time they appear.
+// Reports count anywhere in the line, each time they appear. Both begin with the same
+// character: a line without it, as nearly every line of traffic is, needs no scan.
 void scanReports(Context& ctx, std::string_view line) {
+    static_assert(ConnectReport.front() == DisconnectReport.front());
+    if (line.find(ConnectReport.front()) == std::string_view::npos) return;
     forEachReportWindow(line, [&](std::string_view window) {
         if (window.starts_with(ConnectReport)) noteConnectReport(ctx, window);
         if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);

@@ -8,12 +8,18 @@
 
 namespace vektnc {
 
+PollActivity::~PollActivity() {
+    SignalEvents::alsoWake(-1);
+}
+
 void PollActivity::addWakeFd(int fd) {
     wakeFds_.push_back(fd);
+    SignalEvents::alsoWake(wakeFds_.front());
 }
 
 void PollActivity::removeWakeFd(int fd) {
     std::erase(wakeFds_, fd);
+    SignalEvents::alsoWake(wakeFds_.empty() ? -1 : wakeFds_.front());
 }
 
 void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
@@ -21,10 +27,17 @@ void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     const int timeout = decision < 0    ? timeoutMs
                         : timeoutMs < 0 ? decision
                                         : std::min(timeoutMs, decision);
+    // With a wake-up descriptor the signals signal it too, and the pipe need not be watched:
+    // one descriptor less in every sleep.
+    const bool signalsWake = !wakeFds_.empty();
+    if (signalsWake && SignalEvents::pending()) {
+        SignalEvents::handle();
+        return;
+    }
     std::vector<pollfd>& fds = fds_;
     fds.clear();
     fds.push_back({keys ? keyboard_.fd() : -1, POLLIN, 0});
-    fds.push_back({SignalEvents::wakeFd(), POLLIN, 0});
+    fds.push_back({signalsWake ? -1 : SignalEvents::wakeFd(), POLLIN, 0});
     fds.push_back({watchFd, POLLIN, 0}); // its bytes are read by whoever handed it over
     for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
@@ -38,7 +51,7 @@ void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     for (std::size_t i = 3; i < fds.size(); ++i) {
         if (fds[i].revents & POLLIN) clearWakeFd(fds[i].fd);
     }
-    if (fds[1].revents) SignalEvents::handle();
+    if (fds[1].revents || (signalsWake && SignalEvents::pending())) SignalEvents::handle();
 }
 
 } // namespace vektnc

@@ -1,8 +1,9 @@
 #pragma once
-// The main loop's sleep: poll() on the keyboard, the signal pipe (a resize repaints, a
-// termination request ends the program) and any wake-up descriptors registered, such as the
-// eventfd the serial line signals when bytes arrive (WakeEvent). A wake-up descriptor is cleared
-// (ClearWakeFd) when it fires.
+// The main loop's sleep: poll() on the keyboard, the signals (a resize repaints, a termination
+// request ends the program) and any wake-up descriptors registered, such as the eventfd the
+// serial line signals when bytes arrive (WakeEvent). A wake-up descriptor is cleared
+// (ClearWakeFd) when it fires. The first one registered hears the signals too
+// (SignalEvents::alsoWake), in the place of the signal pipe.
 
 #include "platform/activity.h"
 #include "platform/terminal_keyboard.h"
@@ -15,6 +16,9 @@ namespace vektnc {
 class PollActivity : public ActivityWait {
 public:
     explicit PollActivity(TerminalKeyboard& keyboard) : keyboard_(keyboard) {}
+    ~PollActivity();
+    PollActivity(const PollActivity&) = delete;
+    PollActivity& operator=(const PollActivity&) = delete;
 
     void addWakeFd(int fd);
     void removeWakeFd(int fd);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -15,6 +16,7 @@ namespace {
 std::atomic<int> pendingTermination{0};
 std::atomic<bool> pendingResize{false};
 std::atomic<int> pipeWriteFd{-1};
+std::atomic<int> alsoWakeFd{-1};
 
 int pipeReadFd() {
     static const int readFd = [] {
@@ -44,6 +46,10 @@ void record(int signal) {
         pendingTermination.store(signal);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = write(pipeWriteFd.load(), &byte, 1);
+    if (const int fd = alsoWakeFd.load(); fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto woken = write(fd, &one, sizeof one);
+    }
     errno = savedErrno;
 }
 
@@ -60,6 +66,14 @@ void handle() {
     while (read(pipeReadFd(), buffer, sizeof buffer) > 0) {}
     checkTermination();
     if (pendingResize.exchange(false) && resizeHandler()) resizeHandler()();
+}
+
+void alsoWake(int eventFd) {
+    alsoWakeFd.store(eventFd);
+}
+
+bool pending() {
+    return pendingTermination.load() != 0 || pendingResize.load();
 }
 
 void checkTermination() {

@@ -25,6 +25,12 @@ void handle();
 // second request while it runs, the program ends through endProgram(128 + signal).
 void checkTermination();
 
+// A wait that sleeps on an eventfd of its own (-1: none) has it signalled by every watched
+// signal as well, so that it need not watch the pipe beside it; pending() tells such a wait,
+// before it sleeps, of a signal that came earlier, and handle() then acts on it.
+void alsoWake(int eventFd);
+bool pending();
+
 void setResizeHandler(std::function<void()> handler);
 
 } // namespace SignalEvents

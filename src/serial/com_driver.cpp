@@ -138,21 +138,25 @@ void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t 
 std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return 0;
-    if (p->takenNext < p->takenCount) return p->taken[p->takenNext++];
+    if (p->takenNext < p->takenCount || takeBatch(*p, port)) return p->taken[p->takenNext++];
+    return 0;
+}
+
+bool ComDriver::takeBatch(Port& p, std::uint8_t port) {
     backend_.service(port);
     bool resume = false;
     {
-        std::lock_guard guard(p->lock);
-        p->takenCount = p->state.takeReceived(p->taken.data(), p->taken.size());
-        p->takenNext = 0;
-        if (p->takenCount == 0) return 0;
-        if (p->receiveWaiting && p->state.receivedCount() <= ResumeLevel) {
-            p->receiveWaiting = false;
+        std::lock_guard guard(p.lock);
+        p.takenCount = p.state.takeReceived(p.taken.data(), p.taken.size());
+        p.takenNext = 0;
+        if (p.takenCount == 0) return false;
+        if (p.receiveWaiting && p.state.receivedCount() <= ResumeLevel) {
+            p.receiveWaiting = false;
             resume = true;
         }
     }
     if (resume) backend_.receiveRoom(port);
-    return p->taken[p->takenNext++];
+    return true;
 }
 
 bool ComDriver::tryPutTransmit(Port& p, std::uint8_t port, std::uint8_t byte) {
@@ -226,10 +230,13 @@ void ComDriver::closeAll() {
 bool ComDriver::receiveWaiting(std::uint8_t port) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return false;
-    if (p->takenNext < p->takenCount) return true;
+    return p->takenNext < p->takenCount || receivedInRing(*p, port);
+}
+
+bool ComDriver::receivedInRing(Port& p, std::uint8_t port) {
     backend_.service(port);
-    std::lock_guard guard(p->lock);
-    return p->received();
+    std::lock_guard guard(p.lock);
+    return p.received();
 }
 
 bool ComDriver::armWake(std::uint8_t port, bool forReceived) {

@@ -91,6 +91,11 @@ public:
 private:
     struct Port;
     Port* find(std::uint8_t port) const;
+    // The slow sides of a read, kept out of line so that a byte from the batch in hand costs
+    // a few instructions: the next batch from the ring (false: it is empty), and whether the
+    // ring holds a byte.
+    [[gnu::noinline]] bool takeBatch(Port& p, std::uint8_t port);
+    [[gnu::noinline]] bool receivedInRing(Port& p, std::uint8_t port);
     // Puts the byte unless the transmit ring is full; true when done (or the port is closed).
     bool tryPutTransmit(Port& p, std::uint8_t port, std::uint8_t byte);
     SerialBackend& backend_;
