@@ -190,10 +190,14 @@ inline double SelfCpuSeconds() {
 
 // The number on the line of /proc/.../status that starts with `name`.
 inline long StatusField(const std::string& status, std::string_view name) {
-    const std::string key = "\n" + std::string(name) + ":";
-    const std::size_t at = ("\n" + status).find(key);
-    if (at == std::string::npos) return -1;
-    return std::strtol(status.c_str() + at + key.size() - 1, nullptr, 10);
+    for (std::size_t at = 0; at < status.size();) {
+        const std::size_t end = std::min(status.find('\n', at), status.size());
+        const std::string_view line(status.data() + at, end - at);
+        if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ':')
+            return std::strtol(line.data() + name.size() + 1, nullptr, 10);
+        at = end + 1;
+    }
+    return -1;
 }
 
 inline ProcessUsage UsageOf(pid_t pid) {
