@@ -456,6 +456,7 @@ inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station
 
 // vektnc in the 50-line mode (Alt-Z), checked by a cursor placed on row 50 of the terminal.
 inline void ToFiftyLines(Rig& rig) {
+    rig.screenBytes.clear();
     rig.screenBytes.expect("\x1b[50;");
     rig.typeKeys("\x1bz");
     if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 5000))
