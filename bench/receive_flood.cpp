@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
     const std::string marker = "END OF FLOOD " + std::to_string(getpid()) + "-" +
                                std::to_string(Clock::now().time_since_epoch().count());
     const std::vector<Peer::Kind> peers = Peer::Installed();
-    const std::string terminal = rows == 50 ? "80 x 50, vektnc in 50-line mode" : "80 x 25";
+    const std::string terminal =
+        rows == 50 ? "an 80 x 50 terminal (vektnc in 50-line mode)" : "an 80 x 25 terminal";
     const char* mode = rows == 50 ? " in 50-line mode (80 x 50)" : "";
 
     std::vector<std::pair<std::string, std::vector<std::string>>> table; // figure, cells
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
     for (const double mib : sizes) {
         std::size_t lines = 0;
         const std::string flood = MakeFlood(static_cast<std::size_t>(mib * Mib), marker, lines);
-        std::printf("Receive flood: %.2f MiB, %zu monitored lines, %s terminal drained, line at "
+        std::printf("Receive flood: %.2f MiB, %zu monitored lines, %s drained, line at "
                     "115200 baud (a pty: no pacing)\n",
                     static_cast<double>(flood.size()) / Mib, lines + 1, terminal.c_str());
         // [mode][program]: mode 0 the screen only, 1 with the log; program 0 vektnc, then peers.
