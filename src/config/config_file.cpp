@@ -19,17 +19,25 @@ namespace {
 constexpr int InvalidNumberExit = 106;
 constexpr int FileTooShortExit = 100;
 
+// Reads the lines in order; after the first fault every further read gives an empty value, so
+// that the caller sees that one fault only.
 struct ConfigReader {
     DosTextReader& file;
     int lineNumber = 0;
+    std::optional<ConfigFileError> error;
+
+    void fail(int exitCode, std::string message) {
+        if (!error) error = ConfigFileError{exitCode, std::move(message)};
+    }
 
     std::string next(const char* what) {
+        if (error) return {};
         if (file.atEnd()) {
-            endProgramWithMessage(FileTooShortExit,
-                                  std::string(ConfigFileName) + " ends before line " +
-                                      std::to_string(lineNumber + 1) + " (" + what +
-                                      "); the file needs eleven lines. Correct it, or delete it "
-                                      "to run the setup again.");
+            fail(FileTooShortExit, std::string(ConfigFileName) + " ends before line " +
+                                       std::to_string(lineNumber + 1) + " (" + what +
+                                       "); the file needs eleven lines. Correct it, or delete "
+                                       "it to run the setup again.");
+            return {};
         }
         ++lineNumber;
         return file.readLine(255);
@@ -38,20 +46,21 @@ struct ConfigReader {
     // The decimal integer at the start of the line; the rest of the line is skipped.
     template <typename Integer> Integer number(const char* what) {
         const std::string line = next(what);
+        if (error) return 0;
         std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos) start = line.size();
         if (start < line.size() && line[start] == '+') ++start;
         long long value = 0;
-        const auto [end, error] =
+        const auto [end, fault] =
             std::from_chars(line.data() + start, line.data() + line.size(), value);
-        if (error != std::errc() || value < std::numeric_limits<Integer>::min() ||
+        if (fault != std::errc() || value < std::numeric_limits<Integer>::min() ||
             value > std::numeric_limits<Integer>::max()) {
-            endProgramWithMessage(InvalidNumberExit, std::string(ConfigFileName) + " line " +
-                                                         std::to_string(lineNumber) +
-                                                         ": expected a number (" + what +
-                                                         "), found \"" + line +
-                                                         "\". Correct it, or delete the file "
-                                                         "to run the setup again.");
+            fail(InvalidNumberExit, std::string(ConfigFileName) + " line " +
+                                        std::to_string(lineNumber) + ": expected a number (" +
+                                        what + "), found \"" + line +
+                                        "\". Correct it, or delete the file to run the setup "
+                                        "again.");
+            return 0;
         }
         return static_cast<Integer>(value);
     }
@@ -83,15 +92,8 @@ void deriveConfigFields(TerminalConfig& config) {
     config.ReceivedColour = ColourFromName(config.ReceivedColourName, PcColour::LightCyan);
 }
 
-void LoadTerminalConfig(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::open(ConfigFileName);
-    if (!file) {
-        FirstRunSetup(ctx);
-        return;
-    }
-    if (ctx.state.commandLineOption == "/CHECK") showCheckNotice(ctx);
-    ConfigReader reader{*file};
-    TerminalConfig& config = ctx.config;
+std::optional<ConfigFileError> readConfigFile(DosTextReader& file, TerminalConfig& config) {
+    ConfigReader reader{file, 0, std::nullopt};
     config.ComPort = reader.number<std::int16_t>("the COM port");
     config.BaudRate = reader.number<std::int32_t>("the baud rate");
     config.OwnCallsign = reader.next("your callsign");
@@ -103,7 +105,21 @@ void LoadTerminalConfig(Context& ctx) {
     config.BlankerMinutes = reader.number<std::int16_t>("the screen blanker delay in minutes");
     config.AutoLogging = reader.character("automatic logging, Y or N");
     config.Callbook = reader.next("the callbook");
+    if (reader.error) return reader.error;
     deriveConfigFields(config);
+    return std::nullopt;
+}
+
+void LoadTerminalConfig(Context& ctx) {
+    std::optional<DosTextReader> file = DosTextReader::open(ConfigFileName);
+    if (!file) {
+        FirstRunSetup(ctx);
+        return;
+    }
+    if (ctx.state.commandLineOption == "/CHECK") showCheckNotice(ctx);
+    if (const std::optional<ConfigFileError> error = readConfigFile(*file, ctx.config)) {
+        endProgramWithMessage(error->exitCode, error->message);
+    }
 }
 
 std::string configFileText(const TerminalConfig& config) {

@@ -3,17 +3,29 @@
 
 #include "state/terminal_config.h"
 
+#include <optional>
 #include <string>
 
 namespace vektnc {
 
 class Context;
+class DosTextReader;
 
 inline constexpr const char* ConfigFileName = "VEKTNC.CFG";
 
 // Fills ctx.config from the file, or runs the first-run dialogue when it cannot be opened.
 void LoadTerminalConfig(Context& ctx);
 void FirstRunSetup(Context& ctx);
+
+// Why a settings file cannot be used: the program ends with this code and message.
+struct ConfigFileError {
+    int exitCode;
+    std::string message;
+};
+
+// Reads the eleven lines into `config` and derives its other fields; the fault of the first
+// line that cannot be used, if any (the record is then incomplete).
+std::optional<ConfigFileError> readConfigFile(DosTextReader& file, TerminalConfig& config);
 
 // The eleven lines as the file stores them.
 std::string configFileText(const TerminalConfig& config);

@@ -23,6 +23,7 @@ void runChild(Context& ctx, const std::string& what, const std::string& program,
               std::vector<std::string> arguments, std::string_view banner) {
     const std::string path = ctx.platform.programs.findProgram(program);
     arguments.insert(arguments.begin(), path);
+    ctx.com.releaseReceive(ctx.port()); // the serial back end takes the line meanwhile
     const int error =
         path.empty() ? ENOENT : ctx.platform.programs.runOnTerminal(arguments, banner);
     if (error != 0) recorderFailureNotice(ctx, what + " " + program, error, "not started");

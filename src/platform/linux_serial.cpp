@@ -76,6 +76,19 @@ void LinuxSerialBackend::receiveRoom(int port) {
     if (SerialLink* link = find(port)) link->nudge();
 }
 
+void LinuxSerialBackend::service(int port) {
+    if (SerialLink* link = find(port)) link->serviceReceive();
+}
+
+int LinuxSerialBackend::watchReceive(int port) {
+    SerialLink* link = find(port);
+    return link != nullptr ? link->watchReceive() : -1;
+}
+
+void LinuxSerialBackend::releaseReceive(int port) {
+    if (SerialLink* link = find(port)) link->releaseReceive();
+}
+
 void LinuxSerialBackend::close(int port) {
     if (find(port) != nullptr) links_[static_cast<std::size_t>(port - 1)].reset();
 }

@@ -43,6 +43,9 @@ public:
     void setModemLines(int port, bool dtr, bool rts) override;
     void transmitPending(int port) override;
     void receiveRoom(int port) override;
+    void service(int port) override;
+    int watchReceive(int port) override;
+    void releaseReceive(int port) override;
     void close(int port) override;
     std::optional<std::string> takeLinkNotice(int port) override;
     int wakeFd() const override { return activity_.fd(); }

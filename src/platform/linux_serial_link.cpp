@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vektnc {
@@ -19,7 +20,7 @@ SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, S
                        const WakeEvent& activity)
     : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
       modemLines_(std::move(modemLines)), activity_(activity), out_(ChunkSize),
-      device_(std::move(device)), thread_([this] { run(); }) {}
+      device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {}
 
 SerialLink::~SerialLink() {
     stop_ = true;
@@ -64,7 +65,6 @@ void SerialLink::notice(const char* what) {
 }
 
 void SerialLink::holdReceive(bool hold) {
-    std::lock_guard guard(lock_);
     if (held_ == hold) return;
     held_ = hold;
     applyModemLines();
@@ -74,6 +74,7 @@ void SerialLink::loseDevice() {
     std::lock_guard guard(lock_);
     device_.reset();
     held_ = false;
+    callerLost_ = false;
     nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
     notice("lost");
 }
@@ -130,16 +131,66 @@ void SerialLink::sendNow() {
     wake_.signal();
 }
 
+SerialLink::Moved SerialLink::moveReceived() {
+    // One reader at a time, and the bytes go into the ring before the lock is let go: the order
+    // stays the line's whichever thread reads.
+    const std::size_t room = io_.receiveFree();
+    holdReceive(room == 0);
+    if (room == 0) return Moved::Nothing;
+    const std::size_t want = std::min(room, in_.size());
+    const ssize_t got = ::read(device_->fd(), in_.data(), want);
+    if (got > 0) {
+        if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
+        return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
+    }
+    return got == 0 || (errno != EAGAIN && errno != EINTR) ? Moved::Lost : Moved::Nothing;
+}
+
+int SerialLink::watchReceive() {
+    std::lock_guard guard(lock_);
+    if (!device_ || !settings_ || callerLost_) return -1;
+    if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
+    callerMayRead_ = true;
+    // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
+    // room.
+    const bool room = io_.receiveFree() > 0;
+    holdReceive(!room);
+    return room ? device_->fd() : -1;
+}
+
+void SerialLink::serviceReceive() {
+    std::lock_guard guard(lock_);
+    if (!callerWatches_ || !std::exchange(callerMayRead_, false) || !device_) return;
+    const Moved moved = moveReceived();
+    if (moved == Moved::Lost) callerLost_ = true;
+    if (moved == Moved::Filled || moved == Moved::Lost) {
+        callerWatches_ = false;
+        wake_.signal();
+    }
+}
+
+void SerialLink::releaseReceive() {
+    std::lock_guard guard(lock_);
+    if (!std::exchange(callerWatches_, false)) return;
+    callerMayRead_ = false;
+    wake_.signal();
+}
+
 void SerialLink::run() {
-    std::vector<std::uint8_t> in(ChunkSize);
     while (!stop_) {
         wake_.clear();
         int fd = -1;
-        bool moving = false;
+        bool moving = false, watching = false, lost = false;
         {
             std::lock_guard guard(lock_);
             if (device_) fd = device_->fd();
             moving = settings_.has_value();
+            lost = callerLost_;
+            if (fd >= 0 && moving) {
+                holdReceive(io_.receiveFree() == 0);
+                watching = !callerWatches_ && !held_;
+            }
+            threadWatches_ = watching;
         }
         if (fd < 0) {
             {
@@ -149,13 +200,14 @@ void SerialLink::run() {
             waitForDevice();
             continue;
         }
+        if (lost) {
+            loseDevice();
+            continue;
+        }
 
-        pollfd fds[2] = {{fd, 0, 0}, {wake_.fd(), POLLIN, 0}};
-        std::size_t room = 0;
+        pollfd fds[2] = {{fd, static_cast<short>(watching ? POLLIN : 0), 0},
+                         {wake_.fd(), POLLIN, 0}};
         if (moving) {
-            room = io_.receiveFree();
-            holdReceive(room == 0);
-            if (room > 0) fds[0].events |= POLLIN;
             std::lock_guard send(sendLock_);
             if (outBegin_ == outEnd_) {
                 outBegin_ = 0;
@@ -166,15 +218,10 @@ void SerialLink::run() {
         if (::poll(fds, 2, -1) < 0) continue;
 
         const short events = fds[0].revents;
-        bool lost = (events & (POLLERR | POLLNVAL)) != 0;
+        lost = (events & (POLLERR | POLLNVAL)) != 0;
         if (!lost && (events & POLLIN)) {
-            const ssize_t got = ::read(fd, in.data(), std::min(room, in.size()));
-            if (got > 0) {
-                if (io_.putReceived(in.data(), static_cast<std::size_t>(got)).wake)
-                    activity_.signal();
-            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-                lost = true;
-            }
+            std::lock_guard guard(lock_);
+            lost = moveReceived() == Moved::Lost;
         } else if (events & POLLHUP) {
             lost = true;
         }

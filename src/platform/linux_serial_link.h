@@ -42,9 +42,20 @@ public:
     void sendNow();
     std::optional<std::string> takeNotice();
 
+    // The hand-over of watching the device for input. While the caller's thread sleeps it
+    // watches the descriptor returned (-1: nothing to watch) and, once awake, moves what came
+    // with serviceReceive(); the I/O thread meanwhile leaves input alone, so a chunk wakes one
+    // thread, not two. The watch lasts until releaseReceive(), or until a read finds more
+    // waiting than one read takes (a flood goes back to the I/O thread).
+    int watchReceive();
+    void serviceReceive();
+    void releaseReceive();
+
 private:
+    enum class Moved { Nothing, Some, Filled, Lost };
     void run();
-    void holdReceive(bool hold);
+    Moved moveReceived();        // with lock_ held: from the device into the receive ring
+    void holdReceive(bool hold); // with lock_ held
     void loseDevice();
     void waitForDevice();
     bool writeOut(int fd);         // with sendLock_ held; false when the device failed
@@ -72,6 +83,11 @@ private:
     std::optional<LineSettings> settings_;
     bool dtr_ = false, rts_ = false; // as the driver set them
     bool held_ = false;              // RTS dropped because the receive ring is full
+    std::vector<std::uint8_t> in_;   // what one read takes
+    bool callerWatches_ = false;     // the caller's thread watches for input
+    bool callerMayRead_ = false;     // it has slept since it last read
+    bool callerLost_ = false;        // its read found the device gone
+    bool threadWatches_ = false;     // the I/O thread sleeps watching for input
     std::deque<std::string> notices_;
 
     std::thread thread_; // last: starts when everything above is ready

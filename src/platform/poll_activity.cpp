@@ -16,15 +16,16 @@ void PollActivity::removeWakeFd(int fd) {
     std::erase(wakeFds_, fd);
 }
 
-void PollActivity::waitForActivity(int timeoutMs, bool keys) {
+void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     const int decision = keys ? keyboard_.msUntilDecision() : -1;
     const int timeout = decision < 0    ? timeoutMs
                         : timeoutMs < 0 ? decision
                                         : std::min(timeoutMs, decision);
-    std::vector<pollfd> fds;
-    fds.reserve(2 + wakeFds_.size());
+    std::vector<pollfd>& fds = fds_;
+    fds.clear();
     fds.push_back({keys ? keyboard_.fd() : -1, POLLIN, 0});
     fds.push_back({SignalEvents::wakeFd(), POLLIN, 0});
+    fds.push_back({watchFd, POLLIN, 0}); // its bytes are read by whoever handed it over
     for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) SignalEvents::handle(); // interrupted by a signal
@@ -34,7 +35,7 @@ void PollActivity::waitForActivity(int timeoutMs, bool keys) {
         keyboard_.noteInput();
     else if (keys)
         keyboard_.noteNoInput();
-    for (std::size_t i = 2; i < fds.size(); ++i) {
+    for (std::size_t i = 3; i < fds.size(); ++i) {
         if (fds[i].revents & POLLIN) clearWakeFd(fds[i].fd);
     }
     if (fds[1].revents) SignalEvents::handle();

@@ -7,6 +7,7 @@
 #include "platform/activity.h"
 #include "platform/terminal_keyboard.h"
 
+#include <poll.h>
 #include <vector>
 
 namespace vektnc {
@@ -20,11 +21,12 @@ public:
 
     // Returns at the first key, received byte, signal or after timeoutMs (-1: no timeout).
     // Never sleeps past the moment a lone ESC becomes the Esc key.
-    void waitForActivity(int timeoutMs, bool keys = true) override;
+    void waitForActivity(int timeoutMs, bool keys = true, int watchFd = -1) override;
 
 private:
     TerminalKeyboard& keyboard_;
     std::vector<int> wakeFds_;
+    std::vector<pollfd> fds_; // kept from one wait to the next
 };
 
 } // namespace vektnc

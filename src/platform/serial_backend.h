@@ -73,6 +73,15 @@ public:
     // Called by every read before it looks at the receive ring, and by a write that finds the
     // transmit ring full: a back end without a thread of its own moves bytes here.
     virtual void service(int port) { (void)port; }
+    // The program's thread is about to sleep: a descriptor to watch for received bytes during
+    // the sleep, which service() then moves, so that the back end's own thread need not wake for
+    // them; -1 when there is none to watch. The watch may last over the sleeps that follow.
+    virtual int watchReceive(int port) {
+        (void)port;
+        return -1;
+    }
+    // The program's thread is going to be busy or waiting elsewhere: the back end watches again.
+    virtual void releaseReceive(int port) { (void)port; }
     // The transmit ring has just gone from empty to holding bytes.
     virtual void transmitPending(int port) = 0;
     // The receive ring, full before, has room again: take bytes from the line once more.

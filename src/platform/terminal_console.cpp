@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <vector>
 
 namespace vektnc {
+
+static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
 
 TerminalConsole::TerminalConsole(TerminalSession& session)
     : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}),
@@ -192,12 +195,17 @@ void TerminalConsole::paint(unsigned bells) {
             cursorOn_.reset();
         }
         for (int row = 1; row <= rows_; ++row) {
-            const bool paintRow = whole || staleRow_[row - 1];
+            const bool paintRow = whole || refade || staleRow_[row - 1];
             staleRow_[row - 1] = false;
+            const std::size_t first = static_cast<std::size_t>(row - 1) * ScreenColumns;
+            // Most rows are as shown: one comparison of the row, not one per cell.
+            if (!paintRow &&
+                std::memcmp(&wanted_[first], &shown_[first], ScreenColumns * sizeof(Cell)) == 0)
+                continue;
             for (int column = 1; column <= ScreenColumns; ++column) {
-                const std::size_t i = (row - 1) * ScreenColumns + (column - 1);
+                const std::size_t i = first + (column - 1);
                 const Cell cell = wanted_[i];
-                if (!paintRow && !refade && shown_[i] == cell) continue;
+                if (!paintRow && shown_[i] == cell) continue;
                 // The cells bridged over are in the colours of no fade.
                 if (fade_ == 0) bridgeTo(column, row);
                 moveTo(column, row);

@@ -160,6 +160,12 @@ bool ComDriver::tryPutTransmit(Port& p, std::uint8_t port, std::uint8_t byte) {
     {
         std::unique_lock guard(p.lock);
         if (transmitWait_ == nullptr) {
+            // While this thread waits for room, the back end takes what the line brings.
+            if (p.state.status & TxFull) {
+                guard.unlock();
+                backend_.releaseReceive(port);
+                guard.lock();
+            }
             p.transmitRoom.wait(guard,
                                 [&p] { return !(p.state.status & TxFull) || !p.state.active; });
         } else if (p.state.status & TxFull) {
@@ -240,6 +246,16 @@ void ComDriver::disarmWake(std::uint8_t port) {
     if (p == nullptr) return;
     std::lock_guard guard(p->lock);
     p->asleep = false;
+}
+
+int ComDriver::watchReceive(std::uint8_t port) {
+    Port* p = find(port);
+    return p != nullptr && p->state.active ? backend_.watchReceive(port) : -1;
+}
+
+void ComDriver::releaseReceive(std::uint8_t port) {
+    Port* p = find(port);
+    if (p != nullptr && p->state.active) backend_.releaseReceive(port);
 }
 
 bool ComDriver::transmitFull(std::uint8_t port) const {

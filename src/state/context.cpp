@@ -40,9 +40,14 @@ void Context::flushRecorders() {
     if (recorderFlush) recorderFlush(*this);
 }
 
-void Context::beforeWait() {
+void Context::paintBeforeWait() {
     flushRecorders();
     present();
+}
+
+void Context::beforeWait() {
+    paintBeforeWait();
+    com.releaseReceive(port());
 }
 
 void Context::Delay(unsigned milliseconds) {
@@ -102,9 +107,10 @@ void Context::silence(unsigned milliseconds) {
 }
 
 void Context::waitForActivity(int timeoutMs, bool forReceived, bool forKeys) {
-    beforeWait();
+    paintBeforeWait();
     if (!com.armWake(port(), forReceived)) return;
-    platform.activity.waitForActivity(timeoutMs, forKeys && platform.console.showsPicture());
+    platform.activity.waitForActivity(timeoutMs, forKeys && platform.console.showsPicture(),
+                                      com.watchReceive(port()));
     com.disarmWake(port());
     // A burst that woke the loop is painted when it is over, or after a frame's time.
     lastPresentMs_ = platform.clock.monotonicMs();

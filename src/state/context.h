@@ -124,6 +124,9 @@ private:
     // lines the log still keeps.
     ProgramEndHook releasePorts_;
     ProgramEndHook flushLog_;
+    // Before any wait: the paint, and the recorders' lines. A wait other than
+    // waitForActivity() also gives the watch of the line back to the serial back end.
+    void paintBeforeWait();
     void beforeWait();
     // Waits until the console shows the picture again.
     void waitForPicture();

@@ -166,6 +166,15 @@ TEST_F(MainLoop, ReceivedBytesAreShownInTheReceivedColour) {
     EXPECT_EQ(attrAt(1, 5), 11);
 }
 
+TEST_F(MainLoop, BytesAfterAReceivedZeroAreShownWithoutWaitingForAKey) {
+    clock.set(1997, 3, 7, 9, 5, 2); // the clock needs no pass for 59 s
+    serial.receiveAt(0, std::string("\0AB", 3));
+    std::string shownBeforeTheKey;
+    keys.at(50'000).then([&] { shownBeforeTheKey = rowText(5, 1, 3); });
+    run();
+    EXPECT_EQ(shownBeforeTheKey, "AB ");
+}
+
 TEST_F(MainLoop, IdleLoopSleepsAndKeepsTheClockCurrent) {
     clock.set(1997, 3, 7, 9, 5, 30);
     ShowClock(ctx.screen, ctx.now());

@@ -141,6 +141,48 @@ TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
     EXPECT_EQ(reader.get(), fromDriver);
 }
 
+// The main loop's sleep with the hand-over: it watches the device itself, the I/O thread's
+// wake-up only for what that thread still brings (a flood, or after a release).
+std::string readWatching(ComDriver& com, std::size_t count, int releaseEvery) {
+    std::string got;
+    // A watch that is never served would spin here: a bound on the sleeps ends the test.
+    for (int sleeps = 0; got.size() < count && sleeps < 1000000; ++sleeps) {
+        while (const std::uint8_t byte = com.ComReadChar(1)) got.push_back(static_cast<char>(byte));
+        if (got.size() >= count || !com.armWake(1)) continue;
+        pollfd fds[2] = {{com.wakeFd(), POLLIN, 0}, {com.watchReceive(1), POLLIN, 0}};
+        const bool woken = ::poll(fds, 2, 3000) > 0;
+        com.disarmWake(1);
+        if (!woken) break;
+        if (fds[0].revents) clearWakeFd(com.wakeFd());
+        if (releaseEvery > 0 && sleeps % releaseEvery == 0) com.releaseReceive(1);
+    }
+    return got;
+}
+
+TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
+    openLine();
+    // Small chunks (read by the sleeper), a flood (handed back to the I/O thread), and watches
+    // given back now and then, so that both threads read in turn.
+    for (const int releaseEvery : {0, 3}) {
+        std::string sent;
+        auto writer = std::async(std::launch::async, [&] {
+            const std::string chunk = Pattern(16);
+            for (int i = 0; i < 200; ++i) {
+                pty->write(chunk);
+                sent += chunk;
+                std::this_thread::sleep_for(200us);
+            }
+            const std::string flood = Pattern(200000);
+            pty->write(flood);
+            sent += flood;
+        });
+        const std::string got = readWatching(*com, 200 * 16 + 200000, releaseEvery);
+        writer.get();
+        ASSERT_EQ(got.size(), sent.size()) << "releasing every " << releaseEvery;
+        EXPECT_TRUE(got == sent) << "bytes changed or out of order";
+    }
+}
+
 TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
     openLine();
     const std::string burst = Pattern(1 << 20);

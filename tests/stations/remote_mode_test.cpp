@@ -107,6 +107,14 @@ TEST_F(Remote, CommandsAreAnsweredAtEveryPositionInTheirOrder) {
     }
 }
 
+TEST_F(Remote, ACommandAfterAReceivedZeroIsAnsweredAtOnce) {
+    serial.receiveAt(100, std::string("\0/INFO\r", 7));
+    std::string repliedBeforeEsc;
+    keys.at(50'000).then([&] { repliedBeforeEsc = serial.sentBytes().substr(Entry.size()); });
+    run(50'000);
+    EXPECT_EQ(repliedBeforeEsc, Info);
+}
+
 TEST_F(Remote, RepliesAreShownAsTheyAreSent) {
     serial.receiveAt(100, "/INFO\r");
     run(1000);

@@ -39,7 +39,8 @@ void FakeConsole::keepAfterExit(const ScreenPicture& picture) {
     }
 }
 
-void FakeActivity::waitForActivity(int timeoutMs, bool keys) {
+void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
+    (void)watchFd; // the fake line has no descriptor to hand over
     ++waits;
     const std::int64_t now = clock_.now();
     const std::int64_t key = keys_.nextKeyTime();

@@ -63,7 +63,7 @@ public:
     FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial,
                  const FakeConsole& console)
         : clock_(clock), keys_(keys), serial_(serial), console_(console) {}
-    void waitForActivity(int timeoutMs, bool keys = true) override;
+    void waitForActivity(int timeoutMs, bool keys = true, int watchFd = -1) override;
     int waits = 0;
 
 private:
