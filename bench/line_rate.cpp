@@ -74,65 +74,47 @@ Figures Measure(const char* who, Rig& rig, const Child& program, const std::stri
     return f;
 }
 
-// minicom on the line without its set-up (-o), with a home of its own so that no personal
-// settings apply; ready once a probe sent by the TNC shows on its screen.
-std::unique_ptr<Child> StartMinicom(Rig& rig, const StationFolder& home) {
-    auto child = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/minicom", "-o", "-w", "-b", "9600", "-D",
-                                 rig.line().slave()},
-        home.dir(), EnvironmentWith({"TERM=xterm-256color", "HOME=" + home.dir()}),
-        rig.screen().slave());
-    rig.screenBytes.expect("minicom-probe");
-    for (int attempt = 0; attempt < 100 && !rig.screenBytes.seen(); ++attempt) {
-        if (::write(rig.line().master(), "minicom-probe\r\n", 15) != 15) Fail("probe");
-        rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 100, 1);
-    }
-    if (!rig.screenBytes.seen()) Fail("minicom did not start");
-    rig.pumpFor(300);
-    return child;
-}
 } // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
     std::vector<int> rates;
-    for (std::istringstream list(argc > 2 ? argv[2] : "960,1920"); list.good();) {
-        std::string rate;
-        std::getline(list, rate, ',');
-        if (!rate.empty()) rates.push_back(std::atoi(rate.c_str()));
-    }
-    const bool haveMinicom = ::access("/usr/bin/minicom", X_OK) == 0;
+    for (const double rate : NumberList(argc > 2 ? argv[2] : "960,1920"))
+        rates.push_back(static_cast<int>(rate));
+    const std::vector<Peer::Kind> peers = Peer::Installed();
     bool met = true;
     for (const int rate : rates) {
         const std::string traffic = MonitorLines(static_cast<std::size_t>(rate * seconds));
         std::printf("Line rate: %d B/s in %zu-byte writes for %.0f s, 80x25 terminal drained\n",
                     rate, ChunkBytes, seconds);
-        Figures ours, picocom, minicom;
+        std::vector<Figures> figures;
         {
             StationFolder station;
             Rig rig;
             const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
-            ours = Measure("vektnc", rig, *vektnc, traffic, rate, seconds);
+            figures.push_back(Measure("vektnc", rig, *vektnc, traffic, rate, seconds));
         }
-        {
+        for (const Peer::Kind kind : peers) {
             Rig rig;
-            const std::unique_ptr<Child> program = StartPicocom(rig);
-            picocom = Measure("picocom", rig, *program, traffic, rate, seconds);
+            const Peer peer(kind, rig, false);
+            figures.push_back(Measure(peer.name(), rig, peer.child(), traffic, rate, seconds));
         }
-        if (haveMinicom) {
-            StationFolder home;
-            Rig rig;
-            const std::unique_ptr<Child> program = StartMinicom(rig, home);
-            minicom = Measure("minicom", rig, *program, traffic, rate, seconds);
-        } else {
-            std::printf("  minicom  not installed (scripts/deps --bench)\n");
-        }
-        const double cpu = ours.cpuMsPerSecond / picocom.cpuMsPerSecond;
-        const double wakeups = ours.wakeupsPerSecond / picocom.wakeupsPerSecond;
+        if (peers.size() < 2) std::printf("  minicom  not installed (scripts/deps --bench)\n");
+        const Figures& ours = figures[0];
+        const double cpu = ours.cpuMsPerSecond / figures[1].cpuMsPerSecond;
+        const double wakeups = ours.wakeupsPerSecond / figures[1].wakeupsPerSecond;
         std::printf("  vektnc / picocom: CPU %.2fx, wake-ups %.2fx; console bytes per byte %.2f "
                     "(targets at 960 B/s: <= 1.0x, <= 1.0x, <= 2)\n",
                     cpu, wakeups, ours.consolePerByte);
         if (rate == 960) met = met && cpu <= 1.0 && wakeups <= 1.0 && ours.consolePerByte <= 2;
+        std::vector<std::string> cells;
+        for (const Figures& f : figures) {
+            cells.push_back(Format("%.2f ms CPU/s, %.1f wake-ups/s, %.2f B/B", f.cpuMsPerSecond,
+                                   f.wakeupsPerSecond, f.consolePerByte));
+        }
+        if (peers.size() < 2) cells.push_back("not installed");
+        TableRow(Format("%d B/s in 16-byte writes: CPU, wake-ups, console bytes per byte", rate),
+                 cells);
     }
     std::printf("targets at 960 B/s %s\n", met ? "met" : "MISSED");
     return 0;

@@ -1,10 +1,14 @@
 // Received traffic through the whole program: a flood of monitored lines from the TNC's side
 // of the line into vektnc, which draws every byte in its cell model, timed until the end marker
 // is painted on its screen; then again with every line logged (Alt-L), timed until the last line
-// is in the log file, which must hold every byte; beside them the same flood through picocom, a
-// plain pass-through terminal, timed until the end marker shows on its screen.
+// is in the log file, which must hold every byte; beside them the same flood through picocom and
+// minicom, plain pass-through terminals, timed until the end marker shows on their screens, and
+// again capturing to a file (picocom's --logfile, minicom's -C), timed until the marker is in it.
+// Each size of a list is flooded in turn, to show how the cost grows with the size; with 50 rows
+// the terminal is 80 x 50 and vektnc is in its 50-line mode (Alt-Z) before the flood. The last
+// lines are the rows of the figures table (see scripts/bench).
 //
-//   bench_receive_flood [MiB=4] [rounds=2]
+//   bench_receive_flood [MiB[,MiB...]=4] [rounds=2] [rows=25]
 
 #include "whole_program.h"
 
@@ -17,6 +21,7 @@ struct Figures {
     double mbPerSecond = 0;
     double cpuPerMib = 0;
     double screenMb = 0;
+    long peakKb = 0;
 };
 
 constexpr double Mib = 1024.0 * 1024.0;
@@ -47,42 +52,76 @@ Figures Report(const char* who, std::size_t bytes, Clock::duration wall, const P
     f.mbPerSecond = static_cast<double>(bytes) / Seconds(wall) / 1e6;
     f.cpuPerMib = (after.cpuSeconds - before.cpuSeconds) / (static_cast<double>(bytes) / Mib);
     f.screenMb = static_cast<double>(screenBytes) / 1e6;
-    std::printf("  %-8s %8.2f MB/s  %7.3f CPU-s/MiB  %6.3f s wall  %6.3f CPU-s  %6.2f MB painted\n",
-                who, f.mbPerSecond, f.cpuPerMib, Seconds(wall),
-                after.cpuSeconds - before.cpuSeconds, f.screenMb);
+    std::printf(
+        "  %-12s %8.2f MB/s  %7.3f CPU-s/MiB  %6.3f s wall  %6.3f CPU-s  %6.2f MB painted\n", who,
+        f.mbPerSecond, f.cpuPerMib, Seconds(wall), after.cpuSeconds - before.cpuSeconds,
+        f.screenMb);
     return f;
 }
 
-// Feeds the flood and times it until `marker` shows in what the program paints.
-std::optional<Figures> TimeUntilPainted(const char* who, Rig& rig, const Child& program,
-                                        const std::string& flood, const std::string& marker,
-                                        ProcessUsage& usage) {
-    rig.screenBytes.expect(marker);
+// Feeds the flood and times it until `done` holds, checked after every read of the terminals.
+std::optional<Figures> TimeFlood(const char* who, Rig& rig, const Child& program,
+                                 const std::string& flood, const std::function<bool()>& done) {
     const ProcessUsage before = UsageOf(program.pid());
     const std::size_t screenBefore = rig.screenTotal;
     rig.feedLine(flood);
-    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 300000, 1)) {
-        std::printf("  %-8s the end marker never showed\n", who);
+    std::optional<Clock::time_point> doneAt;
+    const bool finished = rig.pumpUntil(
+        [&] {
+            if (done()) doneAt = Clock::now();
+            return doneAt.has_value();
+        },
+        300000, 1);
+    if (!finished) {
+        std::printf("  %-12s the flood never reached its end (timed out)\n", who);
         return std::nullopt;
     }
-    usage = UsageOf(program.pid());
-    return Report(who, flood.size(), rig.screenBytes.seenAt() - *rig.firstFedAt(), before, usage,
-                  rig.screenTotal - screenBefore);
+    const ProcessUsage after = UsageOf(program.pid());
+    Figures f = Report(who, flood.size(), *doneAt - *rig.firstFedAt(), before, after,
+                       rig.screenTotal - screenBefore);
+    f.peakKb = after.peakResidentKb;
+    return f;
 }
 
-// Every byte through the cell model only, timed until the end marker is painted.
-std::optional<Figures> ThroughVektncScreen(const std::string& flood, ProcessUsage& memory) {
-    StationFolder station;
-    Rig rig;
-    const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
-    return TimeUntilPainted("vektnc", rig, *vektnc, flood, GlyphMarker, memory);
+std::size_t FileSize(const std::string& path) {
+    struct stat file {};
+    return ::stat(path.c_str(), &file) == 0 ? static_cast<std::size_t>(file.st_size) : 0;
 }
 
-// The same with the log open: every line is written through to the log file as it completes.
-std::optional<Figures> ThroughVektncLogged(const std::string& flood, ProcessUsage& memory) {
+// Whether the last few kilobytes of a growing file hold `text`; read again only when it grew.
+class FileEnd {
+public:
+    FileEnd(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
+    bool holds() {
+        const std::size_t size = FileSize(path_);
+        if (size == size_) return false;
+        size_ = size;
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(size > 4096 ? size - 4096 : 0));
+        std::string end(4096, '\0');
+        in.read(end.data(), static_cast<std::streamsize>(end.size()));
+        end.resize(static_cast<std::size_t>(in.gcount()));
+        return end.find(text_) != std::string::npos;
+    }
+
+private:
+    std::string path_;
+    std::string text_;
+    std::size_t size_ = 0;
+};
+
+// The flood through vektnc: into the cell model only, timed until the end marker is painted;
+// or with the log open, every line written through to the log file as it completes, timed
+// until the log holds the whole flood, which is then checked byte for byte.
+std::optional<Figures> ThroughVektnc(const std::string& flood, bool logged, int rows) {
     StationFolder station;
-    Rig rig;
+    Rig rig(rows);
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
+    if (rows == 50) ToFiftyLines(rig);
+    if (!logged) {
+        rig.screenBytes.expect(GlyphMarker);
+        return TimeFlood("vektnc", rig, *vektnc, flood, [&] { return rig.screenBytes.seen(); });
+    }
 
     rig.typeKeys("\x1bl"); // Alt-L: open the day's log
     std::string logPath;
@@ -102,88 +141,125 @@ std::optional<Figures> ThroughVektncLogged(const std::string& flood, ProcessUsag
     rig.pumpFor(300);
 
     const std::size_t wanted = header + flood.size();
-    const ProcessUsage before = UsageOf(vektnc->pid());
-    const std::size_t screenBefore = rig.screenTotal;
-    rig.feedLine(flood);
-    std::optional<Clock::time_point> logged;
-    const bool complete = rig.pumpUntil(
-        [&] {
-            struct stat file {};
-            if (::stat(logPath.c_str(), &file) == 0 &&
-                static_cast<std::size_t>(file.st_size) >= wanted)
-                logged = Clock::now();
-            return logged.has_value();
-        },
-        300000, 1);
-    const ProcessUsage after = UsageOf(vektnc->pid());
-    memory = after;
+    const std::optional<Figures> f =
+        TimeFlood("vektnc+log", rig, *vektnc, flood, [&] { return FileSize(logPath) >= wanted; });
     const std::string log = ReadWholeFile(logPath);
     const std::string_view body = std::string_view(log).substr(header);
-    if (!complete || body != flood) {
+    if (body != flood) {
         const auto mismatch = std::mismatch(body.begin(), body.end(), flood.begin(), flood.end());
         std::printf(
-            "  vektnc   LOST DATA: the log holds %zu of %zu flood bytes, first difference at "
-            "byte %zu%s\n",
-            body.size(), flood.size(), static_cast<std::size_t>(mismatch.first - body.begin()),
-            complete ? "" : " (timed out)");
+            "  vektnc+log   LOST DATA: the log holds %zu of %zu flood bytes, first difference "
+            "at byte %zu\n",
+            body.size(), flood.size(), static_cast<std::size_t>(mismatch.first - body.begin()));
         return std::nullopt;
     }
-    Figures f = Report("+ log", flood.size(), *logged - *rig.firstFedAt(), before, after,
-                       rig.screenTotal - screenBefore);
-    std::printf("           the log holds every one of the %zu flood bytes\n", flood.size());
+    std::printf("               the log holds every one of the %zu flood bytes\n", flood.size());
     return f;
 }
 
-std::optional<Figures> ThroughPicocom(const std::string& flood, const std::string& marker,
-                                      long& peakKb) {
-    Rig rig;
-    const std::unique_ptr<Child> picocom = StartPicocom(rig);
-    ProcessUsage usage;
-    const std::optional<Figures> figures =
-        TimeUntilPainted("picocom", rig, *picocom, flood, marker, usage);
-    peakKb = usage.peakResidentKb;
-    return figures;
+// The flood through a reference terminal, timed until the marker shows on its screen, or with a
+// capture, until the marker is in the capture file.
+std::optional<Figures> ThroughPeer(Peer::Kind kind, const std::string& flood,
+                                   const std::string& marker, bool logged, int rows) {
+    Rig rig(rows);
+    const Peer peer(kind, rig, logged);
+    if (!logged) {
+        rig.screenBytes.expect(marker);
+        return TimeFlood(peer.name(), rig, peer.child(), flood,
+                         [&] { return rig.screenBytes.seen(); });
+    }
+    FileEnd capture(peer.capturePath(), marker);
+    const std::string who = std::string(peer.name()) + "+log";
+    return TimeFlood(who.c_str(), rig, peer.child(), flood, [&] { return capture.holds(); });
 }
+
+// The figures of one program at one size and mode over the rounds.
+struct Series {
+    std::vector<double> rate, cpu;
+    long peakKb = 0;
+    bool failed = false;
+    void add(const std::optional<Figures>& f) {
+        if (!f) {
+            failed = true;
+            return;
+        }
+        rate.push_back(f->mbPerSecond);
+        cpu.push_back(f->cpuPerMib);
+        peakKb = std::max(peakKb, f->peakKb);
+    }
+    std::string cell() const {
+        if (failed || rate.empty()) return "failed";
+        return Format("%.1f MB/s, %.0f ms CPU/MiB", Median(rate), Median(cpu) * 1e3);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv) {
-    const double mib = argc > 1 ? std::atof(argv[1]) : 4.0;
+    const std::vector<double> sizes = NumberList(argc > 1 ? argv[1] : "4");
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+    const int rows = argc > 3 ? std::atoi(argv[3]) : 25;
+    if (sizes.empty() || rounds < 1 || (rows != 25 && rows != 50))
+        Fail("usage: bench_receive_flood [MiB[,MiB...]] [rounds] [25|50]");
     const std::string marker = "END OF FLOOD " + std::to_string(getpid()) + "-" +
                                std::to_string(Clock::now().time_since_epoch().count());
-    std::size_t lines = 0;
-    const std::string flood = MakeFlood(static_cast<std::size_t>(mib * Mib), marker, lines);
-    std::printf("Receive flood: %.2f MiB, %zu monitored lines, 80x25 terminal drained, line at "
-                "115200 baud (a pty: no pacing)\n",
-                static_cast<double>(flood.size()) / Mib, lines + 1);
+    const std::vector<Peer::Kind> peers = Peer::Installed();
+    const std::string terminal =
+        rows == 50 ? "an 80 x 50 terminal (vektnc in 50-line mode)" : "an 80 x 25 terminal";
+    const char* mode = rows == 50 ? " in 50-line mode (80 x 50)" : "";
 
-    std::vector<double> rate, cpu;
-    long peakKb = 0;
-    for (int round = 1; round <= rounds; ++round) {
-        std::printf("round %d\n", round);
-        ProcessUsage memory, loggedMemory;
-        long referencePeak = 0;
-        const double rigBefore = SelfCpuSeconds();
-        const std::optional<Figures> ours = ThroughVektncScreen(flood, memory);
-        const std::optional<Figures> logged = ThroughVektncLogged(flood, loggedMemory);
-        const std::optional<Figures> reference = ThroughPicocom(flood, marker, referencePeak);
-        peakKb = std::max({peakKb, memory.peakResidentKb, loggedMemory.peakResidentKb});
-        std::printf("  peak resident memory (VmHWM): vektnc %ld kB (at the end %ld kB its own, "
-                    "%ld kB of files), picocom %ld kB\n",
-                    memory.peakResidentKb, memory.anonymousKb, memory.fileKb, referencePeak);
-        std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
-                    SelfCpuSeconds() - rigBefore);
-        if (!ours || !logged || !reference) continue;
-        rate.push_back(ours->mbPerSecond / reference->mbPerSecond);
-        cpu.push_back(ours->cpuPerMib / reference->cpuPerMib);
-        std::printf(
-            "  vektnc / picocom: rate %.2fx, CPU per MiB %.2fx; with the log %.2fx, %.2fx\n",
-            rate.back(), cpu.back(), logged->mbPerSecond / reference->mbPerSecond,
-            logged->cpuPerMib / reference->cpuPerMib);
+    std::vector<std::pair<std::string, std::vector<std::string>>> table; // figure, cells
+    long vektncPeak = 0;
+    std::vector<long> peerPeak(2, 0);
+    bool allMet = true;
+    for (const double mib : sizes) {
+        std::size_t lines = 0;
+        const std::string flood = MakeFlood(static_cast<std::size_t>(mib * Mib), marker, lines);
+        std::printf("Receive flood: %.2f MiB, %zu monitored lines, %s drained, line at "
+                    "115200 baud (a pty: no pacing)\n",
+                    static_cast<double>(flood.size()) / Mib, lines + 1, terminal.c_str());
+        // [mode][program]: mode 0 the screen only, 1 with the log; program 0 vektnc, then peers.
+        std::vector<std::vector<Series>> series(2, std::vector<Series>(1 + 2));
+        for (int round = 1; round <= rounds; ++round) {
+            std::printf("round %d\n", round);
+            const double rigBefore = SelfCpuSeconds();
+            for (const bool logged : {false, true}) {
+                series[logged][0].add(ThroughVektnc(flood, logged, rows));
+                for (const Peer::Kind kind : peers) {
+                    series[logged][1 + static_cast<int>(kind)].add(
+                        ThroughPeer(kind, flood, marker, logged, rows));
+                }
+            }
+            std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
+                        SelfCpuSeconds() - rigBefore);
+        }
+        for (const bool logged : {false, true}) {
+            const std::vector<Series>& s = series[logged];
+            vektncPeak = std::max(vektncPeak, s[0].peakKb);
+            for (std::size_t p = 0; p < 2; ++p)
+                peerPeak[p] = std::max(peerPeak[p], s[1 + p].peakKb);
+            std::vector<std::string> cells{s[0].cell()};
+            for (std::size_t p = 0; p < 2; ++p) {
+                const bool installed = p < peers.size();
+                cells.push_back(installed ? s[1 + p].cell() : "not installed");
+            }
+            allMet = allMet && !s[0].failed;
+            table.emplace_back(
+                Format("Flood %g MiB%s, %s", mib, mode, logged ? "with the log" : "screen only"),
+                cells);
+        }
+        if (!series[0][0].failed && !series[0][1].failed) {
+            std::printf("  median vektnc / picocom: rate %.2fx (target >= 1.50x), CPU per MiB "
+                        "%.2fx (target <= 1.00x)\n",
+                        Median(series[0][0].rate) / Median(series[0][1].rate),
+                        Median(series[0][0].cpu) / Median(series[0][1].cpu));
+        }
     }
-    std::printf(
-        "median of %zu rounds: rate %.2fx picocom's (target >= 1.50x), CPU per MiB %.2fx "
-        "picocom's (target <= 1.00x); vektnc peak RSS %ld kB (target under 4 MB, 4096 kB)\n",
-        rate.size(), Median(rate), Median(cpu), peakKb);
-    return rate.size() == static_cast<std::size_t>(rounds) ? 0 : 1;
+    std::printf("peak resident memory (VmHWM) over the floods: vektnc %ld kB (target 3 MB, "
+                "3072 kB), picocom %ld kB, minicom %ld kB\n",
+                vektncPeak, peerPeak[0], peerPeak[1]);
+    for (const auto& [figure, cells] : table) TableRow(figure, cells);
+    TableRow(Format("Peak RSS (VmHWM) in the floods%s", mode),
+             {Format("%ld kB", vektncPeak), Format("%ld kB", peerPeak[0]),
+              peers.size() > 1 ? Format("%ld kB", peerPeak[1]) : "not installed"});
+    return allMet ? 0 : 1;
 }

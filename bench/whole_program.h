@@ -1,9 +1,9 @@
 #pragma once
-// Shared rig of the whole-program benchmarks: a program (vektnc or the reference picocom) runs
-// in a pseudo-terminal of 80 x 25 whose master side we hold, with its serial port on a second
-// pseudo-terminal whose master side plays the TNC. We drain the screen continuously and answer
-// nothing. Everything here is plain POSIX on purpose: the benchmarks measure the program from
-// outside, as an operator's terminal and a TNC see it.
+// Shared rig of the whole-program benchmarks: a program (vektnc or a reference terminal,
+// picocom or minicom) runs in a pseudo-terminal of 80 x 25 (or 80 x 50) whose master side we hold,
+// with its serial port on a second pseudo-terminal whose master side plays the TNC. We drain the
+// screen continuously and answer nothing. Everything here is plain POSIX on purpose: the benchmarks
+// measure the program from outside, as an operator's terminal and a TNC see it.
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -189,10 +190,14 @@ inline double SelfCpuSeconds() {
 
 // The number on the line of /proc/.../status that starts with `name`.
 inline long StatusField(const std::string& status, std::string_view name) {
-    const std::string key = "\n" + std::string(name) + ":";
-    const std::size_t at = ("\n" + status).find(key);
-    if (at == std::string::npos) return -1;
-    return std::strtol(status.c_str() + at + key.size() - 1, nullptr, 10);
+    for (std::size_t at = 0; at < status.size();) {
+        const std::size_t end = std::min(status.find('\n', at), status.size());
+        const std::string_view line(status.data() + at, end - at);
+        if (line.size() > name.size() && line.starts_with(name) && line[name.size()] == ':')
+            return std::strtol(line.data() + name.size() + 1, nullptr, 10);
+        at = end + 1;
+    }
+    return -1;
 }
 
 inline ProcessUsage UsageOf(pid_t pid) {
@@ -285,7 +290,7 @@ private:
 // terminal. pump() moves bytes: it drains both masters and feeds the line what is queued.
 class Rig {
 public:
-    Rig() : screen_(80, 25) { line_.makeRaw(); }
+    explicit Rig(int rows = 25) : screen_(80, rows) { line_.makeRaw(); }
 
     Pty& line() { return line_; }
     Pty& screen() { return screen_; }
@@ -449,23 +454,91 @@ inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station
     return child;
 }
 
-// picocom on the line in its own terminal, ready once a probe sent by the TNC shows on its
-// screen.
-inline std::unique_ptr<Child> StartPicocom(Rig& rig) {
-    auto child = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/picocom", "-q", "--nolock", "-b", "115200",
-                                 rig.line().slave()},
-        "/", EnvironmentWith({"TERM=xterm-256color"}), rig.screen().slave());
-    static constexpr std::string_view Probe = "picocom-probe\r\n";
-    rig.screenBytes.expect("picocom-probe");
-    for (int attempt = 0; attempt < 50 && !rig.screenBytes.seen(); ++attempt) {
-        rig.feedLine(Probe);
-        rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 100, 1);
+// vektnc in the 50-line mode (Alt-Z), checked by a cursor placed on row 50 of the terminal.
+inline void ToFiftyLines(Rig& rig) {
+    rig.screenBytes.clear();
+    rig.screenBytes.expect("\x1b[50;");
+    rig.typeKeys("\x1bz");
+    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 5000))
+        Fail("Alt-Z painted nothing on row 50");
+    rig.pumpFor(300);
+}
+
+// A reference terminal beside vektnc on the same rig: picocom or minicom, with a scratch home
+// of its own (so that no personal settings apply), optionally capturing what it receives to a
+// file there. Ready once a probe sent by the TNC shows on its screen.
+class Peer {
+public:
+    enum class Kind { Picocom, Minicom };
+
+    // picocom always (the test set-up installs it), minicom when `scripts/deps --bench` has.
+    static std::vector<Kind> Installed() {
+        std::vector<Kind> kinds{Kind::Picocom};
+        if (::access("/usr/bin/minicom", X_OK) == 0) kinds.push_back(Kind::Minicom);
+        return kinds;
     }
-    if (!rig.screenBytes.seen()) Fail("picocom did not start");
-    rig.pumpUntil([&] { return rig.lineFed(); }, 1000);
-    rig.pumpFor(200);
-    return child;
+    static const char* Name(Kind kind) { return kind == Kind::Picocom ? "picocom" : "minicom"; }
+
+    Peer(Kind kind, Rig& rig, bool capture) : kind_(kind) {
+        if (capture) capture_ = home_.dir() + "/capture.txt";
+        std::vector<std::string> argv;
+        if (kind == Kind::Picocom) {
+            argv = {"/usr/bin/picocom", "-q", "--nolock", "-b", "115200"};
+            if (capture) argv.insert(argv.end(), {"--logfile", capture_});
+            argv.push_back(rig.line().slave());
+        } else {
+            // -o: no modem initialisation; -w: lines wrap as on the other terminals.
+            argv = {"/usr/bin/minicom", "-o", "-w", "-b", "115200", "-D", rig.line().slave()};
+            if (capture) argv.insert(argv.end(), {"-C", capture_});
+        }
+        child_ = std::make_unique<Child>(
+            argv, home_.dir(), EnvironmentWith({"TERM=xterm-256color", "HOME=" + home_.dir()}),
+            rig.screen().slave());
+        static constexpr std::string_view Probe = "peer-probe\r\n";
+        rig.screenBytes.expect("peer-probe");
+        for (int attempt = 0; attempt < 100 && !rig.screenBytes.seen(); ++attempt) {
+            rig.feedLine(Probe);
+            rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 100, 1);
+        }
+        if (!rig.screenBytes.seen()) Fail(std::string(name()) + " did not start");
+        rig.pumpUntil([&] { return rig.lineFed(); }, 1000);
+        rig.pumpFor(300);
+    }
+
+    const char* name() const { return Name(kind_); }
+    const Child& child() const { return *child_; }
+    // The file it captures to ("" without a capture).
+    const std::string& capturePath() const { return capture_; }
+
+private:
+    Kind kind_;
+    StationFolder home_;
+    std::string capture_;
+    std::unique_ptr<Child> child_;
+};
+
+// A list of numbers separated by commas, e.g. "1,4,16".
+inline std::vector<double> NumberList(const char* text) {
+    std::vector<double> numbers;
+    for (std::istringstream list(text); list.good();) {
+        std::string number;
+        std::getline(list, number, ',');
+        if (!number.empty()) numbers.push_back(std::atof(number.c_str()));
+    }
+    return numbers;
+}
+
+// One row of the figures table that `scripts/bench` collects: a Markdown line starting "| ".
+inline void TableRow(const std::string& figure, const std::vector<std::string>& cells) {
+    std::string row = "| " + figure;
+    for (const std::string& cell : cells) row += " | " + cell;
+    std::printf("%s |\n", row.c_str());
+}
+
+inline std::string Format(const char* format, auto... values) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
 }
 
 inline double Median(std::vector<double> values) {
