@@ -49,7 +49,8 @@ bool LineFile::write(std::string_view bytes) {
     if (fd_ < 0) return false;
     pending_.append(bytes);
     ends_.push_back(pending_.size());
-    return true;
+    // A flood would otherwise keep a whole batch window of lines in memory.
+    return pending_.size() < MaxPendingBytes || flush();
 }
 
 bool LineFile::flush() {

@@ -28,7 +28,11 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     int error() const { return error_; }
-    // Keeps `bytes` for the next flush, to be written whole; false on a closed file.
+    // Kept lines beyond which a write flushes at once.
+    static constexpr std::size_t MaxPendingBytes = 16 * 1024;
+
+    // Keeps `bytes` for the next flush, to be written whole (at once when MaxPendingBytes are
+    // kept); false on a closed file or a failed flush.
     bool write(std::string_view bytes);
     bool hasPending() const { return !pending_.empty(); }
     // Writes every kept line; false (and error() set) when not all of them could go.
