@@ -119,8 +119,9 @@ TEST_F(EndToEnd, AltERunsTheEditorOnTheFileName) {
     ASSERT_TRUE(station.waitForText("Edit Filename :")) << station.screen();
     station.keys({"-l", "new notes.txt"});
     station.keys({"Enter"});
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(bin + "/fakeedit.args"); }));
-    EXPECT_EQ(ReadFile(bin + "/fakeedit.args"), "1\nNEW NOTES.TXT\n");
+    // The editor's redirection makes the file before its printf fills it: wait for the words.
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(bin + "/fakeedit.args") == "1\nNEW NOTES.TXT\n"; }))
+        << ReadFile(bin + "/fakeedit.args");
     ASSERT_TRUE(WaitUntil([&] { return station.row(1).starts_with("ALT-X = Exit"); }));
 
     station.keys({"M-e"});
