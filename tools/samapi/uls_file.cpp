@@ -23,12 +23,12 @@ UlsFile::~UlsFile() {
 
 // Moves the unread bytes to the front and reads more after them; false when nothing was added.
 bool UlsFile::fill() {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     if (eof_) return false;
     for (;;) {
-        const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t n = read(fd_, buffer_.get() + end_, BufferSize - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
             return true;
@@ -45,18 +45,18 @@ bool UlsFile::next(Line& line) {
     std::size_t scanned = begin_;
     for (;;) {
         const auto* newline =
-            static_cast<const char*>(std::memchr(buffer_.data() + scanned, '\n', end_ - scanned));
+            static_cast<const char*>(std::memchr(buffer_.get() + scanned, '\n', end_ - scanned));
         const bool atEnd = newline == nullptr && eof_;
         if (newline != nullptr || atEnd) {
             if (atEnd && begin_ == end_ && !line.tooLong) return false;
-            const char* stop = newline != nullptr ? newline : buffer_.data() + end_;
-            std::string_view text(buffer_.data() + begin_,
-                                  static_cast<std::size_t>(stop - (buffer_.data() + begin_)));
+            const char* stop = newline != nullptr ? newline : buffer_.get() + end_;
+            std::string_view text(buffer_.get() + begin_,
+                                  static_cast<std::size_t>(stop - (buffer_.get() + begin_)));
             if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
             if (text.size() > MaxLine) line.tooLong = true;
             if (!line.tooLong) line.text = text;
             line.number = ++number_;
-            begin_ = static_cast<std::size_t>(stop - buffer_.data()) + (newline != nullptr);
+            begin_ = static_cast<std::size_t>(stop - buffer_.get()) + (newline != nullptr);
             return true;
         }
         // Far too long for a record: drop what there is of it and look for its end.

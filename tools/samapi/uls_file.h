@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vektnc::samapi {
 
@@ -35,13 +34,17 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    UlsFile(int fd, std::string path) : fd_(fd), path_(std::move(path)), buffer_(1 << 20) {}
+    UlsFile(int fd, std::string path)
+        : fd_(fd), path_(std::move(path)),
+          buffer_(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
     bool fill();
 
     int fd_;
     std::string path_;
     std::string error_;
-    std::vector<char> buffer_;
+    // Large enough for sequential reads; only the bytes read are ever touched.
+    static constexpr std::size_t BufferSize = 64 * 1024;
+    std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;
     std::size_t number_ = 0;
