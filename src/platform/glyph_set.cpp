@@ -110,13 +110,9 @@ GlyphSet::GlyphSet(const LocaleCharset& charset, const AlternateCharset& acs)
     }
 }
 
-void GlyphSet::append(std::string& out, bool& inAlternate, std::uint8_t code) const {
-    const Glyph& glyph = glyphs_[code];
-    if (glyph.alternate != inAlternate) {
-        out += glyph.alternate ? on_ : off_;
-        inAlternate = glyph.alternate;
-    }
-    out.append(glyph.bytes.data(), glyph.size);
+void GlyphSet::switchSet(std::string& out, bool& inAlternate) const {
+    inAlternate = !inAlternate;
+    out += inAlternate ? on_ : off_;
 }
 
 void GlyphSet::leaveAlternate(std::string& out, bool& inAlternate) const {

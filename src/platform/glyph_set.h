@@ -28,11 +28,17 @@ public:
 
     // Appends the glyph of `code`; `inAlternate` is whether the terminal is in its alternate
     // character set, switched as the glyph needs.
-    void append(std::string& out, bool& inAlternate, std::uint8_t code) const;
+    void append(std::string& out, bool& inAlternate, std::uint8_t code) const {
+        const Glyph& glyph = glyphs_[code];
+        if (glyph.alternate != inAlternate) switchSet(out, inAlternate);
+        out.append(glyph.bytes.data(), glyph.size);
+    }
     // Switches back to the normal character set, where it was left in the alternate one.
     void leaveAlternate(std::string& out, bool& inAlternate) const;
 
 private:
+    void switchSet(std::string& out, bool& inAlternate) const;
+
     struct Glyph {
         std::array<char, 4> bytes{};
         std::uint8_t size = 0;

@@ -17,6 +17,8 @@ static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
 TerminalConsole::TerminalConsole(TerminalSession& session)
     : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}),
       directColour_(takesDirectColour(std::getenv("COLORTERM"))) {
+    for (std::size_t attr = 0; attr < renditions_.size(); ++attr)
+        renditions_[attr] = renditionOf(static_cast<std::uint8_t>(attr), caps_.rendition);
     readSize();
     SignalEvents::setResizeHandler([this] { resized(); });
 }
@@ -97,9 +99,7 @@ void TerminalConsole::bridgeTo(int column, int row) {
     const std::size_t first = (row - 1) * ScreenColumns + (atColumn_ - 1);
     for (std::size_t i = first; i < first + (column - atColumn_); ++i) {
         const Cell cell = shown_[i];
-        if (cell.ch < 0x20 || cell.ch > 0x7E ||
-            renditionOf(cell.attr, caps_.rendition) != rendition_)
-            return;
+        if (cell.ch < 0x20 || cell.ch > 0x7E || renditions_[cell.attr] != rendition_) return;
     }
     for (std::size_t i = first; i < first + (column - atColumn_); ++i)
         caps_.glyphs.append(out_, alternate_, shown_[i].ch);
@@ -107,6 +107,7 @@ void TerminalConsole::bridgeTo(int column, int row) {
 }
 
 void TerminalConsole::setRendition(const Rendition& r) {
+    if (rendition_ == r) return;
     appendRendition(out_, rendition_, r);
     rendition_ = r;
 }
@@ -123,7 +124,7 @@ bool TerminalConsole::canReplay(const ScrollStep& step) const {
 }
 
 void TerminalConsole::replay(const ScrollStep& step) {
-    const Rendition fill = renditionOf(step.fill, caps_.rendition);
+    const Rendition& fill = renditions_[step.fill];
     // Where the terminal erases in the current background, the new rows come out as the
     // step's blanks; elsewhere they are in the terminal's own colours, and painted afresh.
     if (caps_.backgroundErase) setRendition(fill);
@@ -194,6 +195,8 @@ void TerminalConsole::paint(unsigned bells) {
             atColumn_ = atRow_ = 1;
             cursorOn_.reset();
         }
+        // Nothing but a cell's colours changes the rendition while the cells are painted.
+        int colouredAttr = -1;
         for (int row = 1; row <= rows_; ++row) {
             const bool paintRow = whole || refade || staleRow_[row - 1];
             staleRow_[row - 1] = false;
@@ -206,10 +209,13 @@ void TerminalConsole::paint(unsigned bells) {
                 const std::size_t i = first + (column - 1);
                 const Cell cell = wanted_[i];
                 if (!paintRow && shown_[i] == cell) continue;
-                // The cells bridged over are in the colours of no fade.
-                if (fade_ == 0) bridgeTo(column, row);
-                moveTo(column, row);
-                setCellColours(cell.attr);
+                if (column != atColumn_ || row != atRow_) {
+                    // The cells bridged over are in the colours of no fade.
+                    if (fade_ == 0) bridgeTo(column, row);
+                    moveTo(column, row);
+                }
+                if (cell.attr != colouredAttr) setCellColours(cell.attr);
+                colouredAttr = cell.attr;
                 caps_.glyphs.append(out_, alternate_, cell.ch);
                 shown_[i] = cell;
                 // Past the last column the terminal leaves its cursor where it was.
@@ -236,7 +242,7 @@ void TerminalConsole::setCellColours(std::uint8_t attr) {
         rendition_.reset();
         return;
     }
-    setRendition(renditionOf(fade_ > 0 ? fadedAttribute(attr, fade_) : attr, caps_.rendition));
+    setRendition(renditions_[fade_ > 0 ? fadedAttribute(attr, fade_) : attr]);
 }
 
 void TerminalConsole::paintNotice() {

@@ -63,6 +63,8 @@ private:
     const TerminalCaps& caps_;
     int fd_;
     SignalWatch resizeWatch_;
+    // The rendition of every attribute in the terminal's style, worked out once.
+    std::array<Rendition, 256> renditions_{};
 
     std::array<Cell, ScreenColumns * StoredRows> wanted_{};
     std::array<Cell, ScreenColumns * StoredRows> shown_{};
