@@ -1,8 +1,7 @@
 #include "platform/alsa_speaker.h"
 
+#include "platform/alsa_library.h"
 #include "platform/silent_speaker.h"
-
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +26,7 @@ constexpr int StallMs = 3000;
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 struct PcmClose {
-    void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+    void operator()(snd_pcm_t* pcm) const { alsaLibrary()->pcmClose(pcm); }
 };
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmClose>;
 
@@ -36,8 +35,8 @@ using PcmHandle = std::unique_ptr<snd_pcm_t, PcmClose>;
 // one before is queued right behind it, so that a cue sounds without gaps and keeps its length.
 class AlsaSpeaker : public Speaker {
 public:
-    AlsaSpeaker(PcmHandle pcm, Clock& clock)
-        : pcm_(std::move(pcm)), clock_(clock), chunk_(ChunkFrames) {}
+    AlsaSpeaker(const AlsaLibrary& alsa, PcmHandle pcm, Clock& clock)
+        : alsa_(alsa), pcm_(std::move(pcm)), clock_(clock), chunk_(ChunkFrames) {}
     void tone(unsigned hertz, unsigned milliseconds) override { play(hertz, milliseconds); }
     void silence(unsigned milliseconds) override { play(0, milliseconds); }
 
@@ -46,6 +45,7 @@ private:
     bool queue(unsigned hertz, unsigned milliseconds);
     bool write(const std::int16_t* samples, snd_pcm_uframes_t frames);
 
+    const AlsaLibrary& alsa_;
     PcmHandle pcm_;
     Clock& clock_;
     std::vector<std::int16_t> chunk_;
@@ -59,7 +59,7 @@ void AlsaSpeaker::play(unsigned hertz, unsigned milliseconds) {
     const bool joins = started_ && now - endMs_ < static_cast<std::int64_t>(LeadMs);
     if (!lost_ && !joins) {
         // A new run: the device has played out what it had.
-        if (snd_pcm_state(pcm_.get()) != SND_PCM_STATE_RUNNING) snd_pcm_prepare(pcm_.get());
+        if (alsa_.pcmState(pcm_.get()) != SND_PCM_STATE_RUNNING) alsa_.pcmPrepare(pcm_.get());
         lost_ = !queue(0, LeadMs);
     }
     started_ = true;
@@ -83,23 +83,23 @@ bool AlsaSpeaker::queue(unsigned hertz, unsigned milliseconds) {
         done += count;
     }
     // A run shorter than the buffer does not reach the start threshold by itself.
-    if (snd_pcm_state(pcm_.get()) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm_.get());
+    if (alsa_.pcmState(pcm_.get()) == SND_PCM_STATE_PREPARED) alsa_.pcmStart(pcm_.get());
     return true;
 }
 
 bool AlsaSpeaker::write(const std::int16_t* samples, snd_pcm_uframes_t frames) {
     snd_pcm_t* pcm = pcm_.get();
     while (frames > 0) {
-        const snd_pcm_sframes_t written = snd_pcm_writei(pcm, samples, frames);
+        const snd_pcm_sframes_t written = alsa_.pcmWritei(pcm, samples, frames);
         if (written == -EAGAIN) {
-            const int ready = snd_pcm_wait(pcm, StallMs);
+            const int ready = alsa_.pcmWait(pcm, StallMs);
             if (ready == 0) return false;
-            if (ready < 0 && snd_pcm_recover(pcm, ready, 1) < 0) return false;
+            if (ready < 0 && alsa_.pcmRecover(pcm, ready, 1) < 0) return false;
             continue;
         }
         if (written < 0) {
             // The device ran dry, or was suspended.
-            if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) return false;
+            if (alsa_.pcmRecover(pcm, static_cast<int>(written), 1) < 0) return false;
             continue;
         }
         samples += written;
@@ -108,34 +108,57 @@ bool AlsaSpeaker::write(const std::int16_t* samples, snd_pcm_uframes_t frames) {
     return true;
 }
 
-PcmHandle openDefaultDevice() {
-    snd_lib_error_set_handler(ignoreAlsaError);
+PcmHandle openDefaultDevice(const AlsaLibrary& alsa) {
+    alsa.libErrorSetHandler(ignoreAlsaError);
     snd_pcm_t* raw = nullptr;
-    // Not blocking: a busy device must not hold up the start of the program.
-    if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return {};
+    // Not blocking: a busy device must not hold up the program.
+    if (alsa.pcmOpen(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return {};
     return PcmHandle(raw);
 }
 
-PcmHandle openDefaultPcm() {
-    PcmHandle pcm = openDefaultDevice();
-    if (!pcm) return {};
-    if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                           SampleRate, 1, BufferUs) < 0) {
-        return {};
-    }
-    return pcm;
-}
-} // namespace
-
-std::unique_ptr<Speaker> openSpeaker(Clock& clock) {
-    if (PcmHandle pcm = openDefaultPcm()) {
-        return std::make_unique<AlsaSpeaker>(std::move(pcm), clock);
+std::unique_ptr<Speaker> openDefaultSpeaker(Clock& clock) {
+    if (const AlsaLibrary* alsa = alsaLibrary()) {
+        PcmHandle pcm = openDefaultDevice(*alsa);
+        if (pcm && alsa->pcmSetParams(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                      1, SampleRate, 1, BufferUs) >= 0) {
+            return std::make_unique<AlsaSpeaker>(*alsa, std::move(pcm), clock);
+        }
     }
     return std::make_unique<SilentSpeaker>(clock);
 }
 
+// The device is opened for the first sound; until then the terminal holds no sound library.
+class DeferredSpeaker : public Speaker {
+public:
+    explicit DeferredSpeaker(Clock& clock) : clock_(clock) {}
+    void tone(unsigned hertz, unsigned milliseconds) override {
+        opened().tone(hertz, milliseconds);
+    }
+    void silence(unsigned milliseconds) override { opened().silence(milliseconds); }
+    bool soundsThroughDevice() const {
+        return dynamic_cast<AlsaSpeaker*>(speaker_.get()) != nullptr;
+    }
+
+private:
+    Speaker& opened() {
+        if (!speaker_) speaker_ = openDefaultSpeaker(clock_);
+        return *speaker_;
+    }
+
+    Clock& clock_;
+    std::unique_ptr<Speaker> speaker_;
+};
+} // namespace
+
+std::unique_ptr<Speaker> openSpeaker(Clock& clock) {
+    return std::make_unique<DeferredSpeaker>(clock);
+}
+
 bool playbackDeviceAvailable(const Speaker& inUse) {
-    return dynamic_cast<const AlsaSpeaker*>(&inUse) != nullptr || openDefaultDevice() != nullptr;
+    const auto* deferred = dynamic_cast<const DeferredSpeaker*>(&inUse);
+    if (deferred != nullptr && deferred->soundsThroughDevice()) return true;
+    const AlsaLibrary* alsa = alsaLibrary();
+    return alsa != nullptr && openDefaultDevice(*alsa) != nullptr;
 }
 
 } // namespace vektnc

@@ -1,7 +1,7 @@
 #pragma once
 // The machine's speaker: square-wave tones through ALSA's default device, so that a desktop
-// with PipeWire or PulseAudio and a bare Raspberry Pi both sound. When no device opens, a
-// silent speaker that keeps the timing takes its place.
+// with PipeWire or PulseAudio and a bare Raspberry Pi both sound. The device is opened for the
+// first sound. When no device opens, a silent speaker that keeps the timing takes its place.
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
