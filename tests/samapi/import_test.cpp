@@ -107,7 +107,7 @@ TEST_F(TypicalSet, DamagedLinesAreReportedWithTheirLineAndSkipped) {
     WriteFile(uls.path + "/HD.dat",
               Lines({Hd("1001", "K1ABC", "A"), Hd("1002", "W2 XYZ", "A"), Hd("1003", "", "A"),
                      Hd("1004", "KD4NEW", "A"), Hd("1005", "AB5CD", ""), Hd("1006", "K6SAME", "A"),
-                     Hd("1007", "N7OK", "A")}));
+                     Hd("1007", "N7OK", "A"), Hd("-0", "N8SIGN", "A")}));
     WriteFile(uls.path + "/EN.dat",
               Lines({En("1001", "K1ABC", {"L", "SMITH, JOHN", "JOHN", "", "SMITH"}),
                      "EN|1002|||W2XYZ|L|cut short", "", // an empty line is no damage
@@ -125,6 +125,7 @@ TEST_F(TypicalSet, DamagedLinesAreReportedWithTheirLineAndSkipped) {
                                 hd + "2: call sign \"W2 XYZ\" is not valid",
                                 hd + "3: call sign \"\" is not valid",
                                 hd + "5: no licence status",
+                                hd + "8: unique system identifier \"-0\" is not a number",
                                 en + "2: 7 fields where EN records have at least 19",
                                 en + "4: a record of type \"AM\" where EN records belong",
                                 en + "5: no '|' between fields",
@@ -132,7 +133,7 @@ TEST_F(TypicalSet, DamagedLinesAreReportedWithTheirLineAndSkipped) {
                                 en + "7: a line longer than 8192 bytes",
                                 en + "11: 6 fields where EN records have at least 19",
                             }));
-    EXPECT_EQ(run.summary.damagedLines, 9u);
+    EXPECT_EQ(run.summary.damagedLines, 10u);
     EXPECT_EQ(run.summary.licences, 4u);
     EXPECT_EQ(Show(LookUp(db, "K1ABC")).last, "SMITH");
     EXPECT_EQ(Show(LookUp(db, "K6SAME")).last, "LAST");

@@ -40,10 +40,12 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Digits only: a sign is no part of an identifier.
 bool parseId(std::string_view text, std::int64_t& id) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != text.npos)
+        return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    return ec == std::errc() && end == text.data() + text.size() && id >= 0;
+    return ec == std::errc() && end == text.data() + text.size();
 }
 
 bool validCallsign(std::string_view callsign) {
