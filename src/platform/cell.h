@@ -30,7 +30,9 @@ struct ScrollStep {
 // scroll steps that led from the last picture to this one, in order, let the console move
 // what the terminal shows instead of painting it again; the cells alone are the truth.
 // `paletteFade` tells how far the colour palette is faded: each of the 6-bit intensities (0-63)
-// of every colour lowered by it, down to 0 (63: every colour black).
+// of every colour lowered by it, down to 0 (63: every colour black). `changedRows` has bit r - 1
+// set for every row r whose cells may differ from the picture the console was given before;
+// the rows without it are left uncompared.
 struct ScreenPicture {
     const Cell* cells = nullptr;
     int rows = 25;
@@ -41,6 +43,9 @@ struct ScreenPicture {
     const ScrollStep* scrolls = nullptr;
     std::size_t scrollCount = 0;
     int paletteFade = 0;
+    std::uint64_t changedRows = AllRows;
+
+    static constexpr std::uint64_t AllRows = ~std::uint64_t{0};
 };
 
 } // namespace vektnc

@@ -31,7 +31,12 @@ void TerminalConsole::present(const ScreenPicture& picture) {
     const int rows = std::clamp(picture.rows, 1, StoredRows);
     if (rows != rows_) shownValid_ = false;
     rows_ = rows;
-    std::copy_n(picture.cells, rows * ScreenColumns, wanted_.begin());
+    changedRows_ = shownValid_ ? picture.changedRows : ScreenPicture::AllRows;
+    for (int row = 0; row < rows; ++row) {
+        if ((changedRows_ >> row & 1) == 0) continue;
+        std::copy_n(picture.cells + row * ScreenColumns, ScreenColumns,
+                    wanted_.begin() + row * ScreenColumns);
+    }
     cursorColumn_ = std::clamp(picture.cursorColumn, 1, ScreenColumns);
     cursorRow_ = std::clamp(picture.cursorRow, 1, rows);
     cursorVisible_ = picture.cursorVisible;
@@ -201,9 +206,10 @@ void TerminalConsole::paint(unsigned bells) {
             const bool paintRow = whole || refade || staleRow_[row - 1];
             staleRow_[row - 1] = false;
             const std::size_t first = static_cast<std::size_t>(row - 1) * ScreenColumns;
-            // Most rows are as shown: one comparison of the row, not one per cell.
+            // Most rows are as shown: unchanged in the picture, or one comparison of the row.
             if (!paintRow &&
-                std::memcmp(&wanted_[first], &shown_[first], ScreenColumns * sizeof(Cell)) == 0)
+                ((changedRows_ >> (row - 1) & 1) == 0 ||
+                 std::memcmp(&wanted_[first], &shown_[first], ScreenColumns * sizeof(Cell)) == 0))
                 continue;
             for (int column = 1; column <= ScreenColumns; ++column) {
                 const std::size_t i = first + (column - 1);

@@ -66,7 +66,9 @@ private:
     // The rendition of every attribute in the terminal's style, worked out once.
     std::array<Rendition, 256> renditions_{};
 
+    // The last picture's cells, and its rows that may differ from the one before.
     std::array<Cell, ScreenColumns * StoredRows> wanted_{};
+    std::uint64_t changedRows_ = ScreenPicture::AllRows;
     std::array<Cell, ScreenColumns * StoredRows> shown_{};
     // Rows whose cells the terminal filled in its own colours: painted whole.
     std::array<bool, StoredRows> staleRow_{};

@@ -11,11 +11,13 @@ Screen::Screen() {
 void Screen::poke(int column, int row, std::uint8_t ch, std::uint8_t attr) {
     if (column < 1 || column > ScreenColumns || row < 1 || row > StoredRows) return;
     cells_[index(column, row)] = Cell{ch, attr};
+    noteChangedRows(row, row);
     ++changes_;
 }
 
 void Screen::setRowsShown(int rows) {
     rowsShown_ = rows;
+    changedRows_ = ScreenPicture::AllRows;
     ++changes_;
 }
 
@@ -44,6 +46,7 @@ void Screen::textBackground(PcColour background) {
 void Screen::fillRow(int row, int fromColumn, int toColumn) {
     Cell* first = &cells_[index(fromColumn, row)];
     std::fill(first, first + (toColumn - fromColumn + 1), Cell{' ', attr_});
+    noteChangedRows(row, row);
 }
 
 void Screen::noteScroll(int top, int bottom, bool up) {
@@ -62,6 +65,7 @@ void Screen::noteScroll(int top, int bottom, bool up) {
 
 void Screen::scrollUp() {
     noteScroll(window_.top, window_.bottom, true);
+    noteChangedRows(window_.top, window_.bottom);
     for (int row = window_.top; row < window_.bottom; ++row) {
         std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
                     &cells_[index(window_.left, row)]);
@@ -88,7 +92,9 @@ void Screen::write(std::uint8_t ch) {
     case 13: cursorX_ = 1; return;
     default: break;
     }
-    cells_[index(window_.left + cursorX_ - 1, window_.top + cursorY_ - 1)] = Cell{ch, attr_};
+    const int row = window_.top + cursorY_ - 1;
+    cells_[index(window_.left + cursorX_ - 1, row)] = Cell{ch, attr_};
+    noteChangedRows(row, row);
     if (++cursorX_ > window_.width()) {
         cursorX_ = 1;
         lineFeed();
@@ -106,7 +112,9 @@ void Screen::writeLn(std::string_view text) {
 }
 
 void Screen::writeNoMove(std::uint8_t ch) {
-    cells_[index(window_.left + cursorX_ - 1, window_.top + cursorY_ - 1)] = Cell{ch, attr_};
+    const int row = window_.top + cursorY_ - 1;
+    cells_[index(window_.left + cursorX_ - 1, row)] = Cell{ch, attr_};
+    noteChangedRows(row, row);
     ++changes_;
 }
 
@@ -126,6 +134,7 @@ void Screen::clrEol() {
 
 void Screen::insLine() {
     noteScroll(window_.top + cursorY_ - 1, window_.bottom, false);
+    noteChangedRows(window_.top + cursorY_ - 1, window_.bottom);
     for (int row = window_.bottom; row > window_.top + cursorY_ - 1; --row) {
         std::copy_n(&cells_[index(window_.left, row - 1)], window_.width(),
                     &cells_[index(window_.left, row)]);
@@ -136,6 +145,7 @@ void Screen::insLine() {
 
 void Screen::delLine() {
     noteScroll(window_.top + cursorY_ - 1, window_.bottom, true);
+    noteChangedRows(window_.top + cursorY_ - 1, window_.bottom);
     for (int row = window_.top + cursorY_ - 1; row < window_.bottom; ++row) {
         std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
                     &cells_[index(window_.left, row)]);
@@ -164,7 +174,8 @@ ScreenPicture Screen::picture() const {
                          bells_,
                          scrolls_.data(),
                          scrollCount_,
-                         paletteFade_};
+                         paletteFade_,
+                         changedRows_};
 }
 
 } // namespace vektnc

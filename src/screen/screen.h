@@ -32,13 +32,19 @@ class Screen {
 public:
     Screen();
 
-    // Cells by screen position.
-    Cell& at(int column, int row) { return cells_[index(column, row)]; }
+    // Cells by screen position. A cell or the cells taken for writing may change any row.
+    Cell& at(int column, int row) {
+        changedRows_ = ScreenPicture::AllRows;
+        return cells_[index(column, row)];
+    }
     const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
     // Writes a cell straight into the screen, independent of any window.
     void poke(int column, int row, std::uint8_t ch, std::uint8_t attr);
     const Cell* cells() const { return cells_.data(); }
-    Cell* cells() { return cells_.data(); }
+    Cell* cells() {
+        changedRows_ = ScreenPicture::AllRows;
+        return cells_.data();
+    }
 
     int rowsShown() const { return rowsShown_; }
     void setRowsShown(int rows);
@@ -87,10 +93,14 @@ public:
     // Grows with every change, so a presenter can tell whether there is anything to paint.
     std::uint64_t changes() const { return changes_; }
 
-    // The picture to paint, with the scroll steps made since the last forgetScrolls().
+    // The picture to paint, with the scroll steps made and the rows changed since the last
+    // forgetPresented().
     ScreenPicture picture() const;
-    // The console has been given the steps.
-    void forgetScrolls() { scrollCount_ = 0; }
+    // The console has been given the picture.
+    void forgetPresented() {
+        scrollCount_ = 0;
+        changedRows_ = 0;
+    }
 
     SavedScreen saveSlot;
 
@@ -101,6 +111,9 @@ private:
     void fillRow(int row, int fromColumn, int toColumn);
     // Notes a scroll of the window's columns, rows top..bottom, by one line.
     void noteScroll(int top, int bottom, bool up);
+    void noteChangedRows(int top, int bottom) {
+        changedRows_ |= (ScreenPicture::AllRows >> (64 - (bottom - top + 1))) << (top - 1);
+    }
 
     std::array<Cell, ScreenColumns * StoredRows> cells_{};
     int rowsShown_ = 25;
@@ -114,6 +127,7 @@ private:
     // More steps than this between two pictures are not noted: the cells tell the rest.
     std::array<ScrollStep, 32> scrolls_{};
     std::size_t scrollCount_ = 0;
+    std::uint64_t changedRows_ = ScreenPicture::AllRows;
 };
 
 } // namespace vektnc

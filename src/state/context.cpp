@@ -20,7 +20,7 @@ void Context::present() {
     picture.bells = screen.takeBells();
     presentedChanges_ = screen.changes();
     platform.console.present(picture);
-    screen.forgetScrolls();
+    screen.forgetPresented();
 }
 
 void Context::repaintAll() {

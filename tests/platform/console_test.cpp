@@ -115,7 +115,7 @@ public:
     std::string present(Screen& screen) {
         Drain(master_);
         console_->present(screen.picture());
-        screen.forgetScrolls();
+        screen.forgetPresented();
         return Drain(master_);
     }
 

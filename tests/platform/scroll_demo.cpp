@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     Screen screen;
     ScrollScript(screen, std::atoi(argv[1]), [&] {
         console.present(screen.picture());
-        screen.forgetScrolls();
+        screen.forgetPresented();
     });
     std::ofstream(argv[2]) << "ready\n";
     for (;;) keyboard.readKey();
