@@ -31,16 +31,11 @@ void showCaptureField(Context& ctx, char mark) {
 bool askOverwrite(Context& ctx, const std::string& name) {
     Screen& screen = ctx.screen;
     screen.clrScr();
-    screen.textColor(PcColour::LightGreen);
-    screen.write(name);
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Exists! Overwrite? ");
-    screen.textColor(PcColour::LightGreen);
-    screen.write("[");
-    screen.textColor(PcColour::LightBlue);
-    screen.write("Y");
-    screen.textColor(PcColour::LightGreen);
-    screen.write("]");
+    writeColoured(screen, {{PcColour::LightGreen, name},
+                           {PcColour::LightCyan, " Exists! Overwrite? "},
+                           {PcColour::LightGreen, "["},
+                           {PcColour::LightBlue, "Y"},
+                           {PcColour::LightGreen, "]"}});
     screen.textColor(PcColour::LightBlue);
     screen.gotoXY(screen.whereX() - 2, screen.whereY());
     const std::uint8_t answer = ReadChoiceKey(ctx.keys, "\rYN");

@@ -36,28 +36,27 @@ std::string TwoDigits(unsigned number) {
     return digits.size() == 1 ? "0" + digits : digits;
 }
 
+void writeColoured(Screen& screen, std::initializer_list<ColouredText> pieces) {
+    for (const ColouredText& piece : pieces) {
+        screen.textColor(piece.colour);
+        screen.write(piece.text);
+    }
+}
+
 void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label) {
-    screen.textColor(PcColour::Magenta);
-    screen.write("[");
-    screen.textColor(PcColour::White);
-    screen.write(key);
-    screen.textColor(PcColour::Magenta);
-    screen.write("]");
-    screen.textColor(PcColour::LightBlue);
-    screen.writeLn(label);
+    writeColoured(screen, {{PcColour::Magenta, "["},
+                           {PcColour::White, key},
+                           {PcColour::Magenta, "]"},
+                           {PcColour::LightBlue, label}});
+    screen.writeLn();
 }
 
 void writeYesNoChoice(Screen& screen, std::string_view close) {
-    screen.textColor(PcColour::Yellow);
-    screen.write("[");
-    screen.textColor(PcColour::White);
-    screen.write("Y");
-    screen.textColor(PcColour::Yellow);
-    screen.write("/");
-    screen.textColor(PcColour::White);
-    screen.write("N");
-    screen.textColor(PcColour::Yellow);
-    screen.write(close);
+    writeColoured(screen, {{PcColour::Yellow, "["},
+                           {PcColour::White, "Y"},
+                           {PcColour::Yellow, "/"},
+                           {PcColour::White, "N"},
+                           {PcColour::Yellow, close}});
 }
 
 namespace {

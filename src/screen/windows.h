@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ void HideCursor(Screen& screen);
 
 std::string UpperCase(std::string_view text);
 std::string TwoDigits(unsigned number);
+
+// A piece of text in its own foreground colour.
+struct ColouredText {
+    PcColour colour;
+    std::string_view text;
+};
+// The pieces one after the other, each in its colour; the last colour stays set.
+void writeColoured(Screen& screen, std::initializer_list<ColouredText> pieces);
 
 // "[" key "]" label, then the end of the line.
 void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label);

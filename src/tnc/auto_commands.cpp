@@ -108,16 +108,11 @@ void ChooseInitCommands(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(ctx.screen, 5, 6, 30, 8, PopupFrameAttr, 2);
     screen.clrScr();
-    screen.textColor(PcColour::Yellow);
-    screen.write(" B");
-    screen.textColor(PcColour::LightCyan);
-    screen.write("egin");
-    screen.textColor(PcColour::White);
-    screen.write("/");
-    screen.textColor(PcColour::Yellow);
-    screen.write("E");
-    screen.textColor(PcColour::LightCyan);
-    screen.write("nd : ");
+    writeColoured(screen, {{PcColour::Yellow, " B"},
+                           {PcColour::LightCyan, "egin"},
+                           {PcColour::White, "/"},
+                           {PcColour::Yellow, "E"},
+                           {PcColour::LightCyan, "nd : "}});
     const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b"
                                                      "BE");
     screen.textColor(PcColour::LightBlue);

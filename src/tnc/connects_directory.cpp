@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
+#include "screen/windows.h"
 #include "state/context.h"
 
 #include <optional>
@@ -15,13 +16,11 @@ namespace {
 constexpr int MaxEntries = 10;
 
 void writeHeading(Screen& screen) {
-    screen.textColor(PcColour::LightCyan);
-    screen.write("-= ");
-    screen.textColor(PcColour::Yellow);
-    screen.write("Connects ");
-    screen.textColor(PcColour::LightCyan);
     // Fills the 14 columns, so the cursor wraps and the line end leaves a blank row.
-    screen.writeLn("=-");
+    writeColoured(screen, {{PcColour::LightCyan, "-= "},
+                           {PcColour::Yellow, "Connects "},
+                           {PcColour::LightCyan, "=-"}});
+    screen.writeLn();
 }
 
 // Entry i (1-10) as " i. text"; the tenth is numbered 0 and gets no line end, so the pop-up
