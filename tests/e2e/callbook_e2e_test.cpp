@@ -1,6 +1,6 @@
 // Ctrl-T against the real samapi server, and Ctrl-S, in the real vektnc in tmux.
 
-#include "station.h"
+#include "end_to_end.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +90,8 @@ protected:
     void startPrimed() {
         station.startTnc();
         station.startTerminal("/NOCQ");
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
-            << station.screen();
-        station.keys({"Enter"});
-        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000));
-        ASSERT_TRUE(WaitUntil(
-            [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 8000));
+        ASSERT_TRUE(PassedToPrimed(station));
+        ASSERT_TRUE(TitleBoxGone(station));
     }
 
     Station station{"callbook"};

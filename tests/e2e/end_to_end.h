@@ -8,6 +8,25 @@
 
 namespace vektnc {
 
+// A terminal just started, past the build-age notice (which every start after 1997 shows) to
+// the primed TNC.
+inline ::testing::AssertionResult PassedToPrimed(Station& station) {
+    if (!station.waitForText("Press ENTER to continue or ESC to quit"))
+        return ::testing::AssertionFailure() << "no build-age notice:\n" << station.screen();
+    station.keys({"Enter"});
+    if (!WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
+        return ::testing::AssertionFailure() << "not primed: " << station.received();
+    return ::testing::AssertionSuccess();
+}
+
+// The title box has gone (3 s after the start).
+inline ::testing::AssertionResult TitleBoxGone(Station& station) {
+    if (!WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; },
+                   8000))
+        return ::testing::AssertionFailure() << "the title box stays:\n" << station.screen();
+    return ::testing::AssertionSuccess();
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -18,17 +37,12 @@ protected:
                      const std::string& environment = "") {
         station.startTnc();
         station.startTerminal(option, "", environment);
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
-            << station.screen();
-        station.keys({"Enter"});
-        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
-            << station.received();
+        ASSERT_TRUE(PassedToPrimed(station));
     }
     // Started quiet, and the title box gone.
     void startReady(Station& station, const std::string& environment = "") {
         startPrimed(station, "/nocq", environment);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+        ASSERT_TRUE(TitleBoxGone(station));
     }
 };
 

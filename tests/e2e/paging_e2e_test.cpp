@@ -2,7 +2,7 @@
 // menu, B answers; B in remote mode answers A's slash commands and lets a page time out; A
 // announces B's beacon by its marker byte.
 
-#include "station.h"
+#include "end_to_end.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,8 @@ protected:
         station.writeFile("STATION.DAT", "");
         station.startTnc("", {"--channel", channel, "--call", callsign});
         station.startTerminal("/nocq");
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
-            << station.screen();
-        station.keys({"Enter"});
-        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
-            << station.received();
-        // The title box goes after 3 s.
-        ASSERT_TRUE(WaitUntil(
-            [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+        ASSERT_TRUE(PassedToPrimed(station));
+        ASSERT_TRUE(TitleBoxGone(station));
     }
     static void menuItem(Station& station, const std::string& item) {
         station.keys({"M-i"});

@@ -1,7 +1,7 @@
 // The TNC command keys of the real vektnc against the simulated TNC: macros, heard lists,
 // streams, the mailbox and the connects directory.
 
-#include "station.h"
+#include "end_to_end.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,8 @@ protected:
                     const std::vector<std::string>& tncOptions = {}) {
         station.startTnc(script, tncOptions);
         station.startTerminal("/nocq");
-        ASSERT_TRUE(station.waitForText("Press ENTER to continue or ESC to quit"))
-            << station.screen();
-        station.keys({"Enter"});
-        ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
-            << station.received();
-        ASSERT_TRUE(WaitUntil(
-            [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+        ASSERT_TRUE(PassedToPrimed(station));
+        ASSERT_TRUE(TitleBoxGone(station));
         sent = station.received().size();
     }
     // What the terminal has sent since the last call.
