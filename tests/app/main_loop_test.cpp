@@ -16,11 +16,7 @@ namespace {
 class MainLoop : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
+        openTerminalWindow();
     }
     // Runs the loop over the scripted keys, then quits with Alt-X and Y.
     void run() {

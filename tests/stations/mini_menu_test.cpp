@@ -13,11 +13,7 @@ namespace {
 class Menu : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
+        openTerminalWindow();
     }
     // The menu with the picture kept as it waits for the choice, which comes a second later.
     std::vector<std::string> menuShown(std::string_view choice) {

@@ -30,11 +30,7 @@ const std::string PageTimeOut = "\rVEKTNC => Sorry, N0CALL did not answer your p
 class Remote : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
+        openTerminalWindow();
         ctx.config.OwnCallsign = "N0CALL";
         writeFile("STATION.DAT", StationBytes("Bob", "W1AW") + StationBytes("Ann", "K1ABC"));
         ctx.state.stationName = "Bob";

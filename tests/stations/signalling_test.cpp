@@ -15,11 +15,7 @@ namespace {
 class Signalling : public TerminalFixture {
 protected:
     void SetUp() override {
-        DrawStatusArea(ctx.screen);
-        RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
+        openTerminalWindow();
         ctx.config.OwnCallsign = "N0CALL";
         clock.advanceTo(1000); // so that a key at 0 is waiting before the page starts
     }
