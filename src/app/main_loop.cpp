@@ -71,8 +71,9 @@ void sendTypedChar(Context& ctx, std::uint8_t ch) {
 bool takeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
     // Whether a byte waits decides, not its value: a received NUL is a byte like any other.
-    if (!ctx.com.receiveWaiting(ctx.port())) return false;
-    ProcessReceivedByte(ctx, ctx.com.ComReadChar(ctx.port()));
+    std::uint8_t byte = 0;
+    if (!ctx.com.takeReceived(ctx.port(), byte)) return false;
+    ProcessReceivedByte(ctx, byte);
     return true;
 }
 
@@ -147,8 +148,8 @@ bool runTerminalPass(Context& ctx, bool& idle, bool full) {
 
 namespace {
 // While received bytes flow, one pass in this many is a full one. A pass is then a single byte,
-// so the clock and the keyboard are still looked at every few microseconds.
-constexpr int FullPassEvery = 32;
+// so the clock and the keyboard are still looked at many times a millisecond.
+constexpr int FullPassEvery = 256;
 
 // A notice of the serial link (its device went away or came back) on a line of its own.
 void showLinkNotices(Context& ctx) {

@@ -136,10 +136,9 @@ void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t 
 }
 
 std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
-    Port* p = find(port);
-    if (p == nullptr || !p->state.active) return 0;
-    if (p->takenNext < p->takenCount || takeBatch(*p, port)) return p->taken[p->takenNext++];
-    return 0;
+    std::uint8_t byte = 0;
+    takeReceived(port, byte);
+    return byte;
 }
 
 bool ComDriver::takeBatch(Port& p, std::uint8_t port) {
@@ -231,6 +230,14 @@ bool ComDriver::receiveWaiting(std::uint8_t port) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return false;
     return p->takenNext < p->takenCount || receivedInRing(*p, port);
+}
+
+bool ComDriver::takeReceived(std::uint8_t port, std::uint8_t& byte) {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active) return false;
+    if (p->takenNext == p->takenCount && !takeBatch(*p, port)) return false;
+    byte = p->taken[p->takenNext++];
+    return true;
 }
 
 bool ComDriver::receivedInRing(Port& p, std::uint8_t port) {

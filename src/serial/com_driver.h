@@ -62,6 +62,8 @@ public:
 
     // A received byte is waiting, in the read batch or the ring; a NUL counts like any byte.
     bool receiveWaiting(std::uint8_t port);
+    // receiveWaiting() and ComReadChar() in one call: false when no byte waits.
+    bool takeReceived(std::uint8_t port, std::uint8_t& byte);
     // Before the program's thread sleeps: false when a received byte is already waiting (and
     // `forReceived`); otherwise the next received byte, or room in a full transmit ring,
     // signals wakeFd(), and the result is true. disarmWake() after the sleep.
