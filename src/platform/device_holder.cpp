@@ -1,10 +1,13 @@
 #include "platform/device_holder.h"
 
+#include "platform/kernel_files.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,11 +15,14 @@
 namespace vektnc {
 
 namespace {
+struct DirectoryClose {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, DirectoryClose>;
+
 std::string commandName(int pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
+    const std::string comm = readKernelFile("/proc/" + std::to_string(pid) + "/comm");
+    return comm.substr(0, comm.find('\n'));
 }
 
 // The pid of a lock on the file in /proc/locks ("1: FLOCK ADVISORY WRITE 1234 08:02:5678 0 EOF").
@@ -24,13 +30,15 @@ int lockHolder(const struct stat& file) {
     char id[64];
     std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
                   static_cast<unsigned long>(file.st_ino));
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, device;
+    const std::string locks = readKernelFile("/proc/locks");
+    for (std::size_t at = 0; at < locks.size();) {
+        const std::size_t end = std::min(locks.find('\n', at), locks.size());
+        const std::string line = locks.substr(at, end - at);
+        at = end + 1;
         int pid = 0;
-        if (fields >> number >> kind >> mode >> access >> pid >> device && device == id &&
-            pid != getpid())
+        char device[64] = "";
+        if (std::sscanf(line.c_str(), "%*s %*s %*s %*s %d %63s", &pid, device) == 2 &&
+            std::string_view(device) == id && pid != getpid())
             return pid;
     }
     return 0;
@@ -38,28 +46,22 @@ int lockHolder(const struct stat& file) {
 
 // A process other than this one with a descriptor open on the file.
 int openedBy(const struct stat& file) {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return 0;
-    int found = 0;
-    while (dirent* entry = readdir(proc)) {
+    const Directory proc(opendir("/proc"));
+    if (!proc) return 0;
+    while (dirent* entry = readdir(proc.get())) {
         const int pid = std::atoi(entry->d_name);
         if (pid <= 0 || pid == getpid()) continue;
         const std::string fds = std::string("/proc/") + entry->d_name + "/fd";
-        DIR* dir = opendir(fds.c_str());
-        if (dir == nullptr) continue;
-        while (dirent* fd = readdir(dir)) {
+        const Directory dir(opendir(fds.c_str()));
+        if (!dir) continue;
+        while (dirent* fd = readdir(dir.get())) {
             struct stat target {};
             if (fd->d_name[0] != '.' && stat((fds + "/" + fd->d_name).c_str(), &target) == 0 &&
-                target.st_rdev == file.st_rdev && S_ISCHR(target.st_mode)) {
-                found = pid;
-                break;
-            }
+                target.st_rdev == file.st_rdev && S_ISCHR(target.st_mode))
+                return pid;
         }
-        closedir(dir);
-        if (found != 0) break;
     }
-    closedir(proc);
-    return found;
+    return 0;
 }
 } // namespace
 

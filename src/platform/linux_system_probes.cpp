@@ -1,13 +1,12 @@
 #include "platform/linux_system_probes.h"
 
 #include "platform/alsa_speaker.h"
+#include "platform/kernel_files.h"
 #include "platform/x87_probe.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -16,13 +15,6 @@
 namespace vektnc {
 
 namespace {
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A number of bytes as a control file writes it; -1 for "max", an empty or a foreign text.
 std::int64_t parseBytes(const std::string& text) {
     char* end = nullptr;
@@ -34,14 +26,14 @@ std::int64_t parseBytes(const std::string& text) {
 // What the memory controller of the program's cgroup (version 2) still allows; -1 without a
 // limit.
 std::int64_t cgroupHeadroom() {
-    const std::string self = readText("/proc/self/cgroup");
+    const std::string self = readKernelFile("/proc/self/cgroup");
     const std::size_t at = self.find("0::");
     if (at == std::string::npos) return -1;
     std::string path = self.substr(at + 3);
     path = path.substr(0, path.find('\n'));
     const std::string dir = "/sys/fs/cgroup" + path;
-    const std::int64_t limit = parseBytes(readText(dir + "/memory.max"));
-    const std::int64_t used = parseBytes(readText(dir + "/memory.current"));
+    const std::int64_t limit = parseBytes(readKernelFile(dir + "/memory.max"));
+    const std::int64_t used = parseBytes(readKernelFile(dir + "/memory.current"));
     if (limit < 0 || used < 0) return -1;
     return std::max<std::int64_t>(0, limit - used);
 }
@@ -50,8 +42,7 @@ std::int64_t cgroupHeadroom() {
 std::int64_t addressSpaceHeadroom() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
-    long pages = 0;
-    std::istringstream(readText("/proc/self/statm")) >> pages;
+    const long pages = std::strtol(readKernelFile("/proc/self/statm").c_str(), nullptr, 10);
     const std::int64_t used = static_cast<std::int64_t>(pages) * sysconf(_SC_PAGESIZE);
     return std::max<std::int64_t>(0, static_cast<std::int64_t>(limit.rlim_cur) - used);
 }
@@ -80,7 +71,7 @@ KernelVersion LinuxSystemProbes::kernelVersion() {
 // The least of what the kernel could give without swapping and what the cgroup and the
 // address-space limit leave to this program.
 std::int64_t LinuxSystemProbes::freeMemory() {
-    std::int64_t available = parseMemAvailable(readText("/proc/meminfo"));
+    std::int64_t available = parseMemAvailable(readKernelFile("/proc/meminfo"));
     if (available < 0) {
         available = static_cast<std::int64_t>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
     }

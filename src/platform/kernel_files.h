@@ -1,0 +1,11 @@
+#pragma once
+// The kernel's small text files (/proc, /sys), read whole with plain stdio.
+
+#include <string>
+
+namespace vektnc {
+
+// The file's text; empty when it cannot be read.
+std::string readKernelFile(const std::string& path);
+
+} // namespace vektnc
