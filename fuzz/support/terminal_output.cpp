@@ -3,18 +3,19 @@
 #include "fuzz_check.h"
 #include "platform/cp437.h"
 
-#include <algorithm>
+#include <bitset>
 
 namespace vektnc::fuzz {
 
 namespace {
+// Every glyph of the code page lies in the Basic Multilingual Plane.
 bool isCp437Glyph(char32_t codePoint) {
-    static const std::array<char32_t, 256> sorted = [] {
-        std::array<char32_t, 256> glyphs = Cp437::Glyphs;
-        std::sort(glyphs.begin(), glyphs.end());
-        return glyphs;
+    static const std::bitset<0x10000> glyphs = [] {
+        std::bitset<0x10000> set;
+        for (const char32_t glyph : Cp437::Glyphs) set.set(glyph);
+        return set;
     }();
-    return std::binary_search(sorted.begin(), sorted.end(), codePoint);
+    return codePoint < glyphs.size() && glyphs.test(codePoint);
 }
 
 // The length of the UTF-8 character its lead byte begins; 0 for a byte that begins none.
@@ -52,10 +53,13 @@ bool TerminalOutput::feed(std::string_view bytes) {
         const std::string_view rest = bytes.substr(i);
         const auto b = static_cast<unsigned char>(rest[0]);
         // The terminal's own cursor sequences, as its description gives them.
-        if (!caps_.cursorShown.empty() && rest.starts_with(caps_.cursorShown)) {
+        const auto begins = [&](const std::string& sequence) {
+            return !sequence.empty() && rest[0] == sequence[0] && rest.starts_with(sequence);
+        };
+        if (begins(caps_.cursorShown)) {
             cursorOn_ = true;
             i += caps_.cursorShown.size();
-        } else if (!caps_.cursorHidden.empty() && rest.starts_with(caps_.cursorHidden)) {
+        } else if (begins(caps_.cursorHidden)) {
             cursorOn_ = false;
             i += caps_.cursorHidden.size();
         } else if (b == 0x1b) {
@@ -90,12 +94,15 @@ bool TerminalOutput::feed(std::string_view bytes) {
 }
 
 bool TerminalOutput::glyph(char32_t codePoint) {
-    std::string text;
-    Cp437::appendUtf8(text, codePoint);
-    if (codePoint >= 0x80 && codePoint <= 0x9F) return refuse("a C1 control", text);
-    if (!isCp437Glyph(codePoint)) return refuse("no glyph of code page 437", text);
-    if (!column_) return refuse("a character written where the cursor is not known", text);
-    if (!rendition_) return refuse("a character written in an unknown rendition", text);
+    const auto refuseGlyph = [&](const char* why) {
+        std::string text;
+        Cp437::appendUtf8(text, codePoint);
+        return refuse(why, text);
+    };
+    if (codePoint >= 0x80 && codePoint <= 0x9F) return refuseGlyph("a C1 control");
+    if (!isCp437Glyph(codePoint)) return refuseGlyph("no glyph of code page 437");
+    if (!column_) return refuseGlyph("a character written where the cursor is not known");
+    if (!rendition_) return refuseGlyph("a character written in an unknown rendition");
     cells_[index(*column_, row_)] = {codePoint, *rendition_};
     if (*column_ < ScreenColumns) {
         ++*column_;
