@@ -207,11 +207,18 @@ void TerminalConsole::paint(unsigned bells) {
             staleRow_[row - 1] = false;
             const std::size_t first = static_cast<std::size_t>(row - 1) * ScreenColumns;
             // Most rows are as shown: unchanged in the picture, or one comparison of the row.
-            if (!paintRow &&
-                ((changedRows_ >> (row - 1) & 1) == 0 ||
-                 std::memcmp(&wanted_[first], &shown_[first], ScreenColumns * sizeof(Cell)) == 0))
-                continue;
-            for (int column = 1; column <= ScreenColumns; ++column) {
+            // Of a changed row only the columns from its first to its last changed cell are
+            // looked at.
+            int firstColumn = 1, lastColumn = ScreenColumns;
+            if (!paintRow) {
+                if ((changedRows_ >> (row - 1) & 1) == 0) continue;
+                const Cell* wanted = &wanted_[first];
+                const Cell* shown = &shown_[first];
+                if (std::memcmp(wanted, shown, ScreenColumns * sizeof(Cell)) == 0) continue;
+                while (wanted[firstColumn - 1] == shown[firstColumn - 1]) ++firstColumn;
+                while (wanted[lastColumn - 1] == shown[lastColumn - 1]) --lastColumn;
+            }
+            for (int column = firstColumn; column <= lastColumn; ++column) {
                 const std::size_t i = first + (column - 1);
                 const Cell cell = wanted_[i];
                 if (!paintRow && shown_[i] == cell) continue;
