@@ -15,9 +15,7 @@ namespace vektnc {
 namespace {
 class MainLoop : public TerminalFixture {
 protected:
-    void SetUp() override {
-        openTerminalWindow();
-    }
+    void SetUp() override { openTerminalWindow(); }
     // Runs the loop over the scripted keys, then quits with Alt-X and Y.
     void run() {
         keys.extended(Scan::AltX).type("Y");

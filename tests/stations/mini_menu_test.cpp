@@ -12,9 +12,7 @@ namespace vektnc {
 namespace {
 class Menu : public TerminalFixture {
 protected:
-    void SetUp() override {
-        openTerminalWindow();
-    }
+    void SetUp() override { openTerminalWindow(); }
     // The menu with the picture kept as it waits for the choice, which comes a second later.
     std::vector<std::string> menuShown(std::string_view choice) {
         keys.at(clock.now() + 1000).type(choice);
