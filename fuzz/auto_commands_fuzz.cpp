@@ -32,11 +32,6 @@ std::vector<std::string> linesFrom(const std::vector<std::string>& lines, std::s
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterEmptyScratchDirectory();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file = fuzz::bytesOf(data, size);
     static fuzz::FuzzTerminal t; // one terminal for all inputs: building one costs more than a run

@@ -35,11 +35,6 @@ bool inside(int column, int row) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterEmptyScratchDirectory();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Screen empty = shown({});
     const std::string_view file = fuzz::bytesOf(data, size);

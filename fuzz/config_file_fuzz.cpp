@@ -92,11 +92,6 @@ std::optional<int> expectedFault(const std::vector<std::string>& lines) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterEmptyScratchDirectory();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file = fuzz::bytesOf(data, size);
     const std::vector<std::string> lines = fuzz::dosLines(file, 255);

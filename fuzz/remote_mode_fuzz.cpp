@@ -83,11 +83,6 @@ std::optional<std::pair<Reply, std::size_t>> replyAt(std::string_view wire, cons
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterEmptyScratchDirectory();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     fuzz::enterEmptyScratchDirectory();

@@ -46,11 +46,6 @@ bool scratchLeft() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterEmptyScratchDirectory();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::enterEmptyScratchDirectory();
     const std::string_view file = fuzz::bytesOf(data, size);

@@ -159,11 +159,6 @@ bool onlyTheCallbookLeft() {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::enterEmptyScratchDirectory();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string oldCallbook = [] {
         fuzz::enterEmptyScratchDirectory();

@@ -98,3 +98,10 @@ std::string escaped(std::string_view bytes) {
 }
 
 } // namespace vektnc::fuzz
+
+// Every target that uses this support starts in its scratch directory, before libFuzzer reads
+// the corpus.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vektnc::fuzz::enterEmptyScratchDirectory();
+    return 0;
+}

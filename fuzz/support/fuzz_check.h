@@ -33,6 +33,7 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
 // A directory of this process's own (under $VEKTNC_FUZZ_SCRATCH, else in memory where /dev/shm
 // exists) made current on the first call, emptied on every call, so that each input starts in
 // an empty directory. Corpus and artifact paths given to a target must therefore be absolute.
+// The support's LLVMFuzzerInitialize makes the first call for every target.
 void enterEmptyScratchDirectory();
 
 void writeFile(const std::string& name, std::string_view bytes);
