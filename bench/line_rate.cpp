@@ -1,11 +1,16 @@
 // Received traffic at the line's real rate: a TNC at 9600 baud delivers about 960 bytes a
 // second, in small chunks from its USB adapter. vektnc, picocom and minicom are each fed the
-// same monitor-style lines in 16-byte writes at 960 B/s and at 1920 B/s, one after the other in
-// one run, in an 80 x 25 terminal that is drained as it goes; for each: CPU milliseconds per
-// second (all threads), wake-ups per second (voluntary context switches) and bytes written to
-// the terminal per byte received. The bulk floods are bench_receive_flood's.
+// same monitor-style lines in 16-byte writes at 960 B/s and at 1920 B/s, all at the same time on
+// lines of their own, each in an 80 x 25 terminal that is drained as it goes; for each: CPU
+// milliseconds per second (all threads), wake-ups per second (voluntary context switches) and bytes
+// written to the terminal per byte received. Fed together, all see the same speed of the machine,
+// which on a shared host varies by a third from one half-minute to the next. The bulk floods are
+// bench_receive_flood's.
 //
 //   bench_line_rate [seconds=30] [rates=960,1920]
+//
+// BENCH_BESIDE may name another vektnc binary, measured at the same time as a fourth program (to
+// weigh a change against the build before it).
 
 #include "whole_program.h"
 
@@ -35,9 +40,9 @@ std::string MonitorLines(std::size_t size) {
     return text;
 }
 
-// Feeds `bytes` in 16-byte writes at `rate` bytes a second, draining both terminals meanwhile.
-void FeedPaced(Rig& rig, std::string_view bytes, int rate) {
-    const auto start = Clock::now();
+// Feeds `bytes` in 16-byte writes at `rate` bytes a second from `start` on, draining both
+// terminals meanwhile.
+void FeedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point start) {
     const auto interval = std::chrono::duration<double>(double(ChunkBytes) / rate);
     for (std::size_t sent = 0, chunk = 0; sent < bytes.size(); ++chunk) {
         const auto due =
@@ -55,23 +60,48 @@ void FeedPaced(Rig& rig, std::string_view bytes, int rate) {
     rig.pumpFor(300); // the last chunk painted
 }
 
-Figures Measure(const char* who, Rig& rig, const Child& program, const std::string& traffic,
-                int rate, double seconds) {
-    const ProcessUsage before = UsageOf(program.pid());
-    const std::size_t screenBefore = rig.screenTotal;
-    const auto start = Clock::now();
-    FeedPaced(rig, traffic, rate);
+// One program under measurement, on a rig of its own.
+struct Measured {
+    std::string name;
+    std::unique_ptr<Rig> rig = std::make_unique<Rig>();
+    std::unique_ptr<StationFolder> station;
+    std::unique_ptr<Child> vektnc;
+    std::unique_ptr<Peer> peer;
+    Figures figures;
+
+    pid_t pid() const { return vektnc ? vektnc->pid() : peer->child().pid(); }
+};
+
+void Measure(Measured& m, const std::string& traffic, int rate, Clock::time_point start) {
+    const ProcessUsage before = UsageOf(m.pid());
+    const std::size_t screenBefore = m.rig->screenTotal;
+    FeedPaced(*m.rig, traffic, rate, start);
     const double wall = Seconds(Clock::now() - start);
-    const ProcessUsage after = UsageOf(program.pid());
-    Figures f;
+    const ProcessUsage after = UsageOf(m.pid());
+    Figures& f = m.figures;
     f.cpuMsPerSecond = (after.cpuSeconds - before.cpuSeconds) * 1e3 / wall;
     f.wakeupsPerSecond = static_cast<double>(after.voluntary - before.voluntary) / wall;
-    f.consolePerByte =
-        static_cast<double>(rig.screenTotal - screenBefore) / static_cast<double>(traffic.size());
-    std::printf("  %-8s %7.2f ms CPU/s  %7.1f wake-ups/s  %6.2f console bytes per byte"
-                "  (%.0f s)\n",
-                who, f.cpuMsPerSecond, f.wakeupsPerSecond, f.consolePerByte, seconds);
-    return f;
+    f.consolePerByte = static_cast<double>(m.rig->screenTotal - screenBefore) /
+                       static_cast<double>(traffic.size());
+}
+
+std::vector<Measured> StartAll() {
+    std::vector<Measured> programs;
+    auto startVektnc = [&](std::string name, const std::string& program) {
+        Measured& m = programs.emplace_back();
+        m.name = std::move(name);
+        m.station = std::make_unique<StationFolder>();
+        m.vektnc = StartVektnc(*m.rig, *m.station, program);
+    };
+    startVektnc("vektnc", VektncProgram());
+    for (const Peer::Kind kind : Peer::Installed()) {
+        Measured& m = programs.emplace_back();
+        m.name = Peer::Name(kind);
+        m.peer = std::make_unique<Peer>(kind, *m.rig, false);
+    }
+    if (const char* beside = std::getenv("BENCH_BESIDE"); beside != nullptr && *beside != '\0')
+        startVektnc("beside", beside);
+    return programs;
 }
 
 } // namespace
@@ -87,17 +117,22 @@ int main(int argc, char** argv) {
         const std::string traffic = MonitorLines(static_cast<std::size_t>(rate * seconds));
         std::printf("Line rate: %d B/s in %zu-byte writes for %.0f s, 80x25 terminal drained\n",
                     rate, ChunkBytes, seconds);
+        std::vector<Measured> programs = StartAll();
+        // All are fed together, a chunk each at the same moments: in step, they weigh alike
+        // (fed a fraction of the interval apart, the last one fed paid up to a fifth more).
+        const auto start = Clock::now() + std::chrono::milliseconds(100);
+        std::vector<std::thread> feeders;
+        for (Measured& m : programs)
+            feeders.emplace_back([&] { Measure(m, traffic, rate, start); });
+        for (std::thread& feeder : feeders) feeder.join();
         std::vector<Figures> figures;
-        {
-            StationFolder station;
-            Rig rig;
-            const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
-            figures.push_back(Measure("vektnc", rig, *vektnc, traffic, rate, seconds));
-        }
-        for (const Peer::Kind kind : peers) {
-            Rig rig;
-            const Peer peer(kind, rig, false);
-            figures.push_back(Measure(peer.name(), rig, peer.child(), traffic, rate, seconds));
+        for (const Measured& m : programs) {
+            const Figures& f = m.figures;
+            std::printf("  %-8s %7.2f ms CPU/s  %7.1f wake-ups/s  %6.2f console bytes per byte"
+                        "  (%.0f s)\n",
+                        m.name.c_str(), f.cpuMsPerSecond, f.wakeupsPerSecond, f.consolePerByte,
+                        seconds);
+            if (m.name != "beside") figures.push_back(f);
         }
         if (peers.size() < 2) std::printf("  minicom  not installed (scripts/deps --bench)\n");
         const Figures& ours = figures[0];

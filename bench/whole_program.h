@@ -438,9 +438,10 @@ inline std::vector<std::string> Wrapped(std::vector<std::string> command) {
 // vektnc started as an operator starts it in a new station folder, brought to its idle
 // terminal screen: Enter for the build-age notice, the priming commands on the line, the title
 // box gone.
-inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station) {
+inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station,
+                                          const std::string& program = VektncProgram()) {
     auto child = std::make_unique<Child>(
-        Wrapped({VektncProgram(), "/NOCQ"}), station.dir(),
+        Wrapped({program, "/NOCQ"}), station.dir(),
         EnvironmentWith({"VEKTNC_COM1=" + rig.line().slave(), "TERM=xterm-256color"}),
         rig.screen().slave());
     if (!rig.pumpUntil([&] { return rig.shown.contains("Press ENTER to continue"); }, 10000))
