@@ -1,5 +1,7 @@
 #include "platform/rendition.h"
 
+#include "platform/decimal.h"
+
 #include <array>
 
 namespace vektnc {
@@ -11,7 +13,7 @@ constexpr std::array<int, 8> AnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 void parameter(std::string& out, bool& first, int value) {
     out += first ? "\x1b[" : ";";
     first = false;
-    out += std::to_string(value);
+    appendDecimal(out, value);
 }
 } // namespace
 

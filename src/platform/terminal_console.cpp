@@ -1,5 +1,6 @@
 #include "platform/terminal_console.h"
 
+#include "platform/decimal.h"
 #include "platform/palette.h"
 #include "platform/program_end.h"
 #include "platform/write_all.h"
@@ -91,7 +92,11 @@ bool TerminalConsole::fits() const {
 
 void TerminalConsole::moveTo(int column, int row) {
     if (column == atColumn_ && row == atRow_) return;
-    out_ += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+    out_ += "\x1b[";
+    appendDecimal(out_, row);
+    out_ += ';';
+    appendDecimal(out_, column);
+    out_ += 'H';
     atColumn_ = column;
     atRow_ = row;
 }
