@@ -80,9 +80,9 @@ void LinuxSerialBackend::service(int port) {
     if (SerialLink* link = find(port)) link->serviceReceive();
 }
 
-int LinuxSerialBackend::watchReceive(int port) {
+ReceiveWatch LinuxSerialBackend::watchReceive(int port) {
     SerialLink* link = find(port);
-    return link != nullptr ? link->watchReceive() : -1;
+    return link != nullptr ? link->watchReceive() : ReceiveWatch{};
 }
 
 void LinuxSerialBackend::releaseReceive(int port) {

@@ -44,7 +44,7 @@ public:
     void transmitPending(int port) override;
     void receiveRoom(int port) override;
     void service(int port) override;
-    int watchReceive(int port) override;
+    ReceiveWatch watchReceive(int port) override;
     void releaseReceive(int port) override;
     void close(int port) override;
     std::optional<std::string> takeLinkNotice(int port) override;

@@ -75,6 +75,7 @@ void SerialLink::loseDevice() {
     device_.reset();
     held_ = false;
     callerLost_ = false;
+    callerShortReads_ = 0;
     nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
     notice("lost");
 }
@@ -146,22 +147,25 @@ SerialLink::Moved SerialLink::moveReceived() {
     return got == 0 || (errno != EAGAIN && errno != EINTR) ? Moved::Lost : Moved::Nothing;
 }
 
-int SerialLink::watchReceive() {
+ReceiveWatch SerialLink::watchReceive() {
     std::lock_guard guard(lock_);
-    if (!device_ || !settings_ || callerLost_) return -1;
+    if (!device_ || !settings_ || callerLost_) return {};
     if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
     callerMayRead_ = true;
     // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
     // room.
     const bool room = io_.receiveFree() > 0;
     holdReceive(!room);
-    return room ? device_->fd() : -1;
+    if (!room) return {};
+    // Two short reads in a row: the first read of a flood may be a short one too.
+    return {device_->fd(), callerShortReads_ >= 2};
 }
 
 void SerialLink::serviceReceive() {
     std::lock_guard guard(lock_);
     if (!callerWatches_ || !std::exchange(callerMayRead_, false) || !device_) return;
     const Moved moved = moveReceived();
+    callerShortReads_ = moved == Moved::Some ? std::min(callerShortReads_ + 1, 2) : 0;
     if (moved == Moved::Lost) callerLost_ = true;
     if (moved == Moved::Filled || moved == Moved::Lost) {
         callerWatches_ = false;
@@ -173,6 +177,7 @@ void SerialLink::releaseReceive() {
     std::lock_guard guard(lock_);
     if (!std::exchange(callerWatches_, false)) return;
     callerMayRead_ = false;
+    callerShortReads_ = 0;
     wake_.signal();
 }
 
@@ -221,7 +226,8 @@ void SerialLink::run() {
         lost = (events & (POLLERR | POLLNVAL)) != 0;
         if (!lost && (events & POLLIN)) {
             std::lock_guard guard(lock_);
-            lost = moveReceived() == Moved::Lost;
+            // The caller may have taken the watch while this thread slept: then it reads.
+            if (!callerWatches_) lost = moveReceived() == Moved::Lost;
         } else if (events & POLLHUP) {
             lost = true;
         }

@@ -46,8 +46,9 @@ public:
     // watches the descriptor returned (-1: nothing to watch) and, once awake, moves what came
     // with serviceReceive(); the I/O thread meanwhile leaves input alone, so a chunk wakes one
     // thread, not two. The watch lasts until releaseReceive(), or until a read finds more
-    // waiting than one read takes (a flood goes back to the I/O thread).
-    int watchReceive();
+    // waiting than one read takes (a flood goes back to the I/O thread). `trickle` tells that
+    // the caller's last reads, one a sleep, each found a few bytes, fewer than it could take.
+    ReceiveWatch watchReceive();
     void serviceReceive();
     void releaseReceive();
 
@@ -87,6 +88,7 @@ private:
     bool callerWatches_ = false;     // the caller's thread watches for input
     bool callerMayRead_ = false;     // it has slept since it last read
     bool callerLost_ = false;        // its read found the device gone
+    int callerShortReads_ = 0;       // its reads in a row that took less than they could
     bool threadWatches_ = false;     // the I/O thread sleeps watching for input
     std::deque<std::string> notices_;
 

@@ -53,6 +53,15 @@ struct OpenFailure {
     std::string holderName;
 };
 
+// What the program's thread watches for received bytes in its coming sleep.
+struct ReceiveWatch {
+    int fd = -1; // -1: nothing to watch
+    // The thread's last reads there, one a sleep, each took a few bytes, fewer than it had
+    // room for: the line brings them at its own pace, and the ones that follow may be left to
+    // gather a while.
+    bool trickle = false;
+};
+
 // The driver calls these from the program's thread, never while it holds a port's lock. The
 // back end must outlive every driver that uses it.
 class SerialBackend {
@@ -75,10 +84,10 @@ public:
     virtual void service(int port) { (void)port; }
     // The program's thread is about to sleep: a descriptor to watch for received bytes during
     // the sleep, which service() then moves, so that the back end's own thread need not wake for
-    // them; -1 when there is none to watch. The watch may last over the sleeps that follow.
-    virtual int watchReceive(int port) {
+    // them (fd -1 when there is none to watch). The watch may last over the sleeps that follow.
+    virtual ReceiveWatch watchReceive(int port) {
         (void)port;
-        return -1;
+        return {};
     }
     // The program's thread is going to be busy or waiting elsewhere: the back end watches again.
     virtual void releaseReceive(int port) { (void)port; }

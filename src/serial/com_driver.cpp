@@ -262,9 +262,9 @@ void ComDriver::disarmWake(std::uint8_t port) {
     p->asleep = false;
 }
 
-int ComDriver::watchReceive(std::uint8_t port) {
+ReceiveWatch ComDriver::watchReceive(std::uint8_t port) {
     Port* p = find(port);
-    return p != nullptr && p->state.active ? backend_.watchReceive(port) : -1;
+    return p != nullptr && p->state.active ? backend_.watchReceive(port) : ReceiveWatch{};
 }
 
 void ComDriver::releaseReceive(std::uint8_t port) {

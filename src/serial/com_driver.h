@@ -69,10 +69,10 @@ public:
     // signals wakeFd(), and the result is true. disarmWake() after the sleep.
     bool armWake(std::uint8_t port, bool forReceived = true);
     void disarmWake(std::uint8_t port);
-    // The hand-over of watching the line (SerialBackend::watchReceive): the descriptor the
-    // program's thread watches in its coming sleep (-1: none); and, before it waits or works
-    // elsewhere for a while, releaseReceive() gives the watch back.
-    int watchReceive(std::uint8_t port);
+    // The hand-over of watching the line (SerialBackend::watchReceive): what the program's
+    // thread watches in its coming sleep; and, before it waits or works elsewhere for a while,
+    // releaseReceive() gives the watch back.
+    ReceiveWatch watchReceive(std::uint8_t port);
     void releaseReceive(std::uint8_t port);
     // The transmit ring is full: a write would wait.
     bool transmitFull(std::uint8_t port) const;

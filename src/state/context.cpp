@@ -1,10 +1,18 @@
 #include "state/context.h"
 
+#include <algorithm>
+
 namespace vektnc {
 
 namespace {
 constexpr std::int64_t FrameMs = 16;
 constexpr std::int64_t RecorderBatchMs = 50;
+// While the line brings a few bytes at a time (a TNC at 9600 baud: 16 bytes every 17 ms from a
+// USB adapter), the bytes that follow are left to gather this long, and are then read, shown
+// and logged in one go: a wake-up, a read and a paint for several of the adapter's packets.
+// Keys and the link's wake-up still end the wait at once; a flood, whose reads fill, is never
+// held.
+constexpr int LineGatherMs = 40;
 } // namespace
 
 Context::Context(const Platform& platform)
@@ -109,8 +117,13 @@ void Context::silence(unsigned milliseconds) {
 void Context::waitForActivity(int timeoutMs, bool forReceived, bool forKeys) {
     paintBeforeWait();
     if (!com.armWake(port(), forReceived)) return;
-    platform.activity.waitForActivity(timeoutMs, forKeys && platform.console.showsPicture(),
-                                      com.watchReceive(port()));
+    const ReceiveWatch watch = com.watchReceive(port());
+    const bool gather = watch.fd >= 0 && watch.trickle;
+    const int sleepMs = !gather         ? timeoutMs
+                        : timeoutMs < 0 ? LineGatherMs
+                                        : std::min(timeoutMs, LineGatherMs);
+    platform.activity.waitForActivity(sleepMs, forKeys && platform.console.showsPicture(),
+                                      gather ? -1 : watch.fd);
     com.disarmWake(port());
     // A burst that woke the loop is painted when it is over, or after a frame's time.
     lastPresentMs_ = platform.clock.monotonicMs();

@@ -8,6 +8,7 @@
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace vektnc {
@@ -176,6 +177,53 @@ TEST_F(MainLoop, IdleLoopSleepsAndKeepsTheClockCurrent) {
     RunTerminal(ctx);
     EXPECT_EQ(rowText(2, 70, 74), "09:07");
     EXPECT_LE(activity.waits, 6) << "one sleep a minute, not a spin";
+}
+
+// At the line's pace (16 bytes every 17 ms, as a USB adapter hands over what a 9600-baud TNC
+// sends) the loop lets the bytes after a burst's first packets gather: it reads and paints
+// about 25 times a second, not for every packet. The first packet shows as it comes, a key
+// still ends a gathering sleep at once, every byte is shown in order, and once the line is
+// quiet the loop sleeps watching it again.
+TEST_F(MainLoop, BytesAtTheLinesPaceGatherBetweenPaints) {
+    clock.set(1997, 3, 7, 9, 5, 2); // the minute does not turn meanwhile
+    serial.offerWatch();
+    const std::int64_t start = clock.now() + 1000;
+    std::string text;
+    for (int line = 0; line < 10; ++line)
+        text += "N0KN>APRS:line " + std::to_string(line) + std::string(30, '.') + "\r\n";
+    for (std::size_t at = 0, i = 0; at < text.size(); at += 16, ++i)
+        serial.receiveAt(start + 17 * static_cast<std::int64_t>(i), text.substr(at, 16));
+    const std::int64_t lastPacket = start + 17 * static_cast<std::int64_t>(text.size() / 16);
+    keys.at(start + 205).type("k");
+    keys.at(start + 3000);
+    run();
+
+    ASSERT_EQ(serial.sent().size(), 1u);
+    EXPECT_EQ(serial.sent()[0].ms, start + 205) << "a key waits for no gathering";
+    const auto firstPaint = std::lower_bound(console.times.begin(), console.times.end(), start);
+    ASSERT_NE(firstPaint, console.times.end());
+    EXPECT_EQ(*firstPaint, start) << "a burst's first packet shows at once";
+    const auto paintsWhileStreaming =
+        std::upper_bound(console.times.begin(), console.times.end(), lastPacket) - firstPaint;
+    EXPECT_LE(paintsWhileStreaming, (lastPacket - start) / 40 + 3) << "not a paint a packet";
+    EXPECT_GE(paintsWhileStreaming, (lastPacket - start) / 40 - 1);
+
+    std::string shown;
+    for (int row = 5; row <= 14; ++row) {
+        std::string line = rowText(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        std::erase(line, 'k'); // the echo of the key, among the received text
+        shown += line + "\r\n";
+    }
+    EXPECT_EQ(shown, text);
+
+    int sleepsOnceQuiet = 0;
+    for (std::size_t i = 0; i < activity.sleptAt.size(); ++i) {
+        if (activity.sleptAt[i] <= lastPacket + 100) continue;
+        ++sleepsOnceQuiet;
+        EXPECT_TRUE(activity.watchedLine[i]) << "at " << activity.sleptAt[i];
+    }
+    EXPECT_LE(sleepsOnceQuiet, 2) << "no gathering while nothing comes";
 }
 
 // A received NUL is a byte: it does not make the loop think nothing waits, and what comes

@@ -149,7 +149,7 @@ std::string readWatching(ComDriver& com, std::size_t count, int releaseEvery) {
     for (int sleeps = 0; got.size() < count && sleeps < 1000000; ++sleeps) {
         while (const std::uint8_t byte = com.ComReadChar(1)) got.push_back(static_cast<char>(byte));
         if (got.size() >= count || !com.armWake(1)) continue;
-        pollfd fds[2] = {{com.wakeFd(), POLLIN, 0}, {com.watchReceive(1), POLLIN, 0}};
+        pollfd fds[2] = {{com.wakeFd(), POLLIN, 0}, {com.watchReceive(1).fd, POLLIN, 0}};
         const bool woken = ::poll(fds, 2, 3000) > 0;
         com.disarmWake(1);
         if (!woken) break;
@@ -181,6 +181,47 @@ TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
         ASSERT_EQ(got.size(), sent.size()) << "releasing every " << releaseEvery;
         EXPECT_TRUE(got == sent) << "bytes changed or out of order";
     }
+}
+
+// The watch tells whether the sleeper's last two reads each found a few bytes, fewer than it
+// could take (a line that trickles, whose next bytes may gather): not after one such read (a
+// flood may begin so), nor after a read that found nothing, nor after one that filled (a flood,
+// handed back to the I/O thread), nor once the watch was given back.
+TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
+    openLine();
+    // Sleeps on the watch until bytes are there (if any are sent), then reads what came.
+    auto sleepAndRead = [&](std::size_t sent) {
+        const ReceiveWatch watch = com->watchReceive(1);
+        pollfd line{watch.fd, POLLIN, 0};
+        if (sent > 0) ::poll(&line, 1, 3000);
+        std::this_thread::sleep_for(50ms); // all of what was sent is in the device
+        std::size_t got = 0;
+        while (com->ComReadChar(1) != 0) ++got;
+        return got;
+    };
+    EXPECT_FALSE(com->watchReceive(1).trickle) << "nothing read yet";
+    const auto shortReads = [&] {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(com->watchReceive(1).trickle) << "a single short read";
+            pty->write(Pattern(16));
+            EXPECT_EQ(sleepAndRead(16), 16u);
+        }
+    };
+    shortReads();
+    EXPECT_TRUE(com->watchReceive(1).trickle);
+    EXPECT_EQ(sleepAndRead(0), 0u);
+    EXPECT_FALSE(com->watchReceive(1).trickle) << "the read found nothing";
+
+    pty->write(Pattern(3 * ComRingSize));
+    const std::size_t first = sleepAndRead(3 * ComRingSize);
+    EXPECT_GE(first, ComRingSize);
+    EXPECT_EQ(first + readFromDriver(3 * ComRingSize - first).size(), 3 * ComRingSize);
+    EXPECT_FALSE(com->watchReceive(1).trickle) << "a flood fills its reads";
+
+    shortReads();
+    EXPECT_TRUE(com->watchReceive(1).trickle);
+    com->releaseReceive(1);
+    EXPECT_FALSE(com->watchReceive(1).trickle) << "the watch was given back";
 }
 
 TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {

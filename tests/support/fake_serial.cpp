@@ -1,5 +1,7 @@
 #include "fake_serial.h"
 
+#include <utility>
+
 #include <algorithm>
 
 namespace vektnc {
@@ -53,7 +55,15 @@ void FakeSerial::service(int port) {
     for (std::size_t i = 0; i < due; ++i) bytes.push_back(incoming_[i].byte);
     const std::size_t stored = io_->putReceived(bytes.data(), bytes.size()).stored;
     incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(stored));
+    if (!std::exchange(readSinceWatch_, true))
+        shortReads_ = stored > 0 && stored < room ? shortReads_ + 1 : 0;
     transmitPending(port);
+}
+
+ReceiveWatch FakeSerial::watchReceive(int port) {
+    if (!offersWatch_ || port != port_ || io_ == nullptr || !configured_) return {};
+    readSinceWatch_ = false;
+    return {WatchFd, shortReads_ >= 2};
 }
 
 void FakeSerial::transmitPending(int port) {

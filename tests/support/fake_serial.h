@@ -63,6 +63,13 @@ public:
         return present_ ? std::nullopt : std::optional<OpenFailure>(absentBecause);
     }
     bool isOpen() const { return io_ != nullptr; }
+    // Offers the program's thread the watch of the line, as the real back end does: the line
+    // trickles once the first reads after two watchReceive() in a row each found a few bytes,
+    // fewer than there was room for. Without the offer, bytes are there whenever they are due.
+    void offerWatch() { offersWatch_ = true; }
+    bool offersWatch() const { return offersWatch_ && io_ != nullptr && configured_; }
+    static constexpr int WatchFd = 1000;
+    ReceiveWatch watchReceive(int port) override;
     int openedPort() const { return port_; }
     void pushLinkNotice(std::string text) { notices_.push_back(std::move(text)); }
 
@@ -91,6 +98,9 @@ private:
     bool configured_ = false;
     bool present_ = true;
     std::int64_t holdUntilMs_ = 0;
+    bool offersWatch_ = false;
+    bool readSinceWatch_ = true;
+    int shortReads_ = 0;
 };
 
 } // namespace vektnc

@@ -40,17 +40,21 @@ void FakeConsole::keepAfterExit(const ScreenPicture& picture) {
 }
 
 void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
-    (void)watchFd; // the fake line has no descriptor to hand over
     ++waits;
     const std::int64_t now = clock_.now();
+    sleptAt.push_back(now);
+    watchedLine.push_back(watchFd == FakeSerial::WatchFd);
     const std::int64_t key = keys_.nextKeyTime();
+    // A watch offered and not taken: the bytes wait in the device until the sleep ends.
+    const std::int64_t received =
+        serial_.offersWatch() && watchFd != FakeSerial::WatchFd ? -1 : serial_.nextReceiveTime();
     // Nothing more will happen: a wait for keys (or for ever) would never end.
     if (key < 0 && serial_.nextReceiveTime() < 0 && serial_.holdEndsAt() < 0 &&
         console_.smallUntilMs() < now && (keys || timeoutMs < 0))
         throw KeyScriptExhausted();
     std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
-    for (const std::int64_t event : {keys ? key : -1, serial_.nextReceiveTime(),
-                                     serial_.holdEndsAt(), console_.smallUntilMs()}) {
+    for (const std::int64_t event :
+         {keys ? key : -1, received, serial_.holdEndsAt(), console_.smallUntilMs()}) {
         if (event >= now && event < wake) wake = event;
     }
     if (wake == INT64_MAX) throw KeyScriptExhausted();

@@ -56,8 +56,9 @@ private:
 };
 
 // Sleeps in virtual time until the next scripted key (unless keys are not waited for) or
-// received byte, the end of a transmit hold or of a too-small terminal, or the timeout. When
-// nothing of that is left, the script has ended: KeyScriptExhausted.
+// received byte (unless the line offers a watch that this sleep does not take), the end of a
+// transmit hold or of a too-small terminal, or the timeout. When nothing of that is left, the
+// script has ended: KeyScriptExhausted.
 class FakeActivity : public ActivityWait {
 public:
     FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial,
@@ -65,6 +66,9 @@ public:
         : clock_(clock), keys_(keys), serial_(serial), console_(console) {}
     void waitForActivity(int timeoutMs, bool keys = true, int watchFd = -1) override;
     int waits = 0;
+    // The virtual time each sleep began, and whether it watched the line.
+    std::vector<std::int64_t> sleptAt;
+    std::vector<bool> watchedLine;
 
 private:
     FakeClock& clock_;
