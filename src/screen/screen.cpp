@@ -63,21 +63,35 @@ void Screen::noteScroll(int top, int bottom, bool up) {
     if (scrollCount_ < scrolls_.size()) scrolls_[scrollCount_++] = step;
 }
 
-void Screen::scrollUp() {
-    noteScroll(window_.top, window_.bottom, true);
-    noteChangedRows(window_.top, window_.bottom);
-    for (int row = window_.top; row < window_.bottom; ++row) {
-        std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
-                    &cells_[index(window_.left, row)]);
+void Screen::shiftRows(int top, int bottom, bool up) {
+    noteScroll(top, bottom, up);
+    noteChangedRows(top, bottom);
+    const int width = window_.width();
+    if (width == ScreenColumns) {
+        // Over the full width the rows are one run of cells, moved at once.
+        Cell* const first = &cells_[index(1, top)];
+        Cell* const last = &cells_[index(1, bottom)];
+        if (up)
+            std::copy(first + ScreenColumns, last + ScreenColumns, first);
+        else
+            std::copy_backward(first, last, last + ScreenColumns);
+    } else if (up) {
+        for (int row = top; row < bottom; ++row)
+            std::copy_n(&cells_[index(window_.left, row + 1)], width,
+                        &cells_[index(window_.left, row)]);
+    } else {
+        for (int row = bottom; row > top; --row)
+            std::copy_n(&cells_[index(window_.left, row - 1)], width,
+                        &cells_[index(window_.left, row)]);
     }
-    fillRow(window_.bottom, window_.left, window_.right);
+    fillRow(up ? bottom : top, window_.left, window_.right);
 }
 
 void Screen::lineFeed() {
     if (cursorY_ < window_.height()) {
         ++cursorY_;
     } else {
-        scrollUp();
+        shiftRows(window_.top, window_.bottom, true);
     }
 }
 
@@ -133,24 +147,12 @@ void Screen::clrEol() {
 }
 
 void Screen::insLine() {
-    noteScroll(window_.top + cursorY_ - 1, window_.bottom, false);
-    noteChangedRows(window_.top + cursorY_ - 1, window_.bottom);
-    for (int row = window_.bottom; row > window_.top + cursorY_ - 1; --row) {
-        std::copy_n(&cells_[index(window_.left, row - 1)], window_.width(),
-                    &cells_[index(window_.left, row)]);
-    }
-    fillRow(window_.top + cursorY_ - 1, window_.left, window_.right);
+    shiftRows(window_.top + cursorY_ - 1, window_.bottom, false);
     ++changes_;
 }
 
 void Screen::delLine() {
-    noteScroll(window_.top + cursorY_ - 1, window_.bottom, true);
-    noteChangedRows(window_.top + cursorY_ - 1, window_.bottom);
-    for (int row = window_.top + cursorY_ - 1; row < window_.bottom; ++row) {
-        std::copy_n(&cells_[index(window_.left, row + 1)], window_.width(),
-                    &cells_[index(window_.left, row)]);
-    }
-    fillRow(window_.bottom, window_.left, window_.right);
+    shiftRows(window_.top + cursorY_ - 1, window_.bottom, true);
     ++changes_;
 }
 

@@ -107,7 +107,9 @@ public:
 private:
     static int index(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
     void lineFeed();
-    void scrollUp();
+    // Moves the window's part of rows top..bottom one row up (the top row's cells go) or down
+    // (the bottom row's go), and blanks the row left free.
+    void shiftRows(int top, int bottom, bool up);
     void fillRow(int row, int fromColumn, int toColumn);
     // Notes a scroll of the window's columns, rows top..bottom, by one line.
     void noteScroll(int top, int bottom, bool up);
