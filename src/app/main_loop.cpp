@@ -106,9 +106,8 @@ bool isSwallowedChar(std::uint8_t code) {
     return SwallowedChars.test(code);
 }
 
-namespace {
 // Out of line, so that the passes of one received byte between two full ones stay cheap.
-[[gnu::noinline]] bool runFullPass(Context& ctx, bool& idle) {
+[[gnu::noinline]] bool runTerminalPass(Context& ctx, bool& idle) {
     TerminalState& state = ctx.state;
     idle = true;
     runPeriodicWork(ctx);
@@ -138,13 +137,6 @@ namespace {
     if (state.quitRequested && QuitPrompt(ctx)) return false;
     return true;
 }
-} // namespace
-
-bool runTerminalPass(Context& ctx, bool& idle, bool full) {
-    if (full) return runFullPass(ctx, idle);
-    idle = !takeReceivedByte(ctx);
-    return true;
-}
 
 namespace {
 // While received bytes flow, one pass in this many is a full one. A pass is then a single byte,
@@ -171,21 +163,18 @@ void waitForWork(Context& ctx) {
 }
 
 void RunTerminal(Context& ctx) {
-    int passesSinceFull = 0;
-    bool busy = false;
     for (;;) {
-        const bool full = !busy || ++passesSinceFull >= FullPassEvery;
-        if (full) passesSinceFull = 0;
         bool idle = false;
-        if (!runTerminalPass(ctx, idle, full)) return;
-        busy = !idle;
-        if (busy) {
-            if (full) ctx.presentIfDue();
+        if (!runTerminalPass(ctx, idle)) return;
+        if (idle) {
+            // Nothing to do: sleep until a key, a received byte or the next minute.
+            waitForWork(ctx);
             continue;
         }
-        if (!full) continue;
-        // Nothing to do: sleep until a key, a received byte or the next minute.
-        waitForWork(ctx);
+        ctx.presentIfDue();
+        // Then passes of a received byte each, while bytes are there; the next full pass
+        // follows when they run out or after FullPassEvery passes.
+        for (int passes = 1; passes < FullPassEvery && takeReceivedByte(ctx); ++passes) {}
     }
 }
 

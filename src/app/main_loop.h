@@ -31,9 +31,10 @@ bool isSwallowedChar(std::uint8_t code);
 void RunTerminal(Context& ctx);
 
 // One pass; returns false when the quit prompt has been answered "Y". `idle` tells whether the
-// pass found neither a key nor a received byte. A pass that is not `full` only takes a received
-// byte: while bytes flow, the clock and the keyboard are looked at on every few passes only.
-bool runTerminalPass(Context& ctx, bool& idle, bool full = true);
+// pass found neither a key nor a received byte. While bytes flow, the passes between two of
+// these only take a received byte each, so that the clock and the keyboard are looked at on
+// every few passes only.
+bool runTerminalPass(Context& ctx, bool& idle);
 
 // "Quit to Dos? [Y/N]"; true for "Y".
 bool QuitPrompt(Context& ctx);

@@ -39,10 +39,8 @@ struct ComDriver::Port : SerialPortIo {
     bool receiveWaiting = false;
     // The program's thread sleeps until a byte arrives or transmit room comes.
     bool asleep = false;
-    // Received bytes the reader has taken from the ring and not yet handed out; the reader's
-    // own, so it needs no lock.
+    // Received bytes the reader has taken from the ring (the driver's InHand hands them out).
     std::array<std::uint8_t, ComReadBatch> taken{};
-    std::size_t takenNext = 0, takenCount = 0;
 
     // Room is only offered in useful amounts: below a batch of free space the back end waits
     // until the reader has emptied half the ring, rather than topping it up a few bytes at a time.
@@ -55,8 +53,6 @@ struct ComDriver::Port : SerialPortIo {
         }
         return free;
     }
-
-    void forgetTaken() { takenNext = takenCount = 0; }
 
     Received putReceived(const std::uint8_t* bytes, std::size_t count) override {
         std::lock_guard guard(lock);
@@ -79,7 +75,7 @@ struct ComDriver::Port : SerialPortIo {
         return result;
     }
 
-    bool received() const { return takenNext < takenCount || !(state.status & RxEmpty); }
+    bool ringHoldsBytes() const { return !(state.status & RxEmpty); }
 };
 
 ComDriver::ComDriver(SerialBackend& backend) : backend_(backend) {
@@ -104,7 +100,7 @@ bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
         std::lock_guard guard(p->lock);
         p->state.allocateRings();
         p->receiveWaiting = false;
-        p->forgetTaken();
+        forgetInHand(port);
     }
     if (!backend_.open(port, *p)) {
         std::lock_guard guard(p->lock);
@@ -128,7 +124,7 @@ void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t 
         p->state.flushInput();
         p->state.flushOutput();
         p->receiveWaiting = false;
-        p->forgetTaken();
+        forgetInHand(port);
     }
     p->transmitRoom.notify_all();
     backend_.configure(port, chooseLineSettings(baud, dataBits, stopBits, parity));
@@ -146,9 +142,9 @@ bool ComDriver::takeBatch(Port& p, std::uint8_t port) {
     bool resume = false;
     {
         std::lock_guard guard(p.lock);
-        p.takenCount = p.state.takeReceived(p.taken.data(), p.taken.size());
-        p.takenNext = 0;
-        if (p.takenCount == 0) return false;
+        const std::size_t count = p.state.takeReceived(p.taken.data(), p.taken.size());
+        inHand_[port - 1] = {p.taken.data(), p.taken.data() + count};
+        if (count == 0) return false;
         if (p.receiveWaiting && p.state.receivedCount() <= ResumeLevel) {
             p.receiveWaiting = false;
             resume = true;
@@ -219,7 +215,7 @@ void ComDriver::ComClose(std::uint8_t port) {
     p->state.freeRings();
     p->state.kind = ComKindClosed;
     p->receiveWaiting = false;
-    p->forgetTaken();
+    forgetInHand(port);
 }
 
 void ComDriver::closeAll() {
@@ -229,28 +225,27 @@ void ComDriver::closeAll() {
 bool ComDriver::receiveWaiting(std::uint8_t port) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return false;
-    return p->takenNext < p->takenCount || receivedInRing(*p, port);
+    return holdsInHand(port) || receivedInRing(*p, port);
 }
 
-bool ComDriver::takeReceived(std::uint8_t port, std::uint8_t& byte) {
+bool ComDriver::takeFromNextBatch(std::uint8_t port, std::uint8_t& byte) {
     Port* p = find(port);
-    if (p == nullptr || !p->state.active) return false;
-    if (p->takenNext == p->takenCount && !takeBatch(*p, port)) return false;
-    byte = p->taken[p->takenNext++];
+    if (p == nullptr || !p->state.active || !takeBatch(*p, port)) return false;
+    byte = *inHand_[port - 1].next++;
     return true;
 }
 
 bool ComDriver::receivedInRing(Port& p, std::uint8_t port) {
     backend_.service(port);
     std::lock_guard guard(p.lock);
-    return p.received();
+    return p.ringHoldsBytes();
 }
 
 bool ComDriver::armWake(std::uint8_t port, bool forReceived) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return true;
     std::lock_guard guard(p->lock);
-    if (forReceived && p->received()) return false;
+    if (forReceived && (holdsInHand(port) || p->ringHoldsBytes())) return false;
     p->asleep = true;
     return true;
 }

@@ -62,8 +62,18 @@ public:
 
     // A received byte is waiting, in the read batch or the ring; a NUL counts like any byte.
     bool receiveWaiting(std::uint8_t port);
-    // receiveWaiting() and ComReadChar() in one call: false when no byte waits.
-    bool takeReceived(std::uint8_t port, std::uint8_t& byte);
+    // receiveWaiting() and ComReadChar() in one call: false when no byte waits. A byte of the
+    // batch in hand costs no call: a flood comes this way, byte by byte.
+    bool takeReceived(std::uint8_t port, std::uint8_t& byte) {
+        if (port >= 1 && port <= ComPortCount) {
+            InHand& hand = inHand_[port - 1];
+            if (hand.next != hand.end) {
+                byte = *hand.next++;
+                return true;
+            }
+        }
+        return takeFromNextBatch(port, byte);
+    }
     // Before the program's thread sleeps: false when a received byte is already waiting (and
     // `forReceived`); otherwise the next received byte, or room in a full transmit ring,
     // signals wakeFd(), and the result is true. disarmWake() after the sleep.
@@ -93,9 +103,21 @@ public:
 private:
     struct Port;
     Port* find(std::uint8_t port) const;
+    // The bytes of a port's last batch from the ring that are not handed out yet; the
+    // reader's own, so they need no lock. Empty while the port is closed.
+    struct InHand {
+        const std::uint8_t* next = nullptr;
+        const std::uint8_t* end = nullptr;
+    };
+    bool holdsInHand(std::uint8_t port) const {
+        const InHand& hand = inHand_[port - 1];
+        return hand.next != hand.end;
+    }
+    void forgetInHand(std::uint8_t port) { inHand_[port - 1] = {}; }
     // The slow sides of a read, kept out of line so that a byte from the batch in hand costs
     // a few instructions: the next batch from the ring (false: it is empty), and whether the
     // ring holds a byte.
+    bool takeFromNextBatch(std::uint8_t port, std::uint8_t& byte);
     [[gnu::noinline]] bool takeBatch(Port& p, std::uint8_t port);
     [[gnu::noinline]] bool receivedInRing(Port& p, std::uint8_t port);
     // Puts the byte unless the transmit ring is full; true when done (or the port is closed).
@@ -103,6 +125,7 @@ private:
     SerialBackend& backend_;
     TransmitWait* transmitWait_ = nullptr;
     std::array<std::unique_ptr<Port>, ComPortCount> ports_;
+    std::array<InHand, ComPortCount> inHand_{};
 };
 
 } // namespace vektnc
