@@ -63,6 +63,7 @@ void FeedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point sta
 // One program under measurement, on a rig of its own.
 struct Measured {
     std::string name;
+    bool beside = false; // BENCH_BESIDE's: in the report, not in the table or the ratios
     std::unique_ptr<Rig> rig = std::make_unique<Rig>();
     std::unique_ptr<StationFolder> station;
     std::unique_ptr<Child> vektnc;
@@ -99,8 +100,10 @@ std::vector<Measured> StartAll() {
         m.name = Peer::Name(kind);
         m.peer = std::make_unique<Peer>(kind, *m.rig, false);
     }
-    if (const char* beside = std::getenv("BENCH_BESIDE"); beside != nullptr && *beside != '\0')
+    if (const char* beside = std::getenv("BENCH_BESIDE"); beside != nullptr && *beside != '\0') {
         startVektnc("beside", beside);
+        programs.back().beside = true;
+    }
     return programs;
 }
 
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
                         "  (%.0f s)\n",
                         m.name.c_str(), f.cpuMsPerSecond, f.wakeupsPerSecond, f.consolePerByte,
                         seconds);
-            if (m.name != "beside") figures.push_back(f);
+            if (!m.beside) figures.push_back(f);
         }
         if (peers.size() < 2) std::printf("  minicom  not installed (scripts/deps --bench)\n");
         const Figures& ours = figures[0];

@@ -83,7 +83,8 @@ public:
     void Tone(unsigned hertz, unsigned milliseconds);
     void silence(unsigned milliseconds);
     // Sleeps until a key (unless not `forKeys`), a received byte (unless not `forReceived`),
-    // room in a full transmit ring, or the timeout.
+    // room in a full transmit ring, or the timeout. While the line trickles, received bytes
+    // are left to gather for up to 40 ms first.
     void waitForActivity(int timeoutMs, bool forReceived = true, bool forKeys = true);
     // The screen was replaced as a whole (put back from a copy): the next paint looks at all.
     void screenReplaced() { presentedChanges_ = ~std::uint64_t{0}; }
