@@ -6,7 +6,7 @@
 
 #include "samapi_rig.h"
 
-#include "platform/samapi_client.h"
+#include "platform/callbook/samapi_client.h"
 
 #include <sqlite3.h>
 

@@ -3,8 +3,8 @@
 //
 //   bench_serial_throughput [megabytes] [idle-seconds]
 
-#include "platform/linux_serial.h"
-#include "platform/wake_event.h"
+#include "platform/process/wake_event.h"
+#include "platform/serial/linux_serial.h"
 #include "serial/com_driver.h"
 
 #include <chrono>

@@ -7,7 +7,7 @@
 
 #include "config/config_file.h"
 #include "fuzz_check.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <array>
 #include <limits>

@@ -6,7 +6,7 @@
 // Input: the first byte seeds the split points, the rest are the bytes from the terminal.
 
 #include "fuzz_check.h"
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <string>
 #include <vector>

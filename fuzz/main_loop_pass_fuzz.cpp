@@ -23,8 +23,8 @@
 #include "files/recorders.h"
 #include "fuzz_check.h"
 #include "fuzz_terminal.h"
-#include "platform/keys.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/terminal_console.h"
 #include "terminal_output.h"
 
 #include <sys/mman.h>

@@ -8,7 +8,7 @@
 #include "app/main_loop.h"
 #include "fuzz_check.h"
 #include "fuzz_terminal.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "stations/remote_mode.h"
 

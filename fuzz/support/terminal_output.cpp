@@ -1,7 +1,7 @@
 #include "terminal_output.h"
 
 #include "fuzz_check.h"
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 #include <bitset>
 

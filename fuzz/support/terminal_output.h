@@ -6,9 +6,9 @@
 // control, a sequence it does not know, a glyph that is not of code page 437, a character
 // written where the cursor is not known) is a fault of the output.
 
-#include "platform/cell.h"
-#include "platform/rendition.h"
-#include "platform/terminal_caps.h"
+#include "platform/terminal/cell.h"
+#include "platform/terminal/rendition.h"
+#include "platform/terminal/terminal_caps.h"
 
 #include <array>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "files/recorders.h"
 #include "files/shell_outs.h"
 #include "files/text_files.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/blanker.h"
 #include "present/help_title.h"
 #include "screen/display_mode.h"

@@ -3,7 +3,7 @@
 #include "app/key_bindings.h"
 #include "app/received_data.h"
 #include "files/recorders.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/blanker.h"
 #include "screen/line_input.h"
 #include "screen/notice_line.h"

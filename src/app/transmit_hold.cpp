@@ -2,7 +2,7 @@
 
 #include "app/main_loop.h"
 #include "app/startup.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/notice_line.h"
 #include "state/context.h"
 

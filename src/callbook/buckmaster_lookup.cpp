@@ -1,6 +1,6 @@
 #include "callbook/callbook.h"
 #include "callbook/callbook_internal.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"

@@ -1,6 +1,6 @@
 #include "callbook/callbook.h"
 #include "callbook/callbook_internal.h"
-#include "platform/samapi_client.h"
+#include "platform/callbook/samapi_client.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"

@@ -1,8 +1,8 @@
 #include "config/config_file.h"
 
 #include "config/colour_names.h"
-#include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/files/files.h"
+#include "platform/process/program_end.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"

@@ -1,9 +1,9 @@
 // The first-run dialogue: nine questions in one pop-up, then VEKTNC.CFG is written.
 
 #include "config/config_file.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/program_end.h"
+#include "platform/files/files.h"
+#include "platform/process/program_end.h"
+#include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

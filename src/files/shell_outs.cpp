@@ -1,8 +1,8 @@
 #include "files/shell_outs.h"
 
 #include "files/recorder_notice.h"
-#include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/files/files.h"
+#include "platform/process/program_end.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

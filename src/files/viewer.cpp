@@ -1,7 +1,7 @@
 #include "files/recorder_notice.h"
 #include "files/text_files.h"
 #include "picker/picker.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

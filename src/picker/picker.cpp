@@ -1,7 +1,7 @@
 #include "picker/picker.h"
 
-#include "platform/files.h"
-#include "platform/keys.h"
+#include "platform/files/files.h"
+#include "platform/terminal/keys.h"
 #include "screen/notice_line.h"
 #include "screen/windows.h"
 #include "state/context.h"

@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/blanker_internal.h"
 #include "screen/windows.h"
 #include "state/context.h"

@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/help_title.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

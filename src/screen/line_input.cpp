@@ -1,6 +1,6 @@
 #include "screen/line_input.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 namespace vektnc {
 

@@ -3,7 +3,7 @@
 // current colour, Backspace takes the last one back, Enter ends the line and moves the cursor
 // to the next line. Extended keys are ignored.
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "screen/screen.h"
 
 #include <cstddef>

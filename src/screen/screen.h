@@ -4,7 +4,7 @@
 // screen positions (column 1-80, row 1-50); the cursor is relative to the window's top-left
 // corner (1, 1).
 
-#include "platform/cell.h"
+#include "platform/terminal/cell.h"
 #include "screen/pc_colour.h"
 
 #include <array>

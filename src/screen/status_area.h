@@ -2,7 +2,7 @@
 // The status area of rows 1-4: key hints, field labels with date and clock, field values, and
 // the separator with the program's title.
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "screen/screen.h"
 
 namespace vektnc {

@@ -2,7 +2,7 @@
 // The COM port driver: ports 1 to 8, each with a receive and a transmit ring of 2048 bytes.
 // Reading never waits (0 means nothing is there); writing waits while the transmit ring is full.
 
-#include "platform/serial_backend.h"
+#include "platform/serial/serial_backend.h"
 #include "serial/com_port_state.h"
 
 #include <array>

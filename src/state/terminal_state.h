@@ -1,8 +1,8 @@
 #pragma once
 // The run-time state that every feature of the terminal shares.
 
-#include "platform/files.h"
-#include "platform/line_file.h"
+#include "platform/files/files.h"
+#include "platform/files/line_file.h"
 #include "screen/display_mode.h"
 #include "state/text.h"
 

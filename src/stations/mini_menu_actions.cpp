@@ -1,4 +1,4 @@
-#include "platform/program_end.h"
+#include "platform/process/program_end.h"
 #include "present/help_title.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"

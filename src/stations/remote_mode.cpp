@@ -1,6 +1,6 @@
 #include "stations/remote_mode.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "state/context.h"
 #include "stations/connection_reports.h"

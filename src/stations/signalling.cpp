@@ -1,7 +1,7 @@
 #include "stations/signalling.h"
 
 #include "files/recorders.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/tones.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

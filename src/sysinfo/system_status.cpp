@@ -1,6 +1,6 @@
 #include "sysinfo/system_status.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"

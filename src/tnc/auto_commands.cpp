@@ -1,7 +1,7 @@
 #include "tnc/auto_commands.h"
 
-#include "platform/files.h"
-#include "platform/program_end.h"
+#include "platform/files/files.h"
+#include "platform/process/program_end.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

@@ -1,7 +1,7 @@
 #include "tnc/connects_directory.h"
 
-#include "platform/files.h"
-#include "platform/keys.h"
+#include "platform/files/files.h"
+#include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

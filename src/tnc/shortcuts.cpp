@@ -1,6 +1,6 @@
 #include "tnc/shortcuts.h"
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

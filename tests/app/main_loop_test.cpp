@@ -3,7 +3,7 @@
 
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"

@@ -4,7 +4,7 @@
 #include "app/received_data.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"

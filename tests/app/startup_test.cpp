@@ -3,8 +3,8 @@
 
 #include "app/startup.h"
 #include "dos_lines.h"
-#include "platform/keys.h"
-#include "platform/signal_events.h"
+#include "platform/process/signal_events.h"
+#include "platform/terminal/keys.h"
 #include "stations/station_record.h"
 #include "terminal_fixture.h"
 

@@ -1,7 +1,7 @@
 // The TNC command keys of the main loop reach their operations.
 
 #include "app/main_loop.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {

@@ -3,7 +3,7 @@
 // answer in CALL.TMP shown.
 
 #include "callbook/callbook.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "terminal_fixture.h"
 
 #include <cerrno>

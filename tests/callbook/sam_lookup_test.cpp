@@ -3,7 +3,7 @@
 
 #include "callbook/callbook.h"
 #include "fake_samapi.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {

@@ -2,7 +2,7 @@
 
 #include "config/colour_names.h"
 #include "config/config_file.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "dos_lines.h"
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 #include <csignal>
 #include <cstdio>

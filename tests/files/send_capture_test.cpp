@@ -2,7 +2,7 @@
 
 #include "files/recorders.h"
 #include "files/text_files.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"

@@ -2,8 +2,8 @@
 
 #include "app/main_loop.h"
 #include "files/shell_outs.h"
-#include "platform/files.h"
-#include "platform/keys.h"
+#include "platform/files/files.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"

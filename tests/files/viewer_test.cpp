@@ -1,7 +1,7 @@
 // The text file viewer: its pauses every 23 lines, its end prompt and the screen it restores.
 
 #include "files/text_files.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/display_mode.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"

@@ -2,7 +2,7 @@
 // layout rules.
 
 #include "picker/picker.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 

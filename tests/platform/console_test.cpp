@@ -1,5 +1,5 @@
-#include "platform/shell_picture.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/shell_picture.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <gtest/gtest.h>
 

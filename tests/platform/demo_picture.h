@@ -4,7 +4,7 @@
 // picture shares every third cell with it, so that painting one after the other exercises the
 // repaint of changed cells only.
 
-#include "platform/cell.h"
+#include "platform/terminal/cell.h"
 
 #include <cstdint>
 #include <vector>

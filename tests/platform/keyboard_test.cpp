@@ -1,10 +1,10 @@
 // The terminal keyboard and the main loop's wait over a pipe that stands in for the terminal.
 
 #include "fake_clock.h"
-#include "platform/poll_activity.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_caps.h"
-#include "platform/terminal_keyboard.h"
+#include "platform/process/poll_activity.h"
+#include "platform/system/system_clock.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_keyboard.h"
 
 #include <gtest/gtest.h>
 

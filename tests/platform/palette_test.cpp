@@ -1,9 +1,9 @@
 // The faded palette: its colours, and how the console paints it with and without 24-bit
 // colour.
 
-#include "platform/palette.h"
-#include "platform/terminal_caps.h"
-#include "platform/terminal_console.h"
+#include "platform/terminal/palette.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Finding the program that a stored name means on the search path.
 
-#include "platform/terminal_programs.h"
+#include "platform/process/terminal_programs.h"
 #include "terminal_fixture.h"
 
 #include <filesystem>

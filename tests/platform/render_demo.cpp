@@ -3,10 +3,10 @@
 // until it is ended. Arguments: rows (25 or 50), "show" or "hide" for the cursor, ready file.
 
 #include "demo_picture.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_session.h"
+#include "platform/system/system_clock.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_keyboard.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // and reports what the pane shows cell by cell, and delivers real key sequences.
 
 #include "demo_picture.h"
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "scroll_script.h"
 #include "tmux_pane.h"
 

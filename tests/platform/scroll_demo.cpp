@@ -2,10 +2,10 @@
 // file named by its second argument once done, and waits for keys until it is ended.
 // Arguments: rows (25 or 50), ready file.
 
-#include "platform/system_clock.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_session.h"
+#include "platform/system/system_clock.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_keyboard.h"
+#include "platform/terminal/terminal_session.h"
 #include "scroll_script.h"
 
 #include <clocale>

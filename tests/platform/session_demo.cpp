@@ -2,12 +2,12 @@
 // It writes "pid" in the folder once it waits, "hook" when the end hooks run, and in the mode
 // "keys" the codes of the keys it reads to "keys".
 
-#include "platform/poll_activity.h"
-#include "platform/program_end.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_session.h"
+#include "platform/process/poll_activity.h"
+#include "platform/process/program_end.h"
+#include "platform/system/system_clock.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_keyboard.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <csignal>
 #include <cstdlib>

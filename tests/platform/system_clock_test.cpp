@@ -1,5 +1,5 @@
-#include "platform/signal_events.h"
-#include "platform/system_clock.h"
+#include "platform/process/signal_events.h"
+#include "platform/system/system_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The bytes the session and the console send, per terminal and locale, as terminfo describes
 // the terminal: colours, blink, the alternate screen, line drawing and the glyphs.
 
-#include "platform/terminal_caps.h"
-#include "platform/terminal_console.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_console.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The real speaker, with ALSA's default device routed into a WAV file by a configuration of the
 // test's own: the samples must hold the cue's square waves with their exact lengths.
 
-#include "platform/alsa_speaker.h"
+#include "platform/sound/alsa_speaker.h"
 #include "present/tones.h"
 #include "state/context.h"
 #include "terminal_fixture.h"

@@ -2,7 +2,7 @@
 // key, Ctrl-S through the main loop, and the palette fade.
 
 #include "app/main_loop.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/blanker.h"
 #include "present/blanker_internal.h"
 #include "screen/status_area.h"

@@ -1,6 +1,6 @@
 // The help pop-up: every line, its colours and columns, and Esc as the only way out.
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "present/help_title.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"

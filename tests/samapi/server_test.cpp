@@ -1,5 +1,5 @@
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
-#include "platform/samapi_client.h"
+#include "platform/callbook/samapi_client.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>

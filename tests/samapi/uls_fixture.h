@@ -3,7 +3,7 @@
 // answers read back through the server's reader.
 
 #include "callbook_reader.h"
-#include "platform/samapi_wire.h"
+#include "platform/callbook/samapi_wire.h"
 #include "reply.h"
 #include "terminal_fixture.h"
 #include "uls_import.h"

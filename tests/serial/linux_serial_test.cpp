@@ -1,5 +1,5 @@
-#include "platform/linux_serial.h"
-#include "platform/wake_event.h"
+#include "platform/process/wake_event.h"
+#include "platform/serial/linux_serial.h"
 #include "pseudo_terminal.h"
 #include "serial/com_driver.h"
 

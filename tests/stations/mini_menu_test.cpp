@@ -1,7 +1,7 @@
 // The mini menu: its nine items and the monitoring state, the choice keys, and its own
 // actions: the framed quote, the quick disconnect, the QSO log entry and the version notice.
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "stations/mini_menu.h"

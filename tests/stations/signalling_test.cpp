@@ -3,7 +3,7 @@
 
 #include "files/recorders.h"
 #include "keyed_sound.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "stations/signalling.h"

@@ -1,6 +1,6 @@
 // The Station ID Options pop-up: adding, deleting and editing the records of STATION.DAT.
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "station_bytes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Virtual time: delay() returns at once and moves the clock on.
 
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 #include <cstdint>
 

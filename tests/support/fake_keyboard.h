@@ -4,7 +4,7 @@
 // throws KeyScriptExhausted, which ends the test instead of hanging it.
 
 #include "fake_clock.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "fake_programs.h"
 
-#include "platform/program_output.h"
+#include "platform/process/program_output.h"
 
 #include <strings.h>
 

@@ -4,7 +4,7 @@
 // virtual time. Programs are found on a fake PATH of the names given to it.
 
 #include "fake_clock.h"
-#include "platform/child_programs.h"
+#include "platform/process/child_programs.h"
 
 #include <functional>
 #include <map>

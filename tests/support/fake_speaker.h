@@ -2,7 +2,7 @@
 // A speaker that records every tone and rest with its virtual start time.
 
 #include "fake_clock.h"
-#include "platform/speaker.h"
+#include "platform/sound/speaker.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // The system status screen on a fixed clock and fixed probes: its title and eighteen rows in
 // exactly the pop-up's twenty, the probes' texts, and the key that closes it.
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "sysinfo/hardware_detection.h"

@@ -1,7 +1,7 @@
 // Autocmd.Tnc: loading, sending, the define dialogue and the mini menu's choice.
 
 #include "dos_lines.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 #include "tnc/auto_commands.h"

@@ -1,6 +1,6 @@
 // VEKTNC.DIR: the list in its pop-up, the digit chosen, the buffer kept between uses.
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "tnc/connects_directory.h"
 #include "tnc_fixture.h"
 

@@ -1,7 +1,7 @@
 // VEKTNC.MAC: loading, Alt-F1 to Alt-F10 on the wire and on the screen, the Alt-minus pop-up.
 
 #include "files/recorders.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "tnc/macros.h"
 #include "tnc_fixture.h"
 

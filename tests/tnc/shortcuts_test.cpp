@@ -1,6 +1,6 @@
 // The one-key TNC commands: the bytes on the wire for both kinds of TNC, and their pop-ups.
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "tnc/shortcuts.h"
 #include "tnc_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "platform/samapi_wire.h"
+#include "platform/callbook/samapi_wire.h"
 
 #include <cstdlib>
 #include <cstring>

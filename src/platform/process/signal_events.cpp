@@ -1,0 +1,121 @@
+#include "platform/process/signal_events.h"
+
+#include "platform/process/program_end.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vektnc {
+
+namespace {
+
+std::atomic<int> pendingTermination{0};
+std::atomic<bool> pendingResize{false};
+std::atomic<int> pipeWriteFd{-1};
+std::atomic<int> alsoWakeFd{-1};
+
+int pipeReadFd() {
+    static const int readFd = [] {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) fatalIoError(errno);
+        pipeWriteFd.store(fds[1]);
+        return fds[0];
+    }();
+    return readFd;
+}
+
+std::function<void()>& resizeHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::function<void(int)>& terminationHandler() {
+    static std::function<void(int)> handler;
+    return handler;
+}
+
+void record(int signal) {
+    const int savedErrno = errno;
+    if (signal == SIGWINCH)
+        pendingResize.store(true);
+    else
+        pendingTermination.store(signal);
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const auto written = write(pipeWriteFd.load(), &byte, 1);
+    if (const int fd = alsoWakeFd.load(); fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto woken = write(fd, &one, sizeof one);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+namespace SignalEvents {
+
+int wakeFd() {
+    return pipeReadFd();
+}
+
+void handle() {
+    char buffer[64];
+    while (read(pipeReadFd(), buffer, sizeof buffer) > 0) {}
+    checkTermination();
+    if (pendingResize.exchange(false) && resizeHandler()) resizeHandler()();
+}
+
+void alsoWake(int eventFd) {
+    alsoWakeFd.store(eventFd);
+}
+
+bool pending() {
+    return pendingTermination.load() != 0 || pendingResize.load();
+}
+
+void checkTermination() {
+    // Taken once: the end hooks may wait themselves and must not end the program again.
+    if (pendingTermination.load(std::memory_order_relaxed) == 0) return;
+    const int signal = pendingTermination.exchange(0);
+    if (signal == 0) return;
+    // The handler is taken out first: a request while it runs ends the program at once.
+    if (std::function<void(int)> handler = std::exchange(terminationHandler(), nullptr))
+        handler(signal);
+    endProgram(128 + signal);
+}
+
+void setResizeHandler(std::function<void()> handler) {
+    resizeHandler() = std::move(handler);
+}
+
+} // namespace SignalEvents
+
+OnTermination::OnTermination(std::function<void(int signal)> handler) {
+    terminationHandler() = std::move(handler);
+}
+
+OnTermination::~OnTermination() {
+    terminationHandler() = nullptr;
+}
+
+SignalWatch::SignalWatch(std::initializer_list<int> signals) {
+    pipeReadFd();
+    struct sigaction action {};
+    action.sa_handler = record;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : signals) {
+        struct sigaction old {};
+        sigaction(signal, &action, &old);
+        previous_.emplace_back(signal, old);
+    }
+}
+
+SignalWatch::~SignalWatch() {
+    for (const auto& [signal, old] : previous_) sigaction(signal, &old, nullptr);
+}
+
+} // namespace vektnc

@@ -1,0 +1,156 @@
+// Uses the kernel's termios2 interface, which takes any speed (115200 / divisor is not always
+// one of the standard rates); it cannot be mixed with <termios.h>.
+#include "platform/serial/linux_serial_device.h"
+
+#include <asm/termbits.h>
+#include <asm/termios.h>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vektnc {
+
+extern "C" int ioctl(int fd, unsigned long request, ...);
+
+namespace {
+// Output that has not moved for this long is held by the far end.
+constexpr int StalledMs = 150;
+} // namespace
+
+struct SerialDevice::Saved {
+    termios2 settings;
+};
+
+namespace {
+bool isTerminalLine(int fd) {
+    termios2 settings{};
+    return ioctl(fd, TCGETS2, &settings) == 0;
+}
+
+std::string lower(const char* text) {
+    std::string lower;
+    for (const char* c = text; *c != '\0'; ++c)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+    return lower;
+}
+} // namespace
+
+FlowControl flowControlFromEnvironment() {
+    const char* value = std::getenv("VEKTNC_FLOW");
+    if (value == nullptr) return FlowControl::None;
+    const std::string flow = lower(value);
+    if (flow == "rtscts") return FlowControl::RtsCts;
+    if (flow == "xonxoff") return FlowControl::XonXoff;
+    return FlowControl::None;
+}
+
+std::string serialDevicePath(int port) {
+    const std::string name = "VEKTNC_COM" + std::to_string(port);
+    const char* value = std::getenv(name.c_str());
+    if (value != nullptr && *value != '\0') return value;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* error,
+                                                 ModemLineControl modemLines) {
+    int ignored = 0;
+    int& why = error != nullptr ? *error : ignored;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno;
+        return nullptr;
+    }
+    auto saved = std::make_unique<Saved>();
+    why = !isTerminalLine(fd)                    ? ENOTTY
+          : ::flock(fd, LOCK_EX | LOCK_NB) != 0  ? errno
+          : ioctl(fd, TCGETS2, &saved->settings) ? errno
+                                                 : 0;
+    if (why != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Other programs that honour TIOCEXCL are kept out too.
+    ioctl(fd, TIOCEXCL);
+    ioctl(fd, TCFLSH, TCIFLUSH);
+    return std::unique_ptr<SerialDevice>(
+        new SerialDevice(fd, std::move(saved), std::move(modemLines)));
+}
+
+SerialDevice::SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines)
+    : fd_(fd), saved_(std::move(saved)), modemLines_(std::move(modemLines)) {}
+
+SerialDevice::~SerialDevice() {
+    termios2 restore = saved_->settings;
+    // A close with HUPCL would drop DTR, which the TNC must go on seeing.
+    restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+    ioctl(fd_, TCSETS2, &restore);
+    setModemLines(true, false);
+    ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+}
+
+bool SerialDevice::apply(const LineSettings& line, FlowControl flow) {
+    termios2 settings{};
+    if (ioctl(fd_, TCGETS2, &settings) != 0) return false;
+    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                               ICRNL | IXON | IXOFF | IXANY | INPCK | IGNPAR);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CBAUD |
+                                               (CBAUD << IBSHIFT) | HUPCL);
+    settings.c_cflag |= CREAD | CLOCAL | BOTHER;
+    switch (line.dataBits) {
+    case 5: settings.c_cflag |= CS5; break;
+    case 6: settings.c_cflag |= CS6; break;
+    case 7: settings.c_cflag |= CS7; break;
+    default: settings.c_cflag |= CS8; break;
+    }
+    if (line.parity == 'E') settings.c_cflag |= PARENB;
+    if (line.parity == 'O') settings.c_cflag |= PARENB | PARODD;
+    if (line.stopBits == 2) settings.c_cflag |= CSTOPB;
+    if (flow == FlowControl::RtsCts) settings.c_cflag |= CRTSCTS;
+    if (flow == FlowControl::XonXoff) settings.c_iflag |= IXON;
+    settings.c_ispeed = static_cast<speed_t>(line.baud);
+    settings.c_ospeed = static_cast<speed_t>(line.baud);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return ioctl(fd_, TCSETS2, &settings) == 0;
+}
+
+void SerialDevice::setModemLines(bool dtr, bool rts) {
+    modemLines_(fd_, dtr, rts);
+}
+
+void setDeviceModemLines(int fd_, bool dtr, bool rts) {
+    int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+    int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+    if (raise != 0) ioctl(fd_, TIOCMBIS, &raise);
+    if (drop != 0) ioctl(fd_, TIOCMBIC, &drop);
+}
+
+void SerialDevice::drainOutput(int limitMs) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto deadline = start + milliseconds(limitMs);
+    auto moved = start;
+    int queued = 0, before = -1;
+    while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        const auto now = steady_clock::now();
+        if (queued != before) moved = now;
+        before = queued;
+        // A line held by the TNC (XOFF, CTS low) moves nothing: what it holds is given up, so
+        // that the close cannot wait for it either.
+        if (now >= deadline || now - moved >= milliseconds(StalledMs)) {
+            ioctl(fd_, TCFLSH, TCOFLUSH);
+            return;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+} // namespace vektnc

@@ -1,0 +1,242 @@
+#include "platform/serial/linux_serial_link.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sched.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vektnc {
+
+namespace {
+constexpr std::size_t ChunkSize = 4096;
+constexpr int DrainLimitMs = 500;
+} // namespace
+
+SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+                       FlowControl flow, int reconnectMs, ModemLineControl modemLines,
+                       const WakeEvent& activity)
+    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
+      modemLines_(std::move(modemLines)), activity_(activity), out_(ChunkSize),
+      device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {}
+
+SerialLink::~SerialLink() {
+    stop_ = true;
+    wake_.signal();
+    thread_.join();
+    std::lock_guard guard(lock_);
+    if (device_) device_->drainOutput(DrainLimitMs);
+    device_.reset();
+}
+
+void SerialLink::configure(const LineSettings& settings) {
+    {
+        std::lock_guard guard(lock_);
+        settings_ = settings;
+        if (device_) device_->apply(settings, flow_);
+    }
+    wake_.signal();
+}
+
+void SerialLink::setModemLines(bool dtr, bool rts) {
+    std::lock_guard guard(lock_);
+    dtr_ = dtr;
+    rts_ = rts;
+    applyModemLines();
+}
+
+std::optional<std::string> SerialLink::takeNotice() {
+    std::lock_guard guard(lock_);
+    if (notices_.empty()) return std::nullopt;
+    std::string text = std::move(notices_.front());
+    notices_.pop_front();
+    return text;
+}
+
+void SerialLink::applyModemLines() {
+    if (device_) device_->setModemLines(dtr_, rts_ && !held_);
+}
+
+void SerialLink::notice(const char* what) {
+    notices_.push_back("*** Serial device " + path_ + " " + what);
+    activity_.signal();
+}
+
+void SerialLink::holdReceive(bool hold) {
+    if (held_ == hold) return;
+    held_ = hold;
+    applyModemLines();
+}
+
+void SerialLink::loseDevice() {
+    std::lock_guard guard(lock_);
+    device_.reset();
+    held_ = false;
+    callerLost_ = false;
+    callerShortReads_ = 0;
+    nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
+    notice("lost");
+}
+
+void SerialLink::waitForDevice() {
+    // Whatever is written meanwhile has nowhere to go.
+    std::uint8_t discard[ChunkSize];
+    while (io_.takeTransmit(discard, sizeof discard).count > 0) {}
+
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextAttempt_) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextAttempt_ - now);
+        pollfd wake{wake_.fd(), POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(wait.count()));
+        return;
+    }
+    nextAttempt_ = now + reconnect_;
+    std::lock_guard guard(lock_);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, nullptr, modemLines_);
+    if (!device) return;
+    if (settings_) device->apply(*settings_, flow_);
+    device_ = std::move(device);
+    applyModemLines();
+    notice("back");
+}
+
+bool SerialLink::writeOut(int fd) {
+    const ssize_t put = ::write(fd, out_.data() + outBegin_, outEnd_ - outBegin_);
+    if (put > 0) outBegin_ += static_cast<std::size_t>(put);
+    return put >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
+std::size_t SerialLink::takeTransmit() {
+    const SerialPortIo::Taken taken = io_.takeTransmit(out_.data(), out_.size());
+    if (taken.wake) activity_.signal();
+    return taken.count;
+}
+
+void SerialLink::sendNow() {
+    {
+        std::unique_lock send(sendLock_, std::try_to_lock);
+        std::lock_guard guard(lock_);
+        if (send.owns_lock() && device_ && settings_ && outBegin_ == outEnd_) {
+            outBegin_ = 0;
+            outEnd_ = takeTransmit();
+            if (outBegin_ < outEnd_ && writeOut(device_->fd()) && outBegin_ == outEnd_) {
+                // The kernel may pass the bytes on from a worker on this processor (a
+                // pseudo-terminal does): let it run before this thread paints the echo.
+                sched_yield();
+                return;
+            }
+        }
+    }
+    wake_.signal();
+}
+
+SerialLink::Moved SerialLink::moveReceived() {
+    // One reader at a time, and the bytes go into the ring before the lock is let go: the order
+    // stays the line's whichever thread reads.
+    const std::size_t room = io_.receiveFree();
+    holdReceive(room == 0);
+    if (room == 0) return Moved::Nothing;
+    const std::size_t want = std::min(room, in_.size());
+    const ssize_t got = ::read(device_->fd(), in_.data(), want);
+    if (got > 0) {
+        if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
+        return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
+    }
+    return got == 0 || (errno != EAGAIN && errno != EINTR) ? Moved::Lost : Moved::Nothing;
+}
+
+ReceiveWatch SerialLink::watchReceive() {
+    std::lock_guard guard(lock_);
+    if (!device_ || !settings_ || callerLost_) return {};
+    if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
+    callerMayRead_ = true;
+    // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
+    // room.
+    const bool room = io_.receiveFree() > 0;
+    holdReceive(!room);
+    if (!room) return {};
+    // Two short reads in a row: the first read of a flood may be a short one too.
+    return {device_->fd(), callerShortReads_ >= 2};
+}
+
+void SerialLink::serviceReceive() {
+    std::lock_guard guard(lock_);
+    if (!callerWatches_ || !std::exchange(callerMayRead_, false) || !device_) return;
+    const Moved moved = moveReceived();
+    callerShortReads_ = moved == Moved::Some ? std::min(callerShortReads_ + 1, 2) : 0;
+    if (moved == Moved::Lost) callerLost_ = true;
+    if (moved == Moved::Filled || moved == Moved::Lost) {
+        callerWatches_ = false;
+        wake_.signal();
+    }
+}
+
+void SerialLink::releaseReceive() {
+    std::lock_guard guard(lock_);
+    if (!std::exchange(callerWatches_, false)) return;
+    callerMayRead_ = false;
+    callerShortReads_ = 0;
+    wake_.signal();
+}
+
+void SerialLink::run() {
+    while (!stop_) {
+        wake_.clear();
+        int fd = -1;
+        bool moving = false, watching = false, lost = false;
+        {
+            std::lock_guard guard(lock_);
+            if (device_) fd = device_->fd();
+            moving = settings_.has_value();
+            lost = callerLost_;
+            if (fd >= 0 && moving) {
+                holdReceive(io_.receiveFree() == 0);
+                watching = !callerWatches_ && !held_;
+            }
+            threadWatches_ = watching;
+        }
+        if (fd < 0) {
+            {
+                std::lock_guard send(sendLock_);
+                outBegin_ = outEnd_ = 0;
+            }
+            waitForDevice();
+            continue;
+        }
+        if (lost) {
+            loseDevice();
+            continue;
+        }
+
+        pollfd fds[2] = {{fd, static_cast<short>(watching ? POLLIN : 0), 0},
+                         {wake_.fd(), POLLIN, 0}};
+        if (moving) {
+            std::lock_guard send(sendLock_);
+            if (outBegin_ == outEnd_) {
+                outBegin_ = 0;
+                outEnd_ = takeTransmit();
+            }
+            if (outBegin_ < outEnd_) fds[0].events |= POLLOUT;
+        }
+        if (::poll(fds, 2, -1) < 0) continue;
+
+        const short events = fds[0].revents;
+        lost = (events & (POLLERR | POLLNVAL)) != 0;
+        if (!lost && (events & POLLIN)) {
+            std::lock_guard guard(lock_);
+            // The caller may have taken the watch while this thread slept: then it reads.
+            if (!callerWatches_) lost = moveReceived() == Moved::Lost;
+        } else if (events & POLLHUP) {
+            lost = true;
+        }
+        if (!lost && (events & POLLOUT)) {
+            std::lock_guard send(sendLock_);
+            lost = !writeOut(fd);
+        }
+        if (lost) loseDevice();
+    }
+}
+
+} // namespace vektnc
