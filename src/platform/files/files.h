@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace vektnc {
@@ -144,6 +145,7 @@ private:
     // Opens with an fopen mode; a missing file with `createMode`, when given.
     static RecordFile openMode(std::string_view name, std::size_t recordSize, const char* mode,
                                const char* createMode = nullptr);
+    off_t offsetOf(std::size_t index) const;
     detail::FileHandle file_;
     std::size_t recordSize_ = 0;
     int error_ = 0;
