@@ -34,7 +34,7 @@ int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
     int n = 1;
     for (std::string_view label : labels) {
         ctx.screen.write(" ");
-        WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
+        WriteKeyLabel(ctx.screen, std::string("F").append(std::to_string(n++)), label);
     }
     for (;;) {
         if (ctx.ReadKey() != Key::Extended) continue;

@@ -24,7 +24,7 @@ void addStation(Context& ctx) {
     const std::optional<StationRecord> existing = findStation(added.Callsign(), error);
     if (existing) {
         ClosePopup(ctx.screen);
-        return stationNotice(ctx, " " + existing->Callsign() + " Exists");
+        return stationNotice(ctx, std::string(" ").append(existing->Callsign()) + " Exists");
     }
     if (error == 0 || error == ENOENT) {
         RecordFile file = RecordFile::open(StationFileName, StationRecordSize, true);

@@ -58,7 +58,9 @@ void editStation(Context& ctx) {
         const std::optional<StationRecord> existing = findStation(edited.Callsign(), error);
         if (existing || error != 0) {
             ClosePopup(ctx.screen);
-            if (existing) return stationNotice(ctx, " " + existing->Callsign() + " Exists");
+            if (existing)
+                return stationNotice(ctx,
+                                     std::string(" ").append(existing->Callsign()) + " Exists");
             return stationFileNotice(ctx, error);
         }
     }
