@@ -206,8 +206,8 @@ TEST(TncsimProgram, SignsOnBeforeItReadsWhatTheTerminalSent) {
     Line line(link.string());
     ASSERT_TRUE(line.ok());
     line.send("MONITOR ON\r");
-    EXPECT_EQ(line.until("cmd:"), "TNC SIMULATOR (KPC-3 COMMANDS)\r\ncmd:");
-    EXPECT_TRUE(line.until("cmd:").starts_with("MONITOR ON\r\n"));
+    EXPECT_EQ(line.until("was ON\r\ncmd:"),
+              "TNC SIMULATOR (KPC-3 COMMANDS)\r\ncmd:MONITOR ON\r\nMONITOR  was ON\r\ncmd:");
 }
 
 TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
