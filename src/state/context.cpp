@@ -93,7 +93,7 @@ void Context::takeKeysWhileHidden() {
     while (!platform.console.showsPicture() && platform.keyboard.keyPressed()) {
         const std::uint8_t key = platform.keyboard.readKey();
         const std::uint8_t scan = key == Key::Extended ? platform.keyboard.readKey() : 0;
-        if (scan == Scan::AltZ) {
+        if (scan == Scan::AltZ && state.displayMode == DisplayMode::VGA) {
             ToggleDisplayMode(screen, state.displayMode);
         } else if (scan == Scan::AltX) {
             SignalEvents::endAsAsked();
