@@ -5,6 +5,7 @@
 #include "screen/display_mode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vektnc {
 
@@ -18,6 +19,8 @@ constexpr std::int64_t RecorderBatchMs = 50;
 // held.
 constexpr int LineGatherMs = 40;
 constexpr std::uint8_t BellChar = 7;
+constexpr std::uint8_t SilentToneMark = 14;   // a pair of quavers in code page 437
+constexpr std::uint8_t SilentToneAttr = 0x0e; // yellow on black
 } // namespace
 
 Context::Context(const Platform& platform)
@@ -126,8 +129,18 @@ std::uint8_t Context::ReadKey() {
 }
 
 void Context::Tone(unsigned hertz, unsigned milliseconds) {
+    if (platform.speaker.audible()) {
+        beforeWait();
+        platform.speaker.tone(hertz, milliseconds);
+        return;
+    }
+    // Without sound a tone is seen: a note in the top right corner, the one cell that the
+    // status area leaves free, for as long as the tone lasts.
+    const Cell kept = std::as_const(screen).at(ScreenColumns, 1);
+    screen.poke(ScreenColumns, 1, SilentToneMark, SilentToneAttr);
     beforeWait();
     platform.speaker.tone(hertz, milliseconds);
+    screen.poke(ScreenColumns, 1, kept.ch, kept.attr);
 }
 
 void Context::silence(unsigned milliseconds) {
