@@ -37,8 +37,8 @@ int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
         WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
     }
     for (;;) {
-        if (ctx.ReadKey() != Key::Extended) continue;
-        const int scan = ctx.ReadKey();
+        if (ctx.readKey() != Key::Extended) continue;
+        const int scan = ctx.readKey();
         if (scan >= Scan::F1 && scan < Scan::F1 + static_cast<int>(labels.size())) {
             return scan - Scan::F1;
         }
@@ -49,9 +49,9 @@ int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
 // (every later line moves up one), Ctrl-Z ends the file there. An extended key gives 0.
 std::uint8_t readStreamSwitchKey(Context& ctx) {
     for (;;) {
-        const std::uint8_t key = ctx.ReadKey();
+        const std::uint8_t key = ctx.readKey();
         if (key == Key::Extended) {
-            ctx.ReadKey();
+            ctx.readKey();
             return key;
         }
         if (key != '\r' && key != '\n' && key != 26) return key;
@@ -60,24 +60,24 @@ std::uint8_t readStreamSwitchKey(Context& ctx) {
 
 std::string answerLine(Context& ctx) {
     ctx.screen.textColor(AnswerColour);
-    return readLine(ctx.screen, ctx.keys);
+    return ReadLine(ctx.screen, ctx.keys);
 }
 
 // Writes the file next to the old one and renames it over, so that a failed write leaves any
 // old file as it was.
 void writeConfigFile(const TerminalConfig& config) {
-    const std::string target = resolveFileName(ConfigFileName);
+    const std::string target = ResolveFileName(ConfigFileName);
     const std::string scratch = "." + target + ".new";
     OutputFile file = OutputFile::open(scratch, OutputFile::Mode::Create);
-    const bool written = file.isOpen() && file.write(configFileText(config)) && file.close();
+    const bool written = file.isOpen() && file.write(ConfigFileText(config)) && file.close();
     int error = file.error();
     if (written) {
-        keepFileMode(target, scratch);
-        error = renameFile(scratch, target);
+        KeepFileMode(target, scratch);
+        error = RenameFile(scratch, target);
     }
     if (!written || error != 0) {
         std::remove(scratch.c_str());
-        endProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
+        EndProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
                                                      ": " + std::strerror(error ? error : 5));
     }
 }
@@ -97,7 +97,7 @@ void FirstRunSetup(Context& ctx) {
     config.BaudRate = Speeds[askFunctionKey(ctx, {" 1200", " 2400", " 4800", " 9600"})];
 
     ask(ctx, " Automatic logging ");
-    writeYesNoChoice(ctx.screen, "] ");
+    WriteYesNoChoice(ctx.screen, "] ");
     config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx.keys, "YN"));
 
     ask(ctx, " Enter your callsign : ");

@@ -22,7 +22,7 @@ std::string_view morseCode(char letter) {
     return {};
 }
 
-void keyMorseLetter(Context& ctx, char letter) {
+void KeyMorseLetter(Context& ctx, char letter) {
     for (char element : morseCode(letter)) {
         if (element == '.') {
             Dit(ctx);

@@ -14,6 +14,6 @@ inline constexpr std::string_view TitleCallSign = "KORVAN";
 // Letters are taken in either case.
 std::string_view morseCode(char letter);
 // Keys the letter: a Dit for each dot, a Dah for each dash, no gap after the letter.
-void keyMorseLetter(Context& ctx, char letter);
+void KeyMorseLetter(Context& ctx, char letter);
 
 } // namespace vektnc

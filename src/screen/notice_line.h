@@ -8,6 +8,6 @@ namespace vektnc {
 
 // A notice for the operator in the terminal window, on a line of its own and in `colour`; the
 // text colour in force is kept. The text is cut to one row, so nothing wraps.
-void writeNoticeLine(Screen& screen, std::string_view text, PcColour colour);
+void WriteNoticeLine(Screen& screen, std::string_view text, PcColour colour);
 
 } // namespace vektnc

@@ -58,7 +58,7 @@ void Context::beforeWait() {
     com.releaseReceive(port());
 }
 
-void Context::Delay(unsigned milliseconds) {
+void Context::delay(unsigned milliseconds) {
     beforeWait();
     if (outputGivenUp) return;
     platform.clock.delay(milliseconds);
@@ -69,13 +69,13 @@ bool PresentingKeyboard::keyPressed() {
 }
 
 std::uint8_t PresentingKeyboard::readKey() {
-    return ctx_.ReadKey();
+    return ctx_.readKey();
 }
 
 void Context::endKeepingScreen(int exitCode) {
     present();
     platform.console.keepAfterExit(screen.picture());
-    endProgram(exitCode);
+    EndProgram(exitCode);
 }
 
 bool Context::keyPressed() {
@@ -90,7 +90,7 @@ void Context::waitForPicture() {
     }
 }
 
-std::uint8_t Context::ReadKey() {
+std::uint8_t Context::readKey() {
     if (!typedAhead.empty()) {
         const std::uint8_t code = typedAhead.front();
         typedAhead.pop_front();
@@ -104,7 +104,7 @@ std::uint8_t Context::ReadKey() {
     return key;
 }
 
-void Context::Tone(unsigned hertz, unsigned milliseconds) {
+void Context::tone(unsigned hertz, unsigned milliseconds) {
     beforeWait();
     platform.speaker.tone(hertz, milliseconds);
 }

@@ -28,7 +28,7 @@ const char* const HelpText =
     "--mux N    the multiplex number, decimal or hexadecimal after '$' (default\n"
     "           from the SAMAPI variable as the terminal reads it, else 153)\n";
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options options;
     if (argc < 2) {
         error = "no command (try samapi --help)";
@@ -57,7 +57,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--db") {
             options.db = argv[++i];
         } else if (arg == "--mux" && options.command == Options::Command::Serve) {
-            options.multiplex = parseMultiplex(argv[++i]);
+            options.multiplex = ParseMultiplex(argv[++i]);
             if (!options.multiplex) {
                 error = "--mux " + std::string(argv[i]) + ": not a positive number";
                 return std::nullopt;
