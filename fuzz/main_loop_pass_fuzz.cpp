@@ -109,8 +109,8 @@ struct LineModel {
 };
 
 struct Run {
-    Run(fuzz::FuzzTerminal& terminal_, fuzz::TerminalOutput& output, MemoryFile& file)
-        : t(terminal_), terminal(output), memory(file) {}
+    Run(fuzz::FuzzTerminal& fuzzTerminal, fuzz::TerminalOutput& output, MemoryFile& file)
+        : t(fuzzTerminal), terminal(output), memory(file) {}
     fuzz::FuzzTerminal& t;
     fuzz::TerminalOutput& terminal;
     MemoryFile& memory;

@@ -23,10 +23,13 @@
 
 namespace vektnc {
 
+namespace {
+// Alt-C.
 void clearTerminalWindow(Context& ctx) {
     ctx.screen.clrScr();
 }
 
+// Ctrl-R: the status area drawn again, and the real terminal painted whole.
 void redrawScreen(Context& ctx) {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
@@ -40,6 +43,7 @@ void redrawScreen(Context& ctx) {
 void runRemoteMode(Context& ctx) {
     RemoteMode(ctx, {[&] { RunPeriodicWork(ctx); }, [&] { WaitForWork(ctx); }});
 }
+} // namespace
 
 void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     if (scan >= Scan::AltF1 && scan <= Scan::AltF10) {

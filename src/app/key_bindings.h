@@ -13,11 +13,4 @@ void RunExtendedKey(Context& ctx, std::uint8_t scan);
 // which paints the real terminal whole again).
 void RunControlKey(Context& ctx, std::uint8_t code);
 
-// Alt-C.
-void clearTerminalWindow(Context& ctx);
-// Ctrl-R: the status area drawn again, and the real terminal painted whole.
-void redrawScreen(Context& ctx);
-// F10.
-void runRemoteMode(Context& ctx);
-
 } // namespace vektnc

@@ -29,6 +29,11 @@ constexpr std::bitset<256> makeSwallowedChars() {
 }
 const std::bitset<256> SwallowedChars = makeSwallowedChars();
 
+// Codes that are never sent to the TNC, echoed or put into the typed line.
+bool isSwallowedChar(std::uint8_t code) {
+    return SwallowedChars.test(code);
+}
+
 void echoTypedChar(Context& ctx, std::uint8_t ch) {
     Screen& screen = ctx.screen;
     switch (ch) {
@@ -77,6 +82,8 @@ bool TakeReceivedByte(Context& ctx) {
     return true;
 }
 
+namespace {
+// Shows the clock when the minute it shows is not the minute of the time of day read.
 void showClockIfStale(Context& ctx) {
     TerminalState& state = ctx.state;
     const int minuteOfDay = state.hour * 60 + state.minute;
@@ -84,6 +91,7 @@ void showClockIfStale(Context& ctx) {
     ShowClock(ctx.screen, TimeOfDay{state.hour, state.minute, state.second, state.hundredths});
     state.clockShownMinute = minuteOfDay;
 }
+} // namespace
 
 void ReadTimeOfDay(Context& ctx) {
     const TimeOfDay now = ctx.now();
@@ -100,10 +108,6 @@ void RunPeriodicWork(Context& ctx) {
     IdleCheck(ctx);
     ReadTimeOfDay(ctx);
     showClockIfStale(ctx);
-}
-
-bool isSwallowedChar(std::uint8_t code) {
-    return SwallowedChars.test(code);
 }
 
 // Out of line, so that the passes of one received byte between two full ones stay cheap.

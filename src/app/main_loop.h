@@ -21,11 +21,6 @@ void WaitForWork(Context& ctx);
 // At most one received byte, given to ProcessReceivedByte in the received colour; false when
 // none was waiting.
 bool TakeReceivedByte(Context& ctx);
-// Shows the clock when the minute it shows is not the minute of the time of day read.
-void showClockIfStale(Context& ctx);
-
-// Codes that are never sent to the TNC, echoed or put into the typed line.
-bool isSwallowedChar(std::uint8_t code);
 
 // Runs until the quit prompt is answered "Y".
 void RunTerminal(Context& ctx);

@@ -79,8 +79,7 @@ void showCheckNotice(Context& ctx) {
     ctx.delay(3000);
     ClosePopup(ctx.screen);
 }
-} // namespace
-
+// Sets the derived fields from the stored ones, with the replacements for unknown values.
 void deriveConfigFields(TerminalConfig& config) {
     config.MailboxCallsign = config.OwnCallsign.str() + "-1";
     config.TypedColourName = UpperCase(config.TypedColourName);
@@ -91,6 +90,8 @@ void deriveConfigFields(TerminalConfig& config) {
     config.TypedColour = ColourFromName(config.TypedColourName, PcColour::LightMagenta);
     config.ReceivedColour = ColourFromName(config.ReceivedColourName, PcColour::LightCyan);
 }
+
+} // namespace
 
 std::optional<ConfigFileError> ReadConfigFile(DosTextReader& file, TerminalConfig& config) {
     ConfigReader reader{file, 0, std::nullopt};

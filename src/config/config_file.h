@@ -29,7 +29,5 @@ std::optional<ConfigFileError> ReadConfigFile(DosTextReader& file, TerminalConfi
 
 // The eleven lines as the file stores them.
 std::string ConfigFileText(const TerminalConfig& config);
-// Sets the derived fields from the stored ones, with the replacements for unknown values.
-void deriveConfigFields(TerminalConfig& config);
 
 } // namespace vektnc

@@ -12,9 +12,12 @@ void RecorderNotice(Context& ctx, std::string_view text) {
     WriteNoticeLine(ctx.screen, text, PcColour::LightRed);
 }
 
+namespace {
+// "what: reason" for an error number.
 std::string failureText(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
+} // namespace
 
 void RecorderFailureNotice(Context& ctx, std::string_view what, int error,
                            std::string_view outcome) {

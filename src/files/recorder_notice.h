@@ -10,8 +10,6 @@ namespace vektnc {
 class Context;
 
 void RecorderNotice(Context& ctx, std::string_view text);
-// "what: reason" for an error number.
-std::string failureText(std::string_view what, int error);
 // "*** what: reason - outcome" ("*** Log file: File too large - log closed").
 void RecorderFailureNotice(Context& ctx, std::string_view what, int error,
                            std::string_view outcome);

@@ -107,6 +107,23 @@ bool takeKey(Context& ctx) {
     return key == Key::Esc;
 }
 
+// The reaction to one received line, in remote mode: the reports and the four commands at every
+// position of the line, in the order of their positions.
+void scanRemoteLine(Context& ctx, std::string_view line) {
+    ForEachReportWindow(line, [&](std::string_view window) {
+        if (window.starts_with(ConnectReport)) {
+            NoteConnectReport(ctx, window);
+            greet(ctx);
+            ctx.screen.textColor(PcColour::LightGreen);
+        }
+        if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
+        if (window.starts_with("/HELP")) answerHelp(ctx);
+        if (window.starts_with("/INFO")) answerInfo(ctx);
+        if (window.starts_with("/VER")) answerVersion(ctx);
+        if (window.starts_with("/PAGE")) PageAlert(ctx);
+    });
+}
+
 // One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
 // gathered into the line; false when none was waiting. Whether a byte waits decides, not its
 // value: a received NUL is a byte like any other.
@@ -124,21 +141,6 @@ bool takeRemoteByte(Context& ctx) {
     return true;
 }
 } // namespace
-
-void scanRemoteLine(Context& ctx, std::string_view line) {
-    ForEachReportWindow(line, [&](std::string_view window) {
-        if (window.starts_with(ConnectReport)) {
-            NoteConnectReport(ctx, window);
-            greet(ctx);
-            ctx.screen.textColor(PcColour::LightGreen);
-        }
-        if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
-        if (window.starts_with("/HELP")) answerHelp(ctx);
-        if (window.starts_with("/INFO")) answerInfo(ctx);
-        if (window.starts_with("/VER")) answerVersion(ctx);
-        if (window.starts_with("/PAGE")) PageAlert(ctx);
-    });
-}
 
 void RemoteMode(Context& ctx, const LoopWork& loop) {
     enterRemoteMode(ctx);

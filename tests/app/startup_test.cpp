@@ -252,19 +252,21 @@ TEST_F(Startup, AutocommandFileMissingAtExitReleasesThePortBeforeTheEnd) {
     EXPECT_EQ(screenAtExit()[5].substr(0, 20), "Please rerun VEKTNC.");
 }
 
+namespace {
 // A termination signal arrives as the program's waits see it: recorded by the handler, acted
 // on where the program next looks.
-void Terminate(int signal) {
+void raiseTermination(int signal) {
     std::raise(signal);
     SignalEvents::CheckTermination();
 }
+} // namespace
 
 // A hang-up (an ssh session dropped) ends the program in order: the TNC gets the exit
 // sequence's bytes, the end commands read again and paced as usual; no tones, and the picture
 // is left as it stood.
 TEST_F(Startup, HangUpSendsTheExitSequenceToTheTnc) {
     const SignalWatch watch({SIGHUP});
-    keys.at(10'000).then([] { Terminate(SIGHUP); });
+    keys.at(10'000).then([] { raiseTermination(SIGHUP); });
     EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGHUP), "");
     const auto sent = wireAtExit();
     std::string expected = "\r\r\n|A\r\n\r\r\n\x03\r";
@@ -285,7 +287,7 @@ TEST_F(Startup, TerminationDuringAHoldEndsWithinASecond) {
         ctx.com.comWriteString(1, std::string(ComRingSize, 'x'));
     });
     keys.type("k");
-    keys.at(31'000).then([] { Terminate(SIGTERM); });
+    keys.at(31'000).then([] { raiseTermination(SIGTERM); });
     ProgramEndHook stamp{[this] { std::ofstream(".ended-at") << clock.now(); }};
     EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_LE(std::stoll(readFile(".ended-at")), 32'000);

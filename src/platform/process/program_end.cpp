@@ -51,6 +51,9 @@ void EndProgram(int exitCode) {
     std::exit(exitCode);
 }
 
+namespace {
+// The text with control bytes, bytes from 127 up and the backslash written as \xNN and \\,
+// so that printing it cannot act on a terminal (set its title, its clipboard...).
 std::string escapedForTerminal(std::string_view text) {
     std::string shown;
     for (const char c : text) {
@@ -68,6 +71,7 @@ std::string escapedForTerminal(std::string_view text) {
     }
     return shown;
 }
+} // namespace
 
 void EndProgramWithMessage(int exitCode, const std::string& message) {
     runHooks();

@@ -126,11 +126,11 @@ void SerialDevice::setModemLines(bool dtr, bool rts) {
     modemLines_(fd_, dtr, rts);
 }
 
-void SetDeviceModemLines(int fd_, bool dtr, bool rts) {
+void SetDeviceModemLines(int fd, bool dtr, bool rts) {
     int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
     int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
-    if (raise != 0) ioctl(fd_, TIOCMBIS, &raise);
-    if (drop != 0) ioctl(fd_, TIOCMBIC, &drop);
+    if (raise != 0) ioctl(fd, TIOCMBIS, &raise);
+    if (drop != 0) ioctl(fd, TIOCMBIC, &drop);
 }
 
 void SerialDevice::drainOutput(int limitMs) {
