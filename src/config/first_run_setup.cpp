@@ -41,7 +41,7 @@ public:
     std::uint8_t readKey() override {
         if (scan_ != 0) return std::exchange(scan_, 0);
         const std::uint8_t key = ctx_.keys.readKey();
-        if (key == Key::Esc || key == Key::ctrl('C')) leaveSetup(ctx_);
+        if (key == Key::Esc || key == Key::Ctrl('C')) leaveSetup(ctx_);
         if (key == Key::Extended) {
             scan_ = ctx_.keys.readKey();
             if (scan_ == Scan::AltX) leaveSetup(ctx_);
@@ -93,24 +93,24 @@ std::uint8_t readStreamSwitchKey(Keyboard& keys) {
 
 std::string answerLine(Context& ctx, Keyboard& keys) {
     ctx.screen.textColor(AnswerColour);
-    return readLine(ctx.screen, keys);
+    return ReadLine(ctx.screen, keys);
 }
 
 // Writes the file next to the old one and renames it over, so that a failed write leaves any
 // old file as it was.
 void writeConfigFile(const TerminalConfig& config) {
-    const std::string target = resolveFileName(ConfigFileName);
+    const std::string target = ResolveFileName(ConfigFileName);
     const std::string scratch = "." + target + ".new";
     OutputFile file = OutputFile::open(scratch, OutputFile::Mode::Create);
-    const bool written = file.isOpen() && file.write(configFileText(config)) && file.close();
+    const bool written = file.isOpen() && file.write(ConfigFileText(config)) && file.close();
     int error = file.error();
     if (written) {
-        keepFileMode(target, scratch);
-        error = renameFile(scratch, target);
+        KeepFileMode(target, scratch);
+        error = RenameFile(scratch, target);
     }
     if (!written || error != 0) {
         std::remove(scratch.c_str());
-        endProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
+        EndProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
                                                      ": " + std::strerror(error ? error : 5));
     }
 }
@@ -131,7 +131,7 @@ void FirstRunSetup(Context& ctx) {
     config.BaudRate = Speeds[askFunctionKey(ctx, keys, {" 1200", " 2400", " 4800", " 9600"})];
 
     ask(ctx, " Automatic logging ");
-    writeYesNoChoice(ctx.screen, "] ");
+    WriteYesNoChoice(ctx.screen, "] ");
     config.AutoLogging = static_cast<char>(ReadChoiceKey(keys, "YN"));
 
     ask(ctx, " Enter your callsign : ");

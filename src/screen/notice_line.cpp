@@ -17,7 +17,7 @@ bool rowHoldsText(const Screen& screen) {
 }
 } // namespace
 
-void writeNoticeLine(Screen& screen, std::string_view text, PcColour colour) {
+void WriteNoticeLine(Screen& screen, std::string_view text, PcColour colour) {
     const std::uint8_t attr = screen.textAttr();
     if (screen.whereX() > 1 || rowHoldsText(screen)) screen.writeLn();
     screen.textColor(colour);

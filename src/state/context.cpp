@@ -66,7 +66,7 @@ void Context::beforeWait() {
     com.releaseReceive(port());
 }
 
-void Context::Delay(unsigned milliseconds) {
+void Context::delay(unsigned milliseconds) {
     beforeWait();
     if (outputGivenUp) return;
     platform.clock.delay(milliseconds);
@@ -77,13 +77,13 @@ bool PresentingKeyboard::keyPressed() {
 }
 
 std::uint8_t PresentingKeyboard::readKey() {
-    return ctx_.ReadKey();
+    return ctx_.readKey();
 }
 
 void Context::endKeepingScreen(int exitCode) {
     present();
     platform.console.keepAfterExit(screen.picture());
-    endProgram(exitCode);
+    EndProgram(exitCode);
 }
 
 bool Context::keyPressed() {
@@ -99,7 +99,7 @@ void Context::takeKeysWhileHidden() {
         if (scan == Scan::AltZ && state.displayMode == DisplayMode::VGA) {
             ToggleDisplayMode(screen, state.displayMode);
         } else if (scan == Scan::AltX) {
-            SignalEvents::endAsAsked();
+            SignalEvents::EndAsAsked();
         } else {
             screen.write(BellChar); // typed blind: never sent later
         }
@@ -114,7 +114,7 @@ void Context::waitForPicture() {
     }
 }
 
-std::uint8_t Context::ReadKey() {
+std::uint8_t Context::readKey() {
     if (!typedAhead.empty()) {
         const std::uint8_t code = typedAhead.front();
         typedAhead.pop_front();
@@ -128,7 +128,7 @@ std::uint8_t Context::ReadKey() {
     return key;
 }
 
-void Context::Tone(unsigned hertz, unsigned milliseconds) {
+void Context::tone(unsigned hertz, unsigned milliseconds) {
     if (platform.speaker.audible()) {
         beforeWait();
         platform.speaker.tone(hertz, milliseconds);

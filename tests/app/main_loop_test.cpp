@@ -78,8 +78,8 @@ TEST_F(MainLoop, BackspaceInTheFirstColumnWritesASpaceAndStays) {
 }
 
 TEST_F(MainLoop, SwallowedKeysDoNothingAtAll) {
-    for (std::uint8_t code : {Key::Tab, Key::Esc, Key::ctrl('X'), std::uint8_t{240},
-                              std::uint8_t{253}, Key::ctrl('A'), std::uint8_t{31}}) {
+    for (std::uint8_t code : {Key::Tab, Key::Esc, Key::Ctrl('X'), std::uint8_t{240},
+                              std::uint8_t{253}, Key::Ctrl('A'), std::uint8_t{31}}) {
         keys.press(code);
     }
     run();
@@ -137,7 +137,7 @@ TEST_F(MainLoop, CommandKeys) {
 
     ctx.screen.poke(1, 1, 'Z', 7);
     ctx.screen.write("more");
-    keys.press(Key::ctrl('R'));
+    keys.press(Key::Ctrl('R'));
     run();
     EXPECT_EQ(rowText(1, 1, 5), "ALT-X") << "Ctrl-R draws the status area again";
     EXPECT_EQ(rowText(5), std::string(80, ' '));
@@ -146,7 +146,7 @@ TEST_F(MainLoop, CommandKeys) {
 
 TEST_F(MainLoop, CallbookLookupWithoutCallbook) {
     ctx.config.Callbook = "NONE";
-    keys.press(Key::ctrl('T'));
+    keys.press(Key::Ctrl('T'));
     const std::int64_t start = clock.now();
     run();
     EXPECT_EQ(clock.now() - start, 3000);
@@ -244,7 +244,7 @@ TEST_F(MainLoop, NulBytesMidLineHoldNothingBack) {
 TEST_F(MainLoop, ClockIsShownAgainAfterAPopupOverTheTurnOfTheMinute) {
     clock.set(1997, 3, 7, 9, 5, 59);
     ctx.config.Callbook = "NONE";
-    keys.at(500).press(Key::ctrl('T'));
+    keys.at(500).press(Key::Ctrl('T'));
     std::string clockField;
     keys.at(5000).then([&] { clockField = rowText(2, 70, 74); });
     run();
@@ -297,7 +297,7 @@ protected:
     void SetUp() override {
         MainLoop::SetUp();
         serial.holdTransmitUntil(10'000);
-        ctx.com.ComWriteString(1, std::string(ComRingSize, 'p'));
+        ctx.com.comWriteString(1, std::string(ComRingSize, 'p'));
         ASSERT_TRUE(ctx.com.transmitFull(1));
     }
     // The window's rows that hold text, as text without the trailing blanks.

@@ -14,7 +14,7 @@ namespace vektnc {
 
 namespace {
 // Every sound starts where the one before ended: nothing else waits in between.
-void ExpectBackToBack(const std::vector<ToneRecord>& played, std::int64_t from) {
+void expectBackToBack(const std::vector<ToneRecord>& played, std::int64_t from) {
     for (const ToneRecord& r : played) {
         EXPECT_EQ(r.startMs, from);
         from = r.startMs + r.milliseconds;
@@ -89,7 +89,7 @@ TEST_F(Tones, CqAndClosingPatterns) {
         speaker.clear();
         c.cue(ctx);
         EXPECT_EQ(KeyedSound(speaker.played()), c.keyed) << c.name;
-        ExpectBackToBack(speaker.played(), start);
+        expectBackToBack(speaker.played(), start);
         EXPECT_EQ(clock.now() - start, c.lengthMs) << c.name;
     }
 }
@@ -176,7 +176,7 @@ TEST_F(Title, KeyedCallSignShowsEachLetterAsItSounds) {
 
     ShowTitle(keyed);
     EXPECT_EQ(KeyedSound(speaker.played()), "-.- --- .-. ...- .- -.");
-    ExpectBackToBack(speaker.played(), 0);
+    expectBackToBack(speaker.played(), 0);
     EXPECT_EQ(speaker.played().back().startMs + speaker.played().back().milliseconds, 10200);
     EXPECT_EQ(clock.now(), 10200 + 3000) << "the box stays 3 s after the keying";
 

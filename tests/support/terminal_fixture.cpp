@@ -88,8 +88,8 @@ std::string TerminalFixture::rowText(int row, int from, int to) const {
 void TerminalFixture::openTerminalWindow() {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
-    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    ASSERT_TRUE(ctx.com.comOpen(1, 2));
+    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
     serial.clearSent();
 }
 
