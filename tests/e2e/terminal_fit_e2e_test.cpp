@@ -135,7 +135,7 @@ TEST_F(TerminalFit, AbsentDeviceNamesItAndAsksForTheAdapter) {
     const std::string device = station.dir() + "/no-such-device";
     station.startTerminal("", device);
     ExpectFailureScreen(station, "Device " + device + ": no such device.",
-                        "Is the adapter plugged in? VEKTNC_COM1 names the TNC's serial device.");
+                        "Is the adapter plugged in? vektnc --ports lists the ports' devices.");
 }
 
 TEST_F(TerminalFit, DeniedDeviceAsksToJoinDialout) {
@@ -160,7 +160,7 @@ TEST_F(TerminalFit, BusyDeviceNamesTheProcessThatHoldsIt) {
     ExpectFailureScreen(station,
                         "Device " + line.path() + ": in use by process " +
                             std::to_string(getpid()) + " (e2e_tests).",
-                        "End the program that uses it, or name another device in VEKTNC_COM1.");
+                        "End the program that uses it, or name another device (vektnc --ports).");
 }
 
 // In the C locale GNU screen would show UTF-8 frames as fragments: they come in the
