@@ -65,17 +65,17 @@ int askPort(Context& ctx) {
             continue;
         }
         const std::string state = " " + PortProbeText(*probe, false);
-        std::string device = probe->device.starts_with("/dev/") ? probe->device.substr(5)
-                                                                : probe->device;
+        std::string device =
+            probe->device.starts_with("/dev/") ? probe->device.substr(5) : probe->device;
         const std::size_t fits = Room > state.size() + 1 ? Room - state.size() - 1 : 0;
         if (device.size() > fits)
             device = fits > 2 ? ".." + device.substr(device.size() + 2 - fits) : std::string();
         if (!device.empty()) device.insert(0, " ");
-        const PcColour stateColour = probe->state == PortProbe::State::There ||
-                                             probe->state == PortProbe::State::Network
-                                         ? PcColour::LightGreen
-                                     : probe->state == PortProbe::State::Busy ? PcColour::Yellow
-                                                                              : PcColour::LightRed;
+        const PcColour stateColour =
+            probe->state == PortProbe::State::There || probe->state == PortProbe::State::Network
+                ? PcColour::LightGreen
+            : probe->state == PortProbe::State::Busy ? PcColour::Yellow
+                                                     : PcColour::LightRed;
         WriteKeyLabel(ctx.screen, "F" + number, " Com " + number,
                       {{PcColour::LightGrey, device}, {stateColour, state}});
     }

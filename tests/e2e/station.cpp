@@ -107,7 +107,9 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
 
 void Station::startTerminal(const std::string& option, const std::string& device,
                             const std::string& environment) {
-    const std::string command = "cd '" + dir_ + "' && VEKTNC_COM1='" +
+    // The user's own ports file (in XDG_CONFIG_HOME) is none of the test's business.
+    const std::string command = "cd '" + dir_ + "' && XDG_CONFIG_HOME='" + dir_ +
+                                "/.no-config' VEKTNC_COM1='" +
                                 (device.empty() ? dir_ + "/tnc" : device) + "' " + environment +
                                 " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);

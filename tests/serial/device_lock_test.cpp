@@ -23,31 +23,30 @@ namespace vektnc {
 namespace {
 
 // A program of our own that lives until the test ends it (sleep), or one that has ended
-// already: its PID is then a dead one's.
+// already, so that its PID is a dead one's.
 class OtherProcess {
 public:
-    explicit OtherProcess(bool live) {
+    explicit OtherProcess(bool live) : live_(live) {
         char sleep[] = "sleep", seconds[] = "600", done[] = "true";
-        char* live_argv[] = {sleep, seconds, nullptr};
-        char* dead_argv[] = {done, nullptr};
-        if (posix_spawnp(&pid_, live ? "sleep" : "true", nullptr, nullptr,
-                         live ? live_argv : dead_argv, environ) != 0)
+        char* sleeping[] = {sleep, seconds, nullptr};
+        char* ending[] = {done, nullptr};
+        if (posix_spawnp(&pid_, live ? "sleep" : "true", nullptr, nullptr, live ? sleeping : ending,
+                         environ) != 0)
             std::abort();
-        if (!live) reap();
+        if (!live) waitpid(pid_, nullptr, 0);
     }
     ~OtherProcess() {
-        if (pid_ > 0) {
+        if (live_) {
             kill(pid_, SIGTERM);
-            reap();
+            waitpid(pid_, nullptr, 0);
         }
     }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
     int pid() const { return pid_; }
 
 private:
-    void reap() {
-        waitpid(pid_, nullptr, 0);
-        if (pid_ > 0) pid_ = -pid_;
-    }
+    bool live_;
     pid_t pid_ = -1;
 };
 
@@ -83,7 +82,7 @@ TEST_F(DeviceLockTest, LockFileOfALiveProcessRefusesThePortAStaleOneDoesNot) {
     };
     const Case cases[] = {
         {"a live process's", HdbText(live.pid()), true, live.pid()},
-        {"a dead process's", HdbText(-dead.pid()), false, 0},
+        {"a dead process's", HdbText(dead.pid()), false, 0},
         {"one without a line end", std::to_string(live.pid()), true, live.pid()},
         {"one that names no process", "garbage\n", true, 0},
         {"an empty one (being written)", "", true, 0},
@@ -112,7 +111,8 @@ TEST_F(DeviceLockTest, LockFileOfALiveProcessRefusesThePortAStaleOneDoesNot) {
 TEST_F(DeviceLockTest, OwnLockFileLivesWhileTheDeviceIsHeld) {
     openLine();
     EXPECT_EQ(ReadFile(lockFile()), HdbText(getpid()));
-    EXPECT_EQ((fs::status(lockFile()).permissions() & fs::perms::others_read), fs::perms::others_read);
+    EXPECT_EQ((fs::status(lockFile()).permissions() & fs::perms::others_read),
+              fs::perms::others_read);
     // The device goes away: no longer held, no longer locked; back, locked again.
     pty->closeMaster();
     EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
@@ -135,8 +135,7 @@ TEST_F(DeviceLockTest, OwnLockFileLivesWhileTheDeviceIsHeld) {
 class Minicom {
 public:
     explicit Minicom(const std::string& line)
-        : pane_("minicom", 80, 24,
-                "exec env TERM=vt100 HOME=/nonexistent minicom -o -D " + line) {
+        : pane_("minicom", 80, 24, "exec env TERM=vt100 HOME=/nonexistent minicom -o -D " + line) {
         const std::string pid = pane_.display("#{pane_pid}");
         pid_ = pid.empty() ? 0 : std::stoi(pid);
     }

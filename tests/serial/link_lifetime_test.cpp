@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <future>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,9 +25,7 @@ namespace {
 class SmallRings : public SerialPortIo {
 public:
     std::size_t receiveFree() override { return 4096; }
-    Received putReceived(const std::uint8_t*, std::size_t count) override {
-        return {count, false};
-    }
+    Received putReceived(const std::uint8_t*, std::size_t count) override { return {count, false}; }
     Taken takeTransmit(std::uint8_t* bytes, std::size_t room) override {
         const std::size_t count = std::min<std::size_t>(room, pending.exchange(0));
         std::fill_n(bytes, count, 'x');
@@ -72,9 +70,9 @@ TEST_F(LinuxSerialTest, CloseUnderTrafficAlwaysEnds) {
     for (int round = 0; round < 600; ++round) {
         auto device = SerialDevice::open(link, places);
         ASSERT_TRUE(device) << "round " << round;
-        auto serial = std::make_unique<SerialLink>(link, std::move(device), rings,
-                                                   FlowControl::None, 100, setDeviceModemLines,
-                                                   places, activity);
+        auto serial =
+            std::make_unique<SerialLink>(link, std::move(device), rings, FlowControl::None, 100,
+                                         setDeviceModemLines, places, activity);
         serial->configure(LineSettings{});
         rings.pending = 16;
         serial->sendNow();
@@ -120,7 +118,8 @@ TEST_F(LinuxSerialTest, PseudoTerminalNeverComesBackByItsNumber) {
         std::vector<std::unique_ptr<PseudoTerminal>> opened;
         PseudoTerminal* other = TakeNumberOf(number, opened);
         if (other == nullptr) GTEST_SKIP() << "another program took " << number;
-        EXPECT_EQ(waitForNotice(), "*** Serial device " + path + " is another device now: not taken");
+        EXPECT_EQ(waitForNotice(),
+                  "*** Serial device " + path + " is another device now: not taken");
         EXPECT_EQ(waitForNotice(500ms), std::nullopt) << "told again, or taken after all";
         com->ComWriteString(1, "not for you");
         EXPECT_EQ(other->read(1, 300), "") << "the other program's line was written to";
@@ -143,7 +142,8 @@ public:
         fs::create_directories(root / "dev/char");
         fs::create_directory_symlink(
             "../../devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0",
-            root / "dev/char" / (std::to_string(major(device)) + ":" + std::to_string(minor(device))));
+            root / "dev/char" /
+                (std::to_string(major(device)) + ":" + std::to_string(minor(device))));
         std::ofstream(usb / "idVendor") << "0403\n";
         std::ofstream(usb / "idProduct") << "6001\n";
         // The root hub above has an identity of its own, which is not the adapter's.

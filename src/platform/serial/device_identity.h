@@ -31,8 +31,7 @@ struct DeviceIdentity {
 
 // The identity of the device behind `path`, or of the one open on `fd` (>= 0) under that
 // name; sysfs is looked up under `sysRoot`.
-DeviceIdentity ReadDeviceIdentity(const std::string& path, const std::string& sysRoot,
-                                  int fd = -1);
+DeviceIdentity ReadDeviceIdentity(const std::string& path, const std::string& sysRoot, int fd = -1);
 
 // A UNIX 98 pseudo-terminal: its number goes to the next one opened on the machine.
 bool IsPseudoTerminal(dev_t device);

@@ -116,8 +116,8 @@ std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path,
 
 SerialDevice::SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines,
                            UucpLock lock, DeviceIdentity identity)
-    : fd_(fd), saved_(std::move(saved)), modemLines_(std::move(modemLines)),
-      lock_(std::move(lock)), identity_(std::move(identity)) {}
+    : fd_(fd), saved_(std::move(saved)), modemLines_(std::move(modemLines)), lock_(std::move(lock)),
+      identity_(std::move(identity)) {}
 
 SerialDevice::~SerialDevice() {
     termios2 restore = saved_->settings;

@@ -103,8 +103,7 @@ void SerialLink::waitForDevice() {
             notice("is another device now: not taken");
         return;
     }
-    std::unique_ptr<SerialDevice> device =
-        SerialDevice::open(path_, places_, nullptr, modemLines_);
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, places_, nullptr, modemLines_);
     if (!device || !IsSameDevice(identity_, device->identity())) return;
     identity_ = device->identity();
     toldOtherDevice_ = false;

@@ -26,8 +26,8 @@ public:
     // A device that goes away is opened again under `path` only when it is the same device
     // (IsSameDevice).
     SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
-               FlowControl flow, int reconnectMs, ModemLineControl modemLines,
-               DevicePlaces places, const WakeEvent& activity);
+               FlowControl flow, int reconnectMs, ModemLineControl modemLines, DevicePlaces places,
+               const WakeEvent& activity);
     // Stops the thread and releases the device, after what the kernel holds has gone out.
     ~SerialLink();
     SerialLink(const SerialLink&) = delete;

@@ -62,7 +62,8 @@ PortsFile ReadPortsFile(const std::string& path) {
     if (error == ENOENT) return result;
     result.found = true;
     if (error != 0) {
-        result.error = PortsFileError{path, 0, std::strerror(error)};
+        result.error =
+            PortsFileError{path, 0, error == ENXIO ? "not a regular file" : std::strerror(error)};
         return result;
     }
     std::array<int, 8> namedOn{};

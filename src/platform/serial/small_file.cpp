@@ -12,8 +12,8 @@ int ReadSmallFile(const std::string& path, std::size_t limit, std::string& text)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
     struct stat file {};
-    int error = ::fstat(fd, &file) != 0 ? errno
-                : S_ISDIR(file.st_mode) ? EISDIR
+    int error = ::fstat(fd, &file) != 0  ? errno
+                : S_ISDIR(file.st_mode)  ? EISDIR
                 : !S_ISREG(file.st_mode) ? ENXIO
                                          : 0;
     char block[4096];

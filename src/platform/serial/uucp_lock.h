@@ -31,8 +31,8 @@ public:
     // None, with `holder` set, when a live process holds the device's lock; a stale file is
     // replaced. Where no file can be made (the folder cannot be written, or is not there) the
     // lock is had without one: other programs then see no lock, as before.
-    static std::optional<UucpLock> take(const std::string& directory,
-                                        const std::string& devicePath, UucpHolder* holder);
+    static std::optional<UucpLock> take(const std::string& directory, const std::string& devicePath,
+                                        UucpHolder* holder);
     UucpLock(UucpLock&& other) noexcept;
     UucpLock& operator=(UucpLock&& other) noexcept;
     ~UucpLock();
