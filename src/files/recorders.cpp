@@ -74,7 +74,7 @@ void recordToFiles(Context& ctx, std::string_view bytes) {
     }
 }
 
-bool writeThrough(OutputFile& file, std::string_view bytes) {
+bool writeThrough(LineFile& file, std::string_view bytes) {
     return file.write(bytes) && file.flush();
 }
 

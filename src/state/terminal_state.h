@@ -46,7 +46,7 @@ struct TerminalState {
     bool logOpen = false;
     LineFile logFile; // its lines go to the disk in batches (FlushRecorders)
     bool captureOn = false;
-    OutputFile captureFile;
+    LineFile captureFile; // each line goes to the disk at once (writeThrough)
     Text255 captureFileName;
     bool printOn = false;
     bool counterOn = false;

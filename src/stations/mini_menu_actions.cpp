@@ -1,3 +1,5 @@
+#include "platform/files/files.h"
+#include "platform/files/line_file.h"
 #include "platform/process/program_end.h"
 #include "present/help_title.h"
 #include "screen/line_input.h"
@@ -86,11 +88,12 @@ void QsoLogger(Context& ctx) {
     const std::string homeBbs = UpperCase(askLine(ctx, " Home BBS  : "));
     ClosePopup(ctx.screen);
 
-    OutputFile file = OutputFile::open(QsoLogFileName, OutputFile::Mode::Append);
-    if (!file.isOpen()) fatalIoError(file.error());
+    // The entry is one piece: on a full disk the file is cut back to the end of the one before.
+    LineFile file = LineFile::open(QsoLogFileName, LineFile::Mode::Append);
     const std::string entry =
         qsoEntry(ctx.today(), ctx.now(), name, callsign, frequency, mailbox, homeBbs);
-    if (!file.write(entry) || !file.close()) fatalIoError(file.error());
+    if (!file.isOpen() || !file.write(entry) || !file.close())
+        fatalIoError(file.error(), resolveFileName(QsoLogFileName));
 }
 
 void ShowVersion(Context& ctx) {

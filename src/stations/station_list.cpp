@@ -19,7 +19,7 @@ void ListStations(Context& ctx) {
         callsign.resize(9, ' ');
         screen.writeLn(callsign + record.Name());
     }
-    if (reader->failed()) fatalIoError(reader->error());
+    if (reader->failed()) fatalIoError(reader->error(), resolveFileName(StationFileName));
 }
 
 } // namespace vektnc

@@ -1,6 +1,7 @@
 // The mini menu: its nine items and the monitoring state, the choice keys, and its own
 // actions: the framed quote, the quick disconnect, the QSO log entry and the version notice.
 
+#include "file_size_limit.h"
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
@@ -161,6 +162,21 @@ TEST_F(Menu, QsoLogFoundWithoutRegardToCase) {
     QsoLogger(ctx);
     EXPECT_TRUE(readFile("qsolog.vek").starts_with("old\r\n" + Rule53));
     EXPECT_FALSE(fileExists("QSOLOG.VEK"));
+}
+
+// On a full disk an entry reaches the log whole or not at all, and the program ends naming it.
+TEST_F(Menu, AQsoEntryThatDoesNotFitLeavesTheLogAsItWasAndEndsNamingIt) {
+    keys.type("bob\rw1aw\r145.01\r\r\r");
+    QsoLogger(ctx);
+    const std::string before = readFile("QSOLOG.VEK");
+    keys.type("ann\rk1abc\r\r\r\r");
+    EXPECT_EXIT(
+        {
+            const FileSizeLimit full(before.size() + 120);
+            QsoLogger(ctx);
+        },
+        testing::ExitedWithCode(EFBIG), "I/O error 27: QSOLOG.VEK: File too large");
+    EXPECT_EQ(readFile("QSOLOG.VEK"), before);
 }
 
 TEST_F(Menu, VersionNoticeShowsForFourSeconds) {

@@ -32,7 +32,7 @@ std::string resolveFileName(std::string_view name) {
 
 std::string currentDirectory() {
     std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) fatalIoError(errno);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) fatalIoError(errno, "current directory");
     return buffer.data();
 }
 
@@ -112,12 +112,13 @@ void keepFileMode(std::string_view original, std::string_view replacement) {
 
 std::optional<DosTextReader> DosTextReader::open(std::string_view name, ReadErrors errors,
                                                  int* openError) {
-    detail::FileHandle file(std::fopen(resolveFileName(name).c_str(), "rb"));
+    std::string path = resolveFileName(name);
+    detail::FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         if (openError != nullptr) *openError = errno;
         return std::nullopt;
     }
-    return DosTextReader(std::move(file), errors);
+    return DosTextReader(std::move(file), std::move(path), errors);
 }
 
 int DosTextReader::next() {
@@ -136,7 +137,7 @@ int DosTextReader::next() {
     if (c == EOF) {
         if (std::ferror(file_.get())) {
             const int error = errno ? errno : EIO;
-            if (errors_ == ReadErrors::Fatal) fatalIoError(error);
+            if (errors_ == ReadErrors::Fatal) fatalIoError(error, name_);
             error_ = error;
         }
         ended_ = true;

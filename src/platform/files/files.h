@@ -81,12 +81,13 @@ public:
     void rewind();
 
 private:
-    DosTextReader(detail::FileHandle file, ReadErrors errors)
-        : file_(std::move(file)), errors_(errors) {}
+    DosTextReader(detail::FileHandle file, std::string name, ReadErrors errors)
+        : file_(std::move(file)), name_(std::move(name)), errors_(errors) {}
     int next();
     void unget(int c);
 
     detail::FileHandle file_;
+    std::string name_; // as found in the folder, for the fatal read error
     ReadErrors errors_;
     bool ended_ = false;
     int pending_ = -1;

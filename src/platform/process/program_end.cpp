@@ -78,8 +78,9 @@ void endProgramWithMessage(int exitCode, const std::string& message) {
     std::exit(exitCode);
 }
 
-void fatalIoError(int errorNumber) {
+void fatalIoError(int errorNumber, std::string_view fileName) {
     endProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
+                                           std::string(fileName) + ": " +
                                            std::strerror(errorNumber));
 }
 

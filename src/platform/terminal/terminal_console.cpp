@@ -301,7 +301,7 @@ void TerminalConsole::paintNotice() {
 }
 
 void TerminalConsole::writeOut() {
-    if (const int error = writeAll(fd_, out_)) fatalIoError(error);
+    if (const int error = writeAll(fd_, out_)) fatalIoError(error, "the terminal");
 }
 
 } // namespace vektnc
