@@ -4,15 +4,19 @@
 #include "state/context.h"
 #include "stations/station_file.h"
 
+#include <cerrno>
+
 namespace vektnc {
 
 void ListStations(Context& ctx) {
     Screen& screen = ctx.screen;
-    std::optional<StationReader> reader = StationReader::open();
-    if (!reader) {
+    int error = 0;
+    std::optional<StationReader> reader = StationReader::open(&error);
+    if (!reader && error == ENOENT) {
         screen.writeLn("STATION.DAT file doesn't exist!");
         return;
     }
+    if (!reader) fatalIoError(error, resolveFileName(StationFileName));
     StationRecord record;
     while (reader->next(record)) {
         std::string callsign = record.Callsign();

@@ -115,11 +115,21 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     EXPECT_EQ(attrAt(1, cursorRow() - 1), 12);
     LogTypedLine(ctx, "on\r");
 
+    // A device is no log file, even through a link.
     std::filesystem::remove("MAR05.LOG");
     std::filesystem::create_symlink("/dev/full", "MAR05.LOG");
     ToggleLog(ctx);
+    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: No such device or address - log not opened");
+
+    std::filesystem::remove("MAR05.LOG");
+    {
+        FileSizeLimit full(0);
+        ToggleLog(ctx);
+    }
     EXPECT_FALSE(ctx.state.logOpen) << "the opening line could not be written";
-    EXPECT_NE(noticeRow().find("No space left on device"), std::string::npos);
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: File too large - log not opened");
+    EXPECT_EQ(readFile("MAR05.LOG"), "");
 }
 
 // The disk fills up in the middle of a batch of lines: the file keeps the lines that went whole

@@ -1,10 +1,12 @@
 #include "platform/files/files.h"
 
+#include "platform/files/regular_file.h"
 #include "platform/process/program_end.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <memory>
 #include <new>
@@ -108,17 +110,40 @@ void keepFileMode(std::string_view original, std::string_view replacement) {
     ::chmod(target.c_str(), status.st_mode & 07777);
 }
 
+namespace {
+// The regular file `path` as a stream: `flags` for the open, `mode` the same for the stream.
+// Empty, with errno set, when it cannot be opened.
+detail::FileHandle openStream(const std::string& path, int flags, const char* mode) {
+    const int fd = OpenRegularFile(path, flags);
+    if (fd < 0) return nullptr;
+    detail::FileHandle file(fdopen(fd, mode));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+} // namespace
+
 // --- DosTextReader
 
 std::optional<DosTextReader> DosTextReader::open(std::string_view name, ReadErrors errors,
                                                  int* openError) {
     std::string path = resolveFileName(name);
-    detail::FileHandle file(std::fopen(path.c_str(), "rb"));
+    detail::FileHandle file = openStream(path, O_RDONLY, "rb");
     if (!file) {
         if (openError != nullptr) *openError = errno;
         return std::nullopt;
     }
     return DosTextReader(std::move(file), std::move(path), errors);
+}
+
+std::optional<DosTextReader> DosTextReader::openIfPresent(std::string_view name) {
+    int error = 0;
+    std::optional<DosTextReader> file = open(name, ReadErrors::Fatal, &error);
+    if (!file && error != ENOENT) fatalIoError(error, resolveFileName(name));
+    return file;
 }
 
 int DosTextReader::next() {
@@ -195,7 +220,10 @@ std::string DosTextReader::readLine(std::size_t limit) {
 
 OutputFile OutputFile::open(std::string_view name, Mode mode) {
     OutputFile out;
-    out.file_.reset(std::fopen(resolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
+    const bool create = mode == Mode::Create;
+    out.file_ =
+        openStream(resolveFileName(name), O_WRONLY | O_CREAT | (create ? O_TRUNC : O_APPEND),
+                   create ? "wb" : "ab");
     if (!out.file_) out.error_ = errno;
     return out;
 }
@@ -231,29 +259,25 @@ bool OutputFile::close() {
 
 // --- RecordFile
 
-RecordFile RecordFile::openMode(std::string_view name, std::size_t recordSize, const char* mode,
-                                const char* createMode) {
+RecordFile RecordFile::openMode(std::string_view name, std::size_t recordSize, int flags) {
     RecordFile records;
     records.recordSize_ = recordSize;
-    const std::string path = resolveFileName(name);
-    records.file_.reset(std::fopen(path.c_str(), mode));
-    if (!records.file_ && errno == ENOENT && createMode != nullptr) {
-        records.file_.reset(std::fopen(path.c_str(), createMode));
-    }
+    records.file_ =
+        openStream(resolveFileName(name), flags, (flags & O_ACCMODE) == O_RDONLY ? "rb" : "r+b");
     if (!records.file_) records.error_ = errno;
     return records;
 }
 
 RecordFile RecordFile::open(std::string_view name, std::size_t recordSize, bool create) {
-    return openMode(name, recordSize, "r+b", create ? "w+b" : nullptr);
+    return openMode(name, recordSize, O_RDWR | (create ? O_CREAT : 0));
 }
 
 RecordFile RecordFile::create(std::string_view name, std::size_t recordSize) {
-    return openMode(name, recordSize, "w+b");
+    return openMode(name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
 }
 
 RecordFile RecordFile::openForReading(std::string_view name, std::size_t recordSize) {
-    return openMode(name, recordSize, "rb");
+    return openMode(name, recordSize, O_RDONLY);
 }
 
 std::size_t RecordFile::count() {

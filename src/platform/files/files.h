@@ -1,6 +1,7 @@
 #pragma once
 // Files in the current directory. Names are matched without regard to case: an existing file
-// whose name matches is the file; a new file gets the spelling the program uses.
+// whose name matches is the file; a new file gets the spelling the program uses. The readers and
+// writers here open only regular files, without waiting (OpenRegularFile).
 
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +70,9 @@ public:
     // error number.
     static std::optional<DosTextReader>
     open(std::string_view name, ReadErrors errors = ReadErrors::Fatal, int* openError = nullptr);
+    // A file whose absence the caller handles: empty when there is no such file; one that is
+    // there and cannot be opened (unreadable, not a regular file) is a fatal error naming it.
+    static std::optional<DosTextReader> openIfPresent(std::string_view name);
 
     std::string readLine(std::size_t limit = 255);
     bool atEnd();
@@ -142,9 +146,8 @@ public:
     bool close();
 
 private:
-    // Opens with an fopen mode; a missing file with `createMode`, when given.
-    static RecordFile openMode(std::string_view name, std::size_t recordSize, const char* mode,
-                               const char* createMode = nullptr);
+    // Opens with the flags of open(2).
+    static RecordFile openMode(std::string_view name, std::size_t recordSize, int flags);
     detail::FileHandle file_;
     std::size_t recordSize_ = 0;
     int error_ = 0;
