@@ -126,7 +126,7 @@ void closeRecorderFiles(Context& ctx) {
     ctx.typedAhead.clear();
     if (ctx.com.portState(ctx.port()).active) {
         returnToStreamA(ctx);
-        if (readAutoCommands(ctx, false))
+        if (readAutoCommands(ctx, false) == 0)
             SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
         ctx.com.ComClose(ctx.port());
     }

@@ -111,7 +111,7 @@ std::optional<ConfigFileError> readConfigFile(DosTextReader& file, TerminalConfi
 }
 
 void LoadTerminalConfig(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::open(ConfigFileName);
+    std::optional<DosTextReader> file = DosTextReader::openIfPresent(ConfigFileName);
     if (!file) {
         FirstRunSetup(ctx);
         return;

@@ -5,12 +5,14 @@
 #include "app/received_data.h"
 #include "callbook/callbook.h"
 #include "child_run.h"
+#include "config/config_file.h"
 #include "files/recorders.h"
 #include "files/text_files.h"
 #include "stations/mini_menu.h"
 #include "stations/station_database.h"
 #include "stations/station_list.h"
 #include "terminal_fixture.h"
+#include "tnc/auto_commands.h"
 #include "tnc/connects_directory.h"
 #include "tnc/macros.h"
 
@@ -68,6 +70,8 @@ TEST_F(StationFolder, AFifoOrAFolderInAFilesPlaceIsTheNamedFileErrorNeverAHang) 
         const char* notice; // else what it shows, the reason in place of %s
     };
     const Case cases[] = {
+        {"VEKTNC.CFG", [&] { return LoadTerminalConfig(ctx), std::string(); }, true, ""},
+        {"Autocmd.Tnc", [&] { return LoadAutoCommands(ctx), std::string(); }, true, ""},
         {"VEKTNC.MAC", [&] { return LoadMacros(ctx), std::string(); }, true, ""},
         {"VEKTNC.DIR", [&] { return ConnectsDirectory(ctx), std::string(); }, true, ""},
         {"QSOLOG.VEK",

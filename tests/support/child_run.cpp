@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,16 @@ ChildOutcome RunInChild(const std::function<void()>& body, std::chrono::millisec
     close(pipeFds[0]);
     outcome.exitCode = exitCodeOf(status);
     return outcome;
+}
+
+void BecomeAnOperator() {
+    if (geteuid() != 0) return;
+    constexpr uid_t Nobody = 65534;
+    if (chmod(".", 0777) != 0 || setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 ||
+        setuid(Nobody) != 0) {
+        std::fputs("cannot become the user nobody\n", stderr);
+        _exit(ExceptionExitCode);
+    }
 }
 
 } // namespace vektnc

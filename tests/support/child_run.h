@@ -21,4 +21,9 @@ inline constexpr int ExceptionExitCode = 255;
 ChildOutcome RunInChild(const std::function<void()>& body,
                         std::chrono::milliseconds bound = std::chrono::seconds(10));
 
+// In a child (of RunInChild or a death test): root becomes the user nobody, with the current
+// folder open to it, so that a file's mode applies as it does to an operator; any other user
+// stays who it is. Ends the child when the change fails.
+void BecomeAnOperator();
+
 } // namespace vektnc

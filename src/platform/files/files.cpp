@@ -107,7 +107,8 @@ void keepFileMode(std::string_view original, std::string_view replacement) {
     const std::string target = resolveFileName(replacement);
     // The owner first: a change of owner may clear the set-id bits that the mode then restores.
     [[maybe_unused]] const int owned = ::chown(target.c_str(), status.st_uid, status.st_gid);
-    ::chmod(target.c_str(), status.st_mode & 07777);
+    // Never a file its owner cannot read: a rewrite that kept mode 000 would hide what it wrote.
+    ::chmod(target.c_str(), (status.st_mode & 07777) | S_IRUSR);
 }
 
 namespace {

@@ -46,8 +46,8 @@ int renameFile(std::string_view from, std::string_view to);
 int removeFile(std::string_view name);
 
 // Gives `replacement` the permissions of `original` (and its owner and group, where this
-// process may), so that a file rewritten through a scratch file and a rename keeps them.
-// Nothing happens when `original` does not exist.
+// process may), so that a file rewritten through a scratch file and a rename keeps them; the
+// owner may always read it. Nothing happens when `original` does not exist.
 void keepFileMode(std::string_view original, std::string_view replacement);
 
 namespace detail {
