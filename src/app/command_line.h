@@ -1,7 +1,8 @@
 #pragma once
 // The Linux options around the DOS ones: -h/--help and -V/--version answer on standard output
-// and end at once; any other argument that starts with '-' is refused. Everything else (the
-// DOS options "/NOCQ", "/CHECK", "/VIEWID", "/?") is the terminal's.
+// and end at once, --adif [FILE] writes the QSO log as ADIF instead of running the terminal;
+// any other argument that starts with '-' is refused. Everything else (the DOS options "/NOCQ",
+// "/CHECK", "/VIEWID", "/?") is the terminal's.
 
 #include <string>
 #include <string_view>
@@ -15,9 +16,11 @@ constexpr int UsageExitCode = 2;   // an option that is not one
 constexpr int ComPortExitCode = 3; // the COM port could not be opened
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Refuse };
+    enum class Action { Run, Help, Version, Refuse, Adif };
     Action action = Action::Run;
-    std::string text; // what to print: on standard output, or on standard error for Refuse
+    // What to print: on standard output, or on standard error for Refuse; for Adif the QSO log
+    // to read (empty: QSOLOG.VEK).
+    std::string text;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);

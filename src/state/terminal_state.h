@@ -10,11 +10,13 @@
 
 namespace vektnc {
 
+inline constexpr std::string_view ProgramVersion = "v7.2a";
+
 struct TerminalState {
     Text255 commandLineOption;
     bool quiet = false;      // "/NOCQ"
     bool bootChecks = false; // "/CHECK"
-    Text255 versionText = "v7.2a";
+    Text255 versionText = ProgramVersion;
     Text255 buildDateText = "01/08/97";
     Text255 startDirectory;
     DisplayMode displayMode = DisplayMode::CGA;

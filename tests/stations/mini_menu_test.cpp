@@ -2,10 +2,12 @@
 // actions: the framed quote, the quick disconnect, the QSO log entry and the version notice.
 
 #include "file_size_limit.h"
+#include "platform/files/files.h"
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "stations/mini_menu.h"
+#include "stations/qso_log.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {
@@ -154,6 +156,34 @@ TEST_F(Menu, QsoEntriesAreAppendedAsTenLines) {
                               "        Frequency : \r\n" + "   Packet Mailbox : \r\n" +
                               "         Home BBS : \r\n" + Rule53 + "\r\n";
     EXPECT_EQ(readFile("QSOLOG.VEK"), first + empty);
+}
+
+// What the logger writes, the QSO log's reader (the ADIF export's) reads back field for field,
+// the longest fields and any CP437 byte but the line ends included.
+TEST_F(Menu, TheReaderGivesBackEveryFieldTheLoggerWrote) {
+    clock.set(2003, 12, 31, 23, 5, 59);
+    std::string everyByte;
+    for (int byte = 32; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+    const std::string longest(255, 'N');
+    keys.type(longest + "\r" + everyByte.substr(0, 100) + "\r" + everyByte.substr(100) + "\r\r\r");
+    QsoLogger(ctx);
+    std::optional<DosTextReader> file = DosTextReader::open("QSOLOG.VEK");
+    ASSERT_TRUE(file);
+    QsoLogReader reader(*file);
+    const std::optional<QsoLogReader::Item> item = reader.next();
+    ASSERT_TRUE(item && std::holds_alternative<QsoEntry>(*item));
+    const QsoEntry& entry = std::get<QsoEntry>(*item);
+    EXPECT_EQ(entry.date.year, 2003);
+    EXPECT_EQ(entry.date.month, 12);
+    EXPECT_EQ(entry.date.day, 31);
+    EXPECT_EQ(entry.time.hour, 23);
+    EXPECT_EQ(entry.time.minute, 5);
+    EXPECT_EQ(entry.name, longest);
+    EXPECT_EQ(entry.callsign, UpperCase(everyByte.substr(0, 100)));
+    EXPECT_EQ(entry.frequency, everyByte.substr(100)) << "the frequency as typed";
+    EXPECT_EQ(entry.mailbox, "");
+    EXPECT_EQ(entry.homeBbs, "");
+    EXPECT_FALSE(reader.next());
 }
 
 TEST_F(Menu, QsoLogFoundWithoutRegardToCase) {
