@@ -133,7 +133,7 @@ const std::string Config = dosLines(
 // Three entries and a damaged one between them: an accented name, a frequency that is not
 // one, and fields of the logger's full length (a long COMMENT whose length must be right for
 // the fields after it to be read).
-std::string SampleLog() {
+std::string sampleLog() {
     const std::string longMailbox(255, 'M'), longBbs(255, 'B');
     return dosLines(joined(
         {entryLines("03/05/1997", "09:07", "BOB M\x81LLER", "W1AW", "145.01", "W1AW-1", "N0BBS"),
@@ -258,7 +258,7 @@ TEST_F(AdifExport, TheReaderGivesWholeEntriesAndReportsEachDamagedStretchByItsFi
 
 TEST_F(AdifExport, RecordsInUtcWithFieldLengthsInBytesAndTheDamagedEntryReportedByLine) {
     writeText("VEKTNC.CFG", Config);
-    writeText("QSOLOG.VEK", SampleLog());
+    writeText("QSOLOG.VEK", sampleLog());
     const Run result = run();
     const std::string comment =
         "Mailbox: " + std::string(255, 'M') + "; Home BBS: " + std::string(255, 'B');
@@ -276,7 +276,7 @@ TEST_F(AdifExport, RecordsInUtcWithFieldLengthsInBytesAndTheDamagedEntryReported
     EXPECT_EQ(result.err, "vektnc: QSOLOG.VEK:11: damaged entry skipped: line 13 is not its "
                           "\"Time : HH:MM\" line\n");
     EXPECT_EQ(result.exitCode, AdifDamagedExitCode);
-    EXPECT_EQ(fileText("QSOLOG.VEK"), SampleLog()) << "the log stays exactly as it is";
+    EXPECT_EQ(fileText("QSOLOG.VEK"), sampleLog()) << "the log stays exactly as it is";
 }
 
 TEST_F(AdifExport, TheOutcomesOfTheLogAndTheSettingsFile) {
@@ -337,7 +337,7 @@ TEST_F(AdifExport, AnotherReaderFindsEveryFieldOfTheProgramsOutput) {
     const std::string program = std::string(VEKTNC_BUILD_DIR) + "/vektnc";
     ASSERT_TRUE(std::filesystem::exists(program));
     writeText("VEKTNC.CFG", Config);
-    writeText("QSOLOG.VEK", SampleLog());
+    writeText("QSOLOG.VEK", sampleLog());
     const int status = std::system((program + " --adif >out.adi 2>err.txt; echo $? >rc; node " +
                                     reader + "/read.js <out.adi >read.txt")
                                        .c_str());
