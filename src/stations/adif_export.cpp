@@ -50,7 +50,7 @@ std::string stationCallsign(std::FILE* err) {
         return UpperCase(config.OwnCallsign.view());
     }
     std::fprintf(err, "vektnc: %s\nvektnc: the records carry no STATION_CALLSIGN\n",
-                 escapedForTerminal(problem).c_str());
+                 EscapedForTerminal(problem).c_str());
     return "";
 }
 } // namespace
@@ -109,7 +109,7 @@ std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign) 
 
 int WriteQsoLogAsAdif(std::string_view logFile, std::FILE* out, std::FILE* err) {
     const std::string name = resolveFileName(logFile.empty() ? QsoLogFileName : logFile);
-    const std::string shown = escapedForTerminal(name);
+    const std::string shown = EscapedForTerminal(name);
     int error = 0;
     std::optional<DosTextReader> file =
         DosTextReader::open(name, DosTextReader::ReadErrors::EndTheFile, &error);

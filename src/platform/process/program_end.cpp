@@ -51,7 +51,7 @@ void endProgram(int exitCode) {
     std::exit(exitCode);
 }
 
-std::string escapedForTerminal(std::string_view text) {
+std::string EscapedForTerminal(std::string_view text) {
     std::string shown;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -73,7 +73,7 @@ void endProgramWithMessage(int exitCode, const std::string& message) {
     runHooks();
     std::fflush(stdout);
     // The message may quote a file: none of its bytes may act on the user's terminal.
-    std::fprintf(stderr, "%s\n", escapedForTerminal(message).c_str());
+    std::fprintf(stderr, "%s\n", EscapedForTerminal(message).c_str());
     std::fflush(stderr);
     std::exit(exitCode);
 }
