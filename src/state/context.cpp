@@ -17,7 +17,7 @@ constexpr int LineGatherMs = 40;
 
 Context::Context(const Platform& platform)
     : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }),
-      flushLog_([this] { state.logFile.flush(); }) {}
+      flushLog_([this] { state.recorders.logFile.flush(); }) {}
 
 void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();

@@ -134,7 +134,7 @@ void MailboxOptions(Context& ctx) {
 void GreetStation(Context& ctx) {
     constexpr std::string_view Hello = "<< VEK Term >>  Hello ";
     constexpr std::string_view Moment = ",  be with you in a moment.";
-    const std::string_view name = ctx.state.stationName;
+    const std::string_view name = ctx.state.connection.stationName;
     const std::uint8_t port = ctx.port();
     ctx.com.comWriteString(port, Hello);
     ctx.com.comWriteString(port, name);

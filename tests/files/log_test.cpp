@@ -71,7 +71,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     ctx.state.typedLine = "half typed";
     ctx.screen.gotoXY(7, 4);
     ToggleLog(ctx);
-    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_TRUE(ctx.state.recorders.logOpen);
     EXPECT_EQ(ctx.state.typedLine, "") << "what was typed before the log opened is dropped";
     EXPECT_EQ(rowText(3, 1, 16), "    MAR05.LOG   ");
     EXPECT_EQ(attrAt(5, 3), 13);
@@ -87,7 +87,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     ctx.state.quiet = true;
     clock.advance(5 * 60 * 1000);
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(logText(), Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r" +
                              Closing + "3/5/1997 at 14:12\r\n\r\n");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
@@ -128,7 +128,7 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     std::filesystem::create_directory("MAR05.LOG");
     ctx.state.typedLine = "kept";
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(ctx.state.typedLine, "kept");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: Is a directory - log not opened");
@@ -138,7 +138,7 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     std::filesystem::remove("MAR05.LOG");
     std::filesystem::create_symlink("/dev/full", "MAR05.LOG");
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen) << "the opening line could not be written";
+    EXPECT_FALSE(ctx.state.recorders.logOpen) << "the opening line could not be written";
     EXPECT_NE(noticeRow().find("No space left on device"), std::string::npos);
 }
 
@@ -155,9 +155,9 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
         ctx.screen.textColor(PcColour::LightCyan);
         LogReceivedLine(ctx, "\nfits\r");
         LogReceivedLine(ctx, "\na line longer than the room that is left\r");
-        EXPECT_TRUE(ctx.state.logOpen) << "kept for the batch so far";
+        EXPECT_TRUE(ctx.state.recorders.logOpen) << "kept for the batch so far";
         ctx.flushRecorders();
-        EXPECT_FALSE(ctx.state.logOpen);
+        EXPECT_FALSE(ctx.state.recorders.logOpen);
         LogReceivedLine(ctx, "\nlater\r");
     }
     EXPECT_EQ(readFile("MAR05.LOG"), before + "\nfits\r");
@@ -168,7 +168,7 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
     EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
 
     ToggleLog(ctx);
-    EXPECT_TRUE(ctx.state.logOpen) << "the log can be opened again";
+    EXPECT_TRUE(ctx.state.recorders.logOpen) << "the log can be opened again";
     EXPECT_NE(logText().find(Opening, before.size()), std::string::npos);
 }
 
@@ -193,20 +193,20 @@ TEST_F(Log, LinesReachTheFileBeforeTheProgramWaitsAndWithin50Milliseconds) {
 
 TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
     ToggleLog(ctx);
-    ctx.state.captureOn = true;
-    ctx.state.captureFile = OutputFile::open("capture.txt", OutputFile::Mode::Create);
-    ctx.state.captureFileName = "CAPTURE.TXT";
+    ctx.state.recorders.captureOn = true;
+    ctx.state.recorders.captureFile = OutputFile::open("capture.txt", OutputFile::Mode::Create);
+    ctx.state.recorders.captureFileName = "CAPTURE.TXT";
     LogTypedLine(ctx, "one\r");
     EXPECT_EQ(readFile("capture.txt"), "one\r");
 
-    ctx.state.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
+    ctx.state.recorders.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
     WriteStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
     LogReceivedLine(ctx, "\ntwo\r");
-    EXPECT_FALSE(ctx.state.captureOn);
+    EXPECT_FALSE(ctx.state.recorders.captureOn);
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));
     EXPECT_EQ(noticeRow(),
               "*** Capture file CAPTURE.TXT: No space left on device - capture closed");
-    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_TRUE(ctx.state.recorders.logOpen);
     EXPECT_NE(logText().find("one\r\ntwo\r"), std::string::npos);
 }
 
