@@ -50,10 +50,7 @@ void startCapture(Context& ctx) {
     TerminalState& state = ctx.state;
     const int x = screen.whereX(), y = screen.whereY();
     OpenPopup(screen, 35, 10, 72, 12, PopupFrameAttr, 2);
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Receive Filename : ");
-    screen.textColor(PcColour::LightBlue);
-    const std::string name = UpperCase(ReadLine(screen, ctx.keys));
+    const std::string name = UpperCase(PromptLine(screen, ctx.keys, " Receive Filename : "));
     if (name.empty()) {
         ClosePopup(screen);
         screen.gotoXY(x, y);

@@ -17,18 +17,12 @@ void armStringAlert(Context& ctx) {
     StringAlert& alert = ctx.state.alert;
     Screen& screen = ctx.screen;
     OpenPopup(ctx.screen, 5, 5, 60, 7, PopupFrameAttr, 2);
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Look For : ");
-    screen.textColor(PcColour::LightBlue);
-    alert.stringAlertText = ReadLine(ctx.screen, ctx.keys, Text255::Capacity);
+    alert.stringAlertText = PromptLine(screen, ctx.keys, " Look For : ", Text255::Capacity);
     if (!alert.stringAlertText.empty()) {
         alert.stringAlertOn = true;
         screen.clrScr();
-        screen.textColor(PcColour::LightCyan);
-        screen.write(" Case Sensitive ");
-        WriteYesNoChoice(ctx.screen, "] ");
-        screen.textColor(PcColour::LightBlue);
-        alert.stringAlertCase = static_cast<char>(ReadChoiceKey(ctx.keys, "NY"));
+        alert.stringAlertCase =
+            static_cast<char>(PromptChoice(screen, ctx.keys, " Case Sensitive ", "NY", true));
     }
     ClosePopup(ctx.screen);
 }
