@@ -27,22 +27,30 @@ inline ::testing::AssertionResult TitleBoxGone(Station& station) {
     return ::testing::AssertionSuccess();
 }
 
+// Past the build-age notice to the primed terminal, and the title box gone.
+inline ::testing::AssertionResult PassedToReady(Station& station) {
+    ::testing::AssertionResult primed = PassedToPrimed(station);
+    return primed ? TitleBoxGone(station) : primed;
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     // Past the build-age notice, which every start after 1997 shows, to the primed terminal.
-    void startPrimed(Station& station, const std::string& option = "",
-                     const std::string& environment = "") {
+    static ::testing::AssertionResult startPrimed(Station& station, const std::string& option = "",
+                                                  const std::string& environment = "") {
         station.startTnc();
         station.startTerminal(option, "", environment);
-        ASSERT_TRUE(PassedToPrimed(station));
+        return PassedToPrimed(station);
     }
     // Started quiet, and the title box gone.
-    void startReady(Station& station, const std::string& environment = "") {
-        startPrimed(station, "/nocq", environment);
-        ASSERT_TRUE(TitleBoxGone(station));
+    static ::testing::AssertionResult startReady(Station& station,
+                                                 const std::string& environment = "") {
+        station.startTnc();
+        station.startTerminal("/nocq", "", environment);
+        return PassedToReady(station);
     }
 };
 

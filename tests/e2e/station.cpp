@@ -38,7 +38,7 @@ std::string TodaysLogName() {
     std::tm today{};
     localtime_r(&now, &today);
     constexpr const char* Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char name[16];
     std::snprintf(name, sizeof name, "%s%02d.LOG", Months[today.tm_mon], today.tm_mday);
     return name;

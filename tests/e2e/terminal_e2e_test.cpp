@@ -18,7 +18,7 @@ namespace vektnc {
 TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     Station station("normal");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq"); // quiet: the title box shows for 3 s without Morse
+    ASSERT_TRUE(startPrimed(station, "/nocq")); // quiet: the title box shows for 3 s without Morse
     EXPECT_EQ(station.received(), StandardPriming());
     ASSERT_TRUE(station.waitForText("KORVAN Packet Terminal v7.2a")) << station.screen();
     ASSERT_TRUE(WaitUntil(
@@ -98,7 +98,7 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     const std::string ron =
         std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" + std::string(5, '\0');
     station.writeFile("STATION.DAT", ron);
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
 
@@ -140,7 +140,7 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
 TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     Station station("term");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.keys({"M-l"});
@@ -160,7 +160,7 @@ TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
 TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
     Station station("hup");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.signalTerminal(SIGHUP);
@@ -177,7 +177,7 @@ TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
 TEST_F(EndToEnd, HeldTransmissionFreezesNothing) {
     Station station("hold");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff");
+    ASSERT_TRUE(startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.tncEvent("xoff");
