@@ -106,9 +106,10 @@ void returnToStreamA(Context& ctx) {
     ctx.com.comWriteLine(port, "\r");
 }
 
-// A termination signal (a hang-up of the session, a service stop): the TNC gets the bytes of
-// the exit sequence, paced as usual (the end commands read again, quietly), the port is
-// released and the files are closed; nothing is shown or played, since nobody may be there.
+// A termination signal (a hang-up of the session, a service stop), or Alt-X where the quit
+// prompt cannot be shown (signal 0): the TNC gets the bytes of the exit sequence, paced as usual
+// (the end commands read again, quietly), the port is released and the files are closed;
+// nothing is shown or played, since nobody may see it.
 [[noreturn]] void endBySignal(Context& ctx, int signal) {
     ctx.ending = Ending::Signal;
     ctx.typedAhead.clear();
@@ -119,7 +120,7 @@ void returnToStreamA(Context& ctx) {
         ctx.com.comClose(ctx.port());
     }
     CloseRecorderFiles(ctx);
-    EndProgram(128 + signal);
+    EndProgram(signal == 0 ? 0 : 128 + signal);
 }
 
 void primeTnc(Context& ctx) {

@@ -87,6 +87,11 @@ void CheckTermination() {
     EndProgram(128 + signal);
 }
 
+void EndAsAsked() {
+    if (std::function<void(int)> handler = std::exchange(terminationHandler(), nullptr)) handler(0);
+    EndProgram(0);
+}
+
 void SetResizeHandler(std::function<void()> handler) {
     resizeHandler() = std::move(handler);
 }
