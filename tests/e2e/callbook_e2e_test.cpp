@@ -87,7 +87,7 @@ protected:
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("SAMAPI");
     }
-    ::testing::AssertionResult startReady() {
+    [[nodiscard]] ::testing::AssertionResult startReady() {
         station.startTnc();
         station.startTerminal("/NOCQ");
         return PassedToReady(station);

@@ -10,7 +10,7 @@ namespace vektnc {
 
 // A terminal just started, past the build-age notice (which every start after 1997 shows) to
 // the primed TNC.
-inline ::testing::AssertionResult PassedToPrimed(Station& station) {
+[[nodiscard]] inline ::testing::AssertionResult PassedToPrimed(Station& station) {
     if (!station.waitForText("Press ENTER to continue or ESC to quit"))
         return ::testing::AssertionFailure() << "no build-age notice:\n" << station.screen();
     station.keys({"Enter"});
@@ -20,7 +20,7 @@ inline ::testing::AssertionResult PassedToPrimed(Station& station) {
 }
 
 // The title box has gone (3 s after the start).
-inline ::testing::AssertionResult TitleBoxGone(Station& station) {
+[[nodiscard]] inline ::testing::AssertionResult TitleBoxGone(Station& station) {
     if (!WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; },
                    8000))
         return ::testing::AssertionFailure() << "the title box stays:\n" << station.screen();
@@ -28,7 +28,7 @@ inline ::testing::AssertionResult TitleBoxGone(Station& station) {
 }
 
 // Past the build-age notice to the primed terminal, and the title box gone.
-inline ::testing::AssertionResult PassedToReady(Station& station) {
+[[nodiscard]] inline ::testing::AssertionResult PassedToReady(Station& station) {
     ::testing::AssertionResult primed = PassedToPrimed(station);
     return primed ? TitleBoxGone(station) : primed;
 }
@@ -39,15 +39,16 @@ protected:
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     // Past the build-age notice, which every start after 1997 shows, to the primed terminal.
-    static ::testing::AssertionResult startPrimed(Station& station, const std::string& option = "",
-                                                  const std::string& environment = "") {
+    [[nodiscard]] static ::testing::AssertionResult
+    startPrimed(Station& station, const std::string& option = "",
+                const std::string& environment = "") {
         station.startTnc();
         station.startTerminal(option, "", environment);
         return PassedToPrimed(station);
     }
     // Started quiet, and the title box gone.
-    static ::testing::AssertionResult startReady(Station& station,
-                                                 const std::string& environment = "") {
+    [[nodiscard]] static ::testing::AssertionResult
+    startReady(Station& station, const std::string& environment = "") {
         station.startTnc();
         station.startTerminal("/nocq", "", environment);
         return PassedToReady(station);

@@ -32,7 +32,7 @@ protected:
     }
     // A (N0AAA) and B (N0BBB, its beacon text set) started side by side on one channel, both
     // past the build-age notice, and A connected to B.
-    ::testing::AssertionResult connectPair() {
+    [[nodiscard]] ::testing::AssertionResult connectPair() {
         const std::string channel = a.dir() + "/air";
         start(a, "N0AAA", channel);
         start(b, "N0BBB", channel, true);
@@ -45,7 +45,8 @@ protected:
             return ::testing::AssertionFailure() << "B not connected:\n" << b.screen();
         return ::testing::AssertionSuccess();
     }
-    static ::testing::AssertionResult menuItem(Station& station, const std::string& item) {
+    [[nodiscard]] static ::testing::AssertionResult menuItem(Station& station,
+                                                             const std::string& item) {
         station.keys({"M-i"});
         if (!station.waitForText("Mini Menu Commands"))
             return ::testing::AssertionFailure() << "no mini menu:\n" << station.screen();

@@ -14,8 +14,9 @@ protected:
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     // Starts both programs, passes the build-age notice and waits until the title box has gone.
-    ::testing::AssertionResult startQuiet(Station& station, const std::string& script,
-                                          const std::vector<std::string>& tncOptions = {}) {
+    [[nodiscard]] ::testing::AssertionResult
+    startQuiet(Station& station, const std::string& script,
+               const std::vector<std::string>& tncOptions = {}) {
         station.startTnc(script, tncOptions);
         station.startTerminal("/nocq");
         ::testing::AssertionResult ready = PassedToReady(station);
