@@ -22,7 +22,7 @@ namespace {
 
 // Pumps until nothing has been painted for `quietMs` (a slow, counted program may still be
 // painting when the last byte went in), at most `limitMs`.
-void PumpUntilQuiet(Rig& rig, int quietMs, int limitMs) {
+void pumpUntilQuiet(Rig& rig, int quietMs, int limitMs) {
     const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
     for (std::size_t before = rig.screenTotal + 1; before != rig.screenTotal;) {
         if (Clock::now() >= limit) Fail("the program was still painting at the time limit");
@@ -32,7 +32,7 @@ void PumpUntilQuiet(Rig& rig, int quietMs, int limitMs) {
 }
 
 // Ends the program as a signal does and waits for it: a counter writes its sums at the end.
-void EndAndWait(Rig& rig, Child& program) {
+void endAndWait(Rig& rig, Child& program) {
     ::kill(program.pid(), SIGTERM);
     if (!rig.pumpUntil([&] { return !program.running(); }, 120000, 20))
         Fail("the program did not end after SIGTERM");
@@ -40,7 +40,7 @@ void EndAndWait(Rig& rig, Child& program) {
 
 // Numbered lines ending in a marker line whose last characters are the codes 1 to 6: vektnc
 // paints them as their glyphs, picocom passes them through.
-std::string Flood(std::size_t size) {
+std::string floodOfSize(std::size_t size) {
     return MonitorLines(size) + "\r\nend of flood \x01\x02\x03\x04\x05\x06\r\n";
 }
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         peer = std::make_unique<Peer>(Peer::Kind::Picocom, rig, false);
     Child& child = vektnc ? *vektnc : peer->child();
     // Settled: what start-up paints is not counted as the answer to the bytes.
-    PumpUntilQuiet(rig, 1000, 120000);
+    pumpUntilQuiet(rig, 1000, 120000);
 
     std::size_t received = 0;
     if (mode == "idle") {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         FeedPaced(rig, traffic, rate, Clock::now());
         received = traffic.size();
     } else {
-        const std::string flood = Flood(static_cast<std::size_t>(std::atof(argv[3])));
+        const std::string flood = floodOfSize(static_cast<std::size_t>(std::atof(argv[3])));
         rig.screenBytes.expect(vektnc ? "\u263A\u263B\u2665\u2666\u2663\u2660"
                                       : "\x01\x02\x03\x04\x05\x06");
         rig.feedLine(flood);
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
             Fail("the flood's end never showed");
         received = flood.size();
     }
-    PumpUntilQuiet(rig, 1000, 120000);
-    EndAndWait(rig, child);
+    pumpUntilQuiet(rig, 1000, 120000);
+    endAndWait(rig, child);
     std::printf("received %zu bytes\n", received);
     return 0;
 }

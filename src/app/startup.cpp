@@ -40,30 +40,32 @@ std::vector<std::string> portFailureReason(Context& ctx) {
                 "Delete VEKTNC.CFG to run the setup again."};
     const auto failure = ctx.platform.serial.openFailure(port);
     if (!failure) return {};
-    const std::string variable = "VEKTNC_COM" + std::to_string(port);
+    // The device comes from VEKTNC_COMn, else the ports file; --ports lists what each port uses.
+    const std::string naming = "The ports file or VEKTNC_COM" + std::to_string(port);
     const std::string device = "Device " + failure->device + ": ";
     switch (failure->error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
         return {device + "no such device.",
-                "Is the adapter plugged in? " + variable + " names the TNC's serial device."};
+                "Is the adapter plugged in? vektnc --ports lists the ports' devices."};
     case EACCES:
     case EPERM:
         return {device + "no permission to use it.",
                 "Join the group dialout (sudo adduser $USER dialout), then log in again."};
     case EWOULDBLOCK:
     case EBUSY:
+        if (failure->holderPid == 0 && !failure->lockFile.empty())
+            return {device + "locked by a lock file that names no process.",
+                    "Remove " + failure->lockFile + " if no program uses the device."};
         return {device + (failure->holderPid != 0
                               ? "in use by process " + std::to_string(failure->holderPid) + " (" +
                                     failure->holderName + ")."
                               : std::string("in use by another program.")),
-                "End the program that uses it, or name another device in " + variable + "."};
-    case ENOTTY:
-        return {device + "not a serial line.", variable + " must name the TNC's serial device."};
+                "End the program that uses it, or name another device (vektnc --ports)."};
+    case ENOTTY: return {device + "not a serial line.", naming + " must name the TNC's device."};
     default:
-        return {device + std::strerror(failure->error) + ".",
-                variable + " names the TNC's serial device."};
+        return {device + std::strerror(failure->error) + ".", naming + " names the TNC's device."};
     }
 }
 
@@ -100,44 +102,33 @@ std::vector<std::string> portFailureReason(Context& ctx) {
 // The TNC back to stream A: CR, the stream-switch character, "A", CR, each line with CR LF.
 void returnToStreamA(Context& ctx) {
     const std::uint8_t port = ctx.port();
-    ctx.com.ComWriteLine(port, "\r");
-    ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
-    ctx.com.ComWriteLine(port, "A");
-    ctx.com.ComWriteLine(port, "\r");
+    ctx.com.comWriteLine(port, "\r");
+    ctx.com.comWriteString(port, std::string(1, ctx.config.StreamSwChar));
+    ctx.com.comWriteLine(port, "A");
+    ctx.com.comWriteLine(port, "\r");
 }
 
-// The log and the capture file closed as they stand (the log without a closing line).
-void closeRecorderFiles(Context& ctx) {
-    if (ctx.state.logOpen) {
-        ctx.state.logFile.close();
-        ctx.state.logOpen = false;
-    }
-    if (ctx.state.captureOn) {
-        ctx.state.captureFile.close();
-        ctx.state.captureOn = false;
-    }
-}
-
-// A termination signal (a hang-up of the session, a service stop): the TNC gets the bytes of
-// the exit sequence, paced as usual (the end commands read again, quietly), the port is
-// released and the files are closed; nothing is shown or played, since nobody may be there.
+// A termination signal (a hang-up of the session, a service stop), or Alt-X where the quit
+// prompt cannot be shown (signal 0): the TNC gets the bytes of the exit sequence, paced as usual
+// (the end commands read again, quietly), the port is released and the files are closed;
+// nothing is shown or played, since nobody may see it.
 [[noreturn]] void endBySignal(Context& ctx, int signal) {
     ctx.ending = Ending::Signal;
     ctx.typedAhead.clear();
     if (ctx.com.portState(ctx.port()).active) {
         returnToStreamA(ctx);
-        if (readAutoCommands(ctx, false))
+        if (ReadAutoCommands(ctx, false) == 0)
             SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
-        ctx.com.ComClose(ctx.port());
+        ctx.com.comClose(ctx.port());
     }
-    closeRecorderFiles(ctx);
-    endProgram(128 + signal);
+    CloseRecorderFiles(ctx);
+    EndProgram(signal == 0 ? 0 : 128 + signal);
 }
 
 void primeTnc(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
-    ctx.com.ComWriteString(ctx.port(), "CSTAMP OFF");
-    ctx.com.ComWriteChar(ctx.port(), 13);
+    ctx.com.comWriteString(ctx.port(), "CSTAMP OFF");
+    ctx.com.comWriteChar(ctx.port(), 13);
 }
 } // namespace
 
@@ -163,7 +154,7 @@ void BuildAgeNotice(Context& ctx) {
     screen.writeLn(" Press ENTER to continue or ESC to quit. . .");
     const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b");
     ShowCursor(ctx.screen);
-    if (key == Key::Esc) endProgram(0);
+    if (key == Key::Esc) EndProgram(0);
 }
 
 void ShowUsage(Context& ctx) {
@@ -183,17 +174,14 @@ void ShowUsage(Context& ctx) {
     }
 }
 
-void runVektnc(Context& ctx, std::string_view firstParameter) {
+void RunVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
     ctx.recorderFlush = FlushRecorders;
     const OnTermination orderlyEnd([&ctx](int signal) { endBySignal(ctx, signal); });
-    openPrinter(ctx);
+    OpenPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);
     state.quiet = state.commandLineOption == "/NOCQ";
     state.bootChecks = state.commandLineOption == "/CHECK";
-    state.connected = false;
-    state.quitRequested = false;
-    state.displayMode = DisplayMode::CGA;
 
     BuildAgeNotice(ctx);
     if (state.commandLineOption == "/VIEWID") {
@@ -208,18 +196,11 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     FadeOutPalette(ctx);
     ResetTextMode(ctx);
     LoadMacros(ctx);
-    state.startDirectory = currentDirectory();
-    state.transmissionCount = 0;
-    state.counterOn = false;
-    state.printOn = false;
+    state.startDirectory = CurrentDirectory();
     ctx.screen.textBackground(PcColour::Black);
-    state.captureOn = false;
-    state.logOpen = false;
-    state.vekMonitoring = false;
 
-    readTimeOfDay(ctx);
+    ReadTimeOfDay(ctx);
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
-    state.typedLine.clear();
     ctx.screen.clrScr();
 
     DrawStatusArea(ctx.screen);
@@ -231,18 +212,17 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     LoadAutoCommands(ctx);
 
     if (ctx.config.ComPort < 1 || ctx.config.ComPort > 8 ||
-        !ctx.com.ComOpen(ctx.port(), ComKindInternal)) {
+        !ctx.com.comOpen(ctx.port(), ComKindInternal)) {
         comPortFailure(ctx);
     }
     const TransmitHold hold(ctx);
     ctx.screen.textColor(PcColour::Yellow);
-    ctx.com.ComSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
+    ctx.com.comSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
     primeTnc(ctx);
 
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
-    state.logOpen = false;
     ShowTitle(ctx);
 
     RunTerminal(ctx);
@@ -261,13 +241,13 @@ void ShutdownTerminal(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
     ShowTncOutput(ctx, 1000);
     screen.gotoXY(1, 1);
-    ctx.com.ComClose(port);
-    closeRecorderFiles(ctx);
+    ctx.com.comClose(port);
+    CloseRecorderFiles(ctx);
     SelectStatusWindow(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     screen.clrScr();
 
-    setTextMode(ctx.screen, 25);
+    SetTextMode(ctx.screen, 25);
     screen.textColor(PcColour::LightMagenta);
     screen.write("Thank you for using the ");
     SetColours(ctx.screen, PcColour::White, PcColour::Blue);

@@ -15,9 +15,9 @@ namespace {
 // (appended).
 void showCaptureField(Context& ctx, char mark) {
     Screen& screen = ctx.screen;
-    writeStatusField(screen, CaptureFieldColumn, CaptureFieldRow, [&] {
+    WriteStatusField(screen, CaptureFieldColumn, CaptureFieldRow, [&] {
         screen.textColor(PcColour::LightMagenta);
-        screen.write(fieldName(ctx.state.captureFileName.view()));
+        screen.write(FieldName(ctx.state.recorders.captureFileName.view()));
         screen.textColor(PcColour::White);
         screen.write(" (");
         screen.textColor(PcColour::Yellow);
@@ -31,7 +31,7 @@ void showCaptureField(Context& ctx, char mark) {
 bool askOverwrite(Context& ctx, const std::string& name) {
     Screen& screen = ctx.screen;
     screen.clrScr();
-    writeColoured(screen, {{PcColour::LightGreen, name},
+    WriteColoured(screen, {{PcColour::LightGreen, name},
                            {PcColour::LightCyan, " Exists! Overwrite? "},
                            {PcColour::LightGreen, "["},
                            {PcColour::LightBlue, "Y"},
@@ -50,50 +50,47 @@ void startCapture(Context& ctx) {
     TerminalState& state = ctx.state;
     const int x = screen.whereX(), y = screen.whereY();
     OpenPopup(screen, 35, 10, 72, 12, PopupFrameAttr, 2);
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Receive Filename : ");
-    screen.textColor(PcColour::LightBlue);
-    const std::string name = UpperCase(readLine(screen, ctx.keys));
+    const std::string name = UpperCase(PromptLine(screen, ctx.keys, " Receive Filename : "));
     if (name.empty()) {
         ClosePopup(screen);
         screen.gotoXY(x, y);
         return;
     }
     char mark = 'n';
-    OutputFile::Mode mode = OutputFile::Mode::Create;
-    if (fileExists(name)) {
+    LineFile::Mode mode = LineFile::Mode::Create;
+    if (FileExists(name)) {
         const bool overwrite = askOverwrite(ctx, name);
         mark = overwrite ? 'o' : 'a';
-        if (!overwrite) mode = OutputFile::Mode::Append;
+        if (!overwrite) mode = LineFile::Mode::Append;
     }
     ClosePopup(screen);
     screen.gotoXY(x, y);
-    state.captureFileName = name;
-    state.captureFile = OutputFile::open(name, mode);
-    if (!state.captureFile.isOpen()) {
-        recorderFailureNotice(ctx, "Capture file " + name, state.captureFile.error(),
+    state.recorders.captureFileName = name;
+    state.recorders.captureFile = LineFile::open(name, mode);
+    if (!state.recorders.captureFile.isOpen()) {
+        RecorderFailureNotice(ctx, "Capture file " + name, state.recorders.captureFile.error(),
                               "capture not opened");
         return;
     }
-    state.captureOn = true;
+    state.recorders.captureOn = true;
     showCaptureField(ctx, mark);
 }
 
 void stopCapture(Context& ctx) {
     TerminalState& state = ctx.state;
-    const bool closed = state.captureFile.close();
-    state.captureOn = false;
+    const bool closed = state.recorders.captureFile.close();
+    state.recorders.captureOn = false;
     RisingTones(ctx);
-    eraseField(ctx, CaptureFieldColumn, CaptureFieldRow, RecorderFieldWidth);
+    EraseField(ctx, CaptureFieldColumn, CaptureFieldRow, RecorderFieldWidth);
     if (!closed) {
-        recorderFailureNotice(ctx, "Capture file " + state.captureFileName.str(),
-                              state.captureFile.error(), "its last lines are lost");
+        RecorderFailureNotice(ctx, "Capture file " + state.recorders.captureFileName.str(),
+                              state.recorders.captureFile.error(), "its last lines are lost");
     }
 }
 } // namespace
 
 void ToggleCapture(Context& ctx) {
-    if (ctx.state.captureOn) {
+    if (ctx.state.recorders.captureOn) {
         stopCapture(ctx);
     } else {
         startCapture(ctx);

@@ -11,7 +11,7 @@ namespace vektnc {
 class Context;
 
 // The log file name of a date: month abbreviation, two-digit day, ".LOG" (MAR05.LOG).
-std::string logFileName(int month, int day);
+std::string LogFileName(int month, int day);
 
 void ToggleLog(Context& ctx);
 void TogglePrintLog(Context& ctx);
@@ -22,8 +22,11 @@ void LogReceivedLine(Context& ctx, std::string_view line);
 void FlushRecorders(Context& ctx);
 void ToggleTransmissionCounter(Context& ctx);
 void CountTransmission(Context& ctx);
+// At the end of the program: the log and the capture file closed as they stand (the log
+// without a closing line).
+void CloseRecorderFiles(Context& ctx);
 // Bytes for the log and the capture file alone (a note of the terminal's own), each only while
 // it is on.
-void recordToFiles(Context& ctx, std::string_view bytes);
+void RecordToFiles(Context& ctx, std::string_view bytes);
 
 } // namespace vektnc

@@ -14,31 +14,32 @@ constexpr std::size_t ReportWindow = 25;
 constexpr std::size_t CallsignStart = 17; // the 18th character of the window
 } // namespace
 
-void forEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test) {
+void ForEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test) {
     const std::string upper = UpperCase(line);
     const std::string_view all(upper);
     for (std::size_t p = 0; p < all.size(); ++p) test(all.substr(p, ReportWindow));
 }
 
-void noteConnectReport(Context& ctx, std::string_view window) {
+void NoteConnectReport(Context& ctx, std::string_view window) {
     TerminalState& state = ctx.state;
-    state.connected = true;
-    if (ctx.config.AutoLogging == 'Y' && !state.logOpen) ToggleLog(ctx);
+    state.connection.connected = true;
+    if (ctx.config.AutoLogging == 'Y' && !state.recorders.logOpen) ToggleLog(ctx);
     // The short form leaves out the window's last character, which is the line's carriage
     // return whenever the whole report fits.
     const std::string_view callsign =
         window.size() > CallsignStart ? window.substr(CallsignStart) : std::string_view{};
-    state.connectedCallLong = callsign;
-    state.connectedCallShort = callsign.substr(0, callsign.empty() ? 0 : callsign.size() - 1);
+    state.connection.connectedCallLong = callsign;
+    state.connection.connectedCallShort =
+        callsign.substr(0, callsign.empty() ? 0 : callsign.size() - 1);
     LookupStation(ctx);
 }
 
-void noteDisconnectReport(Context& ctx) {
+void NoteDisconnectReport(Context& ctx) {
     TerminalState& state = ctx.state;
-    state.connected = false;
-    if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
-    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
-    state.stationName = "Unknown";
+    state.connection.connected = false;
+    if (ctx.config.AutoLogging == 'Y' && state.recorders.logOpen) ToggleLog(ctx);
+    WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
+    state.connection.stationName = "Unknown";
 }
 
 } // namespace vektnc

@@ -9,16 +9,18 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace vektnc {
 
 TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     Station station("normal");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq"); // quiet: the title box shows for 3 s without Morse
+    ASSERT_TRUE(startPrimed(station, "/nocq")); // quiet: the title box shows for 3 s without Morse
     EXPECT_EQ(station.received(), StandardPriming());
     ASSERT_TRUE(station.waitForText("KORVAN Packet Terminal v7.2a")) << station.screen();
     ASSERT_TRUE(WaitUntil(
@@ -98,7 +100,7 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     const std::string ron =
         std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" + std::string(5, '\0');
     station.writeFile("STATION.DAT", ron);
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
 
@@ -140,7 +142,7 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
 TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     Station station("term");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.keys({"M-l"});
@@ -155,12 +157,43 @@ TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     EXPECT_EQ(log.find("Closing"), std::string::npos) << "an end without a closing line";
 }
 
+// While the port is held its lock file names the program; every end removes it: the quit, and
+// a termination signal.
+TEST_F(EndToEnd, LockFileLivesWhileThePortIsHeld) {
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Alt-X");
+        const TempFolder locks;
+        Station station(bySignal ? "lockterm" : "lockquit");
+        station.writeStandardFiles();
+        ASSERT_TRUE(startReady(station, "VEKTNC_LOCK_DIR=" + locks.path()));
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(locks.path()))
+            files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].filename().string().starts_with("LCK..pts_")) << files[0];
+        const std::string text = ReadFile(files[0].string());
+        ASSERT_EQ(text.size(), 11u) << "the PID in ten characters and a newline: " << text;
+        const std::string comm = ReadFile("/proc/" + std::to_string(std::stoi(text)) + "/comm");
+        EXPECT_EQ(comm, "vektnc\n");
+        if (bySignal) {
+            station.signalTerminal(SIGTERM);
+            ASSERT_TRUE(station.waitForText("EXIT=143")) << station.screen();
+        } else {
+            station.keys({"M-x"});
+            ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]"));
+            station.keys({"y"});
+            ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(locks.path()));
+    }
+}
+
 // A hang-up ends the program in order: the TNC gets the exit sequence (stream A, then the end
 // commands) before the port is released.
 TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
     Station station("hup");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.signalTerminal(SIGHUP);
@@ -177,7 +210,7 @@ TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
 TEST_F(EndToEnd, HeldTransmissionFreezesNothing) {
     Station station("hold");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff");
+    ASSERT_TRUE(startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.tncEvent("xoff");

@@ -11,7 +11,7 @@ namespace vektnc {
 
 namespace {
 // A character between « and ».
-std::string Marked(char middle) {
+std::string marked(char middle) {
     return {'\xae', middle, '\xaf'};
 }
 
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
     ToggleTransmissionCounter(ctx);
-    EXPECT_TRUE(ctx.state.counterOn);
+    EXPECT_TRUE(ctx.state.recorders.counterOn);
     EXPECT_EQ(field(), std::string(6, ' ')) << "nothing shows before the first line";
     ctx.screen.gotoXY(9, 3);
     count(12);
@@ -43,8 +43,8 @@ TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
     EXPECT_EQ(cursorRow(), 7);
 
     ToggleTransmissionCounter(ctx);
-    EXPECT_FALSE(ctx.state.counterOn);
-    EXPECT_EQ(ctx.state.transmissionCount, 0);
+    EXPECT_FALSE(ctx.state.recorders.counterOn);
+    EXPECT_EQ(ctx.state.recorders.transmissionCount, 0);
     EXPECT_EQ(field(), std::string(6, ' '));
     ToggleTransmissionCounter(ctx);
     count(1);
@@ -53,9 +53,9 @@ TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
 
 TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
     ToggleTransmissionCounter(ctx);
-    ctx.state.transmissionCount = 32765;
+    ctx.state.recorders.transmissionCount = 32765;
     count(5);
-    EXPECT_EQ(ctx.state.transmissionCount, 32767);
+    EXPECT_EQ(ctx.state.recorders.transmissionCount, 32767);
     EXPECT_EQ(field(), " 32767");
     ToggleTransmissionCounter(ctx);
     EXPECT_EQ(field(), std::string(6, ' '));
@@ -63,11 +63,11 @@ TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
 
 TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     setenv("VEKTNC_LPT1", "printer.out", 1);
-    openPrinter(ctx);
+    OpenPrinter(ctx);
     ToggleTransmissionCounter(ctx);
     count(7);
     TogglePrintLog(ctx);
-    EXPECT_EQ(field(), Marked('7') + "   ") << "the count stays over the mark";
+    EXPECT_EQ(field(), marked('7') + "   ") << "the count stays over the mark";
     count(116);
     EXPECT_EQ(field(), std::string("\xae"
                                    "123  "));
@@ -75,8 +75,8 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     EXPECT_EQ(field(), " 123  ") << "stopping the print log leaves the count whole";
     TogglePrintLog(ctx);
     ToggleTransmissionCounter(ctx);
-    EXPECT_EQ(field(), Marked('P') + "   ") << "erasing the count gives the mark back";
-    printerOf(ctx).close();
+    EXPECT_EQ(field(), marked('P') + "   ") << "erasing the count gives the mark back";
+    PrinterOf(ctx).close();
     unsetenv("VEKTNC_LPT1");
 }
 

@@ -1,13 +1,12 @@
 // The receive/transmit log of the day, and what the line recorders do when a file fails them.
 
+#include "file_size_limit.h"
 #include "files/recorders.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace vektnc {
 
@@ -34,25 +33,6 @@ protected:
     }
 };
 
-// Files may not grow past `bytes` while it lives, as on a disk that has become full.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 } // namespace
 
 TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
@@ -63,7 +43,7 @@ TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
     for (const Case& c :
          {Case{1, 1, "JAN01.LOG"}, Case{1, 10, "JAN10.LOG"}, Case{3, 5, "MAR05.LOG"},
           Case{9, 30, "SEP30.LOG"}, Case{12, 23, "DEC23.LOG"}}) {
-        EXPECT_EQ(logFileName(c.month, c.day), c.name);
+        EXPECT_EQ(LogFileName(c.month, c.day), c.name);
     }
 }
 
@@ -71,7 +51,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     ctx.state.typedLine = "half typed";
     ctx.screen.gotoXY(7, 4);
     ToggleLog(ctx);
-    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_TRUE(ctx.state.recorders.logOpen);
     EXPECT_EQ(ctx.state.typedLine, "") << "what was typed before the log opened is dropped";
     EXPECT_EQ(rowText(3, 1, 16), "    MAR05.LOG   ");
     EXPECT_EQ(attrAt(5, 3), 13);
@@ -87,7 +67,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     ctx.state.quiet = true;
     clock.advance(5 * 60 * 1000);
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(logText(), Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r" +
                              Closing + "3/5/1997 at 14:12\r\n\r\n");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
@@ -128,18 +108,28 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     std::filesystem::create_directory("MAR05.LOG");
     ctx.state.typedLine = "kept";
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(ctx.state.typedLine, "kept");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: Is a directory - log not opened");
     EXPECT_EQ(attrAt(1, cursorRow() - 1), 12);
     LogTypedLine(ctx, "on\r");
 
+    // A device is no log file, even through a link.
     std::filesystem::remove("MAR05.LOG");
     std::filesystem::create_symlink("/dev/full", "MAR05.LOG");
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen) << "the opening line could not be written";
-    EXPECT_NE(noticeRow().find("No space left on device"), std::string::npos);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: No such device or address - log not opened");
+
+    std::filesystem::remove("MAR05.LOG");
+    {
+        FileSizeLimit full(0);
+        ToggleLog(ctx);
+    }
+    EXPECT_FALSE(ctx.state.recorders.logOpen) << "the opening line could not be written";
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: File too large - log not opened");
+    EXPECT_EQ(readFile("MAR05.LOG"), "");
 }
 
 // The disk fills up in the middle of a batch of lines: the file keeps the lines that went whole
@@ -155,9 +145,9 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
         ctx.screen.textColor(PcColour::LightCyan);
         LogReceivedLine(ctx, "\nfits\r");
         LogReceivedLine(ctx, "\na line longer than the room that is left\r");
-        EXPECT_TRUE(ctx.state.logOpen) << "kept for the batch so far";
+        EXPECT_TRUE(ctx.state.recorders.logOpen) << "kept for the batch so far";
         ctx.flushRecorders();
-        EXPECT_FALSE(ctx.state.logOpen);
+        EXPECT_FALSE(ctx.state.recorders.logOpen);
         LogReceivedLine(ctx, "\nlater\r");
     }
     EXPECT_EQ(readFile("MAR05.LOG"), before + "\nfits\r");
@@ -168,7 +158,7 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
     EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
 
     ToggleLog(ctx);
-    EXPECT_TRUE(ctx.state.logOpen) << "the log can be opened again";
+    EXPECT_TRUE(ctx.state.recorders.logOpen) << "the log can be opened again";
     EXPECT_NE(logText().find(Opening, before.size()), std::string::npos);
 }
 
@@ -179,7 +169,7 @@ TEST_F(Log, LinesReachTheFileBeforeTheProgramWaitsAndWithin50Milliseconds) {
     const std::size_t header = readFile("MAR05.LOG").size();
     LogReceivedLine(ctx, "\none\r");
     EXPECT_EQ(readFile("MAR05.LOG").size(), header) << "kept for the batch";
-    ctx.Delay(1);
+    ctx.delay(1);
     EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\r");
 
     LogTypedLine(ctx, "two\r");
@@ -191,23 +181,30 @@ TEST_F(Log, LinesReachTheFileBeforeTheProgramWaitsAndWithin50Milliseconds) {
     EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\rtwo\r");
 }
 
-TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
+// The capture file fills the disk in the middle of a line: it keeps the lines before, not a
+// byte of that one.
+TEST_F(Log, ACaptureFileThatFailsIsClosedWholeWhileTheLogGoesOn) {
     ToggleLog(ctx);
-    ctx.state.captureOn = true;
-    ctx.state.captureFile = OutputFile::open("capture.txt", OutputFile::Mode::Create);
-    ctx.state.captureFileName = "CAPTURE.TXT";
+    const std::string earlier(1000, 'x');
+    writeFile("capture.txt", earlier);
+    ctx.state.recorders.captureOn = true;
+    ctx.state.recorders.captureFile = LineFile::open("capture.txt", LineFile::Mode::Append);
+    ctx.state.recorders.captureFileName = "CAPTURE.TXT";
     LogTypedLine(ctx, "one\r");
-    EXPECT_EQ(readFile("capture.txt"), "one\r");
+    EXPECT_EQ(readFile("capture.txt").substr(earlier.size()), "one\r") << "at once, unflushed";
 
-    ctx.state.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
-    writeStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
-    LogReceivedLine(ctx, "\ntwo\r");
-    EXPECT_FALSE(ctx.state.captureOn);
+    WriteStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
+    {
+        // Room for part of the next line in the capture file; the log is far from it.
+        FileSizeLimit full(earlier.size() + 6);
+        LogReceivedLine(ctx, "\ntwo and more\r");
+        EXPECT_FALSE(ctx.state.recorders.captureOn);
+        EXPECT_TRUE(ctx.state.recorders.logOpen);
+        EXPECT_NE(logText().find("one\r\ntwo and more\r"), std::string::npos);
+    }
+    EXPECT_EQ(readFile("capture.txt").substr(earlier.size()), "one\r");
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));
-    EXPECT_EQ(noticeRow(),
-              "*** Capture file CAPTURE.TXT: No space left on device - capture closed");
-    EXPECT_TRUE(ctx.state.logOpen);
-    EXPECT_NE(logText().find("one\r\ntwo\r"), std::string::npos);
+    EXPECT_EQ(noticeRow(), "*** Capture file CAPTURE.TXT: File too large - capture closed");
 }
 
 } // namespace vektnc

@@ -29,12 +29,12 @@ protected:
         clock.set(1997, 3, 7, 9, 5, 41);
     }
     void TearDown() override {
-        printerOf(ctx).close();
+        PrinterOf(ctx).close();
         unsetenv("VEKTNC_LPT1");
     }
     void usePrinter(const std::string& where) {
         setenv("VEKTNC_LPT1", where.c_str(), 1);
-        openPrinter(ctx);
+        OpenPrinter(ctx);
     }
     std::string noticeRow() const {
         const std::string row = rowText(cursorRow() - 1);
@@ -86,7 +86,7 @@ TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
     usePrinter("printer.out");
     ctx.screen.gotoXY(3, 2);
     TogglePrintLog(ctx);
-    EXPECT_TRUE(ctx.state.printOn);
+    EXPECT_TRUE(ctx.state.recorders.printOn);
     EXPECT_EQ(rowText(2, 75, 80), PrintMark + "   ");
     EXPECT_EQ(attrAt(75, 2), 12);
     EXPECT_EQ(cursorColumn(), 3);
@@ -97,7 +97,7 @@ TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
     clock.advance(20 * 1000);
     TogglePrintLog(ctx);
     LogTypedLine(ctx, "not printed\r");
-    EXPECT_FALSE(ctx.state.printOn);
+    EXPECT_FALSE(ctx.state.recorders.printOn);
     EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
     EXPECT_EQ(cursorColumn(), 3);
     EXPECT_EQ(cursorRow(), 6);
@@ -111,7 +111,7 @@ TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
 TEST_F(PrintLog, WithoutAPrinterCtrlPSaysWhyAndThePrintLogStaysOff) {
     usePrinter("no-such-folder/lp");
     TogglePrintLog(ctx);
-    EXPECT_FALSE(ctx.state.printOn);
+    EXPECT_FALSE(ctx.state.recorders.printOn);
     EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
     EXPECT_EQ(noticeRow(),
               "*** No printer: no-such-folder/lp: No such file or directory - print log off");
@@ -124,7 +124,7 @@ TEST_F(PrintLog, APrintQueueIsStartedWithItsWordsAndNoShell) {
     TogglePrintLog(ctx);
     LogTypedLine(ctx, "hi\r");
     TogglePrintLog(ctx);
-    printerOf(ctx).close();
+    PrinterOf(ctx).close();
     const std::string printed = "\r\n*** Printing started at 09:05:41\r\n\r\nhi\r\r\n"
                                 "\r\n*** Printing stopped at 09:05:41\r\n";
     EXPECT_EQ(readFile("first.out"), printed);
@@ -134,11 +134,12 @@ TEST_F(PrintLog, APrintQueueIsStartedWithItsWordsAndNoShell) {
 TEST_F(PrintLog, AQueueThatHasGoneAwaySwitchesThePrintLogOff) {
     usePrinter("|true");
     TogglePrintLog(ctx);
-    for (int tries = 0; ctx.state.printOn && tries < 300; ++tries) {
+    for (int tries = 0; ctx.state.recorders.printOn && tries < 300; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         LogReceivedLine(ctx, "\nline\r");
     }
-    ASSERT_FALSE(ctx.state.printOn) << "the program is still running: no SIGPIPE ended it";
+    ASSERT_FALSE(ctx.state.recorders.printOn)
+        << "the program is still running: no SIGPIPE ended it";
     EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
     EXPECT_EQ(noticeRow(), "*** Printer: Broken pipe - print log off");
 }

@@ -49,7 +49,7 @@ fs::perms modeOf(const fs::path& path) {
 
 TEST(MkAutoCmd, WithoutAFileWritesTheDefaultAndSaysOnlyThatItDid) {
     ProgramFolder folder;
-    const ProgramRun run = runMkAutoCmd(folder.path(), "");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, Saved);
     EXPECT_EQ(run.err, "");
@@ -58,6 +58,7 @@ TEST(MkAutoCmd, WithoutAFileWritesTheDefaultAndSaysOnlyThatItDid) {
     EXPECT_EQ(modeOf(folder.path() / "AutoCmd.Tnc"), fs::perms(0644)) << "the mode of umask 022";
 }
 
+namespace {
 struct AnswerCase {
     const char* name;
     const char* existingName;
@@ -66,13 +67,18 @@ struct AnswerCase {
     const char* echoed;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.existingName << " exists, input " << testing::PrintToString(std::string(c.input));
+}
+} // namespace
+
 class OverwriteQuestion : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(OverwriteQuestion, IsAnsweredByTheFirstYOrN) {
     const AnswerCase& answer = GetParam();
     ProgramFolder folder;
     folder.write(answer.existingName, OldFile, fs::perms(0600));
-    const ProgramRun run = runMkAutoCmd(folder.path(), answer.input);
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), answer.input);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(folder.names(), std::vector<std::string>{answer.existingName})
@@ -102,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MkAutoCmd, UnwritableFolderFailsWithAReasonAndNoSuccessMessage) {
     ProgramFolder folder;
     fs::permissions(folder.path(), fs::perms(0555));
-    const ProgramRun run = runMkAutoCmd(folder.path(), "");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
@@ -113,7 +119,7 @@ TEST(MkAutoCmd, UnwritableFolderFailsWithAReasonAndNoSuccessMessage) {
 TEST(MkAutoCmd, WriteProtectedFileIsKept) {
     ProgramFolder folder;
     folder.write("autocmd.tnc", OldFile, fs::perms(0444));
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, Question + "Y\n");
     EXPECT_EQ(run.err,
@@ -122,11 +128,20 @@ TEST(MkAutoCmd, WriteProtectedFileIsKept) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"autocmd.tnc"});
 }
 
+TEST(MkAutoCmd, AWriteOnlyFileIsReplacedByOneItsOwnerCanRead) {
+    ProgramFolder folder;
+    folder.write("AutoCmd.Tnc", OldFile, fs::perms(0200));
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(modeOf(folder.path() / "AutoCmd.Tnc"), fs::perms(0600));
+    EXPECT_EQ(folder.read("AutoCmd.Tnc"), DefaultFile);
+}
+
 TEST(MkAutoCmd, WritableFileInAProtectedFolderIsWrittenOverInPlace) {
     ProgramFolder folder;
     folder.write("AutoCmd.Tnc", OldFile + std::string(1000, 'x'), fs::perms(0640));
     fs::permissions(folder.path(), fs::perms(0555));
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, Question + "Y\n" + Saved);
     EXPECT_EQ(folder.read("AutoCmd.Tnc"), DefaultFile) << "no rest of the longer old file";
@@ -137,7 +152,7 @@ TEST(MkAutoCmd, FullDiskFailsWithAReason) {
     ProgramFolder folder;
     fs::create_symlink("/dev/full", folder.path() / "AUTOCMD.TNC");
     ProgramFolder::handOver(folder.path() / "AUTOCMD.TNC");
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, Question + "Y\n");
     EXPECT_EQ(run.err,
@@ -150,7 +165,7 @@ TEST(MkAutoCmd, SymbolicLinkKeepsPointingAtTheWrittenFile) {
     shared.write("station.tnc", OldFile);
     fs::create_symlink(shared.path() / "station.tnc", folder.path() / "Autocmd.Tnc");
     ProgramFolder::handOver(folder.path() / "Autocmd.Tnc");
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(folder.path() / "Autocmd.Tnc"));
     EXPECT_EQ(shared.read("station.tnc"), DefaultFile);
@@ -159,10 +174,10 @@ TEST(MkAutoCmd, SymbolicLinkKeepsPointingAtTheWrittenFile) {
 
 TEST(MkAutoCmd, ArgumentsAreRefusedAndHelpIsShown) {
     ProgramFolder folder;
-    const ProgramRun help = runMkAutoCmd(folder.path(), "", {"--help"});
+    const ProgramRun help = RunMkAutoCmdProgram(folder.path(), "", {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: mkautocmd\n", 0), 0u) << help.out;
-    const ProgramRun wrong = runMkAutoCmd(folder.path(), "", {"AUTOCMD.TNC"});
+    const ProgramRun wrong = RunMkAutoCmdProgram(folder.path(), "", {"AUTOCMD.TNC"});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err.rfind("usage: mkautocmd\n", 0), 0u) << wrong.err;

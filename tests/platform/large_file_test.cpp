@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t RecordSize = 64;
 constexpr off_t FourGigabytes = off_t{4} << 30;
 
-std::array<char, RecordSize> Record(char fill) {
+std::array<char, RecordSize> record(char fill) {
     std::array<char, RecordSize> record{};
     record.fill(fill);
     return record;
@@ -28,9 +28,9 @@ TEST(LargeRecordFile, RecordsPastFourGigabytesAreCountedReadAndAppended) {
     const int fd = ::open("BIG.DAT", O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     for (const char fill : {'A', 'B', 'C'}) {
-        const std::array<char, RecordSize> record = Record(fill);
+        const std::array<char, RecordSize> bytes = record(fill);
         const off_t at = FourGigabytes + (fill - 'A') * static_cast<off_t>(RecordSize);
-        ASSERT_EQ(::pwrite(fd, record.data(), RecordSize, at), static_cast<ssize_t>(RecordSize));
+        ASSERT_EQ(::pwrite(fd, bytes.data(), RecordSize, at), static_cast<ssize_t>(RecordSize));
     }
     ::close(fd);
     const std::size_t first = static_cast<std::size_t>(FourGigabytes / RecordSize);
@@ -40,14 +40,14 @@ TEST(LargeRecordFile, RecordsPastFourGigabytesAreCountedReadAndAppended) {
     EXPECT_EQ(file.count(), first + 3);
     std::array<char, RecordSize> read{};
     ASSERT_TRUE(file.read(first + 1, read.data()));
-    EXPECT_EQ(read, Record('B'));
+    EXPECT_EQ(read, record('B'));
 
-    ASSERT_TRUE(file.append(Record('D').data()));
+    ASSERT_TRUE(file.append(record('D').data()));
     EXPECT_EQ(file.count(), first + 4);
     ASSERT_TRUE(file.read(first + 3, read.data()));
-    EXPECT_EQ(read, Record('D'));
+    EXPECT_EQ(read, record('D'));
     ASSERT_TRUE(file.read(0, read.data()));
-    EXPECT_EQ(read, Record('\0'));
+    EXPECT_EQ(read, record('\0'));
     EXPECT_FALSE(file.read(first + 4, read.data()));
 }
 

@@ -1,7 +1,4 @@
-#include "platform/process/wake_event.h"
-#include "platform/serial/linux_serial.h"
-#include "pseudo_terminal.h"
-#include "serial/com_driver.h"
+#include "linux_serial_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,111 +18,6 @@
 namespace vektnc {
 
 namespace {
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-// Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing").
-std::string Pattern(std::size_t size, bool withNul = false) {
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i)
-        bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));
-    return bytes;
-}
-
-// Process CPU time, in milliseconds, used while `idle` runs.
-double CpuMsDuring(const std::function<void()>& idle) {
-    const auto cpu = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    };
-    const double before = cpu();
-    idle();
-    return cpu() - before;
-}
-
-bool OpensAt(const std::string& path) {
-    LinuxSerialOptions options;
-    options.devicePath = [path](int) { return path; };
-    LinuxSerialBackend backend(options);
-    ComDriver com(backend);
-    return com.ComOpen(1, ComKindInternal);
-}
-
-class LinuxSerialTest : public ::testing::Test {
-protected:
-    LinuxSerialTest() {
-        std::string pattern = (fs::temp_directory_path() / "vektnc-serial-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        link = (dir / "tnc").string();
-        fs::create_symlink(pty->slavePath(), link);
-    }
-    ~LinuxSerialTest() override {
-        com.reset();
-        backend.reset();
-        fs::remove_all(dir);
-    }
-
-    // The driver on the symlink, as a USB adapter's /dev/serial/by-id name would be.
-    void start(FlowControl flow = FlowControl::None, ModemLineControl modemLines = {}) {
-        LinuxSerialOptions options;
-        if (modemLines) options.modemLines = std::move(modemLines);
-        options.devicePath = [this](int) { return link; };
-        options.flow = flow;
-        options.reconnectMs = 100;
-        backend = std::make_unique<LinuxSerialBackend>(options);
-        com = std::make_unique<ComDriver>(*backend);
-    }
-    void openLine(FlowControl flow = FlowControl::None) {
-        start(flow);
-        ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-        com->ComSetParams(1, 9600, 8, 1, 'N');
-    }
-
-    // Sleeps on the driver's wake-up as the main loop does, until `count` bytes have come or
-    // nothing has for `quiet`.
-    std::string readFromDriver(std::size_t count, std::chrono::milliseconds quiet = 3000ms) {
-        std::string got;
-        while (got.size() < count) {
-            while (const std::uint8_t byte = com->ComReadChar(1))
-                got.push_back(static_cast<char>(byte));
-            if (got.size() >= count) break;
-            if (!com->armWake(1)) continue;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
-            com->disarmWake(1);
-            if (!woken) break;
-            clearWakeFd(com->wakeFd());
-        }
-        return got;
-    }
-
-    std::optional<std::string> waitForNotice() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto notice = com->takeLinkNotice(1)) return notice;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            ::poll(&wake, 1, 100);
-            clearWakeFd(com->wakeFd());
-        }
-        return std::nullopt;
-    }
-
-    termios lineSettings(const PseudoTerminal& end) const {
-        termios settings{};
-        tcgetattr(end.master(), &settings);
-        return settings;
-    }
-
-    fs::path dir;
-    std::string link;
-    std::unique_ptr<PseudoTerminal> pty = std::make_unique<PseudoTerminal>();
-    std::unique_ptr<LinuxSerialBackend> backend;
-    std::unique_ptr<ComDriver> com;
-};
-
 TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
     openLine();
     // Every value, so that any line discipline left on (CR mapping, XON/XOFF, Ctrl-C, echo)
@@ -137,7 +29,7 @@ TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
 
     const std::string fromDriver = Pattern(20000, true);
     auto reader = std::async(std::launch::async, [&] { return pty->read(fromDriver.size()); });
-    com->ComWriteString(1, fromDriver);
+    com->comWriteString(1, fromDriver);
     EXPECT_EQ(reader.get(), fromDriver);
 }
 
@@ -147,13 +39,13 @@ std::string readWatching(ComDriver& com, std::size_t count, int releaseEvery) {
     std::string got;
     // A watch that is never served would spin here: a bound on the sleeps ends the test.
     for (int sleeps = 0; got.size() < count && sleeps < 1000000; ++sleeps) {
-        while (const std::uint8_t byte = com.ComReadChar(1)) got.push_back(static_cast<char>(byte));
+        while (const std::uint8_t byte = com.comReadChar(1)) got.push_back(static_cast<char>(byte));
         if (got.size() >= count || !com.armWake(1)) continue;
         pollfd fds[2] = {{com.wakeFd(), POLLIN, 0}, {com.watchReceive(1).fd, POLLIN, 0}};
         const bool woken = ::poll(fds, 2, 3000) > 0;
         com.disarmWake(1);
         if (!woken) break;
-        if (fds[0].revents) clearWakeFd(com.wakeFd());
+        if (fds[0].revents) ClearWakeFd(com.wakeFd());
         if (releaseEvery > 0 && sleeps % releaseEvery == 0) com.releaseReceive(1);
     }
     return got;
@@ -196,7 +88,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
         if (sent > 0) ::poll(&line, 1, 3000);
         std::this_thread::sleep_for(50ms); // all of what was sent is in the device
         std::size_t got = 0;
-        while (com->ComReadChar(1) != 0) ++got;
+        while (com->comReadChar(1) != 0) ++got;
         return got;
     };
     EXPECT_FALSE(com->watchReceive(1).trickle) << "nothing read yet";
@@ -249,34 +141,26 @@ TEST_F(LinuxSerialTest, IdleLineCostsNoProcessorTime) {
 TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
     const fs::path plain = dir / "plain-file";
     std::ofstream(plain) << "not a line";
-    EXPECT_FALSE(OpensAt((dir / "missing").string()));
-    EXPECT_FALSE(OpensAt("/dev/null"));
-    EXPECT_FALSE(OpensAt(plain.string()));
-    EXPECT_TRUE(OpensAt(link));
+    EXPECT_FALSE(opensAt((dir / "missing").string()));
+    EXPECT_FALSE(opensAt("/dev/null"));
+    EXPECT_FALSE(opensAt(plain.string()));
+    EXPECT_TRUE(opensAt(link));
 
     // In use by another program that holds the line's lock.
     const int other = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(OpensAt(link));
+    EXPECT_FALSE(opensAt(link));
     ::close(other);
 
     // In use by another driver.
     openLine();
-    EXPECT_FALSE(OpensAt(pty->slavePath()));
-    com->ComClose(1);
-    EXPECT_TRUE(OpensAt(pty->slavePath()));
+    EXPECT_FALSE(opensAt(pty->slavePath()));
+    com->comClose(1);
+    EXPECT_TRUE(opensAt(pty->slavePath()));
 }
 
-TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
-    unsetenv("VEKTNC_COM1");
-    unsetenv("VEKTNC_COM8");
-    EXPECT_EQ(serialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(serialDevicePath(8), "/dev/ttyS7");
-    setenv("VEKTNC_COM8", link.c_str(), 1);
-    EXPECT_EQ(serialDevicePath(8), link);
-    unsetenv("VEKTNC_COM8");
-
+TEST_F(LinuxSerialTest, FlowControlComesFromTheEnvironment) {
     const std::pair<const char*, FlowControl> flows[] = {
         {"none", FlowControl::None},       {"rtscts", FlowControl::RtsCts},
         {"XonXoff", FlowControl::XonXoff}, {"cts", FlowControl::None},
@@ -284,25 +168,25 @@ TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
     };
     for (const auto& [text, flow] : flows) {
         setenv("VEKTNC_FLOW", text, 1);
-        EXPECT_EQ(flowControlFromEnvironment(), flow) << text;
+        EXPECT_EQ(FlowControlFromEnvironment(), flow) << text;
     }
     unsetenv("VEKTNC_FLOW");
-    EXPECT_EQ(flowControlFromEnvironment(), FlowControl::None);
+    EXPECT_EQ(FlowControlFromEnvironment(), FlowControl::None);
 }
 
 TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
     start();
-    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-    com->ComSetParams(1, 4800, 8, 2, 'N');
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
+    com->comSetParams(1, 4800, 8, 2, 'N');
     pty->write("hi");
     EXPECT_EQ(readFromDriver(2), "hi");
 
     pty->closeMaster();
     fs::remove(link);
     EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
-    EXPECT_EQ(com->ComReadChar(1), 0);
+    EXPECT_EQ(com->comReadChar(1), 0);
     const auto start = std::chrono::steady_clock::now();
-    com->ComWriteString(1, Pattern(3 * ComRingSize));
+    com->comWriteString(1, Pattern(3 * ComRingSize));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "writes waited for a lost device";
     EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
 
@@ -316,7 +200,7 @@ TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
 
     replugged->write("back");
     EXPECT_EQ(readFromDriver(4), "back");
-    com->ComWriteString(1, "again");
+    com->comWriteString(1, "again");
     EXPECT_EQ(replugged->read(5), "again");
     pty = std::move(replugged);
 }
@@ -330,7 +214,7 @@ TEST_F(LinuxSerialTest, CloseRestoresTheLineAsItWasFound) {
 
     openLine();
     EXPECT_FALSE(lineSettings(*pty).c_lflag & (ICANON | ECHO));
-    com->ComClose(1);
+    com->comClose(1);
 
     const termios after = lineSettings(*pty);
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
@@ -347,7 +231,7 @@ TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
     const std::string text = Pattern(3 * ComRingSize, true);
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        com->ComWriteString(1, text);
+        com->comWriteString(1, text);
         done = true;
     });
     std::this_thread::sleep_for(300ms);
@@ -392,11 +276,11 @@ private:
 TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
     ModemLineRecord lines;
     start(FlowControl::None, lines.control());
-    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
     EXPECT_EQ(lines.last(), std::pair(false, false)) << "off until the line is set up";
-    com->ComSetParams(1, 9600, 8, 1, 'N');
+    com->comSetParams(1, 9600, 8, 1, 'N');
     EXPECT_EQ(lines.last(), std::pair(true, true));
-    com->ComClose(1);
+    com->comClose(1);
     EXPECT_EQ(lines.last(), std::pair(true, false)) << "the TNC sees DTR on and RTS off";
 }
 
@@ -405,18 +289,18 @@ TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
 TEST_F(LinuxSerialTest, FullReceiveRingDropsRtsUntilTheReaderTakesBytes) {
     ModemLineRecord lines;
     start(FlowControl::None, lines.control());
-    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-    com->ComSetParams(1, 9600, 8, 1, 'N');
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
+    com->comSetParams(1, 9600, 8, 1, 'N');
     const std::string burst = Pattern(ComRingSize + 512);
     pty->write(burst);
     EXPECT_TRUE(lines.waitForRts(false)) << "RTS stays up over a full ring";
     EXPECT_TRUE(lines.last().first) << "DTR stays up";
     std::string got;
-    while (got.size() < ComRingSize / 2 + 64) got.push_back(static_cast<char>(com->ComReadChar(1)));
+    while (got.size() < ComRingSize / 2 + 64) got.push_back(static_cast<char>(com->comReadChar(1)));
     EXPECT_TRUE(lines.waitForRts(true)) << "RTS dropped for good";
     got += readFromDriver(burst.size() - got.size());
     EXPECT_TRUE(got == burst);
-    com->ComClose(1); // while the record lives
+    com->comClose(1); // while the record lives
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "terminal_fixture.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace vektnc {
 
@@ -18,8 +19,8 @@ protected:
         DrawStatusArea(ctx.screen);
         RestoreTerminalWindow(ctx.screen);
         ctx.screen.write("terminal text");
-        ctx.state.stationName = "Hiram";
-        ctx.state.stationCallsign = "W1AW";
+        ctx.state.connection.stationName = "Hiram";
+        ctx.state.connection.stationCallsign = "W1AW";
         screenBefore = screenRows();
     }
     // Runs the pop-up over the keys typed so far.
@@ -27,8 +28,9 @@ protected:
         StationIdOptions(ctx);
         EXPECT_EQ(screenRows(), screenBefore) << "every pop-up is closed";
         EXPECT_EQ(keys.remaining(), 0u);
-        EXPECT_EQ(ctx.state.stationName, "Hiram") << "the connected station is left alone";
-        EXPECT_EQ(ctx.state.stationCallsign, "W1AW");
+        EXPECT_EQ(ctx.state.connection.stationName, "Hiram")
+            << "the connected station is left alone";
+        EXPECT_EQ(ctx.state.connection.stationCallsign, "W1AW");
         EXPECT_FALSE(fileExists("STATION.NEW"));
     }
     std::vector<std::string> screenRows() const {
@@ -116,15 +118,26 @@ TEST_F(StationOptions, DeleteDropsEveryRecordOfTheCallsign) {
     EXPECT_EQ(readFile("station.dat"), bob);
 }
 
-TEST_F(StationOptions, RewrittenFileKeepsItsMode) {
+TEST_F(StationOptions, RewrittenFileKeepsItsModeButNeverOneItsOwnerCannotRead) {
     namespace fs = std::filesystem;
-    writeFile("STATION.DAT", hiram + bob);
-    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
-    fs::permissions("STATION.DAT", privateMode);
-    keys.type("d").type("w1aw").press(Key::Enter);
-    run();
-    EXPECT_EQ(readFile("STATION.DAT"), bob);
-    EXPECT_EQ(fs::status("STATION.DAT").permissions(), privateMode);
+    struct Case {
+        fs::perms mode, kept;
+    };
+    for (const Case& c :
+         {Case{fs::perms(0600), fs::perms(0600)}, Case{fs::perms(0640), fs::perms(0640)},
+          Case{fs::perms(0444), fs::perms(0444)},
+          // Files that only root reads as they are.
+          Case{fs::perms(0), fs::perms(0400)}, Case{fs::perms(0220), fs::perms(0620)}}) {
+        if ((c.mode & fs::perms::owner_read) == fs::perms::none && geteuid() != 0) continue;
+        std::filesystem::remove("STATION.DAT");
+        writeFile("STATION.DAT", hiram + bob);
+        fs::permissions("STATION.DAT", c.mode);
+        keys.type("d").type("w1aw").press(Key::Enter);
+        run();
+        EXPECT_EQ(readFile("STATION.DAT"), bob);
+        EXPECT_EQ(fs::status("STATION.DAT").permissions(), c.kept)
+            << "from " << static_cast<int>(c.mode);
+    }
 }
 
 TEST_F(StationOptions, DeleteThatCannotFinishLeavesTheFileAsItWas) {

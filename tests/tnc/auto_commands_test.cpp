@@ -1,5 +1,6 @@
 // Autocmd.Tnc: loading, sending, the define dialogue and the mini menu's choice.
 
+#include "child_run.h"
 #include "dos_lines.h"
 #include "platform/terminal/keys.h"
 #include "screen/windows.h"
@@ -12,7 +13,7 @@ namespace vektnc {
 
 namespace {
 
-std::vector<std::string> Numbered(const std::string& prefix) {
+std::vector<std::string> numbered(const std::string& prefix) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 10; ++i) lines.push_back(prefix + std::to_string(i));
     return lines;
@@ -22,17 +23,17 @@ class AutoCommands : public TerminalFixture {
 protected:
     void SetUp() override {
         RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+        ASSERT_TRUE(ctx.com.comOpen(1, 2));
+        ctx.com.comSetParams(1, 9600, 8, 1, 'N');
         serial.clearSent();
         start = clock.now();
     }
     void writeStandardFile() {
         std::vector<std::string> lines{"marker one"};
-        for (const auto& line : Numbered("BEGIN ")) lines.push_back(line);
+        for (const auto& line : numbered("BEGIN ")) lines.push_back(line);
         lines.push_back("");
-        for (const auto& line : Numbered("END ")) lines.push_back(line);
-        writeFile("AUTOCMD.TNC", dosLines(lines));
+        for (const auto& line : numbered("END ")) lines.push_back(line);
+        writeFile("AUTOCMD.TNC", DosLines(lines));
     }
     // Sent bytes as text, each with its time from `start`.
     std::vector<std::pair<std::string, std::int64_t>> sentLines() const {
@@ -61,7 +62,7 @@ TEST_F(AutoCommands, LoadsBothListsIgnoringTheMarkerLines) {
 }
 
 TEST_F(AutoCommands, ShortFilesLongLinesAndCtrlZ) {
-    writeFile("Autocmd.Tnc", dosLines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "",
+    writeFile("Autocmd.Tnc", DosLines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "",
                                        "", "", "BEACON 10"}));
     ctx.autoCommands.EndCommands[3] = "stale";
     LoadAutoCommands(ctx);
@@ -69,7 +70,7 @@ TEST_F(AutoCommands, ShortFilesLongLinesAndCtrlZ) {
     EXPECT_EQ(ctx.autoCommands.BeginCommands[9], "BEACON 10");
     for (const auto& command : ctx.autoCommands.EndCommands) EXPECT_EQ(command, "");
 
-    writeFile("Autocmd.Tnc", dosLines({"", "ONE", "TWO"}) + "\x1a" + dosLines({"THREE"}));
+    writeFile("Autocmd.Tnc", DosLines({"", "ONE", "TWO"}) + "\x1a" + DosLines({"THREE"}));
     LoadAutoCommands(ctx);
     EXPECT_EQ(ctx.autoCommands.BeginCommands[1], "TWO");
     EXPECT_EQ(ctx.autoCommands.BeginCommands[2], "") << "Ctrl-Z ends the file";
@@ -86,7 +87,7 @@ TEST_F(AutoCommands, CheckOptionShowsBothNoticesThreeSecondsEach) {
 }
 
 TEST_F(AutoCommands, PacedSendingWaits200msAfterEachCommand) {
-    writeFile("Autocmd.Tnc", dosLines({"", "MONITOR ON", "", "ECHO OFF"}));
+    writeFile("Autocmd.Tnc", DosLines({"", "MONITOR ON", "", "ECHO OFF"}));
     LoadAutoCommands(ctx);
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
     const auto lines = sentLines();
@@ -146,7 +147,7 @@ TEST_F(AutoCommands, EditedFileIsSentAtOnce) {
     writeStandardFile();
     keys.type("B");
     ChooseInitCommands(ctx);
-    writeFile("AUTOCMD.TNC", dosLines({"", "NEW FIRST"}));
+    writeFile("AUTOCMD.TNC", DosLines({"", "NEW FIRST"}));
     serial.clearSent();
     keys.type("B");
     ChooseInitCommands(ctx);
@@ -166,7 +167,7 @@ TEST_F(AutoCommands, DefineDialogueWritesTheFileAndEnds) {
     lines.push_back(std::string(AutoCommandMarker));
     lines.push_back("mon oFF");
     lines.resize(22);
-    EXPECT_EQ(readFile("Autocmd.Tnc"), dosLines(lines));
+    EXPECT_EQ(readFile("Autocmd.Tnc"), DosLines(lines));
     const auto screen = screenAtExit();
     ASSERT_GE(screen.size(), 6u);
     EXPECT_EQ(screen[4].substr(0, 27), "AUTOCMD.TNC has been saved.");
@@ -181,7 +182,7 @@ TEST_F(AutoCommands, DefineDialogueWithEmptyEntries) {
     lines.resize(11);
     lines.push_back(std::string(AutoCommandMarker));
     lines.resize(22);
-    EXPECT_EQ(readFile("Autocmd.Tnc"), dosLines(lines));
+    EXPECT_EQ(readFile("Autocmd.Tnc"), DosLines(lines));
 }
 
 TEST_F(AutoCommands, DefineDialogueHeadings) {
@@ -196,6 +197,23 @@ TEST_F(AutoCommands, DefineDialogueHeadings) {
     EXPECT_EQ(console.rowOf(0, 19).substr(0, 3), "10>");
     EXPECT_EQ(attrAt(1, 10), 11);
     EXPECT_EQ(attrAt(2, 10), 6);
+}
+
+// Only a missing file is defined anew: twenty commands asked for a file that is there and
+// cannot be read could not be saved over it either.
+TEST_F(AutoCommands, AFileThatCannotBeReadIsTheNamedFileErrorNotADefinition) {
+    writeStandardFile();
+    const std::string file = readFile("AUTOCMD.TNC");
+    std::filesystem::permissions("AUTOCMD.TNC", std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            BecomeAnOperator();
+            LoadAutoCommands(ctx);
+        },
+        testing::ExitedWithCode(EACCES), "I/O error 13: AUTOCMD.TNC: Permission denied");
+    EXPECT_EQ(std::filesystem::status("AUTOCMD.TNC").permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions("AUTOCMD.TNC", std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile("AUTOCMD.TNC"), file);
 }
 
 TEST_F(AutoCommands, DefineDialogueThatCannotWriteEndsWithAMessage) {

@@ -45,13 +45,13 @@ ProgramEndHook::~ProgramEndHook() {
     std::erase_if(hooks.list, [this](const auto& entry) { return entry.first == id_; });
 }
 
-void endProgram(int exitCode) {
+void EndProgram(int exitCode) {
     runHooks();
     std::fflush(stdout);
     std::exit(exitCode);
 }
 
-std::string escapedForTerminal(std::string_view text) {
+std::string EscapedForTerminal(std::string_view text) {
     std::string shown;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -68,18 +68,18 @@ std::string escapedForTerminal(std::string_view text) {
     }
     return shown;
 }
-
-void endProgramWithMessage(int exitCode, const std::string& message) {
+void EndProgramWithMessage(int exitCode, const std::string& message) {
     runHooks();
     std::fflush(stdout);
     // The message may quote a file: none of its bytes may act on the user's terminal.
-    std::fprintf(stderr, "%s\n", escapedForTerminal(message).c_str());
+    std::fprintf(stderr, "%s\n", EscapedForTerminal(message).c_str());
     std::fflush(stderr);
     std::exit(exitCode);
 }
 
-void fatalIoError(int errorNumber) {
-    endProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
+void FatalIoError(int errorNumber, std::string_view fileName) {
+    EndProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
+                                           std::string(fileName) + ": " +
                                            std::strerror(errorNumber));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/process/program_output.h"
 
+#include "platform/files/regular_file.h"
 #include "platform/process/program_end.h"
 #include "platform/process/signal_events.h"
 #include "platform/process/spawn_setup.h"
@@ -21,7 +22,7 @@ constexpr int PollMs = 10;
 class OutputFd {
 public:
     explicit OutputFd(const std::string& path)
-        : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+        : fd_(OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC)) {}
     ~OutputFd() {
         if (fd_ >= 0) close(fd_);
     }
@@ -52,13 +53,13 @@ int waitOrStop(pid_t child, int timeoutMs) {
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
             return ETIMEDOUT;
         }
-        pollfd wake{SignalEvents::wakeFd(), POLLIN, 0};
-        if (poll(&wake, 1, PollMs) > 0) SignalEvents::handle();
+        pollfd wake{SignalEvents::WakeFd(), POLLIN, 0};
+        if (poll(&wake, 1, PollMs) > 0) SignalEvents::Handle();
     }
 }
 } // namespace
 
-int runProgramToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
+int RunProgramToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
                      int timeoutMs) {
     if (arguments.empty() || arguments.front().empty()) return ENOENT;
     const OutputFd output(outputFile);
@@ -70,7 +71,7 @@ int runProgramToFile(const std::vector<std::string>& arguments, const std::strin
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, output.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::vector<char*> argv = argumentVector(arguments);
+    const std::vector<char*> argv = ArgumentVector(arguments);
     pid_t child = -1;
     if (const int error =
             posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ))

@@ -20,17 +20,12 @@ struct DirectoryClose {
 };
 using Directory = std::unique_ptr<DIR, DirectoryClose>;
 
-std::string commandName(int pid) {
-    const std::string comm = readKernelFile("/proc/" + std::to_string(pid) + "/comm");
-    return comm.substr(0, comm.find('\n'));
-}
-
 // The pid of a lock on the file in /proc/locks ("1: FLOCK ADVISORY WRITE 1234 08:02:5678 0 EOF").
 int lockHolder(const struct stat& file) {
     char id[64];
     std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
                   static_cast<unsigned long long>(file.st_ino));
-    const std::string locks = readKernelFile("/proc/locks");
+    const std::string locks = ReadKernelFile("/proc/locks");
     for (std::size_t at = 0; at < locks.size();) {
         const std::size_t end = std::min(locks.find('\n', at), locks.size());
         const std::string line = locks.substr(at, end - at);
@@ -65,13 +60,18 @@ int openedBy(const struct stat& file) {
 }
 } // namespace
 
-std::optional<DeviceHolder> deviceHolder(const std::string& path) {
+std::optional<DeviceHolder> FindDeviceHolder(const std::string& path) {
     struct stat file {};
     if (stat(path.c_str(), &file) != 0) return std::nullopt;
     int pid = lockHolder(file);
     if (pid == 0 && S_ISCHR(file.st_mode)) pid = openedBy(file);
     if (pid == 0) return std::nullopt;
-    return DeviceHolder{pid, commandName(pid)};
+    return DeviceHolder{pid, ProcessName(pid)};
+}
+
+std::string ProcessName(int pid) {
+    const std::string comm = ReadKernelFile("/proc/" + std::to_string(pid) + "/comm");
+    return comm.substr(0, comm.find('\n'));
 }
 
 } // namespace vektnc
