@@ -97,13 +97,13 @@ int askPort(Context& ctx, Keyboard& keys) {
             WriteKeyLabel(ctx.screen, "F" + number, " Com " + number);
             continue;
         }
-        const std::string state = " " + PortProbeText(*probe, false);
+        const std::string state = std::string(" ").append(PortProbeText(*probe, false));
         std::string device =
             probe->device.starts_with("/dev/") ? probe->device.substr(5) : probe->device;
         const std::size_t fits = Room > state.size() + 1 ? Room - state.size() - 1 : 0;
         if (device.size() > fits)
             device = fits > 2 ? ".." + device.substr(device.size() + 2 - fits) : std::string();
-        if (!device.empty()) device.insert(0, " ");
+        if (!device.empty()) device = std::string(" ").append(device);
         const PcColour stateColour =
             probe->state == PortProbe::State::There || probe->state == PortProbe::State::Network
                 ? PcColour::LightGreen
