@@ -109,12 +109,13 @@ bool takeKey(Context& ctx) {
 
 // One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
 // gathered into the line; false when none was waiting. Whether a byte waits decides, not its
-// value: a received NUL is a byte like any other.
+// value; a received NUL is dropped, as the main loop drops it.
 bool takeRemoteByte(Context& ctx) {
     if (!ctx.com.receiveWaiting(ctx.port())) return false;
     const std::uint8_t byte = ctx.com.ComReadChar(ctx.port());
     TerminalState& state = ctx.state;
     state.lastReceivedByte = byte;
+    if (byte == 0) return true;
     ctx.screen.write(byte);
     state.receivedLine.push_back(static_cast<char>(byte));
     if (byte == CarriageReturn) {
