@@ -114,7 +114,7 @@ bool isSwallowedChar(std::uint8_t code) {
 
     state.lastKey = 0;
     bool extended = false;
-    if (ctx.keyPressed()) {
+    if (ctx.loopKeyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.ReadKey();

@@ -99,7 +99,7 @@ void enterRemoteMode(Context& ctx) {
 // scan code cannot pass for Esc.
 bool takeKey(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (!ctx.keyPressed()) return false;
+    if (!ctx.loopKeyPressed()) return false;
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
     const std::uint8_t key = ctx.ReadKey();
     state.lastKey = key == Key::Extended ? ctx.ReadKey() : key;
@@ -150,7 +150,7 @@ void RemoteMode(Context& ctx, const LoopWork& loop) {
         if (esc) break;
         if (received) {
             ctx.presentIfDue();
-        } else if (!ctx.keyPressed()) {
+        } else if (!ctx.loopKeyPressed()) {
             loop.waitForWork();
         }
     }
