@@ -1,5 +1,8 @@
 #include "platform/process/program_end.h"
 
+#include "platform/process/signal_events.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +82,8 @@ void endProgramWithMessage(int exitCode, const std::string& message) {
 }
 
 void fatalIoError(int errorNumber) {
+    // A call that an end signal interrupted: the end is the signal's.
+    if (errorNumber == EINTR) SignalEvents::checkTermination();
     endProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
                                            std::strerror(errorNumber));
 }
