@@ -100,6 +100,10 @@ public:
     bool loopKeyPressed() { return !curtain_ && keyWaiting(); }
     // A key waits, whatever is shown.
     bool keyWaiting();
+    // While the console shows its size notice in place of the picture, the keys typed are
+    // taken here: Alt-Z switches the 50-line mode back to 25 lines, Alt-X ends the
+    // program in order, and any other key is dropped with the bell, never sent later.
+    void takeKeysWhileHidden();
     // Reads a key and notes its minute as the last-key minute.
     std::uint8_t ReadKey();
     void Tone(unsigned hertz, unsigned milliseconds);

@@ -14,6 +14,7 @@ namespace vektnc {
 
 void FakeConsole::present(const ScreenPicture& picture) {
     ++presents;
+    shownRows_ = picture.rows;
     bells += picture.bells;
     // As the real console: of a picture of the same size only the rows marked changed are
     // taken, so a paint that marks too few leaves the old cells.
@@ -69,10 +70,12 @@ void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     if (nothingDue && (keys || timeoutMs < 0 || now - nothingDueSinceMs_ > NothingDueLimitMs))
         throw KeyScriptExhausted();
     std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
-    for (const std::int64_t event :
-         {keys ? key : -1, received, serial_.holdEndsAt(), console_.smallUntilMs()}) {
+    for (const std::int64_t event : {keys ? key : -1, received, serial_.holdEndsAt()}) {
         if (event >= now && event < wake) wake = event;
     }
+    // The terminal grows at its time; once it has, that wakes nobody.
+    if (const std::int64_t grown = console_.smallUntilMs(); grown > now && grown < wake)
+        wake = grown;
     if (wake == INT64_MAX) throw KeyScriptExhausted();
     clock_.advanceTo(wake);
 }
