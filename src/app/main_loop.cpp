@@ -118,7 +118,7 @@ void RunPeriodicWork(Context& ctx) {
 
     state.lastKey = 0;
     bool extended = false;
-    if (ctx.keyPressed()) {
+    if (ctx.loopKeyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.readKey();

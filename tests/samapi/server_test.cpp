@@ -1,4 +1,5 @@
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
+#include "child_process.h"
 #include "platform/callbook/samapi_client.h"
 #include "uls_fixture.h"
 
@@ -44,16 +45,13 @@ public:
     }
     // The exit status after the signal.
     int end(int signal = SIGTERM) {
-        kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        const int status = vektnc::EndChild(pid_, signal);
         pid_ = -1;
         return status;
     }
     // The exit code of a server that ends by itself.
     int exitCode() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        const int status = vektnc::AwaitChild(pid_);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
