@@ -35,6 +35,13 @@ Shown Show(const Reply& reply) {
 
 const Shown NotThere{1, "", "", "", "", "", "", "", "", "", ""};
 
+// A record's first `count` fields, as a file cut short inside the record ends.
+std::string FirstFields(const std::string& record, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) at = record.find('|', at) + 1;
+    return record.substr(0, at - 1);
+}
+
 // A set with one licence of each kind the import has to tell apart.
 struct TypicalSet : ::testing::Test {
     TempDir temp;
@@ -180,6 +187,18 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
          Lines({Hd("1003", "N3OLD", "E")}),
          {uls.path},
          hd + ": no active licences"},
+        // A download or copy that stopped inside a line: the last line has no line end and
+        // fewer fields than the records before it, even when it has all the fields read.
+        {"an HD file cut short",
+         hd,
+         Lines({Hd("1001", "K1ABC", "A")}) + Hd("1004", "KD4NEW", "A").substr(0, 28),
+         {uls.path},
+         hd + ":2: the last line ends after 8 of 58 fields: the file is cut short"},
+        {"an EN file cut short after the fields read",
+         en,
+         good + FirstFields(En("1006", "K6SAME", {"L", "", "", "", "LAST", "1 ELM ST"}), 25),
+         {uls.path},
+         en + ":7: the last line ends after 25 of 30 fields: the file is cut short"},
         {"a file missing", en, "", {hd, am}, "no EN.dat among the files to import"},
         {"a file that is none of the three",
          en,

@@ -1,5 +1,6 @@
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
 #include "platform/callbook/samapi_client.h"
+#include "samapi_program.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,52 +15,13 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 using namespace samapi_test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The server program, started with the test's environment; its messages go to `errors`.
-class Server {
-public:
-    Server(std::vector<std::string> args, const std::string& errors) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
-        args.insert(args.begin(), SAMAPI_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, SAMAPI_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Server() {
-        if (pid_ > 0) end(SIGKILL);
-    }
-    // The exit status after the signal.
-    int end(int signal = SIGTERM) {
-        kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-    // The exit code of a server that ends by itself.
-    int exitCode() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using Server = SamapiProgram;
 
 namespace samapi = vektnc::samapi;
 

@@ -1,9 +1,14 @@
 #include "callbook_writer.h"
 
+#include "descriptor.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +39,12 @@ bool createFolders(const std::string& folder, std::string& error) {
 }
 
 bool syncPath(const std::string& path, int flags, std::string& error) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC);
-    const bool ok = fd >= 0 && fsync(fd) == 0;
-    if (!ok) error = path + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return ok;
+    const Descriptor fd(open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd || fsync(fd.get()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // The temporary file of the import in progress, removed when a signal ends the program.
@@ -50,25 +56,85 @@ void removeTemporaryAndEnd(int signal) {
     raise(signal);
 }
 
-constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: `samapi import ... | head` ends the import once head has ended.
+constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+constexpr std::string_view TemporaryMark = ".import-";
+constexpr std::size_t TemporaryTail = 6; // mkstemp's XXXXXX
+
+// An import holds a lock on its temporary file for as long as it runs; the kernel drops the
+// lock however the import ends, a kill -9 included.
+bool lockTemporary(int fd) {
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files that imports into `path` left when they were killed: those of its
+// name whose lock no live import holds. Another import's file in progress stays.
+void removeAbandoned(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const auto slash = path.rfind('/');
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + std::string(TemporaryMark);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + TemporaryTail) continue;
+        const std::string file = folder + "/" + std::string(name);
+        const Descriptor fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {}, named {};
+        if (!fd || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != geteuid() || !lockTemporary(fd.get()))
+            continue;
+        // Removed only while it is still the file locked, which no new import can then take.
+        if (lstat(file.c_str(), &named) == 0 && sameFile(opened, named)) unlink(file.c_str());
+    }
+}
+
+// A new temporary file beside `path`, locked, its name in `temporary`.
+Descriptor createTemporary(const std::string& path, std::string& temporary, std::string& error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
+        Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+        if (!fd) {
+            error = parentOf(path) + ": " + std::strerror(errno);
+            return fd;
+        }
+        // Another import removing abandoned files may have taken the new file for one before
+        // the lock was on it: then it is gone, and another name is tried.
+        struct stat opened {}, named {};
+        if (lockTemporary(fd.get()) && fstat(fd.get(), &opened) == 0 &&
+            lstat(temporary.c_str(), &named) == 0 && sameFile(opened, named))
+            return fd;
+    }
+    error = parentOf(path) + ": no temporary file could be made";
+    return Descriptor();
+}
 
 } // namespace
 
 std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, std::string& error) {
     if (!createFolders(parentOf(path), error)) return nullptr;
-    std::string temporary = path + ".import-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = parentOf(path) + ": " + std::strerror(errno);
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = path + ": not a regular file";
         return nullptr;
     }
-    close(fd);
+    removeAbandoned(path);
+    std::string temporary;
+    Descriptor lock = createTemporary(path, temporary, error);
+    if (!lock) return nullptr;
     // An import stopped by Ctrl-C leaves no half-made callbook behind.
     if (temporary.size() < sizeof signalledTemporary) {
         std::memcpy(signalledTemporary, temporary.c_str(), temporary.size() + 1);
         for (int signal : EndSignals) std::signal(signal, removeTemporaryAndEnd);
     }
-    std::unique_ptr<CallbookWriter> writer(new CallbookWriter(path, temporary));
+    std::unique_ptr<CallbookWriter> writer(
+        new CallbookWriter(path, std::move(temporary), std::move(lock)));
     if (!writer->start(error)) return nullptr;
     return writer;
 }
@@ -132,7 +198,10 @@ bool CallbookWriter::finish(std::string& error) {
         error = temporary_ + ": cannot close the database";
         return false;
     }
-    if (!syncPath(temporary_, O_RDONLY, error)) return false;
+    if (fsync(lock_.get()) != 0) {
+        error = temporary_ + ": " + std::strerror(errno);
+        return false;
+    }
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {
         error = path_ + ": " + std::strerror(errno);
         return false;

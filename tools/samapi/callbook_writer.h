@@ -1,8 +1,11 @@
 #pragma once
 // Builds a new callbook in a temporary file beside the old one and puts it in the old one's place
 // only when it is complete: an import that fails on the way leaves the old callbook as it was.
+// The temporary file stays locked while the import runs; an import removes the ones that killed
+// imports of the same callbook left (<callbook>.import-XXXXXX whose lock nobody holds).
 
 #include "callbook.h"
+#include "descriptor.h"
 #include "sqlite.h"
 
 #include <memory>
@@ -26,12 +29,15 @@ public:
     bool finish(std::string& error);
 
 private:
-    CallbookWriter(std::string path, std::string temporary)
-        : path_(std::move(path)), temporary_(std::move(temporary)) {}
+    CallbookWriter(std::string path, std::string temporary, Descriptor lock)
+        : path_(std::move(path)), temporary_(std::move(temporary)), lock_(std::move(lock)) {}
     bool start(std::string& error);
 
     std::string path_;
     std::string temporary_;
+    // The temporary file, open and locked until SQLite has closed it (closing it earlier would
+    // drop SQLite's own locks on the file).
+    Descriptor lock_;
     Database db_;
     Statement insert_;
     bool finished_ = false;

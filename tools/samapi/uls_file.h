@@ -19,6 +19,7 @@ public:
         std::string_view text; // without the line end; valid until the next call
         std::size_t number = 0;
         bool tooLong = false; // `text` is then empty
+        bool ended = true;    // false for a last line without its line end
     };
 
     // Nothing, with the reason in `error`, when the file cannot be opened.

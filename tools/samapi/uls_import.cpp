@@ -130,6 +130,7 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
     }
     damagedInFile_ = 0;
     std::size_t records = 0;
+    std::size_t recordFields = kind.minFields; // then the fields of the file's first record
     Fields fields;
     UlsFile::Line line;
     while (file->next(line)) {
@@ -144,6 +145,15 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
                      std::string(kind.type) + " file: " + reason);
             return false;
         }
+        // A last line without its line end and short of fields is a file cut short (a download
+        // or copy that stopped): importing the rest would replace the callbook with a part of it.
+        if (!line.ended && !line.tooLong && count < recordFields) {
+            problem_(path + ":" + std::to_string(line.number) + ": the last line ends after " +
+                     std::to_string(count) + " of " + std::to_string(recordFields) +
+                     " fields: the file is cut short");
+            return false;
+        }
+        if (reason.empty() && records == 0) recordFields = count;
         if (reason.empty()) {
             Verdict verdict = handle(fields, count, id);
             if (verdict.kind == Verdict::Fail) {
