@@ -1,13 +1,16 @@
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
 #include "platform/callbook/samapi_client.h"
 #include "samapi_program.h"
+#include "sqlite.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -133,6 +136,46 @@ TEST_F(Runtime, TakesSeveralCallsOnOneConnectionAndEndsItOnAnUnknownOne) {
     EXPECT_TRUE(samapi::installed(77)) << "the server goes on";
 }
 
+// Lookups while `idle` connections that never send anything are open: each answered at once.
+void ExpectLookupsAnsweredBeside(const std::string& socket, int multiplex, std::size_t idle) {
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (std::size_t i = 0; i < idle; ++i) {
+        silent.push_back(std::make_unique<RawConnection>(socket));
+        ASSERT_TRUE(silent.back()->connected()) << i;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        const auto reply = samapi::lookup(multiplex, samapi::makeRequest("K1ABC"), 2s);
+        ASSERT_TRUE(reply) << "lookup " << i << " beside " << idle << " idle connections";
+        EXPECT_EQ((*reply)[0], samapi::Found);
+        EXPECT_LT(Clock::now() - start, 500ms);
+    }
+}
+
+TEST_F(Runtime, ConnectionsThatSendNothingDelayNoLookup) {
+    {
+        Server server({"serve", "--db", db, "--mux", "80"}, errors);
+        ASSERT_TRUE(InstalledSoon(80)) << ReadFile(errors);
+        const std::string socket = temp.file("samapi-80.sock");
+        ExpectLookupsAnsweredBeside(socket, 80, 200);
+        // Served all at once: an idle connection that speaks at last is answered too.
+        RawConnection late(socket);
+        ExpectLookupsAnsweredBeside(socket, 80, 100);
+        late.send(std::string(1, '\0'));
+        EXPECT_EQ(late.receive(1), "\1");
+    }
+    // With descriptors for only a few connections, the one idle longest gives way.
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit few = saved;
+    few.rlim_cur = 40;
+    setrlimit(RLIMIT_NOFILE, &few);
+    Server server({"serve", "--db", db, "--mux", "81"}, errors);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(InstalledSoon(81)) << ReadFile(errors);
+    ExpectLookupsAnsweredBeside(temp.file("samapi-81.sock"), 81, 100);
+}
+
 TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImported) {
     const std::string later = temp.file("later/callbook.db");
     Server server({"serve", "--db", later, "--mux", "78"}, errors);
@@ -146,6 +189,43 @@ TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImport
     const auto after = samapi::lookup(78, samapi::makeRequest("K1ABC"));
     ASSERT_TRUE(after);
     EXPECT_EQ((*after)[0], samapi::Found);
+}
+
+TEST_F(Runtime, ACallbookPathThatIsNoRegularFileIsRefusedAndNothingWaitsOnIt) {
+    const std::string fifo = temp.file("fifo.db");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Server server({"serve", "--db", fifo, "--mux", "93"}, errors);
+    ASSERT_TRUE(InstalledSoon(93)) << ReadFile(errors);
+    const auto reply = samapi::lookup(93, samapi::makeRequest("K1ABC"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, samapi::statusReply(samapi::DatabaseUnavailable));
+    EXPECT_NE(ReadFile(errors).find(fifo + ": not a regular file"), std::string::npos);
+    EXPECT_EQ(server.end(SIGTERM), 0);
+
+    UlsFolder uls(temp, "uls2", Lines({Hd("1001", "K1ABC", "A")}), "", "");
+    const ImportRun run = Import({uls.path}, fifo);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.problems, std::vector<std::string>{fifo + ": not a regular file"});
+    struct stat info {};
+    EXPECT_TRUE(stat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
+
+TEST(Sqlite, AFifoInTheCallbooksPlaceIsReadWithoutWaitingForAWriter) {
+    TempDir temp;
+    const std::string fifo = temp.file("fifo.db");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Should the read wait for a writer, one comes after 1.2 s, and the time shows it.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(1200ms);
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    });
+    const auto start = Clock::now();
+    std::string error;
+    samapi::Database db = samapi::openDatabase(fifo, SQLITE_OPEN_READONLY, error);
+    EXPECT_FALSE(db && samapi::execute(db.get(), "PRAGMA application_id", error));
+    EXPECT_LT(Clock::now() - start, 1s);
+    writer.join();
 }
 
 TEST_F(Runtime, ASecondServerOnTheSameNumberRefusesAndAStaleSocketIsTakenOver) {

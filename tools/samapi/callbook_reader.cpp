@@ -54,6 +54,11 @@ bool CallbookReader::ready() {
         report(false, path_ + ": " + std::strerror(errno) + " (import a callbook first)");
         return false;
     }
+    if (!S_ISREG(info.st_mode)) {
+        db_.reset();
+        report(false, path_ + ": not a regular file");
+        return false;
+    }
     if (db_ && usable_ && info.st_dev == device_ && info.st_ino == inode_) return true;
     select_.reset();
     db_.reset();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,8 +22,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t MaxClients = 64;
+// Connections are served all at once, as many as the descriptor limit leaves room for beside the
+// server's own (socket, signals, the callbook, SQLite's files, standard streams). A connection
+// that sends nothing costs a descriptor and a place in poll, nothing more: it never delays
+// another's lookup. When the places run out the connection idle longest gives way, so a new
+// lookup always gets in.
+constexpr rlim_t OwnDescriptors = 16;
 constexpr auto IdleLimit = std::chrono::seconds(30);
+
+std::size_t clientPlaces() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return limit.rlim_cur > OwnDescriptors + 1 ? limit.rlim_cur - OwnDescriptors : 1;
+}
 // A client that sends calls without reading the answers is not read from beyond this.
 constexpr std::size_t MaxPendingOutput = 64 * 1024;
 
@@ -42,7 +55,7 @@ struct Client {
 class Server {
 public:
     Server(const Listener& listener, int signals, CallbookReader& reader)
-        : listener_(listener), signals_(signals), reader_(reader) {}
+        : listener_(listener), signals_(signals), reader_(reader), places_(clientPlaces()) {}
     ~Server() {
         for (Client& client : clients_) close(client.fd);
     }
@@ -59,6 +72,7 @@ private:
     const Listener& listener_;
     int signals_;
     CallbookReader& reader_;
+    std::size_t places_;
     std::vector<Client> clients_;
 };
 
@@ -118,10 +132,18 @@ void Server::accept() {
     client.fd = fd;
     client.lastActive = Clock::now();
     // The call has usually arrived with the connection: answering it now saves a pass.
-    if (sameUser && clients_.size() < MaxClients && receive(client))
-        clients_.push_back(std::move(client));
-    else
+    if (!sameUser || !receive(client)) {
         close(fd);
+        return;
+    }
+    if (clients_.size() >= places_) {
+        const auto idlest = std::min_element(
+            clients_.begin(), clients_.end(),
+            [](const Client& a, const Client& b) { return a.lastActive < b.lastActive; });
+        close(idlest->fd);
+        clients_.erase(idlest);
+    }
+    clients_.push_back(std::move(client));
 }
 
 bool Server::receive(Client& client) {
