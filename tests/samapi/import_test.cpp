@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using namespace samapi_test;
@@ -231,6 +233,23 @@ TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 1);
     EXPECT_EQ(getText(reader.answer(makeRequest("n3old")), LastNameSlot), "OLD");
+}
+
+TEST(ManualSample, TheThreeRecordsOfSamapisManualImportAsTheManualShowsThem) {
+    TempDir temp;
+    std::map<std::string, std::string> files;
+    std::istringstream manual(ReadFile(VEKTNC_SOURCE_DIR "/tools/samapi/samapi.1"));
+    for (std::string line; std::getline(manual, line);)
+        for (const char* type : {"HD", "AM", "EN"})
+            if (line.starts_with(std::string(type) + "|")) files[type] += line + "\r\n";
+    ASSERT_EQ(files.size(), 3u);
+    UlsFolder uls(temp, "uls", files["HD"], files["AM"], files["EN"]);
+    const ImportRun run = Import({uls.path}, temp.file("callbook.db"));
+    ASSERT_TRUE(run.ok) << (run.problems.empty() ? "" : run.problems.back());
+    EXPECT_EQ(run.problems, std::vector<std::string>());
+    EXPECT_EQ(Show(LookUp(temp.file("callbook.db"), "K1ABC")),
+              (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST", "ANYTOWN", "CT", "06111",
+                     "HA"}));
 }
 
 TEST(CallbookReader, AnswersAnErrorWithoutAUsableCallbookOrForAnotherCommand) {

@@ -86,7 +86,8 @@ void removeAbandoned(const std::string& path) {
         if (!name.starts_with(prefix) || name.size() != prefix.size() + TemporaryTail) continue;
         const std::string file = folder + "/" + std::string(name);
         const Descriptor fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (!fd || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
             opened.st_uid != geteuid() || !lockTemporary(fd.get()))
             continue;
@@ -106,7 +107,8 @@ Descriptor createTemporary(const std::string& path, std::string& temporary, std:
         }
         // Another import removing abandoned files may have taken the new file for one before
         // the lock was on it: then it is gone, and another name is tried.
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (lockTemporary(fd.get()) && fstat(fd.get(), &opened) == 0 &&
             lstat(temporary.c_str(), &named) == 0 && sameFile(opened, named))
             return fd;

@@ -32,8 +32,7 @@ constexpr auto IdleLimit = std::chrono::seconds(30);
 
 std::size_t clientPlaces() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 1024;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
     return limit.rlim_cur > OwnDescriptors + 1 ? limit.rlim_cur - OwnDescriptors : 1;
 }
 // A client that sends calls without reading the answers is not read from beyond this.
