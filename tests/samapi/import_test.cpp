@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace {
@@ -223,6 +224,53 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
     WriteFile(uls.path + "/x.txt", "");
     EXPECT_EQ(Import({hd, am, en, uls.path + "/x.txt"}, db).problems.back(),
               uls.path + "/x.txt: not one of HD.dat, AM.dat and EN.dat");
+}
+
+// Every callsign's answer, from the callbook at `db`.
+std::map<std::string, Shown> Answers(const std::string& db, const std::set<std::string>& calls) {
+    std::map<std::string, Shown> answers;
+    for (const std::string& call : calls) answers[call] = Show(LookUp(db, call));
+    return answers;
+}
+
+// Held to fewer licences than a set has, the import goes in rounds by identifier; the callbook
+// comes out the same, whether the headers come in identifier order or not, with a licence's
+// later headers and a callsign's newer licence in another round than the earlier ones.
+TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
+    // A shuffled set: identifiers and callsigns from small pools, so that both repeat.
+    std::uint64_t state = 42;
+    const auto below = [&state](std::uint64_t n) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<std::size_t>(state % n);
+    };
+    std::vector<std::string> hd, am, en;
+    std::set<std::string> calls;
+    for (int i = 0; i < 120; ++i) {
+        const std::string id = std::to_string(2000 + below(70));
+        const std::string call = "K" + std::to_string(below(9)) + "Q" +
+                                 std::string(1, static_cast<char>('A' + below(8)));
+        calls.insert(call);
+        hd.push_back(Hd(id, call, below(4) == 0 ? "E" : "A", i % 5 ? "HA" : "HV"));
+        am.push_back(Am(id, call, std::string(1, "TGEA"[below(4)])));
+        en.push_back(En(id, call, {below(5) == 0 ? "CL" : "L", "", "F" + id, "", "L" + id}));
+    }
+    UlsFolder shuffled(temp, "shuffled", Lines(hd), Lines(am), Lines(en));
+    const std::set<std::string> typicalCalls{"K1ABC",  "W2XYZ", "N3OLD",
+                                             "KD4NEW", "AB5CD", "K6SAME"};
+    for (const auto& [folder, set] : {std::pair{uls.path, typicalCalls}, {shuffled.path, calls}}) {
+        const ImportRun whole = Import({folder}, db);
+        ASSERT_TRUE(whole.ok);
+        const auto expected = Answers(db, set);
+        for (const std::size_t perRound : {1, 2, 3, 5, 8, 13}) {
+            SCOPED_TRACE(folder + ", " + std::to_string(perRound) + " licences a round");
+            const ImportRun rounds = Import({folder}, db, perRound);
+            ASSERT_TRUE(rounds.ok);
+            EXPECT_EQ(rounds.summary.licences, whole.summary.licences);
+            EXPECT_EQ(rounds.summary.lines, whole.summary.lines);
+            EXPECT_EQ(rounds.problems, whole.problems);
+            EXPECT_EQ(Answers(db, set), expected);
+        }
+    }
 }
 
 TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {

@@ -143,22 +143,12 @@ std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, s
 
 bool CallbookWriter::start(std::string& error) {
     db_ = openDatabase(temporary_, SQLITE_OPEN_READWRITE, error);
-    // Nothing to protect in a file that is thrown away on failure: no journal, no syncs until
-    // the end, where the whole file is written to the disk before the rename.
-    const std::string setup = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                              "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-16384;"
-                              "PRAGMA application_id=" +
-                              std::to_string(CallbookApplicationId) +
+    const std::string setup = std::string(CallbookSettings) +
+                              "PRAGMA application_id=" + std::to_string(CallbookApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(CallbookFormat) +
-                              "; BEGIN;"
-                              "CREATE TABLE licence(callsign TEXT NOT NULL, class TEXT NOT NULL,"
-                              " last_name TEXT NOT NULL, first_name TEXT NOT NULL,"
-                              " middle_initial TEXT NOT NULL, street TEXT NOT NULL,"
-                              " city TEXT NOT NULL, state TEXT NOT NULL, zip TEXT NOT NULL,"
-                              " service TEXT NOT NULL);";
+                              "; BEGIN;" + CallbookTable;
     if (!db_ || !execute(db_.get(), setup.c_str(), error)) return false;
-    insert_ =
-        prepare(db_.get(), "INSERT INTO licence VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)", error);
+    insert_ = prepare(db_.get(), CallbookInsert, error);
     return insert_ != nullptr;
 }
 
@@ -189,9 +179,18 @@ bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
 }
 
 bool CallbookWriter::finish(std::string& error) {
-    // The index is built once over all rows, which is much faster than keeping it while adding.
-    if (!execute(db_.get(), "CREATE UNIQUE INDEX licence_callsign ON licence(callsign); COMMIT;",
-                 error)) {
+    // Rows are added in order, so the last of a callsign has the highest row number.
+    if (repeats_) {
+        if (!execute(db_.get(),
+                     "DELETE FROM licence WHERE rowid NOT IN"
+                     " (SELECT max(rowid) FROM licence GROUP BY callsign);",
+                     error)) {
+            error = temporary_ + ": " + error;
+            return false;
+        }
+        dropped_ = static_cast<std::size_t>(sqlite3_changes(db_.get()));
+    }
+    if (!execute(db_.get(), (std::string(CallbookIndex) + "COMMIT;").c_str(), error)) {
         error = temporary_ + ": " + error;
         return false;
     }

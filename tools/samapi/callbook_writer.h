@@ -23,10 +23,15 @@ public:
     CallbookWriter(const CallbookWriter&) = delete;
     CallbookWriter& operator=(const CallbookWriter&) = delete;
 
-    // Records must have distinct callsigns (finish() fails otherwise).
+    // Records must have distinct callsigns (finish() fails otherwise), unless
+    // keepLastOfEachCallsign() was called.
     bool add(const CallbookRecord& record, std::string& error);
+    // From now on a record may have the callsign of one added before; the one added last stays.
+    void keepLastOfEachCallsign() { repeats_ = true; }
     // Indexes and commits the new file, writes it to the disk and renames it over the old one.
     bool finish(std::string& error);
+    // After finish(): the records that gave way to a later one of their callsign.
+    std::size_t dropped() const { return dropped_; }
 
 private:
     CallbookWriter(std::string path, std::string temporary, Descriptor lock)
@@ -41,6 +46,8 @@ private:
     Database db_;
     Statement insert_;
     bool finished_ = false;
+    bool repeats_ = false;
+    std::size_t dropped_ = 0;
 };
 
 } // namespace vektnc::samapi
