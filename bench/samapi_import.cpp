@@ -61,7 +61,9 @@ void Execute(sqlite3* db, const std::string& sql) {
 double FloorSeconds(const std::vector<Row>& rows, const std::string& path) {
     const auto start = bench::Clock::now();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Opened as the import opens its callbook: one thread at a time, without SQLite's locking.
+    sqlite3_open_v2(path.c_str(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Execute(db, std::string(samapi::CallbookSettings) + "BEGIN;" + samapi::CallbookTable);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, samapi::CallbookInsert, -1, &insert, nullptr);

@@ -11,6 +11,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace vektnc::samapi {
 
@@ -142,53 +144,79 @@ std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, s
 }
 
 bool CallbookWriter::start(std::string& error) {
-    db_ = openDatabase(temporary_, SQLITE_OPEN_READWRITE, error);
+    // One thread at a time uses the connection: SQLite's own locking would only cost.
+    db_ = openDatabase(temporary_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
     const std::string setup = std::string(CallbookSettings) +
                               "PRAGMA application_id=" + std::to_string(CallbookApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(CallbookFormat) +
                               "; BEGIN;" + CallbookTable;
     if (!db_ || !execute(db_.get(), setup.c_str(), error)) return false;
     insert_ = prepare(db_.get(), CallbookInsert, error);
-    return insert_ != nullptr;
+    if (!insert_) return false;
+    inserter_ = std::make_unique<InsertThread>(db_.get(), insert_.get());
+    return true;
 }
 
 CallbookWriter::~CallbookWriter() {
     for (int signal : EndSignals) std::signal(signal, SIG_DFL);
+    inserter_.reset();
     insert_.reset();
     db_.reset();
     if (!finished_) unlink(temporary_.c_str());
 }
 
 bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
-    sqlite3_stmt* s = insert_.get();
-    bindText(s, 1, record.callsign);
-    bindText(s, 2, record.operatorClass);
-    bindText(s, 3, record.lastName);
-    bindText(s, 4, record.firstName);
-    bindText(s, 5, record.middleInitial);
-    bindText(s, 6, record.street);
-    bindText(s, 7, record.city);
-    bindText(s, 8, record.state);
-    bindText(s, 9, record.zip);
-    bindText(s, 10, record.serviceCode);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
-    error = temporary_ + ": " + sqlite3_errmsg(db_.get());
+    if (inserter_->add(record, error)) return true;
+    error = temporary_ + ": " + error;
     return false;
 }
 
-bool CallbookWriter::finish(std::string& error) {
-    // Rows are added in order, so the last of a callsign has the highest row number.
-    if (repeats_) {
-        if (!execute(db_.get(),
-                     "DELETE FROM licence WHERE rowid NOT IN"
-                     " (SELECT max(rowid) FROM licence GROUP BY callsign);",
-                     error)) {
-            error = temporary_ + ": " + error;
+// One pass over the rows; rows are numbered in the order they were added, so the last of a
+// callsign has the highest number.
+bool CallbookWriter::dropRepeats(std::string& error) {
+    std::unordered_map<std::string_view, std::vector<sqlite3_int64>> rows;
+    for (const std::string& callsign : repeats_) rows[callsign];
+    {
+        Statement scan = prepare(db_.get(), "SELECT rowid, callsign FROM licence", error);
+        if (!scan) return false;
+        int rc;
+        while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 1));
+            const auto found = rows.find(std::string_view(
+                text, static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 1))));
+            if (found != rows.end()) found->second.push_back(sqlite3_column_int64(scan.get(), 0));
+        }
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_.get());
             return false;
         }
-        dropped_ = static_cast<std::size_t>(sqlite3_changes(db_.get()));
+    }
+    Statement remove = prepare(db_.get(), "DELETE FROM licence WHERE rowid = ?1", error);
+    if (!remove) return false;
+    for (const auto& [callsign, numbers] : rows) {
+        for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+            sqlite3_bind_int64(remove.get(), 1, numbers[i]);
+            const int rc = sqlite3_step(remove.get());
+            sqlite3_reset(remove.get());
+            if (rc != SQLITE_DONE) {
+                error = sqlite3_errmsg(db_.get());
+                return false;
+            }
+            ++dropped_;
+        }
+    }
+    return true;
+}
+
+bool CallbookWriter::finish(std::string& error) {
+    if (!inserter_->finish(error)) {
+        error = temporary_ + ": " + error;
+        return false;
+    }
+    inserter_.reset();
+    if (!repeats_.empty() && !dropRepeats(error)) {
+        error = temporary_ + ": " + error;
+        return false;
     }
     if (!execute(db_.get(), (std::string(CallbookIndex) + "COMMIT;").c_str(), error)) {
         error = temporary_ + ": " + error;

@@ -1,15 +1,19 @@
 #pragma once
 // Builds a new callbook in a temporary file beside the old one and puts it in the old one's place
 // only when it is complete: an import that fails on the way leaves the old callbook as it was.
+// The rows go in on a thread of their own while the import reads on.
 // The temporary file stays locked while the import runs; an import removes the ones that killed
 // imports of the same callbook left (<callbook>.import-XXXXXX whose lock nobody holds).
 
 #include "callbook.h"
 #include "descriptor.h"
+#include "insert_thread.h"
 #include "sqlite.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace vektnc::samapi {
 
@@ -23,11 +27,11 @@ public:
     CallbookWriter(const CallbookWriter&) = delete;
     CallbookWriter& operator=(const CallbookWriter&) = delete;
 
-    // Records must have distinct callsigns (finish() fails otherwise), unless
-    // keepLastOfEachCallsign() was called.
+    // Records must have distinct callsigns (finish() fails otherwise), except the ones named to
+    // mayRepeat().
     bool add(const CallbookRecord& record, std::string& error);
-    // From now on a record may have the callsign of one added before; the one added last stays.
-    void keepLastOfEachCallsign() { repeats_ = true; }
+    // Records of this callsign may come more than once; the one added last stays.
+    void mayRepeat(std::string_view callsign) { repeats_.emplace(callsign); }
     // Indexes and commits the new file, writes it to the disk and renames it over the old one.
     bool finish(std::string& error);
     // After finish(): the records that gave way to a later one of their callsign.
@@ -37,6 +41,8 @@ private:
     CallbookWriter(std::string path, std::string temporary, Descriptor lock)
         : path_(std::move(path)), temporary_(std::move(temporary)), lock_(std::move(lock)) {}
     bool start(std::string& error);
+    // Removes all but the last row of each callsign of repeats_.
+    bool dropRepeats(std::string& error);
 
     std::string path_;
     std::string temporary_;
@@ -45,8 +51,9 @@ private:
     Descriptor lock_;
     Database db_;
     Statement insert_;
+    std::unique_ptr<InsertThread> inserter_;
     bool finished_ = false;
-    bool repeats_ = false;
+    std::unordered_set<std::string> repeats_;
     std::size_t dropped_ = 0;
 };
 

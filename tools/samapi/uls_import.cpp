@@ -6,7 +6,6 @@
 #include "uls_sources.h"
 
 #include <array>
-#include <charconv>
 
 namespace vektnc::samapi {
 
@@ -41,12 +40,16 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Digits only: a sign is no part of an identifier.
+// Digits only: a sign is no part of an identifier. At most 18 of them, so that it fits.
 bool parseId(std::string_view text, std::int64_t& id) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != text.npos)
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    return ec == std::errc() && end == text.data() + text.size();
+    if (text.empty() || text.size() > 18) return false;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    id = value;
+    return true;
 }
 
 bool validCallsign(std::string_view callsign) {
@@ -260,6 +263,9 @@ bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath
             problem(sources->hd + ": no active licences");
             return false;
         }
+        // A round's licence is newer than an earlier round's of its callsign.
+        for (const std::uint32_t i : table.earlierCallsigns())
+            writer->mayRepeat(table.licences()[i].callsignText());
         const bool amateur =
             reader.read(sources->am, AmKind, [&](const Fields& f, std::size_t, std::int64_t id) {
                 Licence* licence = table.find(id);
@@ -297,10 +303,9 @@ bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath
             }
         }
         if (table.lastRound()) break;
-        // A later round's licence may have the callsign of an earlier round's, and is the newer.
-        writer->keepLastOfEachCallsign();
         reader.readAgainFor(table);
     }
+    table = LicenceTable(0); // its memory back before SQLite builds the index
     if (!writer->finish(error)) {
         problem(error);
         return false;
