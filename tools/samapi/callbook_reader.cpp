@@ -83,7 +83,10 @@ bool CallbookReader::open(std::string& error) {
         return false;
     }
     // The file mapped into memory: a lookup then reads its pages without a system call each.
-    if (!execute(db_.get(), "PRAGMA mmap_size=1073741824", error)) return false;
+    // The shared lock is taken once and kept, not taken and dropped at every lookup: an import
+    // never writes this file, it puts a new one in its place.
+    if (!execute(db_.get(), "PRAGMA mmap_size=1073741824; PRAGMA locking_mode=EXCLUSIVE", error))
+        return false;
     select_ = prepare(db_.get(),
                       "SELECT callsign, class, last_name, first_name, middle_initial, street,"
                       " city, state, zip, service FROM licence WHERE callsign = ?1",
