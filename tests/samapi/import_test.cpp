@@ -268,7 +268,7 @@ TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
         for (const std::size_t perRound : {1, 2, 3, 5, 8, 13}) {
             SCOPED_TRACE(folder + ", " + std::to_string(perRound) + " licences a round");
             const ImportRun rounds = Import({folder}, db, perRound);
-            ASSERT_TRUE(rounds.ok);
+            ASSERT_TRUE(rounds.ok) << (rounds.problems.empty() ? "" : rounds.problems.back());
             EXPECT_EQ(rounds.summary.licences, whole.summary.licences);
             EXPECT_EQ(rounds.summary.lines, whole.summary.lines);
             EXPECT_EQ(rounds.problems, whole.problems);

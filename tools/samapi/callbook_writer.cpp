@@ -171,34 +171,39 @@ bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
     return false;
 }
 
-// One pass over the rows; rows are numbered in the order they were added, so the last of a
-// callsign has the highest number.
+// SQLite finds the callsigns that repeat (sorting on the disk when they are many), then one pass
+// over the rows numbers them: rows are numbered in the order they were added, so the last of a
+// callsign has the highest number. Only the repeated callsigns are held in memory.
 bool CallbookWriter::dropRepeats(std::string& error) {
-    std::unordered_map<std::string_view, std::vector<sqlite3_int64>> rows;
-    for (const std::string& callsign : repeats_) rows[callsign];
-    {
-        Statement scan = prepare(db_.get(), "SELECT rowid, callsign FROM licence", error);
-        if (!scan) return false;
-        int rc;
+    std::unordered_map<std::string, std::vector<sqlite3_int64>> rows;
+    Statement repeated = prepare(
+        db_.get(), "SELECT callsign FROM licence GROUP BY callsign HAVING count(*) > 1", error);
+    Statement scan = prepare(db_.get(), "SELECT rowid, callsign FROM licence", error);
+    if (!repeated || !scan) return false;
+    const auto text = [](sqlite3_stmt* s, int column) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+    };
+    int rc;
+    while ((rc = sqlite3_step(repeated.get())) == SQLITE_ROW) rows[text(repeated.get(), 0)];
+    if (rc == SQLITE_DONE && !rows.empty()) {
         while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 1));
-            const auto found = rows.find(std::string_view(
-                text, static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 1))));
+            const auto found = rows.find(text(scan.get(), 1));
             if (found != rows.end()) found->second.push_back(sqlite3_column_int64(scan.get(), 0));
         }
-        if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_.get());
-            return false;
-        }
+    }
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db_.get());
+        return false;
     }
     Statement remove = prepare(db_.get(), "DELETE FROM licence WHERE rowid = ?1", error);
     if (!remove) return false;
     for (const auto& [callsign, numbers] : rows) {
         for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
             sqlite3_bind_int64(remove.get(), 1, numbers[i]);
-            const int rc = sqlite3_step(remove.get());
+            const int done = sqlite3_step(remove.get());
             sqlite3_reset(remove.get());
-            if (rc != SQLITE_DONE) {
+            if (done != SQLITE_DONE) {
                 error = sqlite3_errmsg(db_.get());
                 return false;
             }
@@ -214,7 +219,7 @@ bool CallbookWriter::finish(std::string& error) {
         return false;
     }
     inserter_.reset();
-    if (!repeats_.empty() && !dropRepeats(error)) {
+    if (repeats_ && !dropRepeats(error)) {
         error = temporary_ + ": " + error;
         return false;
     }

@@ -12,8 +12,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 
 namespace vektnc::samapi {
 
@@ -27,11 +25,11 @@ public:
     CallbookWriter(const CallbookWriter&) = delete;
     CallbookWriter& operator=(const CallbookWriter&) = delete;
 
-    // Records must have distinct callsigns (finish() fails otherwise), except the ones named to
-    // mayRepeat().
+    // Records must have distinct callsigns (finish() fails otherwise), unless
+    // mayRepeatCallsigns() was called.
     bool add(const CallbookRecord& record, std::string& error);
-    // Records of this callsign may come more than once; the one added last stays.
-    void mayRepeat(std::string_view callsign) { repeats_.emplace(callsign); }
+    // From now on a record may have the callsign of one added before; the one added last stays.
+    void mayRepeatCallsigns() { repeats_ = true; }
     // Indexes and commits the new file, writes it to the disk and renames it over the old one.
     bool finish(std::string& error);
     // After finish(): the records that gave way to a later one of their callsign.
@@ -41,7 +39,7 @@ private:
     CallbookWriter(std::string path, std::string temporary, Descriptor lock)
         : path_(std::move(path)), temporary_(std::move(temporary)), lock_(std::move(lock)) {}
     bool start(std::string& error);
-    // Removes all but the last row of each callsign of repeats_.
+    // Removes all but the last row of each callsign that has more than one.
     bool dropRepeats(std::string& error);
 
     std::string path_;
@@ -53,7 +51,7 @@ private:
     Statement insert_;
     std::unique_ptr<InsertThread> inserter_;
     bool finished_ = false;
-    std::unordered_set<std::string> repeats_;
+    bool repeats_ = false;
     std::size_t dropped_ = 0;
 };
 

@@ -99,23 +99,7 @@ void LicenceTable::trim() {
 void LicenceTable::settle() {
     resolve();
     dropOlderCallsigns();
-    noteCallsignsOfTheRound();
     hint_ = 0;
-}
-
-void LicenceTable::noteCallsignsOfTheRound() {
-    earlierCallsigns_.clear();
-    if (rounds_ == 1 && lastRound()) return; // one round: nothing to compare with
-    if (roundsBefore_.empty()) roundsBefore_.assign(FilterBits / 64, 0);
-    for (std::uint32_t i = 0; i < licences_.size(); ++i) {
-        const std::size_t bit = filterBit(licences_[i]);
-        if (roundsBefore_[bit / 64] & (std::uint64_t{1} << (bit % 64)))
-            earlierCallsigns_.push_back(i);
-    }
-    for (const Licence& licence : licences_) {
-        const std::size_t bit = filterBit(licence);
-        roundsBefore_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
 }
 
 void LicenceTable::dropOlderCallsigns() {

@@ -53,9 +53,6 @@ public:
     void settle();
     // After settle(): whether this round took every identifier left (no further round).
     bool lastRound() const { return upper_ == NoLimit; }
-    // After settle(): the licences of this round (indexes into licences()) whose callsign an
-    // earlier round may have had; a filter of fixed size tells, so some never had.
-    const std::vector<std::uint32_t>& earlierCallsigns() const { return earlierCallsigns_; }
 
     Licence* find(std::int64_t id);
     std::vector<Licence>& licences() { return licences_; }
@@ -68,7 +65,6 @@ private:
     // Makes room in a full table by closing the round's range.
     void trim();
     void dropOlderCallsigns();
-    void noteCallsignsOfTheRound();
 
     std::size_t capacity_;
     std::vector<Licence> licences_;
@@ -77,8 +73,6 @@ private:
     bool sorted_ = true;   // by identifier, with the last header of each identifier only
     std::size_t hint_ = 0; // where find() looks first: the files come in identifier order
     std::size_t rounds_ = 0;
-    std::vector<std::uint64_t> roundsBefore_; // a bit for each callsign of the rounds before
-    std::vector<std::uint32_t> earlierCallsigns_;
 };
 
 } // namespace vektnc::samapi

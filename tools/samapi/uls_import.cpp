@@ -263,9 +263,6 @@ bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath
             problem(sources->hd + ": no active licences");
             return false;
         }
-        // A round's licence is newer than an earlier round's of its callsign.
-        for (const std::uint32_t i : table.earlierCallsigns())
-            writer->mayRepeat(table.licences()[i].callsignText());
         const bool amateur =
             reader.read(sources->am, AmKind, [&](const Fields& f, std::size_t, std::int64_t id) {
                 Licence* licence = table.find(id);
@@ -303,6 +300,8 @@ bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath
             }
         }
         if (table.lastRound()) break;
+        // A later round's licence is newer than an earlier round's of its callsign.
+        writer->mayRepeatCallsigns();
         reader.readAgainFor(table);
     }
     table = LicenceTable(0); // its memory back before SQLite builds the index
