@@ -160,23 +160,16 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
         std::int64_t id = 0;
         bool foreign = false;
         std::string reason = check(line, kind, fields, count, id, foreign);
-        if (round_ != nullptr) {
-            // The first round has reported the damaged lines and checked the file.
-            if (!reason.empty()) continue;
-            if (Verdict verdict = handle(fields, count, id); verdict.kind == Verdict::Fail) {
-                problem_(verdict.text);
-                return false;
-            }
-            continue;
-        }
-        if (foreign && records == 0 && damagedInFile_ == 0) {
+        // A later round reads what the first one has checked and reported.
+        const bool firstRound = round_ == nullptr;
+        if (firstRound && foreign && records == 0 && damagedInFile_ == 0) {
             problem_(path + ":" + std::to_string(line.number) + ": not a ULS " +
                      std::string(kind.type) + " file: " + reason);
             return false;
         }
         // A last line without its line end and short of fields is a file cut short (a download
         // or copy that stopped): importing the rest would replace the callbook with a part of it.
-        if (!line.ended && !line.tooLong && countFields(line.text) < recordFields) {
+        if (firstRound && !line.ended && !line.tooLong && countFields(line.text) < recordFields) {
             problem_(path + ":" + std::to_string(line.number) + ": the last line ends after " +
                      std::to_string(countFields(line.text)) + " of " +
                      std::to_string(recordFields) + " fields: the file is cut short");
@@ -191,6 +184,7 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
             }
             reason = std::move(verdict.text);
         }
+        if (!firstRound) continue;
         if (reason.empty())
             ++records;
         else
