@@ -22,7 +22,7 @@ namespace samapi = vektnc::samapi;
 namespace {
 
 // The reference: reading the three files from start to end, counting their lines.
-double ReadSeconds(const std::string& folder, std::size_t& lines) {
+double secondsToRead(const std::string& folder, std::size_t& lines) {
     const auto start = bench::Clock::now();
     std::vector<char> buffer(1 << 20);
     lines = 0;
@@ -47,7 +47,7 @@ struct Rows {
     }
 };
 
-Rows FinalRows(const std::string& db) {
+Rows finalRows(const std::string& db) {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
@@ -66,19 +66,19 @@ Rows FinalRows(const std::string& db) {
     return rows;
 }
 
-void Execute(sqlite3* db, const std::string& sql) {
+void execute(sqlite3* db, const std::string& sql) {
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         bench::Fail(std::string("SQLite: ") + sqlite3_errmsg(db));
 }
 
 // SQLite's floor for these rows (see the top).
-double FloorSeconds(const Rows& rows, const std::string& path) {
+double floorSeconds(const Rows& rows, const std::string& path) {
     const auto start = bench::Clock::now();
     sqlite3* db = nullptr;
     // Opened as the import opens its callbook: one thread at a time, without SQLite's locking.
     sqlite3_open_v2(path.c_str(), &db,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    Execute(db, std::string(samapi::CallbookSettings) + "BEGIN;" + samapi::CallbookTable);
+    execute(db, std::string(samapi::CallbookSettings) + "BEGIN;" + samapi::CallbookTable);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, samapi::CallbookInsert, -1, &insert, nullptr);
     for (std::size_t row = 0; row < rows.count(); ++row) {
@@ -91,7 +91,7 @@ double FloorSeconds(const Rows& rows, const std::string& path) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Execute(db, std::string(samapi::CallbookIndex) + "COMMIT;");
+    execute(db, std::string(samapi::CallbookIndex) + "COMMIT;");
     sqlite3_close(db);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ::fsync(fd);
@@ -101,14 +101,14 @@ double FloorSeconds(const Rows& rows, const std::string& path) {
 
 // The floor measured in a child process of its own: a program started later begins with the
 // peak memory of the one that starts it, and the rows held here would count for the next import.
-double FloorInAChild(const std::string& db, const std::string& path, std::size_t& count) {
+double floorInAChild(const std::string& db, const std::string& path, std::size_t& count) {
     int ends[2];
     if (pipe(ends) != 0) bench::Fail("pipe");
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        const Rows rows = FinalRows(db);
-        const double result[2] = {FloorSeconds(rows, path), static_cast<double>(rows.count())};
+        const Rows rows = finalRows(db);
+        const double result[2] = {floorSeconds(rows, path), static_cast<double>(rows.count())};
         const bool sent = ::write(ends[1], result, sizeof result) == sizeof result;
         _exit(sent ? 0 : 1);
     }
@@ -124,7 +124,7 @@ double FloorInAChild(const std::string& db, const std::string& path, std::size_t
     return result[0];
 }
 
-double LoadAverage() {
+double loadAverage() {
     double load = 0;
     if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(file, "%lf", &load) != 1) load = 0;
@@ -140,16 +140,16 @@ int main(int argc, char** argv) {
     const bench::TempFolder folder;
     const bench::UlsSet set = bench::MakeUlsSet(folder.path(), bench::LicenceCount(argc, argv));
     std::size_t lines = 0;
-    const double readSeconds = ReadSeconds(folder.path(), lines);
+    const double readSeconds = secondsToRead(folder.path(), lines);
     const std::string db = folder.path() + "/callbook.db";
     std::vector<double> ratios, imports;
     long peakKb = 0;
     std::size_t finalRows = 0;
     for (int round = 1; round <= rounds; ++round) {
-        const double load = LoadAverage();
+        const double load = loadAverage();
         const bench::Finished import = bench::ImportInto(folder.path(), db);
         std::size_t rows = 0;
-        const double floorSeconds = FloorInAChild(db, folder.path() + "/floor.db", rows);
+        const double floorSeconds = floorInAChild(db, folder.path() + "/floor.db", rows);
         std::printf("round %d (load %.1f): import %.2f s, peak RSS %.1f MB; floor %.2f s; "
                     "%.2f of the floor's speed\n",
                     round, load, import.seconds,

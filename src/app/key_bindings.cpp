@@ -23,10 +23,13 @@
 
 namespace vektnc {
 
+namespace {
+// Alt-C.
 void clearTerminalWindow(Context& ctx) {
     ctx.screen.clrScr();
 }
 
+// Ctrl-R: the status area drawn again, and the real terminal painted whole.
 void redrawScreen(Context& ctx) {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
@@ -38,10 +41,11 @@ void redrawScreen(Context& ctx) {
 
 // F10: remote mode's loop does the main loop's periodic work and sleeps as it does.
 void runRemoteMode(Context& ctx) {
-    RemoteMode(ctx, {[&] { runPeriodicWork(ctx); }, [&] { waitForWork(ctx); }});
+    RemoteMode(ctx, {[&] { RunPeriodicWork(ctx); }, [&] { WaitForWork(ctx); }});
 }
+} // namespace
 
-void runExtendedKey(Context& ctx, std::uint8_t scan) {
+void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     if (scan >= Scan::AltF1 && scan <= Scan::AltF10) {
         SendMacro(ctx, scan - Scan::AltF1 + 1);
         return;
@@ -72,14 +76,14 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
     }
 }
 
-void runControlKey(Context& ctx, std::uint8_t code) {
+void RunControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
-    case Key::ctrl('K'): ListHeardNodes(ctx); break;
-    case Key::ctrl('P'): TogglePrintLog(ctx); break;
-    case Key::ctrl('T'): CallbookLookup(ctx); break;
-    case Key::ctrl('S'): BlankScreen(ctx); break;
-    case Key::ctrl('R'): redrawScreen(ctx); break;
-    case Key::ctrl('L'): ctx.repaintAll(); break;
+    case Key::Ctrl('K'): ListHeardNodes(ctx); break;
+    case Key::Ctrl('P'): TogglePrintLog(ctx); break;
+    case Key::Ctrl('T'): CallbookLookup(ctx); break;
+    case Key::Ctrl('S'): BlankScreen(ctx); break;
+    case Key::Ctrl('R'): redrawScreen(ctx); break;
+    case Key::Ctrl('L'): ctx.repaintAll(); break;
     default: break;
     }
 }

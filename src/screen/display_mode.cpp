@@ -7,7 +7,7 @@
 
 namespace vektnc {
 
-void setTextMode(Screen& screen, int rows) {
+void SetTextMode(Screen& screen, int rows) {
     std::fill_n(screen.cells(), ScreenColumns * StoredRows, Cell{});
     screen.setRowsShown(rows);
     screen.setTextAttr(0x07);
@@ -21,13 +21,13 @@ void ToggleDisplayMode(Screen& screen, DisplayMode& mode) {
         mode = DisplayMode::VGA;
         const int x = screen.whereX();
         const int y = screen.whereY();
-        setTextMode(screen, 50);
+        SetTextMode(screen, 50);
         ClosePopup(screen);
         RestoreTerminalWindow(screen);
         screen.gotoXY(x, y);
     } else {
         mode = DisplayMode::CGA;
-        setTextMode(screen, 25);
+        SetTextMode(screen, 25);
         ClosePopup(screen);
         RestoreTerminalWindow(screen);
         screen.clrScr();

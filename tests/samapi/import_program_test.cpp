@@ -16,7 +16,7 @@ using namespace samapi_test;
 using namespace std::chrono_literals;
 
 // The names in a folder.
-std::set<std::string> Names(const std::string& folder) {
+std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
@@ -24,19 +24,19 @@ std::set<std::string> Names(const std::string& folder) {
 }
 
 // The temporary files of imports into `db`.
-std::set<std::string> Temporaries(const std::string& db) {
+std::set<std::string> temporaries(const std::string& db) {
     std::set<std::string> found;
     const std::string prefix = fs::path(db).filename().string() + ".import-";
-    for (const std::string& name : Names(fs::path(db).parent_path().string()))
+    for (const std::string& name : namesIn(fs::path(db).parent_path().string()))
         if (name.starts_with(prefix)) found.insert(name);
     return found;
 }
 
 // Waits until the set of temporary files differs from `before`, for at most 5 s.
-std::set<std::string> TemporariesOtherThan(const std::string& db,
+std::set<std::string> temporariesOtherThan(const std::string& db,
                                            const std::set<std::string>& before) {
-    for (int i = 0; i < 1000 && Temporaries(db) == before; ++i) std::this_thread::sleep_for(5ms);
-    return Temporaries(db);
+    for (int i = 0; i < 1000 && temporaries(db) == before; ++i) std::this_thread::sleep_for(5ms);
+    return temporaries(db);
 }
 
 struct KilledImports : ::testing::Test {
@@ -61,14 +61,14 @@ struct KilledImports : ::testing::Test {
 TEST_F(KilledImports, AnImportRemovesWhatKilledOnesLeftButNotARunningOnesFile) {
     ASSERT_TRUE(Import({good.path}, db).ok);
     SamapiProgram killed({"import", "--db", db, held}, errors);
-    const std::set<std::string> left = TemporariesOtherThan(db, {});
+    const std::set<std::string> left = temporariesOtherThan(db, {});
     ASSERT_EQ(left.size(), 1u) << ReadFile(errors);
     killed.end(SIGKILL);
-    ASSERT_EQ(Temporaries(db), left) << "kill -9 leaves the temporary file";
+    ASSERT_EQ(temporaries(db), left) << "kill -9 leaves the temporary file";
 
     // A second import, held too, removes the first one's file and makes its own.
     SamapiProgram running({"import", "--db", db, held}, errors);
-    const std::set<std::string> runningFile = TemporariesOtherThan(db, left);
+    const std::set<std::string> runningFile = temporariesOtherThan(db, left);
     ASSERT_EQ(runningFile.size(), 1u);
     EXPECT_NE(runningFile, left);
 
@@ -80,7 +80,7 @@ TEST_F(KilledImports, AnImportRemovesWhatKilledOnesLeftButNotARunningOnesFile) {
     ASSERT_TRUE(run.ok);
     for (const std::string& name : others) EXPECT_TRUE(fs::exists(temp.file(name))) << name;
     fs::remove(temp.file("callbook.db.import-a1B2c3d"));
-    EXPECT_EQ(Temporaries(db), runningFile) << "the running import's file stays";
+    EXPECT_EQ(temporaries(db), runningFile) << "the running import's file stays";
     EXPECT_EQ(LookUp(db, "K1ABC")[0], Found);
     running.end(SIGKILL);
 }
@@ -96,8 +96,8 @@ TEST_F(KilledImports, AnImportWhoseOutputIsClosedRemovesItsTemporaryFile) {
     close(ends[1]);
     const int status = import.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
-    EXPECT_EQ(Names(temp.path().string()).count("callbook.db"), 0u);
-    EXPECT_EQ(Temporaries(db), std::set<std::string>());
+    EXPECT_EQ(namesIn(temp.path().string()).count("callbook.db"), 0u);
+    EXPECT_EQ(temporaries(db), std::set<std::string>());
 }
 
 } // namespace

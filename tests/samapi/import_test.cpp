@@ -26,24 +26,24 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
                << "|" << s.zip << "|" << s.code << "]";
 }
 
-Shown Show(const Reply& reply) {
+Shown show(const Reply& reply) {
     return {reply[0],
-            getText(reply, CallsignSlot),
-            getText(reply, OperatorClassSlot),
-            getText(reply, LastNameSlot),
-            getText(reply, FirstNameSlot),
-            getText(reply, MiddleInitialSlot),
-            getText(reply, StreetSlot),
-            getText(reply, CitySlot),
-            getText(reply, StateSlot),
-            getText(reply, ZipSlot),
-            getText(reply, ServiceCodeSlot)};
+            GetText(reply, CallsignSlot),
+            GetText(reply, OperatorClassSlot),
+            GetText(reply, LastNameSlot),
+            GetText(reply, FirstNameSlot),
+            GetText(reply, MiddleInitialSlot),
+            GetText(reply, StreetSlot),
+            GetText(reply, CitySlot),
+            GetText(reply, StateSlot),
+            GetText(reply, ZipSlot),
+            GetText(reply, ServiceCodeSlot)};
 }
 
 const Shown NotThere{1, "", "", "", "", "", "", "", "", "", ""};
 
 // A record's first `count` fields, as a file cut short inside the record ends.
-std::string FirstFields(const std::string& record, std::size_t count) {
+std::string firstFields(const std::string& record, std::size_t count) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) at = record.find('|', at) + 1;
     return record.substr(0, at - 1);
@@ -85,25 +85,25 @@ TEST_F(TypicalSet, KeepsTheActiveLicencesWithClassNamesAndAddress) {
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(run.problems, std::vector<std::string>());
     EXPECT_EQ(run.summary.licences, 4u);
-    EXPECT_EQ(Show(LookUp(db, "K1ABC")), (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST",
+    EXPECT_EQ(show(LookUp(db, "K1ABC")), (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST",
                                                 "ANYTOWN", "CT", "06111", "HA"}));
     // A club: its name stands for the last name, its PO box for the street; the contact's
     // record is passed over.
-    EXPECT_EQ(Show(LookUp(db, "W2XYZ")), (Shown{0, "W2XYZ", "", "SPRINGFIELD AMATEUR ", "", " ",
+    EXPECT_EQ(show(LookUp(db, "W2XYZ")), (Shown{0, "W2XYZ", "", "SPRINGFIELD AMATEUR ", "", " ",
                                                 "PO BOX 99", "SPRINGFIELD", "NJ", "07081", "HV"}));
-    EXPECT_EQ(Show(LookUp(db, "KD4NEW")),
+    EXPECT_EQ(show(LookUp(db, "KD4NEW")),
               (Shown{0, "KD4NEW", "", "", "", " ", "", "", "", "", "HA"}));
-    EXPECT_EQ(Show(LookUp(db, "K6SAME")), (Shown{0, "K6SAME", "G", "NEWER", "NED", " ", "9 PINE RD",
+    EXPECT_EQ(show(LookUp(db, "K6SAME")), (Shown{0, "K6SAME", "G", "NEWER", "NED", " ", "9 PINE RD",
                                                  "SALEM", "OR", "97301", "HA"}));
-    EXPECT_EQ(Show(LookUp(db, "N3OLD")), NotThere);
-    EXPECT_EQ(Show(LookUp(db, "AB5CD")), NotThere);
+    EXPECT_EQ(show(LookUp(db, "N3OLD")), NotThere);
+    EXPECT_EQ(show(LookUp(db, "AB5CD")), NotThere);
 }
 
 TEST_F(TypicalSet, MatchesCallsignsWithoutRegardToCase) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     for (const char* typed : {"k1abc", "K1aBc", "w2xyz"})
         EXPECT_EQ(LookUp(db, typed)[0], 0) << typed;
-    EXPECT_EQ(getText(LookUp(db, "k1abc"), CallsignSlot), "K1ABC");
+    EXPECT_EQ(GetText(LookUp(db, "k1abc"), CallsignSlot), "K1ABC");
     // Only the first 6 characters are asked for, and a prefix is no match.
     EXPECT_EQ(LookUp(db, "kd4newxyz")[0], 0);
     for (const char* typed : {"k1ab", "", "K1ABC-1"}) EXPECT_EQ(LookUp(db, typed)[0], 1) << typed;
@@ -149,10 +149,10 @@ TEST_F(TypicalSet, DamagedLinesAreReportedWithTheirLineAndSkipped) {
                             }));
     EXPECT_EQ(run.summary.damagedLines, 10u);
     EXPECT_EQ(run.summary.licences, 4u);
-    EXPECT_EQ(Show(LookUp(db, "K1ABC")).last, "SMITH");
-    EXPECT_EQ(Show(LookUp(db, "K6SAME")).last, "LAST");
-    EXPECT_EQ(Show(LookUp(db, "KD4NEW")).last, "NEW");
-    EXPECT_EQ(Show(LookUp(db, "N7OK")), (Shown{0, "N7OK", "", "", "", " ", "", "", "", "", "HA"}));
+    EXPECT_EQ(show(LookUp(db, "K1ABC")).last, "SMITH");
+    EXPECT_EQ(show(LookUp(db, "K6SAME")).last, "LAST");
+    EXPECT_EQ(show(LookUp(db, "KD4NEW")).last, "NEW");
+    EXPECT_EQ(show(LookUp(db, "N7OK")), (Shown{0, "N7OK", "", "", "", " ", "", "", "", "", "HA"}));
 }
 
 TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
@@ -203,7 +203,7 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
          hd + ":2: the last line ends after 8 of 58 fields: the file is cut short"},
         {"an EN file cut short after the fields read",
          en,
-         good + FirstFields(En("1006", "K6SAME", {"L", "", "", "", "LAST", "1 ELM ST"}), 25),
+         good + firstFields(En("1006", "K6SAME", {"L", "", "", "", "LAST", "1 ELM ST"}), 25),
          {uls.path},
          en + ":7: the last line ends after 25 of 30 fields: the file is cut short"},
         {"a file missing", en, "", {hd, am}, "no EN.dat among the files to import"},
@@ -231,9 +231,9 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
 }
 
 // Every callsign's answer, from the callbook at `db`.
-std::map<std::string, Shown> Answers(const std::string& db, const std::set<std::string>& calls) {
+std::map<std::string, Shown> answersOf(const std::string& db, const std::set<std::string>& calls) {
     std::map<std::string, Shown> answers;
-    for (const std::string& call : calls) answers[call] = Show(LookUp(db, call));
+    for (const std::string& call : calls) answers[call] = show(LookUp(db, call));
     return answers;
 }
 
@@ -264,7 +264,7 @@ TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
     for (const auto& [folder, set] : {std::pair{uls.path, typicalCalls}, {shuffled.path, calls}}) {
         const ImportRun whole = Import({folder}, db);
         ASSERT_TRUE(whole.ok);
-        const auto expected = Answers(db, set);
+        const auto expected = answersOf(db, set);
         for (const std::size_t perRound : {1, 2, 3, 5, 8, 13}) {
             SCOPED_TRACE(folder + ", " + std::to_string(perRound) + " licences a round");
             const ImportRun rounds = Import({folder}, db, perRound);
@@ -272,7 +272,7 @@ TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
             EXPECT_EQ(rounds.summary.licences, whole.summary.licences);
             EXPECT_EQ(rounds.summary.lines, whole.summary.lines);
             EXPECT_EQ(rounds.problems, whole.problems);
-            EXPECT_EQ(Answers(db, set), expected);
+            EXPECT_EQ(answersOf(db, set), expected);
         }
     }
 }
@@ -301,11 +301,11 @@ TEST_F(TypicalSet, ACallbookThatCannotBeWrittenFailsTheImportAndTheOldOneStays) 
 TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     CallbookReader reader(db, [](const std::string&) {});
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 0);
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 0);
     WriteFile(uls.path + "/HD.dat", Lines({Hd("1003", "N3OLD", "A")}));
     ASSERT_TRUE(Import({uls.path}, db).ok);
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 1);
-    EXPECT_EQ(getText(reader.answer(makeRequest("n3old")), LastNameSlot), "OLD");
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 1);
+    EXPECT_EQ(GetText(reader.answer(MakeRequest("n3old")), LastNameSlot), "OLD");
 }
 
 TEST(ManualSample, TheThreeRecordsOfSamapisManualImportAsTheManualShowsThem) {
@@ -320,7 +320,7 @@ TEST(ManualSample, TheThreeRecordsOfSamapisManualImportAsTheManualShowsThem) {
     const ImportRun run = Import({uls.path}, temp.file("callbook.db"));
     ASSERT_TRUE(run.ok) << (run.problems.empty() ? "" : run.problems.back());
     EXPECT_EQ(run.problems, std::vector<std::string>());
-    EXPECT_EQ(Show(LookUp(temp.file("callbook.db"), "K1ABC")),
+    EXPECT_EQ(show(LookUp(temp.file("callbook.db"), "K1ABC")),
               (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST", "ANYTOWN", "CT", "06111",
                      "HA"}));
 }
@@ -330,14 +330,14 @@ TEST(CallbookReader, AnswersAnErrorWithoutAUsableCallbookOrForAnotherCommand) {
     std::vector<std::string> log;
     CallbookReader reader(temp.file("callbook.db"),
                           [&](const std::string& l) { log.push_back(l); });
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 2);
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 2);
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 2);
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 2);
     EXPECT_EQ(log.size(), 1u) << "one line for the missing callbook, not one per lookup";
     WriteFile(temp.file("callbook.db"), "not a database at all");
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 2);
-    Request other = makeRequest("K1ABC");
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 2);
+    Request other = MakeRequest("K1ABC");
     other[0] = 5;
-    EXPECT_EQ(reader.answer(other), statusReply(BadRequest));
+    EXPECT_EQ(reader.answer(other), StatusReply(BadRequest));
 }
 
 } // namespace

@@ -10,11 +10,11 @@ namespace {
 using namespace vektnc::samapi;
 using Command = Options::Command;
 
-std::optional<Options> Parse(std::vector<std::string> args, std::string& error) {
+std::optional<Options> parse(std::vector<std::string> args, std::string& error) {
     args.insert(args.begin(), "samapi");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    return parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
 }
 
 TEST(SamapiOptions, TakeTheCommandsWithTheirOptionsInEitherFormAndOrder) {
@@ -50,13 +50,23 @@ TEST(SamapiOptions, TakeTheCommandsWithTheirOptionsInEitherFormAndOrder) {
     };
     for (const auto& c : cases) {
         std::string error;
-        const auto options = Parse(c.args, error);
+        const auto options = parse(c.args, error);
         ASSERT_TRUE(options) << c.args[0] << " " << c.args.size() << ": " << error;
         EXPECT_EQ(options->command, c.command) << c.args.back();
         EXPECT_EQ(options->db, c.db) << c.args.back();
         EXPECT_EQ(options->multiplex, c.multiplex) << c.args.back();
         EXPECT_EQ(options->inputs, c.inputs) << c.args.back();
     }
+    // The default callbook where XDG_DATA_HOME is no absolute path: under the home folder.
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", "/home/op", 1);
+    for (const char* dataHome : {"relative", ""}) {
+        setenv("XDG_DATA_HOME", dataHome, 1);
+        std::string error;
+        EXPECT_EQ(parse({"serve"}, error)->db, "/home/op/.local/share/vektnc/callbook.db")
+            << dataHome;
+    }
+    setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(VersionText(), std::string("samapi (VEKTNC) ") + VEKTNC_VERSION + "\n");
 }
@@ -81,16 +91,9 @@ TEST(SamapiOptions, RefuseWhatCannotBeUsedAndSayWhy) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(Parse(c.args, error)) << c.error;
+        EXPECT_FALSE(parse(c.args, error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
-}
-
-TEST(SamapiOptions, TheDefaultCallbookFollowsXdgDataHomeWhenItIsAbsolute) {
-    EXPECT_EQ(defaultDatabasePath("/data", "/home/op"), "/data/vektnc/callbook.db");
-    EXPECT_EQ(defaultDatabasePath("relative", "/home/op"),
-              "/home/op/.local/share/vektnc/callbook.db");
-    EXPECT_EQ(defaultDatabasePath(nullptr, "/home/op"), "/home/op/.local/share/vektnc/callbook.db");
 }
 
 } // namespace

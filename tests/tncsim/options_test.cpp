@@ -6,11 +6,11 @@
 
 namespace tncsim {
 namespace {
-std::optional<SimOptions> Parse(std::vector<std::string> args, std::string& error) {
+std::optional<SimOptions> parse(std::vector<std::string> args, std::string& error) {
     args.insert(args.begin(), "tncsim");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    return parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
 }
 
 TEST(Options, TakeEveryOptionWithItsValueAfterASpaceOrAnEqualsSign) {
@@ -25,7 +25,7 @@ TEST(Options, TakeEveryOptionWithItsValueAfterASpaceOrAnEqualsSign) {
                                           "--pactime-ms=200", "--kpc2",        "--no-stations"};
     for (const auto& args : {spaced, joined}) {
         std::string error;
-        const auto o = Parse(args, error);
+        const auto o = parse(args, error);
         ASSERT_TRUE(o) << args[0] << ": " << error;
         EXPECT_EQ(o->link, "/tmp/tnc");
         EXPECT_EQ(o->record, "rec");
@@ -42,21 +42,21 @@ TEST(Options, TakeEveryOptionWithItsValueAfterASpaceOrAnEqualsSign) {
         EXPECT_FALSE(o->help || o->version);
     }
     std::string error;
-    for (const char* help : {"--help", "-h"}) EXPECT_TRUE(Parse({help}, error)->help) << help;
+    for (const char* help : {"--help", "-h"}) EXPECT_TRUE(parse({help}, error)->help) << help;
     for (const char* version : {"--version", "-V"})
-        EXPECT_TRUE(Parse({version}, error)->version) << version;
+        EXPECT_TRUE(parse({version}, error)->version) << version;
     EXPECT_EQ(VersionText(), std::string("tncsim (VEKTNC) ") + VEKTNC_VERSION + "\n");
 }
 
 TEST(Options, TakeTheLineAndPersonalityAndRefuseBadValues) {
     std::string error;
-    const auto defaults = Parse({}, error);
+    const auto defaults = parse({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->baud, 0);
     EXPECT_FALSE(defaults->kpc2);
     EXPECT_EQ(defaults->pactimeMs, 1000);
 
-    const auto given = Parse({"--baud", "9600", "--kpc2", "--pactime-ms", "200"}, error);
+    const auto given = parse({"--baud", "9600", "--kpc2", "--pactime-ms", "200"}, error);
     ASSERT_TRUE(given) << error;
     EXPECT_EQ(given->baud, 9600);
     EXPECT_TRUE(given->kpc2);
@@ -81,7 +81,7 @@ TEST(Options, TakeTheLineAndPersonalityAndRefuseBadValues) {
         {{"--kpc2", "COM1"}, "unexpected argument COM1 (see --help)"},
     };
     for (const Bad& b : bad) {
-        EXPECT_FALSE(Parse(b.args, error)) << b.args[0];
+        EXPECT_FALSE(parse(b.args, error)) << b.args[0];
         EXPECT_EQ(error, b.error);
     }
 }

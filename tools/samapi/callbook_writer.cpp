@@ -145,13 +145,13 @@ std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, s
 
 bool CallbookWriter::start(std::string& error) {
     // One thread at a time uses the connection: SQLite's own locking would only cost.
-    db_ = openDatabase(temporary_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
+    db_ = OpenDatabase(temporary_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
     const std::string setup = std::string(CallbookSettings) +
                               "PRAGMA application_id=" + std::to_string(CallbookApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(CallbookFormat) +
                               "; BEGIN;" + CallbookTable;
-    if (!db_ || !execute(db_.get(), setup.c_str(), error)) return false;
-    insert_ = prepare(db_.get(), CallbookInsert, error);
+    if (!db_ || !Execute(db_.get(), setup.c_str(), error)) return false;
+    insert_ = Prepare(db_.get(), CallbookInsert, error);
     if (!insert_) return false;
     inserter_ = std::make_unique<InsertThread>(db_.get(), insert_.get());
     return true;
@@ -176,9 +176,9 @@ bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
 // callsign has the highest number. Only the repeated callsigns are held in memory.
 bool CallbookWriter::dropRepeats(std::string& error) {
     std::unordered_map<std::string, std::vector<sqlite3_int64>> rows;
-    Statement repeated = prepare(
+    Statement repeated = Prepare(
         db_.get(), "SELECT callsign FROM licence GROUP BY callsign HAVING count(*) > 1", error);
-    Statement scan = prepare(db_.get(), "SELECT rowid, callsign FROM licence", error);
+    Statement scan = Prepare(db_.get(), "SELECT rowid, callsign FROM licence", error);
     if (!repeated || !scan) return false;
     const auto text = [](sqlite3_stmt* s, int column) {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
@@ -196,7 +196,7 @@ bool CallbookWriter::dropRepeats(std::string& error) {
         error = sqlite3_errmsg(db_.get());
         return false;
     }
-    Statement remove = prepare(db_.get(), "DELETE FROM licence WHERE rowid = ?1", error);
+    Statement remove = Prepare(db_.get(), "DELETE FROM licence WHERE rowid = ?1", error);
     if (!remove) return false;
     for (const auto& [callsign, numbers] : rows) {
         for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
@@ -223,7 +223,7 @@ bool CallbookWriter::finish(std::string& error) {
         error = temporary_ + ": " + error;
         return false;
     }
-    if (!execute(db_.get(), (std::string(CallbookIndex) + "COMMIT;").c_str(), error)) {
+    if (!Execute(db_.get(), (std::string(CallbookIndex) + "COMMIT;").c_str(), error)) {
         error = temporary_ + ": " + error;
         return false;
     }

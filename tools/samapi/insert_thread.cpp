@@ -104,7 +104,7 @@ void InsertThread::run() {
 
 std::string InsertThread::insertBatch(const std::string& batch) {
     for (std::size_t at = 0; at < batch.size();) {
-        for (int column = 1; column <= 10; ++column) bindText(insert_, column, takeText(batch, at));
+        for (int column = 1; column <= 10; ++column) BindText(insert_, column, takeText(batch, at));
         const int rc = sqlite3_step(insert_);
         sqlite3_reset(insert_);
         if (rc != SQLITE_DONE) return sqlite3_errmsg(db_);

@@ -52,9 +52,26 @@ std::string writtenAs(const char* argument) {
     return std::string(text.substr(0, text.find('=')));
 }
 
+// $XDG_DATA_HOME/vektnc/callbook.db when that is an absolute path, else
+// <home>/.local/share/vektnc/callbook.db. Null arguments stand for unset variables.
+std::string defaultDatabasePath(const char* dataHome, const char* home) {
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/vektnc/callbook.db";
+    return std::string(home != nullptr ? home : "") + "/.local/share/vektnc/callbook.db";
+}
+
+// The same from this process's environment (the home from the user database when HOME is unset).
+std::string defaultDatabasePath() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* user = getpwuid(geteuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    return defaultDatabasePath(std::getenv("XDG_DATA_HOME"), home);
+}
 } // namespace
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options options;
     if (argc < 2) {
         error = "no command (try samapi --help)";
@@ -100,7 +117,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "unknown option '" + option + "' for " + command;
                 return std::nullopt;
             }
-            options.multiplex = parseMultiplex(optarg);
+            options.multiplex = ParseMultiplex(optarg);
             if (!options.multiplex) {
                 error = option + " " + optarg + ": not a positive number";
                 return std::nullopt;
@@ -135,21 +152,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
 
 std::string VersionText() {
     return std::string("samapi (VEKTNC) ") + VEKTNC_VERSION + "\n";
-}
-
-std::string defaultDatabasePath(const char* dataHome, const char* home) {
-    if (dataHome != nullptr && dataHome[0] == '/')
-        return std::string(dataHome) + "/vektnc/callbook.db";
-    return std::string(home != nullptr ? home : "") + "/.local/share/vektnc/callbook.db";
-}
-
-std::string defaultDatabasePath() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = getpwuid(geteuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    return defaultDatabasePath(std::getenv("XDG_DATA_HOME"), home);
 }
 
 } // namespace vektnc::samapi

@@ -286,14 +286,14 @@ private:
 
 } // namespace
 
-int serve(int multiplex, const std::string& dbPath) {
+int Serve(int multiplex, const std::string& dbPath) {
     SignalFd signals;
     const Descriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (signals.fd() < 0 || !stop) {
         log(std::string("signalfd: ") + std::strerror(errno));
         return 1;
     }
-    const std::string path = socketPath(multiplex);
+    const std::string path = SocketPath(multiplex);
     std::string error;
     const auto listener = Listener::open(path, error);
     if (!listener) {

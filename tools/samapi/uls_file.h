@@ -57,7 +57,7 @@ private:
 // at. The result is the number of fields split: the record's own count when it has no more than
 // `limit` fields, else `limit`.
 template <std::size_t N>
-std::size_t splitFields(std::string_view record, std::array<std::string_view, N>& fields,
+std::size_t SplitFields(std::string_view record, std::array<std::string_view, N>& fields,
                         std::size_t limit = N) {
     static_assert(N > 0);
     limit = std::clamp<std::size_t>(limit, 1, N);
@@ -76,7 +76,7 @@ std::size_t splitFields(std::string_view record, std::array<std::string_view, N>
 }
 
 // The number of fields in a record.
-inline std::size_t countFields(std::string_view record) {
+inline std::size_t CountFields(std::string_view record) {
     return static_cast<std::size_t>(std::count(record.begin(), record.end(), '|')) + 1;
 }
 

@@ -60,7 +60,7 @@ bool validCallsign(std::string_view callsign) {
     return true;
 }
 
-std::string upperCase(std::string_view text) {
+std::string upperCased(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -104,7 +104,7 @@ private:
 
 bool RecordReader::ofTheRound(const UlsFile::Line& line, Fields& fields) const {
     std::int64_t id = 0;
-    return !line.tooLong && splitFields(line.text, fields, 2) == 2 && parseId(fields[1], id) &&
+    return !line.tooLong && SplitFields(line.text, fields, 2) == 2 && parseId(fields[1], id) &&
            round_->inRound(id);
 }
 
@@ -112,7 +112,7 @@ std::string RecordReader::check(const UlsFile::Line& line, const RecordKind& kin
                                 std::size_t& count, std::int64_t& id, bool& foreign) const {
     foreign = false;
     if (line.tooLong) return "a line longer than " + std::to_string(UlsFile::MaxLine) + " bytes";
-    count = splitFields(line.text, fields, kind.fieldsRead);
+    count = SplitFields(line.text, fields, kind.fieldsRead);
     if (count == 1) {
         foreign = true;
         return "no '|' between fields";
@@ -169,13 +169,13 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
         }
         // A last line without its line end and short of fields is a file cut short (a download
         // or copy that stopped): importing the rest would replace the callbook with a part of it.
-        if (firstRound && !line.ended && !line.tooLong && countFields(line.text) < recordFields) {
+        if (firstRound && !line.ended && !line.tooLong && CountFields(line.text) < recordFields) {
             problem_(path + ":" + std::to_string(line.number) + ": the last line ends after " +
-                     std::to_string(countFields(line.text)) + " of " +
+                     std::to_string(CountFields(line.text)) + " of " +
                      std::to_string(recordFields) + " fields: the file is cut short");
             return false;
         }
-        if (reason.empty() && records == 0) recordFields = countFields(line.text);
+        if (reason.empty() && records == 0) recordFields = CountFields(line.text);
         if (reason.empty()) {
             Verdict verdict = handle(fields, count, id);
             if (verdict.kind == Verdict::Fail) {
@@ -212,18 +212,18 @@ Verdict readHeader(LicenceTable& table, const Fields& f, std::int64_t id) {
         return {Verdict::Damaged, "call sign " + quoted(f[4]) + " is not valid"};
     const std::string_view status = trimmed(f[5]);
     if (status.empty()) return {Verdict::Damaged, "no licence status"};
-    table.add(id, upperCase(callsign), trimmed(f[6]), status == "A");
+    table.add(id, upperCased(callsign), trimmed(f[6]), status == "A");
     return {};
 }
 
 } // namespace
 
-bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath,
+bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,
                const std::function<void(const std::string&)>& problem, ImportSummary& summary,
                std::size_t licencesPerRound) {
     summary = ImportSummary{};
     std::string error;
-    const auto sources = findUlsSources(inputs, error);
+    const auto sources = FindUlsSources(inputs, error);
     if (!sources) {
         problem(error);
         return false;
@@ -262,7 +262,7 @@ bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath
                 Licence* licence = table.find(id);
                 const std::string_view operatorClass = trimmed(f[5]);
                 if (licence != nullptr && !operatorClass.empty())
-                    licence->operatorClass = upperCase(operatorClass.substr(0, 1))[0];
+                    licence->operatorClass = upperCased(operatorClass.substr(0, 1))[0];
                 return Verdict{};
             });
         if (!amateur) return false;

@@ -32,7 +32,7 @@ struct ImportSummary {
 // replaces the old one only when the import succeeds. Every problem goes to `problem` as one
 // line, a damaged line as "file:line: reason". False when the import failed. At most
 // `licencesPerRound` licences are held in memory at once; a larger set is read in rounds.
-bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath,
+bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,
                const std::function<void(const std::string&)>& problem, ImportSummary& summary,
                std::size_t licencesPerRound = LicenceTable::DefaultCapacity);
 

@@ -136,7 +136,7 @@ bool readNumber(const char* name, const char* text, long long max, Number& targe
 
 } // namespace
 
-std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
+std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error) {
     SimOptions options;
     optind = 0; // getopt starts afresh at every parse
     opterr = 0; // its messages are ours

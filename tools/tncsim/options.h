@@ -25,7 +25,7 @@ struct SimOptions {
 };
 
 // Nothing, with the reason in `error`, for a command line that cannot be used.
-std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error);
+std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error);
 extern const char* const HelpText;
 // What --version prints: the program and the project's version.
 std::string VersionText();
