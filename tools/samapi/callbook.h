@@ -32,6 +32,10 @@ constexpr const char* CallbookTable =
 constexpr const char* CallbookInsert =
     "INSERT INTO licence VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)";
 constexpr const char* CallbookIndex = "CREATE UNIQUE INDEX licence_callsign ON licence(callsign);";
+// The same index over rows that may still repeat a callsign (an import in rounds), which are then
+// removed through it: the rows come out unique, only the index does not say so.
+constexpr const char* CallbookIndexOverRepeats =
+    "CREATE INDEX licence_callsign ON licence(callsign);";
 
 // Marks a file as a callbook of this program and of this layout.
 constexpr int CallbookApplicationId = 0x56454B43; // "VEKC"

@@ -11,7 +11,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace vektnc::samapi {
@@ -171,45 +170,44 @@ bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
     return false;
 }
 
-// SQLite finds the callsigns that repeat (sorting on the disk when they are many), then one pass
-// over the rows numbers them: rows are numbered in the order they were added, so the last of a
-// callsign has the highest number. Only the repeated callsigns are held in memory.
+// Through the index on callsigns: its entries come by callsign, then by row number, and rows are
+// numbered in the order they were added, so of each run of one callsign the last stays.
 bool CallbookWriter::dropRepeats(std::string& error) {
-    std::unordered_map<std::string, std::vector<sqlite3_int64>> rows;
-    Statement repeated = Prepare(
-        db_.get(), "SELECT callsign FROM licence GROUP BY callsign HAVING count(*) > 1", error);
-    Statement scan = Prepare(db_.get(), "SELECT rowid, callsign FROM licence", error);
-    if (!repeated || !scan) return false;
-    const auto text = [](sqlite3_stmt* s, int column) {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                           static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
-    };
-    int rc;
-    while ((rc = sqlite3_step(repeated.get())) == SQLITE_ROW) rows[text(repeated.get(), 0)];
-    if (rc == SQLITE_DONE && !rows.empty()) {
+    std::vector<sqlite3_int64> earlier;
+    {
+        Statement scan = Prepare(db_.get(),
+                                 "SELECT callsign, rowid FROM licence INDEXED BY licence_callsign"
+                                 " ORDER BY callsign, rowid",
+                                 error);
+        if (!scan) return false;
+        std::string previous;
+        sqlite3_int64 previousRow = 0;
+        int rc;
         while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
-            const auto found = rows.find(text(scan.get(), 1));
-            if (found != rows.end()) found->second.push_back(sqlite3_column_int64(scan.get(), 0));
+            const std::string_view callsign(
+                reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 0)),
+                static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 0)));
+            if (callsign == previous) earlier.push_back(previousRow);
+            previous = callsign;
+            previousRow = sqlite3_column_int64(scan.get(), 1);
         }
-    }
-    if (rc != SQLITE_DONE) {
-        error = sqlite3_errmsg(db_.get());
-        return false;
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_.get());
+            return false;
+        }
     }
     Statement remove = Prepare(db_.get(), "DELETE FROM licence WHERE rowid = ?1", error);
     if (!remove) return false;
-    for (const auto& [callsign, numbers] : rows) {
-        for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
-            sqlite3_bind_int64(remove.get(), 1, numbers[i]);
-            const int done = sqlite3_step(remove.get());
-            sqlite3_reset(remove.get());
-            if (done != SQLITE_DONE) {
-                error = sqlite3_errmsg(db_.get());
-                return false;
-            }
-            ++dropped_;
+    for (const sqlite3_int64 row : earlier) {
+        sqlite3_bind_int64(remove.get(), 1, row);
+        const int done = sqlite3_step(remove.get());
+        sqlite3_reset(remove.get());
+        if (done != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_.get());
+            return false;
         }
     }
+    dropped_ = earlier.size();
     return true;
 }
 
@@ -219,11 +217,8 @@ bool CallbookWriter::finish(std::string& error) {
         return false;
     }
     inserter_.reset();
-    if (repeats_ && !dropRepeats(error)) {
-        error = temporary_ + ": " + error;
-        return false;
-    }
-    if (!Execute(db_.get(), (std::string(CallbookIndex) + "COMMIT;").c_str(), error)) {
+    if (!Execute(db_.get(), repeats_ ? CallbookIndexOverRepeats : CallbookIndex, error) ||
+        (repeats_ && !dropRepeats(error)) || !Execute(db_.get(), "COMMIT;", error)) {
         error = temporary_ + ": " + error;
         return false;
     }

@@ -39,7 +39,7 @@ private:
     CallbookWriter(std::string path, std::string temporary, Descriptor lock)
         : path_(std::move(path)), temporary_(std::move(temporary)), lock_(std::move(lock)) {}
     bool start(std::string& error);
-    // Removes all but the last row of each callsign that has more than one.
+    // After the index is built: removes all but the last row of each callsign with more than one.
     bool dropRepeats(std::string& error);
 
     std::string path_;
