@@ -41,6 +41,9 @@ std::vector<std::string> portFailureReason(Context& ctx) {
     const auto failure = ctx.platform.serial.openFailure(port);
     if (!failure) return {};
     const std::string variable = "VEKTNC_COM" + std::to_string(port);
+    if (!failure->site.empty())
+        return {"TNC at " + failure->site + ": " + failure->reason + ".",
+                "Is ser2net running there? " + variable + " names the TNC's address."};
     const std::string device = "Device " + failure->device + ": ";
     switch (failure->error) {
     case ENOENT:

@@ -1,6 +1,7 @@
 #include "platform/serial/linux_serial.h"
 
 #include "platform/serial/device_holder.h"
+#include "platform/serial/open_line.h"
 
 #include <cerrno>
 #include <thread>
@@ -31,13 +32,13 @@ SerialLink* LinuxSerialBackend::find(int port) const {
 bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
-    int error = 0;
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path, &error, options_.modemLines);
+    OpenFailure why;
+    std::unique_ptr<LineDevice> device = OpenLineDevice(path, options_.modemLines, why);
     auto& failure = failures_[static_cast<std::size_t>(port - 1)];
     failure.reset();
     if (!device) {
-        failure = OpenFailure{path, error, 0, {}};
-        if (error == EWOULDBLOCK || error == EBUSY) {
+        failure = std::move(why);
+        if (failure->error == EWOULDBLOCK || failure->error == EBUSY) {
             if (const auto holder = deviceHolder(path)) {
                 failure->holderPid = holder->pid;
                 failure->holderName = holder->name;

@@ -3,7 +3,7 @@
 // terminal, non-blocking, under an exclusive lock, with its previous settings saved and put
 // back when it is released.
 
-#include "platform/serial/serial_backend.h"
+#include "platform/serial/line_device.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@ std::string serialDevicePath(int port);
 using ModemLineControl = std::function<void(int fd, bool dtr, bool rts)>;
 void setDeviceModemLines(int fd, bool dtr, bool rts);
 
-class SerialDevice {
+class SerialDevice : public LineDevice {
 public:
     // Null when the path cannot be opened, is not a terminal line, or is locked by another
     // program; `error` then tells why (ENOTTY, EWOULDBLOCK for the lock). Input that waited from
@@ -37,18 +37,20 @@ public:
                                               ModemLineControl modemLines = setDeviceModemLines);
     // Puts the saved settings back (except that closing does not hang up) and leaves DTR
     // raised and RTS dropped.
-    ~SerialDevice();
+    ~SerialDevice() override;
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const override { return fd_; }
+    ssize_t read(std::uint8_t* bytes, std::size_t room) override;
+    ssize_t write(const std::uint8_t* bytes, std::size_t count) override;
     // Raw bytes at the given speed and framing.
-    bool apply(const LineSettings& settings, FlowControl flow);
+    bool apply(const LineSettings& settings, FlowControl flow) override;
     // Without effect on a line that has no modem-control lines (a pseudo-terminal).
-    void setModemLines(bool dtr, bool rts);
+    void setModemLines(bool dtr, bool rts) override;
     // Waits, at most `limitMs`, until what the kernel still holds has gone out; what has not
     // gone by then, or stands still meanwhile, is dropped.
-    void drainOutput(int limitMs);
+    void drainOutput(int limitMs) override;
 
 private:
     struct Saved; // the settings found at open

@@ -1,5 +1,7 @@
 #include "platform/serial/linux_serial_link.h"
 
+#include "platform/serial/open_line.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -15,7 +17,7 @@ constexpr std::size_t ChunkSize = 4096;
 constexpr int DrainLimitMs = 500;
 } // namespace
 
-SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+SerialLink::SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
                        FlowControl flow, int reconnectMs, ModemLineControl modemLines,
                        const WakeEvent& activity)
     : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
@@ -56,7 +58,9 @@ std::optional<std::string> SerialLink::takeNotice() {
 }
 
 void SerialLink::applyModemLines() {
-    if (device_) device_->setModemLines(dtr_, rts_ && !held_);
+    if (!device_) return;
+    device_->setModemLines(dtr_, rts_ && !held_);
+    if (device_->outputChanged()) wake_.signal();
 }
 
 void SerialLink::notice(const char* what) {
@@ -76,6 +80,7 @@ void SerialLink::loseDevice() {
     held_ = false;
     callerLost_ = false;
     callerShortReads_ = 0;
+    failedOpens_ = 0;
     nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
     notice("lost");
 }
@@ -92,18 +97,21 @@ void SerialLink::waitForDevice() {
         ::poll(&wake, 1, static_cast<int>(wait.count()));
         return;
     }
-    nextAttempt_ = now + reconnect_;
-    std::lock_guard guard(lock_);
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, nullptr, modemLines_);
+    nextAttempt_ = now + ReopenDelay(path_, reconnect_, failedOpens_++);
+    // Outside the lock: a TNC at another site may take its time to answer, and the program's
+    // thread goes on meanwhile.
+    OpenFailure failure;
+    std::unique_ptr<LineDevice> device = OpenLineDevice(path_, modemLines_, failure);
     if (!device) return;
+    std::lock_guard guard(lock_);
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);
     applyModemLines();
     notice("back");
 }
 
-bool SerialLink::writeOut(int fd) {
-    const ssize_t put = ::write(fd, out_.data() + outBegin_, outEnd_ - outBegin_);
+bool SerialLink::writeOut(LineDevice& device) {
+    const ssize_t put = device.write(out_.data() + outBegin_, outEnd_ - outBegin_);
     if (put > 0) outBegin_ += static_cast<std::size_t>(put);
     return put >= 0 || errno == EAGAIN || errno == EINTR;
 }
@@ -121,7 +129,7 @@ void SerialLink::sendNow() {
         if (send.owns_lock() && device_ && settings_ && outBegin_ == outEnd_) {
             outBegin_ = 0;
             outEnd_ = takeTransmit();
-            if (outBegin_ < outEnd_ && writeOut(device_->fd()) && outBegin_ == outEnd_) {
+            if (outBegin_ < outEnd_ && writeOut(*device_) && outBegin_ == outEnd_) {
                 // The kernel may pass the bytes on from a worker on this processor (a
                 // pseudo-terminal does): let it run before this thread paints the echo.
                 sched_yield();
@@ -139,7 +147,8 @@ SerialLink::Moved SerialLink::moveReceived() {
     holdReceive(room == 0);
     if (room == 0) return Moved::Nothing;
     const std::size_t want = std::min(room, in_.size());
-    const ssize_t got = ::read(device_->fd(), in_.data(), want);
+    const ssize_t got = device_->read(in_.data(), want);
+    if (device_->outputChanged()) wake_.signal();
     if (got > 0) {
         if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
         return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
@@ -218,7 +227,7 @@ void SerialLink::run() {
                 outBegin_ = 0;
                 outEnd_ = takeTransmit();
             }
-            if (outBegin_ < outEnd_) fds[0].events |= POLLOUT;
+            if (device_->wantsToWrite(outBegin_ < outEnd_)) fds[0].events |= POLLOUT;
         }
         if (::poll(fds, 2, -1) < 0) continue;
 
@@ -233,7 +242,7 @@ void SerialLink::run() {
         }
         if (!lost && (events & POLLOUT)) {
             std::lock_guard send(sendLock_);
-            lost = !writeOut(fd);
+            lost = !writeOut(*device_);
         }
         if (lost) loseDevice();
     }

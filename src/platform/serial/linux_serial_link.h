@@ -23,7 +23,7 @@ class SerialLink {
 public:
     // Takes over an opened device; `activity` is signalled when the program's thread sleeps
     // waiting for a received byte or transmit room and that comes, or when a notice is left.
-    SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+    SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
                FlowControl flow, int reconnectMs, ModemLineControl modemLines,
                const WakeEvent& activity);
     // Stops the thread and releases the device, after what the kernel holds has gone out.
@@ -59,7 +59,7 @@ private:
     void holdReceive(bool hold); // with lock_ held
     void loseDevice();
     void waitForDevice();
-    bool writeOut(int fd);         // with sendLock_ held; false when the device failed
+    bool writeOut(LineDevice& device); // with sendLock_ held; false when the device failed
     std::size_t takeTransmit();    // with sendLock_ held: the transmit ring into out_
     void applyModemLines();        // with lock_ held
     void notice(const char* what); // with lock_ held
@@ -73,6 +73,7 @@ private:
     WakeEvent wake_;
     std::atomic<bool> stop_{false};
     std::chrono::steady_clock::time_point nextAttempt_{};
+    int failedOpens_ = 0; // attempts in a row to open the lost device again
 
     // Bytes taken from the transmit ring and not yet written, in order; taken before lock_.
     std::mutex sendLock_;
@@ -80,7 +81,7 @@ private:
     std::size_t outBegin_ = 0, outEnd_ = 0;
 
     std::mutex lock_;                      // guards what follows
-    std::unique_ptr<SerialDevice> device_; // none while the device is away
+    std::unique_ptr<LineDevice> device_; // none while the device is away
     std::optional<LineSettings> settings_;
     bool dtr_ = false, rts_ = false; // as the driver set them
     bool held_ = false;              // RTS dropped because the receive ring is full

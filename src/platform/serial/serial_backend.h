@@ -51,6 +51,10 @@ struct OpenFailure {
     int error = 0;
     int holderPid = 0;
     std::string holderName;
+    // A TNC at another site: its "HOST:PORT" and what went wrong in words ("connection
+    // refused", "no such host", "timed out"); both empty for a device on this machine.
+    std::string site = {};
+    std::string reason = {};
 };
 
 // What the program's thread watches for received bytes in its coming sleep.
