@@ -15,6 +15,10 @@ namespace vektnc {
 namespace {
 constexpr std::size_t ChunkSize = 4096;
 constexpr int DrainLimitMs = 500;
+// A device lost sooner than this after it was opened goes on with the waits it had: a site
+// whose server takes the connection and ends it at once (its TNC is not there) is not asked
+// again at the first wait each time.
+constexpr auto SteadyTime = std::chrono::minutes(1);
 } // namespace
 
 SerialLink::SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
@@ -26,6 +30,7 @@ SerialLink::SerialLink(std::string path, std::unique_ptr<LineDevice> device, Ser
 
 SerialLink::~SerialLink() {
     stop_ = true;
+    stopping_.signal();
     wake_.signal();
     thread_.join();
     std::lock_guard guard(lock_);
@@ -80,8 +85,9 @@ void SerialLink::loseDevice() {
     held_ = false;
     callerLost_ = false;
     callerShortReads_ = 0;
-    failedOpens_ = 0;
-    nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - openedAt_ >= SteadyTime) failedOpens_ = 0;
+    nextAttempt_ = now + ReopenDelay(path_, reconnect_, failedOpens_);
     notice("lost");
 }
 
@@ -101,17 +107,19 @@ void SerialLink::waitForDevice() {
     // Outside the lock: a TNC at another site may take its time to answer, and the program's
     // thread goes on meanwhile.
     OpenFailure failure;
-    std::unique_ptr<LineDevice> device = OpenLineDevice(path_, modemLines_, failure);
+    std::unique_ptr<LineDevice> device =
+        OpenLineDevice(path_, modemLines_, failure, stopping_.fd());
     if (!device) return;
     std::lock_guard guard(lock_);
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);
+    openedAt_ = std::chrono::steady_clock::now();
     applyModemLines();
     notice("back");
 }
 
-bool SerialLink::writeOut(LineDevice& device) {
-    const ssize_t put = device.write(out_.data() + outBegin_, outEnd_ - outBegin_);
+bool SerialLink::writeOut(LineDevice& to) {
+    const ssize_t put = to.write(out_.data() + outBegin_, outEnd_ - outBegin_);
     if (put > 0) outBegin_ += static_cast<std::size_t>(put);
     return put >= 0 || errno == EAGAIN || errno == EINTR;
 }

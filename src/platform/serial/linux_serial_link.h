@@ -59,7 +59,7 @@ private:
     void holdReceive(bool hold); // with lock_ held
     void loseDevice();
     void waitForDevice();
-    bool writeOut(LineDevice& device); // with sendLock_ held; false when the device failed
+    bool writeOut(LineDevice& to); // with sendLock_ held; false when the device failed
     std::size_t takeTransmit();    // with sendLock_ held: the transmit ring into out_
     void applyModemLines();        // with lock_ held
     void notice(const char* what); // with lock_ held
@@ -72,15 +72,17 @@ private:
     const WakeEvent& activity_;
     WakeEvent wake_;
     std::atomic<bool> stop_{false};
+    WakeEvent stopping_; // ends an attempt to open the device again
     std::chrono::steady_clock::time_point nextAttempt_{};
-    int failedOpens_ = 0; // attempts in a row to open the lost device again
+    int failedOpens_ = 0; // attempts to open the device again since it was last steady
+    std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
 
     // Bytes taken from the transmit ring and not yet written, in order; taken before lock_.
     std::mutex sendLock_;
     std::vector<std::uint8_t> out_;
     std::size_t outBegin_ = 0, outEnd_ = 0;
 
-    std::mutex lock_;                      // guards what follows
+    std::mutex lock_;                    // guards what follows
     std::unique_ptr<LineDevice> device_; // none while the device is away
     std::optional<LineSettings> settings_;
     bool dtr_ = false, rts_ = false; // as the driver set them

@@ -1,9 +1,11 @@
 #include "platform/serial/network_connect.h"
 
+#include "platform/process/wake_event.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -40,8 +42,8 @@ struct Address {
 // the result with it.
 struct Lookup {
     std::string host, service;
+    WakeEvent done;
     std::mutex lock;
-    std::condition_variable done;
     bool finished = false;
     int code = 0;
     int systemError = 0; // the thread's errno for EAI_SYSTEM
@@ -104,7 +106,8 @@ addrinfo hints(int flags) {
 
 // The addresses of the host; none, with the reason in `failure`, when it has none or the
 // lookup takes too long.
-std::vector<Address> lookUp(const NetworkAddress& site, int timeoutMs, OpenFailure& failure) {
+std::vector<Address> lookUp(const NetworkAddress& site, int timeoutMs, int cancelFd,
+                            OpenFailure& failure) {
     const std::string service = std::to_string(site.port);
     // An address written as numbers needs no resolver.
     const addrinfo numeric = hints(AI_NUMERICHOST);
@@ -129,12 +132,13 @@ std::vector<Address> lookUp(const NetworkAddress& site, int timeoutMs, OpenFailu
         lookup->systemError = systemError;
         lookup->result = result;
         lookup->finished = true;
-        lookup->done.notify_all();
+        lookup->done.signal();
     }).detach();
 
-    std::unique_lock guard(lookup->lock);
-    if (!lookup->done.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                               [&] { return lookup->finished; })) {
+    WaitFor(lookup->done.fd(), POLLIN, cancelFd,
+            Clock::now() + std::chrono::milliseconds(timeoutMs));
+    std::lock_guard guard(lookup->lock);
+    if (!lookup->finished) {
         failure.error = ETIMEDOUT;
         failure.reason = "timed out looking up the name";
         return {};
@@ -147,24 +151,22 @@ std::vector<Address> lookUp(const NetworkAddress& site, int timeoutMs, OpenFailu
     return addressesOf(lookup->result);
 }
 
+int msLeft(Clock::time_point deadline) {
+    return static_cast<int>(std::max<std::int64_t>(
+        0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+}
+
 // 0 when connected; else the error. Waits at most until `deadline`.
-int connectTo(const Address& address, int fd, Clock::time_point deadline) {
+int connectTo(const Address& address, int fd, Clock::time_point deadline, int cancelFd) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.bytes), address.length) == 0)
         return 0;
     if (errno != EINPROGRESS) return errno;
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return ETIMEDOUT;
-        pollfd wait{fd, POLLOUT, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return ready == 0 ? ETIMEDOUT : errno;
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
-        return error;
-    }
+    const int ready = WaitFor(fd, POLLOUT, cancelFd, deadline);
+    if (ready <= 0) return ready == 0 ? ETIMEDOUT : errno;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
 }
 
 void setOption(int fd, int level, int name, int value) {
@@ -197,9 +199,19 @@ int Socket::release() {
     return std::exchange(fd_, -1);
 }
 
+int WaitFor(int fd, short events, int cancelFd, Clock::time_point deadline) {
+    for (;;) {
+        pollfd fds[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, msLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || fds[1].revents != 0) return ready < 0 ? -1 : 0;
+        return fds[0].revents;
+    }
+}
+
 Socket ConnectToSite(const NetworkAddress& site, const NetworkTimeouts& timeouts,
-                     OpenFailure& failure) {
-    const std::vector<Address> addresses = lookUp(site, timeouts.lookupMs, failure);
+                     OpenFailure& failure, int cancelFd) {
+    const std::vector<Address> addresses = lookUp(site, timeouts.lookupMs, cancelFd, failure);
     if (addresses.empty()) {
         if (failure.reason.empty()) {
             failure.error = EHOSTUNREACH;
@@ -218,7 +230,7 @@ Socket ConnectToSite(const NetworkAddress& site, const NetworkTimeouts& timeouts
             error = errno;
             continue;
         }
-        error = connectTo(addresses[i], socket.fd(), Clock::now() + share);
+        error = connectTo(addresses[i], socket.fd(), Clock::now() + share, cancelFd);
         if (error == 0) {
             tune(socket.fd());
             return socket;

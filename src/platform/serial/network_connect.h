@@ -7,6 +7,8 @@
 #include "platform/serial/network_address.h"
 #include "platform/serial/serial_backend.h"
 
+#include <chrono>
+
 namespace vektnc {
 
 struct NetworkTimeouts {
@@ -32,8 +34,13 @@ private:
 };
 
 // No socket when the site cannot be reached: `failure` then has the error number and the
-// reason in words ("no such host", "connection refused", "timed out", ...).
+// reason in words ("no such host", "connection refused", "timed out", ...). A descriptor
+// `cancelFd` that becomes readable ends the attempt at once (-1: none).
 Socket ConnectToSite(const NetworkAddress& address, const NetworkTimeouts& timeouts,
-                     OpenFailure& failure);
+                     OpenFailure& failure, int cancelFd = -1);
+
+// Waits until `fd` has `events` or `cancelFd` becomes readable, at most until `deadline`: the
+// events that came, 0 on the time-out or the cancel, -1 on an error (errno).
+int WaitFor(int fd, short events, int cancelFd, std::chrono::steady_clock::time_point deadline);
 
 } // namespace vektnc

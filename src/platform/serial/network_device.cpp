@@ -20,17 +20,12 @@ constexpr std::size_t ChunkLimit = 4096;
 constexpr auto StalledTime = std::chrono::milliseconds(150);
 // How long the close waits for the server to end its side.
 constexpr int CloseWaitMs = 300;
-
-int msLeft(Clock::time_point deadline) {
-    return static_cast<int>(std::max<std::int64_t>(
-        0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-}
 } // namespace
 
 std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address,
                                                    const NetworkTimeouts& timeouts,
-                                                   OpenFailure& failure) {
-    Socket socket = ConnectToSite(address, timeouts, failure);
+                                                   OpenFailure& failure, int cancelFd) {
+    Socket socket = ConnectToSite(address, timeouts, failure, cancelFd);
     if (!socket) return nullptr;
     std::unique_ptr<NetworkDevice> device(new NetworkDevice(std::move(socket), address.protocol));
     if (device->telnet_) {
@@ -39,7 +34,7 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address
             device->telnet_->start(device->pending_);
             device->sendOwn();
         }
-        device->awaitAnswer(timeouts.answerMs);
+        device->awaitAnswer(timeouts.answerMs, cancelFd);
     }
     return device;
 }
@@ -59,23 +54,18 @@ NetworkDevice::~NetworkDevice() {
     ::shutdown(socket_.fd(), SHUT_WR);
     const auto deadline = Clock::now() + std::chrono::milliseconds(CloseWaitMs);
     std::uint8_t discard[512];
-    for (int left = msLeft(deadline); left > 0; left = msLeft(deadline)) {
-        pollfd in{socket_.fd(), POLLIN, 0};
-        if (::poll(&in, 1, left) <= 0) break;
-        if (::recv(socket_.fd(), discard, sizeof discard, MSG_DONTWAIT) <= 0) break;
-    }
+    while (WaitFor(socket_.fd(), POLLIN, -1, deadline) > 0 &&
+           ::recv(socket_.fd(), discard, sizeof discard, MSG_DONTWAIT) > 0) {}
 }
 
 // The server's answers come first; data that comes before the word on the serial port option
 // stays in the socket for the first read.
-void NetworkDevice::awaitAnswer(int timeoutMs) {
+void NetworkDevice::awaitAnswer(int timeoutMs, int cancelFd) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::uint8_t peeked[256];
     std::lock_guard guard(lock_);
     while (!telnet_->comPortAnswered()) {
-        pollfd in{socket_.fd(), POLLIN, 0};
-        const int left = msLeft(deadline);
-        if (left == 0 || ::poll(&in, 1, left) <= 0) return;
+        if (WaitFor(socket_.fd(), POLLIN, cancelFd, deadline) <= 0) return;
         const ssize_t got = ::recv(socket_.fd(), peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
         if (got <= 0) return; // a closed connection shows in the first read
         std::size_t taken = 0;

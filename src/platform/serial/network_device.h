@@ -24,8 +24,9 @@ public:
     // Connects and, for RFC 2217, waits (within `timeouts.answerMs`) for the server's word on
     // the serial port option, so that the line settings go ahead of the first byte. Null when
     // the site cannot be reached; `failure` then tells why.
-    static std::unique_ptr<NetworkDevice>
-    open(const NetworkAddress& address, const NetworkTimeouts& timeouts, OpenFailure& failure);
+    static std::unique_ptr<NetworkDevice> open(const NetworkAddress& address,
+                                               const NetworkTimeouts& timeouts,
+                                               OpenFailure& failure, int cancelFd = -1);
     // Asks for DTR raised and RTS dropped, as a device here is left, and closes once the server
     // has had what was sent (briefly bounded).
     ~NetworkDevice() override;
@@ -44,7 +45,7 @@ public:
 
 private:
     NetworkDevice(Socket socket, NetworkProtocol protocol);
-    void awaitAnswer(int timeoutMs);
+    void awaitAnswer(int timeoutMs, int cancelFd);
     // With lock_ held: sends what waits as far as the socket takes it; false when the
     // connection failed (error_ then tells how).
     bool flush();

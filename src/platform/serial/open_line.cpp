@@ -9,7 +9,7 @@
 namespace vektnc {
 
 std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, ModemLineControl modemLines,
-                                           OpenFailure& failure) {
+                                           OpenFailure& failure, int cancelFd) {
     failure = OpenFailure{};
     failure.device = name;
     if (!IsNetworkDeviceName(name)) return SerialDevice::open(name, &failure.error, modemLines);
@@ -21,7 +21,7 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, ModemLineCon
         return nullptr;
     }
     failure.site = address->site;
-    return NetworkDevice::open(*address, NetworkTimeouts{}, failure);
+    return NetworkDevice::open(*address, NetworkTimeouts{}, failure, cancelFd);
 }
 
 std::chrono::milliseconds ReopenDelay(const std::string& name, std::chrono::milliseconds base,

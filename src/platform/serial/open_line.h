@@ -12,9 +12,10 @@
 namespace vektnc {
 
 // Null when the line cannot be had; `failure` then tells why (for a TNC at another site with
-// its site and the reason in words).
+// its site and the reason in words). Reaching a site may take a while: a descriptor `cancelFd`
+// that becomes readable ends the attempt (-1: none).
 std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, ModemLineControl modemLines,
-                                           OpenFailure& failure);
+                                           OpenFailure& failure, int cancelFd = -1);
 
 // The wait before the next attempt to open a lost line, after `failed` attempts in a row:
 // `base` for a device here; for a TNC at another site doubling up to 16 times `base`, so that
