@@ -1,3 +1,4 @@
+#include "driver_reader.h"
 #include "platform/process/wake_event.h"
 #include "platform/serial/linux_serial.h"
 #include "pseudo_terminal.h"
@@ -23,14 +24,6 @@ namespace vektnc {
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing").
-std::string Pattern(std::size_t size, bool withNul = false) {
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i)
-        bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));
-    return bytes;
-}
 
 // Process CPU time, in milliseconds, used while `idle` runs.
 double CpuMsDuring(const std::function<void()>& idle) {
@@ -84,34 +77,8 @@ protected:
         com->ComSetParams(1, 9600, 8, 1, 'N');
     }
 
-    // Sleeps on the driver's wake-up as the main loop does, until `count` bytes have come or
-    // nothing has for `quiet`.
-    std::string readFromDriver(std::size_t count, std::chrono::milliseconds quiet = 3000ms) {
-        std::string got;
-        while (got.size() < count) {
-            while (const std::uint8_t byte = com->ComReadChar(1))
-                got.push_back(static_cast<char>(byte));
-            if (got.size() >= count) break;
-            if (!com->armWake(1)) continue;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
-            com->disarmWake(1);
-            if (!woken) break;
-            clearWakeFd(com->wakeFd());
-        }
-        return got;
-    }
-
-    std::optional<std::string> waitForNotice() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto notice = com->takeLinkNotice(1)) return notice;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            ::poll(&wake, 1, 100);
-            clearWakeFd(com->wakeFd());
-        }
-        return std::nullopt;
-    }
+    std::string readFromDriver(std::size_t count) { return ReadFromDriver(*com, count); }
+    std::optional<std::string> waitForNotice() { return WaitForNotice(*com); }
 
     termios lineSettings(const PseudoTerminal& end) const {
         termios settings{};

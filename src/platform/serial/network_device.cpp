@@ -18,8 +18,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t ChunkLimit = 4096;
 // Output that has not moved for this long is held by the far end.
 constexpr auto StalledTime = std::chrono::milliseconds(150);
-// How long the close waits for the server to end its side.
-constexpr int CloseWaitMs = 300;
 } // namespace
 
 std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address,
@@ -49,13 +47,6 @@ NetworkDevice::~NetworkDevice() {
         telnet_->setModemLines(true, false, pending_);
         flush();
     }
-    // Our side ends after the last byte; closing at once with input unread would reset the
-    // connection, and the server might lose what it has not taken yet.
-    ::shutdown(socket_.fd(), SHUT_WR);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(CloseWaitMs);
-    std::uint8_t discard[512];
-    while (WaitFor(socket_.fd(), POLLIN, -1, deadline) > 0 &&
-           ::recv(socket_.fd(), discard, sizeof discard, MSG_DONTWAIT) > 0) {}
 }
 
 // The server's answers come first; data that comes before the word on the serial port option

@@ -27,8 +27,7 @@ public:
     static std::unique_ptr<NetworkDevice> open(const NetworkAddress& address,
                                                const NetworkTimeouts& timeouts,
                                                OpenFailure& failure, int cancelFd = -1);
-    // Asks for DTR raised and RTS dropped, as a device here is left, and closes once the server
-    // has had what was sent (briefly bounded).
+    // Asks for DTR raised and RTS dropped, as a device here is left, and closes.
     ~NetworkDevice() override;
     NetworkDevice(const NetworkDevice&) = delete;
     NetworkDevice& operator=(const NetworkDevice&) = delete;
