@@ -13,3 +13,8 @@ foreach(callbook samapi_import samapi_lookup)
     target_link_libraries(bench_${callbook} PRIVATE PkgConfig::SQLITE3)
   endif()
 endforeach()
+# The line-rate benchmark runs a TNC behind ser2net too, started as the tests start it.
+if(TARGET bench_line_rate)
+  target_sources(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ser2net_server.cpp)
+  target_include_directories(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

@@ -401,7 +401,7 @@ TEST(NetworkLine, ASiteThatKeepsDroppingIsAskedAtGrowingIntervals) {
         stop = true;
         server.join();
     }
-    // 50 ms doubling up to 800 ms: about seven attempts in 3 s, where a fixed wait gives sixty.
+    // 50 ms doubling up to 800 ms: about six attempts in 3 s, where a fixed wait gives sixty.
     ASSERT_GE(attempts.size(), 4u);
     EXPECT_LE(attempts.size(), 10u);
     EXPECT_GE(attempts.back() - attempts[attempts.size() - 2], 600ms);

@@ -103,7 +103,7 @@ void SerialLink::waitForDevice() {
         ::poll(&wake, 1, static_cast<int>(wait.count()));
         return;
     }
-    nextAttempt_ = now + ReopenDelay(path_, reconnect_, failedOpens_++);
+    nextAttempt_ = now + ReopenDelay(path_, reconnect_, ++failedOpens_);
     // Outside the lock: a TNC at another site may take its time to answer, and the program's
     // thread goes on meanwhile.
     OpenFailure failure;
