@@ -5,10 +5,13 @@
 // minicom, plain pass-through terminals, timed until the end marker shows on their screens, and
 // again capturing to a file (picocom's --logfile, minicom's -C), timed until the marker is in it.
 // Each size of a list is flooded in turn, to show how the cost grows with the size; with 50 rows
-// the terminal is 80 x 50 and vektnc is in its 50-line mode (Alt-Z) before the flood. The last
-// lines are the rows of the figures table (see scripts/bench).
+// the terminal is 80 x 50 and vektnc is in its 50-line mode (Alt-Z) before the flood. The
+// programs take turns in every round, the first of a round going last in the next, and each
+// round prints the machine's load: a single run swings by half on a busy host, so the figures
+// are the ratios of each round, given as their smallest, median and largest. The last lines are
+// the rows of the figures table (see scripts/bench).
 //
-//   bench_receive_flood [MiB[,MiB...]=4] [rounds=2] [rows=25]
+//   bench_receive_flood [MiB[,MiB...]=4] [rounds=7] [rows=25]
 
 #include "whole_program.h"
 
@@ -196,7 +199,7 @@ struct Series {
 
 int main(int argc, char** argv) {
     const std::vector<double> sizes = NumberList(argc > 1 ? argv[1] : "4");
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     const int rows = argc > 3 ? std::atoi(argv[3]) : 25;
     if (sizes.empty() || rounds < 1 || (rows != 25 && rows != 50))
         Fail("usage: bench_receive_flood [MiB[,MiB...]] [rounds] [25|50]");
@@ -219,15 +222,25 @@ int main(int argc, char** argv) {
                     static_cast<double>(flood.size()) / Mib, lines + 1, terminal.c_str());
         // [mode][program]: mode 0 the screen only, 1 with the log; program 0 vektnc, then peers.
         std::vector<std::vector<Series>> series(2, std::vector<Series>(1 + 2));
+        // Per round, vektnc's rate over picocom's: [mode].
+        std::vector<std::vector<double>> ratios(2);
         for (int round = 1; round <= rounds; ++round) {
-            std::printf("round %d\n", round);
+            std::printf("round %d (load average %s)\n", round, LoadAverage().c_str());
             const double rigBefore = SelfCpuSeconds();
             for (const bool logged : {false, true}) {
-                series[logged][0].add(ThroughVektnc(flood, logged, rows));
+                const auto throughVektnc = [&] {
+                    series[logged][0].add(ThroughVektnc(flood, logged, rows));
+                };
+                if (round % 2 == 1) throughVektnc();
                 for (const Peer::Kind kind : peers) {
                     series[logged][1 + static_cast<int>(kind)].add(
                         ThroughPeer(kind, flood, marker, logged, rows));
                 }
+                if (round % 2 == 0) throughVektnc();
+                const Series& ours = series[logged][0];
+                const Series& picocom = series[logged][1];
+                if (!ours.failed && !picocom.failed && !peers.empty())
+                    ratios[logged].push_back(ours.rate.back() / picocom.rate.back());
             }
             std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
                         SelfCpuSeconds() - rigBefore);
@@ -247,11 +260,15 @@ int main(int argc, char** argv) {
                 Format("Flood %g MiB%s, %s", mib, mode, logged ? "with the log" : "screen only"),
                 cells);
         }
-        if (!series[0][0].failed && !series[0][1].failed) {
-            std::printf("  median vektnc / picocom: rate %.2fx (target >= 1.50x), CPU per MiB "
-                        "%.2fx (target <= 1.00x)\n",
-                        Median(series[0][0].rate) / Median(series[0][1].rate),
-                        Median(series[0][0].cpu) / Median(series[0][1].cpu));
+        for (const bool logged : {false, true}) {
+            if (ratios[logged].empty()) continue;
+            std::printf("  vektnc / picocom rate per round, %s: min / median / max %s "
+                        "(target: median >= %s)\n",
+                        logged ? "both logging" : "screen only", Spread(ratios[logged]).c_str(),
+                        logged ? "1.5x" : "2x");
+            table.emplace_back(Format("Flood %g MiB%s, %s: vektnc / picocom rate per round", mib,
+                                      mode, logged ? "both logging" : "screen only"),
+                               std::vector<std::string>{Spread(ratios[logged]), "reference", "-"});
         }
     }
     std::printf("peak resident memory (VmHWM) over the floods: vektnc %ld kB (target 3 MB, "

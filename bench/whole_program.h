@@ -552,6 +552,20 @@ inline double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The machine's load average over the last minute, as the kernel gives it.
+inline std::string LoadAverage() {
+    const std::string loads = ReadWholeFile("/proc/loadavg");
+    return loads.substr(0, loads.find(' '));
+}
+
+// The smallest, the median and the largest of the values, as "min / median / max".
+inline std::string Spread(const std::vector<double>& values, const char* format = "%.2fx") {
+    if (values.empty()) return "none";
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return Format(format, *low) + " / " + Format(format, Median(values)) + " / " +
+           Format(format, *high);
+}
+
 inline double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());

@@ -121,9 +121,10 @@ void closeRecorderFiles(Context& ctx) {
     }
 }
 
-// A termination signal (a hang-up of the session, a service stop): the TNC gets the bytes of
-// the exit sequence, paced as usual (the end commands read again, quietly), the port is
-// released and the files are closed; nothing is shown or played, since nobody may be there.
+// A termination signal (a hang-up of the session, a service stop), or Alt-X where the quit
+// prompt cannot be shown (signal 0): the TNC gets the bytes of the exit sequence, paced as usual
+// (the end commands read again, quietly), the port is released and the files are closed;
+// nothing is shown or played, since nobody may see it.
 [[noreturn]] void endBySignal(Context& ctx, int signal) {
     ctx.ending = Ending::Signal;
     ctx.typedAhead.clear();
@@ -134,7 +135,7 @@ void closeRecorderFiles(Context& ctx) {
         ctx.com.ComClose(ctx.port());
     }
     closeRecorderFiles(ctx);
-    endProgram(128 + signal);
+    endProgram(signal == 0 ? 0 : 128 + signal);
 }
 
 void primeTnc(Context& ctx) {

@@ -91,6 +91,7 @@ void TransmitHold::serve(std::int64_t heldMs) {
 
 void TransmitHold::takeKeys() {
     Keyboard& keyboard = ctx_.platform.keyboard;
+    ctx_.takeKeysWhileHidden();
     while (ctx_.platform.console.showsPicture() && keyboard.keyPressed()) {
         const std::uint8_t code = keyboard.readKey();
         ctx_.typedAhead.push_back(code);

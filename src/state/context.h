@@ -78,6 +78,10 @@ public:
     void Delay(unsigned milliseconds);
     // Keys typed ahead come first; while the console cannot show the picture, no key is there.
     bool keyPressed();
+    // While the console shows its size notice in place of the picture, the keys typed are
+    // taken here: Alt-Z switches the 50-line mode back to 25 lines, Alt-X ends the
+    // program in order, and any other key is dropped with the bell, never sent later.
+    void takeKeysWhileHidden();
     // Reads a key and notes its minute as the last-key minute.
     std::uint8_t ReadKey();
     void Tone(unsigned hertz, unsigned milliseconds);

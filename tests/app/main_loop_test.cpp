@@ -3,7 +3,9 @@
 
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
+#include "platform/process/signal_events.h"
 #include "platform/terminal/keys.h"
+#include "screen/display_mode.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
@@ -249,15 +251,42 @@ TEST_F(MainLoop, ClockIsShownAgainAfterAPopupOverTheTurnOfTheMinute) {
     EXPECT_EQ(clockField, "09:06");
 }
 
-// While the terminal is too small to show the picture, typed keys wait; they are acted on, in
-// order, once it is large enough again.
-TEST_F(MainLoop, KeysWaitWhileThePictureCannotBeSeen) {
+// While the terminal is too small to show the picture, a key typed blind is dropped with the
+// bell: it is never sent later. Once the picture shows, keys go out as usual.
+TEST_F(MainLoop, KeysTypedWhileThePictureCannotBeSeenAreDroppedWithTheBell) {
     console.tooSmallUntil(clock, 5000);
     keys.at(1000).type("ab");
+    keys.at(6000).type("c");
     run();
-    EXPECT_EQ(serial.sentBytes(), "ab");
-    ASSERT_EQ(serial.sent().size(), 2u);
-    EXPECT_GE(serial.sent()[0].ms, 5000) << "no key is sent blind";
+    EXPECT_EQ(serial.sentBytes(), "c");
+    EXPECT_EQ(serial.sent().at(0).ms, 6000);
+    EXPECT_EQ(console.bells, 2u);
+}
+
+// Alt-Z in a 25-row window: the 50-line picture cannot be shown, and Alt-Z switches back.
+TEST_F(MainLoop, AltZSwitchesBackFromAModeTheTerminalCannotShow) {
+    console.terminalRows = 25;
+    keys.at(1000).extended(Scan::AltZ);
+    bool hidden = false;
+    keys.at(2000).then([&] { hidden = !console.showsPicture(); });
+    keys.type("x").at(3000).extended(Scan::AltZ).at(4000).type("y");
+    run();
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(ctx.state.displayMode, DisplayMode::CGA);
+    EXPECT_TRUE(console.showsPicture());
+    EXPECT_EQ(serial.sentBytes(), "y") << "the key typed blind is not sent";
+    EXPECT_EQ(console.bells, 1u);
+}
+
+// Alt-X while the picture cannot be shown ends the program in order, without its prompt: the
+// TNC gets the exit sequence and the exit code is 0.
+TEST_F(MainLoop, AltXWhileThePictureCannotBeSeenEndsInOrder) {
+    console.terminalRows = 24;
+    const OnTermination orderly(
+        [this](int signal) { std::ofstream(".ended-by") << signal << ' ' << serial.sentBytes(); });
+    keys.at(1000).extended(Scan::AltX);
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(".ended-by"), "0 ");
 }
 
 // The TNC holds transmission while the transmit ring is full: the loop goes on showing what

@@ -126,7 +126,7 @@ TEST_F(ConfigFile, UnusableFilesEndTheProgramNamingTheLine) {
 
 TEST_F(ConfigFile, FirstRunDialogueAsksAndWritesElevenLines) {
     // Keys that answer nothing are ignored at every function-key question.
-    keys.type("x").press(Key::Enter).press(Key::Esc).extended(Scan::F5).extended(Scan::F3);
+    keys.type("x").press(Key::Enter).extended(Scan::F5).extended(Scan::F3);
     keys.extended(Scan::F4);                    // 9600
     keys.type("q").type("n");                   // logging: q ignored, n stored as N
     keys.type("kn6pe").press(Key::Enter);       // callsign
@@ -174,6 +174,43 @@ TEST_F(ConfigFile, FirstRunDialogueShowsItsQuestions) {
     EXPECT_EQ(interior(8, 9), " [F3] None                         ");
     EXPECT_EQ(readFile("VEKTNC.CFG"), Lines({"1", "1200", "A", "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                              "KPC2", "", "0", "Y", "NONE"}));
+}
+
+// Esc (or Ctrl-C, or Alt-X) at any question leaves the setup: nothing is written, a line says
+// so, and the program ends with exit code 0.
+TEST_F(ConfigFile, FirstRunDialogueIsLeftWithEscNothingWritten) {
+    struct Case {
+        const char* where;
+        std::function<void(FakeKeyboard&)> answersBefore;
+        std::function<void(FakeKeyboard&)> wayOut;
+    };
+    const auto esc = [](FakeKeyboard& k) { k.press(Key::Esc); };
+    const Case cases[] = {
+        {"the port question", [](FakeKeyboard&) {}, esc},
+        {"the callsign line",
+         [](FakeKeyboard& k) { k.extended(Scan::F1).extended(Scan::F1).type("y").type("ab"); },
+         esc},
+        {"the stream switch",
+         [](FakeKeyboard& k) {
+             k.extended(Scan::F1).extended(Scan::F1).type("y").type("a").press(Key::Enter);
+         },
+         esc},
+        {"Ctrl-C", [](FakeKeyboard&) {}, [](FakeKeyboard& k) { k.press(Key::ctrl('C')); }},
+        {"Alt-X", [](FakeKeyboard& k) { k.extended(Scan::F2); },
+         [](FakeKeyboard& k) { k.extended(Scan::AltX); }},
+    };
+    for (const Case& c : cases) {
+        c.answersBefore(keys);
+        c.wayOut(keys);
+        EXPECT_EXIT(LoadTerminalConfig(ctx), testing::ExitedWithCode(0), "") << c.where;
+        EXPECT_FALSE(fileExists("VEKTNC.CFG")) << c.where;
+        EXPECT_FALSE(fileExists(".VEKTNC.CFG.new")) << c.where;
+        const std::vector<std::string> screen = screenAtExit();
+        EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+            return row.starts_with("Setup left: VEKTNC.CFG was not written.");
+        })) << c.where;
+        keys.clear();
+    }
 }
 
 TEST_F(ConfigFile, DialogueThatCannotWriteEndsWithAMessage) {

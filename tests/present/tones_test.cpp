@@ -48,6 +48,31 @@ TEST_F(Tones, ElementsAndShortCues) {
     }
 }
 
+// Without a sound device every tone shows as a note in the top right corner while it lasts,
+// and the corner is put back after; with sound nothing is drawn.
+TEST_F(Tones, WithoutSoundEachToneIsSeenInTheCorner) {
+    const auto cornerOfEachPicture = [this] {
+        std::string corners;
+        for (std::size_t i = 0; i < console.history.size(); ++i)
+            corners += console.rowOf(i, 1).back();
+        return corners;
+    };
+    ctx.screen.poke(ScreenColumns, 1, '#', 0x07);
+    ctx.present();
+    RisingTones(ctx);
+    ctx.present();
+    EXPECT_EQ(cornerOfEachPicture().find('\x0e'), std::string::npos) << "heard: nothing drawn";
+
+    speaker.heard = false;
+    speaker.clear();
+    console.history.clear();
+    RisingTones(ctx);
+    EXPECT_EQ(speaker.played().size(), 3u) << "the tones keep their time";
+    ctx.present();
+    EXPECT_EQ(cornerOfEachPicture(), "\x0e\x0e\x0e#");
+    EXPECT_EQ(ctx.screen.at(ScreenColumns, 1).attr, 0x07);
+}
+
 TEST_F(Tones, CqAndClosingPatterns) {
     struct Case {
         const char* name;

@@ -1,10 +1,12 @@
 // The cell screen and its text window.
 
+#include "screen/notice_line.h"
 #include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vektnc {
 
@@ -115,6 +117,35 @@ TEST(ScreenWindow, ColoursSetTheAttributeBits) {
     EXPECT_EQ(screen.textAttr(), 0x13) << "a foreground colour clears blink";
     screen.textBackground(PcColour::LightBlue);
     EXPECT_EQ(screen.textAttr(), 0x13) << "backgrounds are 0-7";
+}
+
+// A notice longer than a row goes on over the next rows, broken between words, in its colour;
+// nothing of it is cut, and the text colour in force is kept.
+TEST(NoticeLine, ALongNoticeGoesOnOverTheNextRows) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> rows; // of a window 20 columns wide: 19 to a row
+    };
+    const Case cases[] = {
+        {"short notice", {"short notice"}},
+        {"*** No printer: /dev/lp0 - print log off",
+         {"*** No printer:", "/dev/lp0 - print", "log off"}},
+        {"abcdefghijklmnopqrstuvwxyz", {"abcdefghijklmnopqrs", "tuvwxyz"}},
+    };
+    for (const Case& c : cases) {
+        Screen screen;
+        screen.setWindow(1, 1, 20, 10);
+        screen.setTextAttr(0x07);
+        writeNoticeLine(screen, c.text, PcColour::Yellow);
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            std::string row = Row(screen, static_cast<int>(i) + 1, 1, 20);
+            row.erase(row.find_last_not_of(' ') + 1);
+            EXPECT_EQ(row, c.rows[i]) << c.text;
+            EXPECT_EQ(screen.at(1, static_cast<int>(i) + 1).attr, 0x0e) << c.text;
+        }
+        EXPECT_EQ(screen.whereY(), static_cast<int>(c.rows.size()) + 1) << c.text;
+        EXPECT_EQ(screen.textAttr(), 0x07);
+    }
 }
 
 } // namespace vektnc

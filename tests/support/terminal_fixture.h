@@ -37,7 +37,10 @@ public:
         smallUntilMs_ = ms;
     }
     std::int64_t smallUntilMs() const { return clock_ != nullptr ? smallUntilMs_ : -1; }
+    // A terminal of this many rows (0: any): a picture of more rows is not shown.
+    int terminalRows = 0;
     bool showsPicture() const override {
+        if (terminalRows > 0 && shownRows_ > terminalRows) return false;
         return clock_ == nullptr || clock_->now() >= smallUntilMs_;
     }
     int presents = 0;
@@ -53,6 +56,7 @@ public:
 private:
     const FakeClock* clock_ = nullptr;
     std::int64_t smallUntilMs_ = 0;
+    int shownRows_ = 0;
 };
 
 // Sleeps in virtual time until the next scripted key (unless keys are not waited for) or

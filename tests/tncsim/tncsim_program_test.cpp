@@ -197,6 +197,19 @@ TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
     EXPECT_FALSE(fs::is_symlink(link)) << "the link outlived the simulator";
 }
 
+// A terminal that sends its start commands the moment it opens the line sees the sign-on whole,
+// before the answers to them.
+TEST(TncsimProgram, SignsOnBeforeItReadsWhatTheTerminalSent) {
+    TempDir dir;
+    const fs::path link = dir.path / "tnc";
+    Simulator sim({"--no-stations", "--link", link.string()}, dir.path / "errors");
+    Line line(link.string());
+    ASSERT_TRUE(line.ok());
+    line.send("MONITOR ON\r");
+    EXPECT_EQ(line.until("was ON\r\ncmd:"),
+              "TNC SIMULATOR (KPC-3 COMMANDS)\r\ncmd:MONITOR ON\r\nMONITOR  was ON\r\ncmd:");
+}
+
 TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
     Session session({"--baud", "9600"});
     const Line& line = session.line;

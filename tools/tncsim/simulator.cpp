@@ -255,7 +255,8 @@ int Simulation::run() {
         line_.transmit(nowUs);
         std::vector<pollfd> fds = {{signals_, POLLIN, 0}};
         if (present) {
-            const short in = line_.canReceive(nowUs) ? POLLIN : 0;
+            // The sign-on comes first: what the terminal sends meanwhile waits in the line.
+            const short in = signedOn_ && line_.canReceive(nowUs) ? POLLIN : 0;
             const short out = line_.canTransmit(nowUs) ? POLLOUT : 0;
             fds.push_back({pty_.fd(), static_cast<short>(in | out), 0});
         }

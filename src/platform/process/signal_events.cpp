@@ -87,6 +87,11 @@ void checkTermination() {
     endProgram(128 + signal);
 }
 
+void endAsAsked() {
+    if (std::function<void(int)> handler = std::exchange(terminationHandler(), nullptr)) handler(0);
+    endProgram(0);
+}
+
 void setResizeHandler(std::function<void()> handler) {
     resizeHandler() = std::move(handler);
 }

@@ -24,6 +24,10 @@ void handle();
 // by OnTermination runs once (it ends the program in its own way); without one, or at a
 // second request while it runs, the program ends through endProgram(128 + signal).
 void checkTermination();
+// The operator's own end where no prompt can be shown (Alt-X while the terminal is too
+// small): the handler set by OnTermination runs as for a signal, with signal 0, and the
+// program ends with exit code 0.
+[[noreturn]] void endAsAsked();
 
 // A wait that sleeps on an eventfd of its own (-1: none) has it signalled by every watched
 // signal as well, so that it need not watch the pipe beside it; pending() tells such a wait,

@@ -135,6 +135,7 @@ public:
         opened().tone(hertz, milliseconds);
     }
     void silence(unsigned milliseconds) override { opened().silence(milliseconds); }
+    bool audible() override { return opened().audible(); }
     bool soundsThroughDevice() const {
         return dynamic_cast<AlsaSpeaker*>(speaker_.get()) != nullptr;
     }

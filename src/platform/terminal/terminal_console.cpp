@@ -30,7 +30,7 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::present(const ScreenPicture& picture) {
     const int rows = std::clamp(picture.rows, 1, StoredRows);
-    if (rows != rows_) shownValid_ = false;
+    if (rows != rows_) shownValid_ = noticeShown_ = false; // the notice names the rows
     rows_ = rows;
     changedRows_ = shownValid_ ? picture.changedRows : ScreenPicture::AllRows;
     for (int row = 0; row < rows; ++row) {
@@ -264,10 +264,11 @@ void TerminalConsole::setCellColours(std::uint8_t attr) {
 }
 
 void TerminalConsole::paintNotice() {
-    const std::string text = "VEKTNC needs a terminal of " + std::to_string(ScreenColumns) + " x " +
-                             std::to_string(rows_) + " characters; this one is " +
-                             std::to_string(terminalColumns_) + " x " +
-                             std::to_string(terminalRows_) + ". Please enlarge it.";
+    const std::string text =
+        "VEKTNC needs a terminal of " + std::to_string(ScreenColumns) + " x " +
+        std::to_string(rows_) + " characters; this one is " + std::to_string(terminalColumns_) +
+        " x " + std::to_string(terminalRows_) + ". Please enlarge it" +
+        (rows_ > 25 ? ", or press Alt-Z for 25 lines." : ".") + " Alt-X quits.";
     // Words wrapped to the width; a word longer than the width is cut.
     std::vector<std::string> lines;
     const std::size_t width = static_cast<std::size_t>(terminalColumns_);
