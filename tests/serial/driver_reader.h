@@ -14,7 +14,7 @@ namespace vektnc {
 
 // Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing"),
 // or with NUL, 0..255.
-inline std::string Pattern(std::size_t size, bool withNul = false) {
+inline std::string BytePattern(std::size_t size, bool withNul = false) {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i)
         bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));

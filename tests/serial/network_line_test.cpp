@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Accepters, Ser2netLine, ::testing::Bool(),
 TEST_P(Ser2netLine, EveryByteValuePassesBothWaysAtTheConfiguredSpeed) {
     ASSERT_TRUE(driver.open());
     // 255 is Telnet's IAC; 240 and 253 are the terminal's own signalling bytes.
-    const std::string bytes = Pattern(4 * 256, true) + std::string("\xff\xff\xf0\xfd\0\xff", 6);
+    const std::string bytes = BytePattern(4 * 256, true) + std::string("\xff\xff\xf0\xfd\0\xff", 6);
     com.ComWriteString(1, bytes);
     EXPECT_TRUE(pty->read(bytes.size()) == bytes) << "to the TNC";
     EXPECT_EQ(LineSpeed(*pty), expectedSpeed());
@@ -106,7 +106,7 @@ TEST_P(Ser2netLine, EveryByteValuePassesBothWaysAtTheConfiguredSpeed) {
 TEST_P(Ser2netLine, FloodsBothWaysLoseNothing) {
     ASSERT_TRUE(driver.open());
     // The reader pauses: the ring fills, and the rest waits in ser2net, the network and the line.
-    const std::string burst = Pattern(1 << 20, true);
+    const std::string burst = BytePattern(1 << 20, true);
     auto writer = std::async(std::launch::async, [&] { pty->write(burst); });
     std::this_thread::sleep_for(1s);
     const std::string got = ReadFromDriver(com, burst.size());
@@ -114,7 +114,7 @@ TEST_P(Ser2netLine, FloodsBothWaysLoseNothing) {
     ASSERT_EQ(got.size(), burst.size());
     EXPECT_TRUE(got == burst) << "bytes changed or out of order";
 
-    const std::string text = Pattern(256 << 10, true);
+    const std::string text = BytePattern(256 << 10, true);
     auto reader = std::async(std::launch::async, [&] { return pty->read(text.size()); });
     com.ComWriteString(1, text);
     const std::string arrived = reader.get();
@@ -142,7 +142,7 @@ TEST_P(Ser2netLine, ServerKilledAndStartedAgainIsLostThenBackWithItsSettings) {
 
 TEST_P(Ser2netLine, WhatWasSentReachesTheLineBeforeThePortCloses) {
     ASSERT_TRUE(driver.open());
-    const std::string last = Pattern(1500, true);
+    const std::string last = BytePattern(1500, true);
     com.ComWriteString(1, last);
     ASSERT_TRUE(Within(2s, [&] { return com.portState(1).transmitCount() == 0; }));
     com.ComClose(1);
@@ -335,7 +335,7 @@ TEST(NetworkLine, TheServerHasTheLineSettingsBeforeTheFirstByteAndFollowsTheMode
     // A full receive ring drops RTS (and stops reading), and raises it once the reader has
     // made room; nothing is lost meanwhile.
     const std::string rtsOff = ComPortCommand(SetControl, {RtsOff});
-    const std::string burst = Pattern(3 * ComRingSize, true);
+    const std::string burst = BytePattern(3 * ComRingSize, true);
     std::string doubled;
     for (const char c : burst) doubled += c == '\xff' ? std::string(2, c) : std::string(1, c);
     Send(server.fd, doubled);
@@ -431,7 +431,7 @@ TEST(NetworkLine, ASiteThatDoesNotAnswerHoldsNothingUp) {
     std::this_thread::sleep_for(300ms); // the attempt to connect again waits for an answer
 
     const auto start = Clock::now();
-    com.ComWriteString(1, Pattern(100));
+    com.ComWriteString(1, BytePattern(100));
     EXPECT_EQ(com.ComReadChar(1), 0);
     EXPECT_FALSE(com.takeLinkNotice(1));
     com.ComClose(1);
