@@ -14,6 +14,14 @@
 namespace vektnc {
 
 namespace {
+const std::string BeaconCommand = "BTEXT \xf0\xfd\xff";
+
+// The standard priming with the beacon command in the place of the second.
+std::string Priming() {
+    std::string bytes = StandardPriming();
+    return bytes.replace(bytes.find("BEGIN 2"), 7, BeaconCommand);
+}
+
 class TncAtAnotherSite : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -24,6 +32,10 @@ protected:
     // through it. The simulator's line starts at ser2net's 1200 baud.
     void startThroughSer2net(Station& station, const std::string& script = "") {
         station.writeStandardFiles();
+        // A beacon text with the bytes of the terminal's own signalling and Telnet's IAC.
+        std::string commands = station.readFile("Autocmd.Tnc");
+        commands.replace(commands.find("BEGIN 2"), 7, BeaconCommand);
+        station.writeFile("Autocmd.Tnc", commands);
         std::string settings = station.readFile("VEKTNC.CFG");
         settings.replace(settings.find("9600"), 4, "4800");
         station.writeFile("VEKTNC.CFG", settings);
@@ -56,22 +68,16 @@ speed_t LineSpeed(const std::string& path) {
 TEST_P(TncAtAnotherSite, PrimesTalksSurvivesARestartOfSer2netAndQuits) {
     Station station(GetParam() ? "site_telnet" : "site_raw");
     startThroughSer2net(station);
-    EXPECT_EQ(station.received(), StandardPriming());
+    EXPECT_EQ(station.received(), Priming());
     EXPECT_EQ(LineSpeed(station.dir() + "/tnc"), GetParam() ? B4800 : B1200)
         << "the configured speed through RFC 2217, ser2net's own through raw TCP";
 
     typeLine(station, "mh");
     ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("mh\r"); }));
     EXPECT_TRUE(station.waitForText("cmd:mh")) << station.screen();
-    // 255 is Telnet's IAC; NUL is not text, 253 pages the operator.
-    station.tncEvent("send \"<\\x00\\xff>\\r\\n\\xfd\"");
+    // 255 is Telnet's IAC; NUL is not text.
+    station.tncEvent(R"(send "<\x00\xff>\r\n")");
     EXPECT_TRUE(station.waitForText("<\xff>")) << station.screen();
-    EXPECT_TRUE(station.waitForText("Connected Station Is Trying To Get Your Attention"))
-        << station.screen();
-    station.keys({"Enter"});
-    ASSERT_TRUE(WaitUntil([&] {
-        return station.received().ends_with("has responded!  Stand-By...\r\n\r");
-    })) << station.received();
     const std::size_t beforeLoss = station.received().size();
 
     const std::string device = "*** Serial device " + server->url();

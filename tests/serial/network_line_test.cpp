@@ -66,6 +66,12 @@ bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condit
     return true;
 }
 
+// ser2net has the line open: the master side is no longer hung up.
+bool LineOpen(const PseudoTerminal& end) {
+    pollfd line{end.master(), 0, 0};
+    return ::poll(&line, 1, 0) == 0 || !(line.revents & POLLHUP);
+}
+
 speed_t LineSpeed(const PseudoTerminal& end) {
     termios settings{};
     tcgetattr(end.master(), &settings);
@@ -131,8 +137,8 @@ TEST_P(Ser2netLine, ServerKilledAndStartedAgainIsLostThenBackWithItsSettings) {
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " lost");
     ASSERT_TRUE(server.start());
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " back");
-    // ser2net opened the line at its own speed again.
-    EXPECT_TRUE(Within(2s, [&] { return LineSpeed(*pty) == expectedSpeed(); }));
+    // ser2net opened the line again, at its own speed, and it was set.
+    EXPECT_TRUE(Within(2s, [&] { return LineOpen(*pty) && LineSpeed(*pty) == expectedSpeed(); }));
 
     com.ComWriteString(1, "after\r");
     EXPECT_EQ(pty->read(6), "after\r");
