@@ -14,3 +14,8 @@ foreach(callbook samapi_import samapi_lookup)
     target_include_directories(bench_${callbook} PRIVATE ${CMAKE_SOURCE_DIR}/tools/samapi)
   endif()
 endforeach()
+# The line-rate benchmark runs a TNC behind ser2net too, started as the tests start it.
+if(TARGET bench_line_rate)
+  target_sources(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ser2net_server.cpp)
+  target_include_directories(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

@@ -438,11 +438,14 @@ inline std::vector<std::string> Wrapped(std::vector<std::string> command) {
 // vektnc started as an operator starts it in a new station folder, brought to its idle
 // terminal screen: Enter for the build-age notice, the priming commands on the line, the title
 // box gone.
+// `device` names its line when that is not the rig's own (a TNC behind ser2net in front of it).
 inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station,
-                                          const std::string& program = VektncProgram()) {
+                                          const std::string& program = VektncProgram(),
+                                          const std::string& device = "") {
     auto child = std::make_unique<Child>(
         Wrapped({program, "/NOCQ"}), station.dir(),
-        EnvironmentWith({"VEKTNC_COM1=" + rig.line().slave(), "TERM=xterm-256color"}),
+        EnvironmentWith({"VEKTNC_COM1=" + (device.empty() ? rig.line().slave() : device),
+                         "TERM=xterm-256color"}),
         rig.screen().slave());
     if (!rig.pumpUntil([&] { return rig.shown.contains("Press ENTER to continue"); }, 10000))
         Fail("vektnc showed no build-age notice");
