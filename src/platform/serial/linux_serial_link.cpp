@@ -113,8 +113,10 @@ void SerialLink::waitForDevice() {
     if (!atAnotherSite) {
         const DeviceIdentity there = ReadDeviceIdentity(path_, places_.sysRoot);
         if (!IsSameDevice(identity_, there)) {
-            if (there.present && !std::exchange(toldOtherDevice_, true))
+            if (there.present && !std::exchange(toldOtherDevice_, true)) {
+                std::lock_guard guard(lock_);
                 notice("is another device now: not taken");
+            }
             return;
         }
     }
