@@ -23,11 +23,14 @@
 
 namespace vektnc {
 
+// The window is cleared, not the history: what it showed goes there first.
 void clearTerminalWindow(Context& ctx) {
+    ctx.screen.keepTerminalRows();
     ctx.screen.clrScr();
 }
 
 void redrawScreen(Context& ctx) {
+    ctx.screen.keepTerminalRows();
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     ShowDate(ctx.screen, ctx.today());

@@ -3,6 +3,7 @@
 #include "app/key_bindings.h"
 #include "app/received_data.h"
 #include "files/recorders.h"
+#include "history/history_view.h"
 #include "platform/terminal/keys.h"
 #include "present/blanker.h"
 #include "screen/line_input.h"
@@ -107,27 +108,31 @@ bool isSwallowedChar(std::uint8_t code) {
 }
 
 // Out of line, so that the passes of one received byte between two full ones stay cheap.
-[[gnu::noinline]] bool runTerminalPass(Context& ctx, bool& idle) {
+[[gnu::noinline]] bool runTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
     TerminalState& state = ctx.state;
     idle = true;
     runPeriodicWork(ctx);
 
     state.lastKey = 0;
-    bool extended = false;
+    // An extended key, or a key the history's view took, is done with at step 5.
+    bool keyDone = false;
     if (ctx.keyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.ReadKey();
         if (key == Key::Extended) {
-            extended = true;
+            keyDone = true;
             state.lastKey = ctx.ReadKey();
-            runExtendedKey(ctx, state.lastKey);
+            if (!history.takeExtendedKey(state.lastKey)) runExtendedKey(ctx, state.lastKey);
+        } else if (history.takeKey(key)) {
+            keyDone = true;
+            state.lastKey = key;
         } else {
             state.lastKey = key;
             if (ctx.screen.whereX() >= 75 && key == ' ') state.lastKey = Key::Enter;
         }
     }
-    if (!extended) {
+    if (!keyDone) {
         runControlKey(ctx, state.lastKey);
         if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
     }
@@ -163,9 +168,10 @@ void waitForWork(Context& ctx) {
 }
 
 void RunTerminal(Context& ctx) {
+    HistoryView history(ctx.screen);
     for (;;) {
         bool idle = false;
-        if (!runTerminalPass(ctx, idle)) return;
+        if (!runTerminalPass(ctx, history, idle)) return;
         if (idle) {
             // Nothing to do: sleep until a key, a received byte or the next minute.
             waitForWork(ctx);
