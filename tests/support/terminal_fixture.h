@@ -36,7 +36,11 @@ public:
         clock_ = &clock;
         smallUntilMs_ = ms;
     }
-    std::int64_t smallUntilMs() const { return clock_ != nullptr ? smallUntilMs_ : -1; }
+    // The virtual time the terminal is large enough again; -1 once it is (a time passed is no
+    // event to wake for).
+    std::int64_t smallUntilMs() const {
+        return clock_ != nullptr && clock_->now() < smallUntilMs_ ? smallUntilMs_ : -1;
+    }
     bool showsPicture() const override {
         return clock_ == nullptr || clock_->now() >= smallUntilMs_;
     }
