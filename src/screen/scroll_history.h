@@ -49,6 +49,8 @@ public:
 
 private:
     static constexpr std::size_t BlockBytes = 16384;
+    // A row of the full width with a colour of its own in every cell.
+    static constexpr std::size_t MaxRowBytes = 2 + 3 * ScreenColumns;
     using Block = std::unique_ptr<std::uint8_t[]>;
     // Where a row starts: the block by its number counted from the first ever taken, and the
     // offset in it.
