@@ -30,7 +30,7 @@ struct Figures {
 };
 
 // `seconds` of pumping the program's screen and line, with its usage before and after.
-void Measure(Rig& rig, pid_t pid, int seconds, Figures& figures) {
+void measure(Rig& rig, pid_t pid, int seconds, Figures& figures) {
     const ProcessUsage before = UsageOf(pid);
     const std::size_t painted = rig.screenTotal;
     rig.pumpFor(seconds * 1000);
@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
     Figures shown, blanked;
     for (int round = 0; round < rounds; ++round) {
-        Measure(rig, vektnc->pid(), seconds, shown);
+        measure(rig, vektnc->pid(), seconds, shown);
         rig.typeKeys("\x13"); // Ctrl-S
         if (!rig.pumpUntil([&] { return rig.shown.contains("KORVAN"); }, 3000))
             Fail("Ctrl-S did not blank the screen");
-        Measure(rig, vektnc->pid(), seconds, blanked);
+        measure(rig, vektnc->pid(), seconds, blanked);
         // A key wakes it; the typewriter notices it after its cycle of about 6 s.
         rig.typeKeys("x");
         if (!rig.pumpUntil([&] { return rig.wire.tail().ends_with("x"); }, 10000))

@@ -25,7 +25,7 @@ struct Latency {
     double maxMs = 0;
 };
 
-Idle IdleFigures(const ProcessUsage& before, const ProcessUsage& after, int seconds) {
+Idle idleFigures(const ProcessUsage& before, const ProcessUsage& after, int seconds) {
     return {(after.cpuSeconds - before.cpuSeconds) * 1e3,
             static_cast<double>(after.voluntary - before.voluntary) / seconds,
             static_cast<double>(after.involuntary - before.involuntary) / seconds};
@@ -33,7 +33,7 @@ Idle IdleFigures(const ProcessUsage& before, const ProcessUsage& after, int seco
 
 // One key at a time, each after a pause in which the program has gone back to sleep; the
 // milliseconds from writing the key to its arrival on the line.
-double KeyToWire(Rig& rig) {
+double keyToWire(Rig& rig) {
     rig.pumpFor(20);
     const std::size_t had = rig.wire.tail().size();
     const auto start = Clock::now();
@@ -44,16 +44,16 @@ double KeyToWire(Rig& rig) {
     return ms;
 }
 
-Latency Summary(const std::vector<double>& ms) {
+Latency summary(const std::vector<double>& ms) {
     return {Median(ms), Percentile(ms, 95), *std::max_element(ms.begin(), ms.end())};
 }
 
-void PrintIdle(const char* who, const Idle& idle, int seconds) {
+void printIdle(const char* who, const Idle& idle, int seconds) {
     std::printf("  %-8s %8.3f ms CPU in %d s  %7.2f wake-ups/s  (%.2f/s preempted)\n", who,
                 idle.cpuMs, seconds, idle.wakeupsPerSecond, idle.involuntaryPerSecond);
 }
 
-void PrintLatency(const char* who, const Latency& latency) {
+void printLatency(const char* who, const Latency& latency) {
     std::printf("  %-8s median %6.3f ms   95th percentile %6.3f ms   worst %6.3f ms\n", who,
                 latency.medianMs, latency.p95Ms, latency.maxMs);
 }
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Child> vektnc = StartVektnc(*programs.back().rig, station);
     programs.back().pid = vektnc->pid();
     std::vector<std::unique_ptr<Peer>> peers;
-    for (const Peer::Kind kind : Peer::Installed()) {
-        programs.push_back({Peer::Name(kind), std::make_unique<Rig>(), -1, {}, {}});
+    for (const Peer::Kind kind : Peer::installed()) {
+        programs.push_back({Peer::nameOf(kind), std::make_unique<Rig>(), -1, {}, {}});
         peers.push_back(std::make_unique<Peer>(kind, *programs.back().rig, false));
         programs.back().pid = peers.back()->child().pid();
     }
@@ -93,18 +93,18 @@ int main(int argc, char** argv) {
         for (Measured& m : programs) m.rig->pump(50 / static_cast<int>(programs.size()));
     }
     for (std::size_t i = 0; i < programs.size(); ++i)
-        programs[i].idle = IdleFigures(before[i], UsageOf(programs[i].pid), idleSeconds);
+        programs[i].idle = idleFigures(before[i], UsageOf(programs[i].pid), idleSeconds);
 
     for (int i = 0; i < samples; ++i) {
         // Taking turns in a rotating order, so that none always follows another's work.
         for (std::size_t k = 0; k < programs.size(); ++k) {
             Measured& m = programs[(k + static_cast<std::size_t>(i)) % programs.size()];
-            m.ms.push_back(KeyToWire(*m.rig));
+            m.ms.push_back(keyToWire(*m.rig));
         }
     }
 
     std::printf("Idle after the start, all threads, %d s:\n", idleSeconds);
-    for (const Measured& m : programs) PrintIdle(m.name.c_str(), m.idle, idleSeconds);
+    for (const Measured& m : programs) printIdle(m.name.c_str(), m.idle, idleSeconds);
     const Measured& ours = programs.front();
     std::printf("  vektnc target: at most 1 wake-up a second -> %s\n",
                 ours.idle.wakeupsPerSecond <= 1.0 ? "met" : "MISSED");
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
                 samples);
     std::vector<Latency> latency;
     for (const Measured& m : programs) {
-        latency.push_back(Summary(m.ms));
-        PrintLatency(m.name.c_str(), latency.back());
+        latency.push_back(summary(m.ms));
+        printLatency(m.name.c_str(), latency.back());
     }
     const double ratio = latency[0].medianMs / latency[1].medianMs;
     std::printf("  vektnc / picocom: median %.2fx, 95th percentile %.2fx (target: median within "

@@ -29,7 +29,7 @@ struct Figures {
 
 constexpr std::size_t ChunkBytes = 16;
 
-std::string MonitorLines(std::size_t size) {
+std::string monitorLines(std::size_t size) {
     std::string text;
     char line[96];
     for (std::size_t n = 0; text.size() < size; ++n) {
@@ -44,7 +44,7 @@ std::string MonitorLines(std::size_t size) {
 
 // Feeds `bytes` in 16-byte writes at `rate` bytes a second from `start` on, draining both
 // terminals meanwhile.
-void FeedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point start) {
+void feedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point start) {
     const auto interval = std::chrono::duration<double>(double(ChunkBytes) / rate);
     for (std::size_t sent = 0, chunk = 0; sent < bytes.size(); ++chunk) {
         const auto due =
@@ -75,10 +75,10 @@ struct Measured {
     pid_t pid() const { return vektnc ? vektnc->pid() : peer->child().pid(); }
 };
 
-void Measure(Measured& m, const std::string& traffic, int rate, Clock::time_point start) {
+void measure(Measured& m, const std::string& traffic, int rate, Clock::time_point start) {
     const ProcessUsage before = UsageOf(m.pid());
     const std::size_t screenBefore = m.rig->screenTotal;
-    FeedPaced(*m.rig, traffic, rate, start);
+    feedPaced(*m.rig, traffic, rate, start);
     const double wall = Seconds(Clock::now() - start);
     const ProcessUsage after = UsageOf(m.pid());
     Figures& f = m.figures;
@@ -89,7 +89,7 @@ void Measure(Measured& m, const std::string& traffic, int rate, Clock::time_poin
     f.peakKb = after.peakResidentKb;
 }
 
-std::vector<Measured> StartAll() {
+std::vector<Measured> startAll() {
     std::vector<Measured> programs;
     auto startVektnc = [&](std::string name, const std::string& program) {
         Measured& m = programs.emplace_back();
@@ -98,9 +98,9 @@ std::vector<Measured> StartAll() {
         m.vektnc = StartVektnc(*m.rig, *m.station, program);
     };
     startVektnc("vektnc", VektncProgram());
-    for (const Peer::Kind kind : Peer::Installed()) {
+    for (const Peer::Kind kind : Peer::installed()) {
         Measured& m = programs.emplace_back();
-        m.name = Peer::Name(kind);
+        m.name = Peer::nameOf(kind);
         m.peer = std::make_unique<Peer>(kind, *m.rig, false);
     }
     if (const char* beside = std::getenv("BENCH_BESIDE"); beside != nullptr && *beside != '\0') {
@@ -117,19 +117,19 @@ int main(int argc, char** argv) {
     std::vector<int> rates;
     for (const double rate : NumberList(argc > 2 ? argv[2] : "960,1920"))
         rates.push_back(static_cast<int>(rate));
-    const std::vector<Peer::Kind> peers = Peer::Installed();
+    const std::vector<Peer::Kind> peers = Peer::installed();
     bool met = true;
     for (const int rate : rates) {
-        const std::string traffic = MonitorLines(static_cast<std::size_t>(rate * seconds));
+        const std::string traffic = monitorLines(static_cast<std::size_t>(rate * seconds));
         std::printf("Line rate: %d B/s in %zu-byte writes for %.0f s, 80x25 terminal drained\n",
                     rate, ChunkBytes, seconds);
-        std::vector<Measured> programs = StartAll();
+        std::vector<Measured> programs = startAll();
         // All are fed together, a chunk each at the same moments: in step, they weigh alike
         // (fed a fraction of the interval apart, the last one fed paid up to a fifth more).
         const auto start = Clock::now() + std::chrono::milliseconds(100);
         std::vector<std::thread> feeders;
         for (Measured& m : programs)
-            feeders.emplace_back([&] { Measure(m, traffic, rate, start); });
+            feeders.emplace_back([&] { measure(m, traffic, rate, start); });
         for (std::thread& feeder : feeders) feeder.join();
         std::vector<Figures> figures;
         for (const Measured& m : programs) {

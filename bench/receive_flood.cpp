@@ -5,10 +5,13 @@
 // minicom, plain pass-through terminals, timed until the end marker shows on their screens, and
 // again capturing to a file (picocom's --logfile, minicom's -C), timed until the marker is in it.
 // Each size of a list is flooded in turn, to show how the cost grows with the size; with 50 rows
-// the terminal is 80 x 50 and vektnc is in its 50-line mode (Alt-Z) before the flood. The last
-// lines are the rows of the figures table (see scripts/bench).
+// the terminal is 80 x 50 and vektnc is in its 50-line mode (Alt-Z) before the flood. The
+// programs take turns in every round, the first of a round going last in the next, and each
+// round prints the machine's load: a single run swings by half on a busy host, so the figures
+// are the ratios of each round, given as their smallest, median and largest. The last lines are
+// the rows of the figures table (see scripts/bench).
 //
-//   bench_receive_flood [MiB[,MiB...]=4] [rounds=2] [rows=25]
+//   bench_receive_flood [MiB[,MiB...]=4] [rounds=7] [rows=25]
 
 #include "whole_program.h"
 
@@ -30,7 +33,7 @@ constexpr double Mib = 1024.0 * 1024.0;
 // of its own whose last characters are the glyphs of the codes 1 to 6, which vektnc paints as
 // GlyphMarker; the last byte is a CR, so that the log holds the whole flood.
 constexpr const char* GlyphMarker = "\u263A\u263B\u2665\u2666\u2663\u2660";
-std::string MakeFlood(std::size_t size, const std::string& marker, std::size_t& lines) {
+std::string makeFlood(std::size_t size, const std::string& marker, std::size_t& lines) {
     std::string flood;
     flood.reserve(size + 128);
     char line[96];
@@ -46,7 +49,7 @@ std::string MakeFlood(std::size_t size, const std::string& marker, std::size_t& 
     return flood;
 }
 
-Figures Report(const char* who, std::size_t bytes, Clock::duration wall, const ProcessUsage& before,
+Figures report(const char* who, std::size_t bytes, Clock::duration wall, const ProcessUsage& before,
                const ProcessUsage& after, std::size_t screenBytes) {
     Figures f;
     f.mbPerSecond = static_cast<double>(bytes) / Seconds(wall) / 1e6;
@@ -60,7 +63,7 @@ Figures Report(const char* who, std::size_t bytes, Clock::duration wall, const P
 }
 
 // Feeds the flood and times it until `done` holds, checked after every read of the terminals.
-std::optional<Figures> TimeFlood(const char* who, Rig& rig, const Child& program,
+std::optional<Figures> timeFlood(const char* who, Rig& rig, const Child& program,
                                  const std::string& flood, const std::function<bool()>& done) {
     const ProcessUsage before = UsageOf(program.pid());
     const std::size_t screenBefore = rig.screenTotal;
@@ -77,13 +80,13 @@ std::optional<Figures> TimeFlood(const char* who, Rig& rig, const Child& program
         return std::nullopt;
     }
     const ProcessUsage after = UsageOf(program.pid());
-    Figures f = Report(who, flood.size(), *doneAt - *rig.firstFedAt(), before, after,
+    Figures f = report(who, flood.size(), *doneAt - *rig.firstFedAt(), before, after,
                        rig.screenTotal - screenBefore);
     f.peakKb = after.peakResidentKb;
     return f;
 }
 
-std::size_t FileSize(const std::string& path) {
+std::size_t fileSize(const std::string& path) {
     struct stat file {};
     return ::stat(path.c_str(), &file) == 0 ? static_cast<std::size_t>(file.st_size) : 0;
 }
@@ -93,7 +96,7 @@ class FileEnd {
 public:
     FileEnd(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
     bool holds() {
-        const std::size_t size = FileSize(path_);
+        const std::size_t size = fileSize(path_);
         if (size == size_) return false;
         size_ = size;
         std::ifstream in(path_, std::ios::binary);
@@ -113,14 +116,14 @@ private:
 // The flood through vektnc: into the cell model only, timed until the end marker is painted;
 // or with the log open, every line written through to the log file as it completes, timed
 // until the log holds the whole flood, which is then checked byte for byte.
-std::optional<Figures> ThroughVektnc(const std::string& flood, bool logged, int rows) {
+std::optional<Figures> throughVektnc(const std::string& flood, bool logged, int rows) {
     StationFolder station;
     Rig rig(rows);
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
     if (rows == 50) ToFiftyLines(rig);
     if (!logged) {
         rig.screenBytes.expect(GlyphMarker);
-        return TimeFlood("vektnc", rig, *vektnc, flood, [&] { return rig.screenBytes.seen(); });
+        return timeFlood("vektnc", rig, *vektnc, flood, [&] { return rig.screenBytes.seen(); });
     }
 
     rig.typeKeys("\x1bl"); // Alt-L: open the day's log
@@ -142,7 +145,7 @@ std::optional<Figures> ThroughVektnc(const std::string& flood, bool logged, int 
 
     const std::size_t wanted = header + flood.size();
     const std::optional<Figures> f =
-        TimeFlood("vektnc+log", rig, *vektnc, flood, [&] { return FileSize(logPath) >= wanted; });
+        timeFlood("vektnc+log", rig, *vektnc, flood, [&] { return fileSize(logPath) >= wanted; });
     const std::string log = ReadWholeFile(logPath);
     const std::string_view body = std::string_view(log).substr(header);
     if (body != flood) {
@@ -159,18 +162,18 @@ std::optional<Figures> ThroughVektnc(const std::string& flood, bool logged, int 
 
 // The flood through a reference terminal, timed until the marker shows on its screen, or with a
 // capture, until the marker is in the capture file.
-std::optional<Figures> ThroughPeer(Peer::Kind kind, const std::string& flood,
+std::optional<Figures> throughPeer(Peer::Kind kind, const std::string& flood,
                                    const std::string& marker, bool logged, int rows) {
     Rig rig(rows);
     const Peer peer(kind, rig, logged);
     if (!logged) {
         rig.screenBytes.expect(marker);
-        return TimeFlood(peer.name(), rig, peer.child(), flood,
+        return timeFlood(peer.name(), rig, peer.child(), flood,
                          [&] { return rig.screenBytes.seen(); });
     }
     FileEnd capture(peer.capturePath(), marker);
     const std::string who = std::string(peer.name()) + "+log";
-    return TimeFlood(who.c_str(), rig, peer.child(), flood, [&] { return capture.holds(); });
+    return timeFlood(who.c_str(), rig, peer.child(), flood, [&] { return capture.holds(); });
 }
 
 // The figures of one program at one size and mode over the rounds.
@@ -196,13 +199,13 @@ struct Series {
 
 int main(int argc, char** argv) {
     const std::vector<double> sizes = NumberList(argc > 1 ? argv[1] : "4");
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     const int rows = argc > 3 ? std::atoi(argv[3]) : 25;
     if (sizes.empty() || rounds < 1 || (rows != 25 && rows != 50))
         Fail("usage: bench_receive_flood [MiB[,MiB...]] [rounds] [25|50]");
     const std::string marker = "END OF FLOOD " + std::to_string(getpid()) + "-" +
                                std::to_string(Clock::now().time_since_epoch().count());
-    const std::vector<Peer::Kind> peers = Peer::Installed();
+    const std::vector<Peer::Kind> peers = Peer::installed();
     const std::string terminal =
         rows == 50 ? "an 80 x 50 terminal (vektnc in 50-line mode)" : "an 80 x 25 terminal";
     const char* mode = rows == 50 ? " in 50-line mode (80 x 50)" : "";
@@ -213,21 +216,31 @@ int main(int argc, char** argv) {
     bool allMet = true;
     for (const double mib : sizes) {
         std::size_t lines = 0;
-        const std::string flood = MakeFlood(static_cast<std::size_t>(mib * Mib), marker, lines);
+        const std::string flood = makeFlood(static_cast<std::size_t>(mib * Mib), marker, lines);
         std::printf("Receive flood: %.2f MiB, %zu monitored lines, %s drained, line at "
                     "115200 baud (a pty: no pacing)\n",
                     static_cast<double>(flood.size()) / Mib, lines + 1, terminal.c_str());
         // [mode][program]: mode 0 the screen only, 1 with the log; program 0 vektnc, then peers.
         std::vector<std::vector<Series>> series(2, std::vector<Series>(1 + 2));
+        // Per round, vektnc's rate over picocom's: [mode].
+        std::vector<std::vector<double>> ratios(2);
         for (int round = 1; round <= rounds; ++round) {
-            std::printf("round %d\n", round);
+            std::printf("round %d (load average %s)\n", round, LoadAverage().c_str());
             const double rigBefore = SelfCpuSeconds();
             for (const bool logged : {false, true}) {
-                series[logged][0].add(ThroughVektnc(flood, logged, rows));
+                const auto floodVektnc = [&] {
+                    series[logged][0].add(throughVektnc(flood, logged, rows));
+                };
+                if (round % 2 == 1) floodVektnc();
                 for (const Peer::Kind kind : peers) {
                     series[logged][1 + static_cast<int>(kind)].add(
-                        ThroughPeer(kind, flood, marker, logged, rows));
+                        throughPeer(kind, flood, marker, logged, rows));
                 }
+                if (round % 2 == 0) floodVektnc();
+                const Series& ours = series[logged][0];
+                const Series& picocom = series[logged][1];
+                if (!ours.failed && !picocom.failed && !peers.empty())
+                    ratios[logged].push_back(ours.rate.back() / picocom.rate.back());
             }
             std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
                         SelfCpuSeconds() - rigBefore);
@@ -247,11 +260,15 @@ int main(int argc, char** argv) {
                 Format("Flood %g MiB%s, %s", mib, mode, logged ? "with the log" : "screen only"),
                 cells);
         }
-        if (!series[0][0].failed && !series[0][1].failed) {
-            std::printf("  median vektnc / picocom: rate %.2fx (target >= 1.50x), CPU per MiB "
-                        "%.2fx (target <= 1.00x)\n",
-                        Median(series[0][0].rate) / Median(series[0][1].rate),
-                        Median(series[0][0].cpu) / Median(series[0][1].cpu));
+        for (const bool logged : {false, true}) {
+            if (ratios[logged].empty()) continue;
+            std::printf("  vektnc / picocom rate per round, %s: min / median / max %s "
+                        "(target: median >= %s)\n",
+                        logged ? "both logging" : "screen only", Spread(ratios[logged]).c_str(),
+                        logged ? "1.5x" : "2x");
+            table.emplace_back(Format("Flood %g MiB%s, %s: vektnc / picocom rate per round", mib,
+                                      mode, logged ? "both logging" : "screen only"),
+                               std::vector<std::string>{Spread(ratios[logged]), "reference", "-"});
         }
     }
     std::printf("peak resident memory (VmHWM) over the floods: vektnc %ld kB (target 3 MB, "

@@ -10,7 +10,7 @@ namespace bench = vektnc::bench;
 namespace {
 
 // The reference: reading the three files from start to end, counting their lines.
-double ReadSeconds(const std::string& folder, std::size_t& lines) {
+double secondsToRead(const std::string& folder, std::size_t& lines) {
     const auto start = bench::Clock::now();
     std::vector<char> buffer(1 << 20);
     lines = 0;
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     const bench::TempFolder folder;
     const bench::UlsSet set = bench::MakeUlsSet(folder.path(), bench::LicenceCount(argc, argv));
     std::size_t lines = 0;
-    const double readSeconds = ReadSeconds(folder.path(), lines);
+    const double readSeconds = secondsToRead(folder.path(), lines);
     const std::string db = folder.path() + "/callbook.db";
     const bench::Finished import = bench::ImportInto(folder.path(), db);
     const double n = static_cast<double>(set.licences);

@@ -16,14 +16,14 @@ namespace {
 
 namespace samapi = vektnc::samapi;
 
-void Report(const char* what, std::vector<double> micros) {
+void report(const char* what, std::vector<double> micros) {
     std::printf("%-36s median %6.1f us, p99 %6.1f us, max %7.1f us (%zu)\n", what,
                 bench::Median(micros), bench::Percentile(micros, 99),
                 *std::max_element(micros.begin(), micros.end()), micros.size());
 }
 
 template <typename Call>
-std::vector<double> Timed(const std::vector<std::string>& calls, Call call) {
+std::vector<double> timed(const std::vector<std::string>& calls, Call call) {
     std::vector<double> micros;
     micros.reserve(calls.size());
     for (const std::string& callsign : calls) {
@@ -35,7 +35,7 @@ std::vector<double> Timed(const std::vector<std::string>& calls, Call call) {
 }
 
 // The reference: the server's query on the same file, with no socket between.
-std::vector<double> DirectLookups(const std::string& db, const std::vector<std::string>& calls) {
+std::vector<double> directLookups(const std::string& db, const std::vector<std::string>& calls) {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
@@ -44,7 +44,7 @@ std::vector<double> DirectLookups(const std::string& db, const std::vector<std::
                        " city, state, zip, service FROM licence WHERE callsign = ?1",
                        -1, &select, nullptr);
     if (select == nullptr) bench::Fail("the callbook has no licence table");
-    auto micros = Timed(calls, [&](const std::string& callsign) {
+    auto micros = timed(calls, [&](const std::string& callsign) {
         sqlite3_bind_text(select, 1, callsign.c_str(), -1, SQLITE_STATIC);
         while (sqlite3_step(select) == SQLITE_ROW) {}
         sqlite3_reset(select);
@@ -75,21 +75,21 @@ int main(int argc, char** argv) {
     constexpr int Multiplex = 201;
     bench::Child server({bench::SamapiProgram(), "serve", "--db", db, "--mux", "201"}, "/",
                         bench::EnvironmentWith({}), "/dev/null");
-    for (int i = 0; i < 500 && !samapi::installed(Multiplex); ++i)
+    for (int i = 0; i < 500 && !samapi::Installed(Multiplex); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!samapi::installed(Multiplex)) bench::Fail("samapi serve did not answer");
+    if (!samapi::Installed(Multiplex)) bench::Fail("samapi serve did not answer");
 
     std::size_t found = 0;
-    const auto viaSocket = Timed(calls, [&](const std::string& callsign) {
-        const auto reply = samapi::lookup(Multiplex, samapi::makeRequest(callsign));
+    const auto viaSocket = timed(calls, [&](const std::string& callsign) {
+        const auto reply = samapi::Lookup(Multiplex, samapi::MakeRequest(callsign));
         if (!reply) bench::Fail("no reply");
         found += (*reply)[0] == samapi::Found;
     });
-    const auto checks = Timed(calls, [&](const std::string&) { samapi::installed(Multiplex); });
-    const auto direct = DirectLookups(db, calls);
+    const auto checks = timed(calls, [&](const std::string&) { samapi::Installed(Multiplex); });
+    const auto direct = directLookups(db, calls);
     std::printf("%zu of %zu lookups found a licence\n", found, calls.size());
-    Report("lookup through the socket:", viaSocket);
-    Report("installation check:", checks);
-    Report("reference, direct query in-process:", direct);
+    report("lookup through the socket:", viaSocket);
+    report("installation check:", checks);
+    report("reference, direct query in-process:", direct);
     return 0;
 }

@@ -19,7 +19,7 @@ std::size_t peakBytes = 0;
 
 // Each block carries its size in front of it, so that a delete knows what it gives back.
 constexpr std::size_t Header = alignof(std::max_align_t);
-void* Allocate(std::size_t size) {
+void* allocate(std::size_t size) {
     void* block = std::malloc(size + Header);
     if (block == nullptr) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;
@@ -27,7 +27,7 @@ void* Allocate(std::size_t size) {
     if (liveBytes > peakBytes) peakBytes = liveBytes;
     return static_cast<char*>(block) + Header;
 }
-void Release(void* p) {
+void release(void* p) {
     if (p == nullptr) return;
     void* block = static_cast<char*>(p) - Header;
     liveBytes -= *static_cast<std::size_t*>(block);
@@ -36,22 +36,22 @@ void Release(void* p) {
 } // namespace
 
 void* operator new(std::size_t size) {
-    return Allocate(size);
+    return allocate(size);
 }
 void* operator new[](std::size_t size) {
-    return Allocate(size);
+    return allocate(size);
 }
 void operator delete(void* p) noexcept {
-    Release(p);
+    release(p);
 }
 void operator delete[](void* p) noexcept {
-    Release(p);
+    release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
+    release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
+    release(p);
 }
 
 using namespace vektnc;
@@ -59,7 +59,7 @@ using namespace vektnc;
 namespace {
 // A monitored packet as the terminal draws it: the callsign in yellow, the path and text in
 // the received colour, a status report now and then in light green.
-void ReceiveMonitoredLine(Screen& screen, int n) {
+void receiveMonitoredLine(Screen& screen, int n) {
     char call[16], rest[80];
     std::snprintf(call, sizeof call, "KB0NYK-%d", n % 10);
     std::snprintf(rest, sizeof rest, ">APRS,WIDE1-1,WIDE2-1:!3902.15N/09434.71W- %06d", n);
@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
     const std::size_t before = liveBytes;
     int n = 0;
     while (screen->history.size() < static_cast<std::size_t>(rows))
-        ReceiveMonitoredLine(*screen, n++);
+        receiveMonitoredLine(*screen, n++);
     const std::size_t full = liveBytes - before;
-    for (int i = 0; i < 100000; ++i) ReceiveMonitoredLine(*screen, n++);
+    for (int i = 0; i < 100000; ++i) receiveMonitoredLine(*screen, n++);
     const std::size_t churned = liveBytes - before;
     const std::size_t peak = peakBytes - before;
     std::size_t text = 0;

@@ -1,4 +1,4 @@
-// Bytes per second from a pseudo-terminal through the receive ring to ComReadChar, beside a
+// Bytes per second from a pseudo-terminal through the receive ring to comReadChar, beside a
 // plain read() loop on the same kind of line, and what the driver costs while the line is idle.
 //
 //   bench_serial_throughput [megabytes] [idle-seconds]
@@ -28,7 +28,7 @@ struct Usage {
     long wakeups; // voluntary context switches
 };
 
-Usage Now() {
+Usage now() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -52,11 +52,11 @@ struct DriverOnPty {
     Pty pty;
     LinuxSerialBackend backend;
     ComDriver com;
-    explicit DriverOnPty(std::int32_t baud) : backend(Options(pty)), com(backend) {
-        if (!com.ComOpen(1, ComKindInternal)) std::exit(1);
-        com.ComSetParams(1, baud, 8, 1, 'N');
+    explicit DriverOnPty(std::int32_t baud) : backend(optionsFor(pty)), com(backend) {
+        if (!com.comOpen(1, ComKindInternal)) std::exit(1);
+        com.comSetParams(1, baud, 8, 1, 'N');
     }
-    static LinuxSerialOptions Options(const Pty& pty) {
+    static LinuxSerialOptions optionsFor(const Pty& pty) {
         LinuxSerialOptions options;
         options.devicePath = [slave = pty.slave](int) { return slave; };
         return options;
@@ -64,7 +64,7 @@ struct DriverOnPty {
 };
 
 // Writes `total` bytes of monitor-like text to the master as fast as the line takes them.
-std::thread Flood(int master, std::size_t total) {
+std::thread flood(int master, std::size_t total) {
     return std::thread([master, total] {
         std::string chunk;
         while (chunk.size() < 65536)
@@ -79,23 +79,23 @@ std::thread Flood(int master, std::size_t total) {
     });
 }
 
-void Report(const char* what, std::size_t bytes, Clock::duration wall, double cpu) {
+void report(const char* what, std::size_t bytes, Clock::duration wall, double cpu) {
     const double seconds = std::chrono::duration<double>(wall).count();
     const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
     std::printf("%-34s %8.1f MB/s  %6.3f CPU-s/MiB\n", what,
                 static_cast<double>(bytes) / seconds / 1e6, cpu / mib);
 }
 
-void ThroughDriver(std::size_t total) {
+void throughDriver(std::size_t total) {
     DriverOnPty line(115200);
     ComDriver& com = line.com;
 
-    const Usage before = Now();
+    const Usage before = now();
     const auto start = Clock::now();
-    std::thread writer = Flood(line.pty.master, total);
+    std::thread writer = flood(line.pty.master, total);
     std::size_t got = 0;
     while (got < total) {
-        if (com.ComReadChar(1) != 0) {
+        if (com.comReadChar(1) != 0) {
             ++got;
             continue;
         }
@@ -103,23 +103,23 @@ void ThroughDriver(std::size_t total) {
         pollfd wake{com.wakeFd(), POLLIN, 0};
         ::poll(&wake, 1, 1000);
         com.disarmWake(1);
-        clearWakeFd(com.wakeFd());
+        ClearWakeFd(com.wakeFd());
     }
     const auto wall = Clock::now() - start;
     writer.join();
-    Report("pty -> ring -> ComReadChar", got, wall, Now().cpuSeconds - before.cpuSeconds);
+    report("pty -> ring -> comReadChar", got, wall, now().cpuSeconds - before.cpuSeconds);
 }
 
-void PlainRead(std::size_t total) {
+void plainRead(std::size_t total) {
     Pty pty;
     const int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
     termios raw{};
     tcgetattr(fd, &raw);
     cfmakeraw(&raw);
     tcsetattr(fd, TCSANOW, &raw);
-    const Usage before = Now();
+    const Usage before = now();
     const auto start = Clock::now();
-    std::thread writer = Flood(pty.master, total);
+    std::thread writer = flood(pty.master, total);
     std::size_t got = 0;
     char buffer[4096];
     while (got < total) {
@@ -130,14 +130,14 @@ void PlainRead(std::size_t total) {
     const auto wall = Clock::now() - start;
     writer.join();
     ::close(fd);
-    Report("reference: pty -> read(4096)", got, wall, Now().cpuSeconds - before.cpuSeconds);
+    report("reference: pty -> read(4096)", got, wall, now().cpuSeconds - before.cpuSeconds);
 }
 
-void Idle(int seconds) {
+void idle(int seconds) {
     const DriverOnPty line(9600);
-    const Usage before = Now();
+    const Usage before = now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const Usage after = Now();
+    const Usage after = now();
     std::printf(
         "idle open port, %d s: %.3f ms CPU, %.2f wake-ups/s (this thread's sleep included)\n",
         seconds, (after.cpuSeconds - before.cpuSeconds) * 1e3,
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 5;
     const std::size_t total = megabytes * 1000 * 1000;
-    PlainRead(total);
-    ThroughDriver(total);
-    Idle(idleSeconds);
+    plainRead(total);
+    throughDriver(total);
+    idle(idleSeconds);
 }

@@ -62,8 +62,8 @@ struct UlsSet {
 // multiplicative permutation of the index.
 inline std::string SyntheticCallsign(std::size_t i) {
     static const char* const prefixes = "KNW";
-    constexpr std::uint64_t space = 3ull * 26 * 10 * 26 * 26 * 26;
-    std::uint64_t n = (static_cast<std::uint64_t>(i) * 7919ull + 12345ull) % space;
+    constexpr std::uint64_t Space = 3ull * 26 * 10 * 26 * 26 * 26;
+    std::uint64_t n = (static_cast<std::uint64_t>(i) * 7919ull + 12345ull) % Space;
     std::string call;
     call.push_back(prefixes[n % 3]);
     n /= 3;

@@ -473,12 +473,12 @@ public:
     enum class Kind { Picocom, Minicom };
 
     // picocom always (the test set-up installs it), minicom when `scripts/deps --bench` has.
-    static std::vector<Kind> Installed() {
+    static std::vector<Kind> installed() {
         std::vector<Kind> kinds{Kind::Picocom};
         if (::access("/usr/bin/minicom", X_OK) == 0) kinds.push_back(Kind::Minicom);
         return kinds;
     }
-    static const char* Name(Kind kind) { return kind == Kind::Picocom ? "picocom" : "minicom"; }
+    static const char* nameOf(Kind kind) { return kind == Kind::Picocom ? "picocom" : "minicom"; }
 
     Peer(Kind kind, Rig& rig, bool capture) : kind_(kind) {
         if (capture) capture_ = home_.dir() + "/capture.txt";
@@ -506,7 +506,7 @@ public:
         rig.pumpFor(300);
     }
 
-    const char* name() const { return Name(kind_); }
+    const char* name() const { return nameOf(kind_); }
     const Child& child() const { return *child_; }
     // The file it captures to ("" without a capture).
     const std::string& capturePath() const { return capture_; }
@@ -547,6 +547,20 @@ inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The machine's load average over the last minute, as the kernel gives it.
+inline std::string LoadAverage() {
+    const std::string loads = ReadWholeFile("/proc/loadavg");
+    return loads.substr(0, loads.find(' '));
+}
+
+// The smallest, the median and the largest of the values, as "min / median / max".
+inline std::string Spread(const std::vector<double>& values, const char* format = "%.2fx") {
+    if (values.empty()) return "none";
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return Format(format, *low) + " / " + Format(format, Median(values)) + " / " +
+           Format(format, *high);
 }
 
 inline double Percentile(std::vector<double> values, double p) {

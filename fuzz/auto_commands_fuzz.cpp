@@ -12,7 +12,7 @@ using namespace vektnc;
 namespace {
 
 AutoCommandSet load(fuzz::FuzzTerminal& t, std::string_view file) {
-    fuzz::writeFile(AutoCommandFileName, file);
+    fuzz::WriteFile(AutoCommandFileName, file);
     LoadAutoCommands(t.ctx);
     return t.ctx.autoCommands;
 }
@@ -33,29 +33,29 @@ std::vector<std::string> linesFrom(const std::vector<std::string>& lines, std::s
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view file = fuzz::bytesOf(data, size);
+    const std::string_view file = fuzz::BytesOf(data, size);
     static fuzz::FuzzTerminal t; // one terminal for all inputs: building one costs more than a run
     t.serial.clearSent();
     const AutoCommandSet set = load(t, file);
-    const std::vector<std::string> lines = fuzz::dosLines(file, 255);
+    const std::vector<std::string> lines = fuzz::DosLines(file, 255);
     const std::vector<std::string> begin = listOf(set.BeginCommands), end = listOf(set.EndCommands);
     FUZZ_CHECK(begin == linesFrom(lines, 1), "the begin commands are not lines 2 to 11",
-               fuzz::escaped(file));
+               fuzz::Escaped(file));
     FUZZ_CHECK(end == linesFrom(lines, 12), "the end commands are not lines 13 to 22",
-               fuzz::escaped(file));
+               fuzz::Escaped(file));
 
     std::vector<std::string> written{std::string(AutoCommandMarker)};
     written.insert(written.end(), begin.begin(), begin.end());
     written.emplace_back(AutoCommandMarker);
     written.insert(written.end(), end.begin(), end.end());
-    const AutoCommandSet again = load(t, fuzz::joinDosLines(written));
+    const AutoCommandSet again = load(t, fuzz::JoinDosLines(written));
     FUZZ_CHECK(listOf(again.BeginCommands) == begin && listOf(again.EndCommands) == end,
-               "the file written from the commands reads back otherwise", fuzz::escaped(file));
+               "the file written from the commands reads back otherwise", fuzz::Escaped(file));
 
     SendAutoCommands(t.ctx, set.BeginCommands, Pacing::Paced);
     std::string wire = "\x03\r";
     for (const std::string& command : begin) wire += command + "\r";
     FUZZ_CHECK(t.serial.sentBytes() == wire, "the begin commands go to the TNC otherwise",
-               fuzz::escaped(t.serial.sentBytes()) + "\nexpected " + fuzz::escaped(wire));
+               fuzz::Escaped(t.serial.sentBytes()) + "\nexpected " + fuzz::Escaped(wire));
     return 0;
 }

@@ -20,7 +20,7 @@ constexpr std::uint8_t AnswerAttr = 0x1B;
 
 // The screen after the pop-up of the answer `file`.
 Screen shown(std::string_view file) {
-    fuzz::writeFile(std::string(AnswerFile), file);
+    fuzz::WriteFile(std::string(AnswerFile), file);
     std::optional<DosTextReader> answer =
         DosTextReader::open(AnswerFile, DosTextReader::ReadErrors::EndTheFile);
     FUZZ_CHECK(answer.has_value(), "CALL.TMP does not open");
@@ -37,12 +37,12 @@ bool inside(int column, int row) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Screen empty = shown({});
-    const std::string_view file = fuzz::bytesOf(data, size);
+    const std::string_view file = fuzz::BytesOf(data, size);
     Screen screen = shown(file);
-    FUZZ_CHECK(screen.takeBells() == 0, "the answer rings the bell", fuzz::escaped(file));
+    FUZZ_CHECK(screen.takeBells() == 0, "the answer rings the bell", fuzz::Escaped(file));
 
     const std::vector<std::string> lines =
-        fuzz::dosLines(file, static_cast<std::size_t>(Right - Left + 1));
+        fuzz::DosLines(file, static_cast<std::size_t>(Right - Left + 1));
     for (int row = Top; row <= Bottom; ++row) {
         const std::size_t number = static_cast<std::size_t>(row - Top) + 8;
         std::string expected = row < Bottom && number <= lines.size() ? lines[number - 1] : "";
@@ -52,20 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Cell& cell = screen.at(column, row);
             cells.push_back(static_cast<char>(cell.ch));
             FUZZ_CHECK(cell.attr == AnswerAttr, "an answer cell not light cyan on blue",
-                       fuzz::escaped(file));
+                       fuzz::Escaped(file));
         }
         FUZZ_CHECK(cells == expected,
                    "row " + std::to_string(row) + " shows otherwise than line " +
                        std::to_string(number),
-                   fuzz::escaped(file) + "\nshown: " + fuzz::escaped(cells) +
-                       "\nexpected: " + fuzz::escaped(expected));
+                   fuzz::Escaped(file) + "\nshown: " + fuzz::Escaped(cells) +
+                       "\nexpected: " + fuzz::Escaped(expected));
     }
     for (int row = 1; row <= StoredRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
             FUZZ_CHECK(inside(column, row) || screen.at(column, row) == empty.at(column, row),
                        "the answer changes a cell outside the pop-up's interior",
                        std::to_string(column) + "," + std::to_string(row) + ": " +
-                           fuzz::escaped(file));
+                           fuzz::Escaped(file));
         }
     }
     return 0;

@@ -22,11 +22,11 @@ struct Outcome {
 };
 
 Outcome readBack(std::string_view file) {
-    fuzz::writeFile(ConfigFileName, file);
+    fuzz::WriteFile(ConfigFileName, file);
     std::optional<DosTextReader> reader = DosTextReader::open(ConfigFileName);
     FUZZ_CHECK(reader.has_value(), "the settings file just written does not open");
     Outcome outcome;
-    outcome.error = readConfigFile(*reader, outcome.config);
+    outcome.error = ReadConfigFile(*reader, outcome.config);
     return outcome;
 }
 
@@ -50,7 +50,7 @@ std::optional<long long> numberOf(const std::string& line, long long min, long l
     return value;
 }
 
-bool upperCase(std::string_view text) {
+bool allUpperCase(std::string_view text) {
     for (const char c : text) {
         if (c >= 'a' && c <= 'z') return false;
     }
@@ -93,14 +93,14 @@ std::optional<int> expectedFault(const std::vector<std::string>& lines) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view file = fuzz::bytesOf(data, size);
-    const std::vector<std::string> lines = fuzz::dosLines(file, 255);
+    const std::string_view file = fuzz::BytesOf(data, size);
+    const std::vector<std::string> lines = fuzz::DosLines(file, 255);
     const Outcome first = readBack(file);
     const std::optional<int> fault = expectedFault(lines);
 
     if (first.error) {
         FUZZ_CHECK(fault == first.error->exitCode, "the reader's fault is not the file's",
-                   fuzz::escaped(file) + "\nexit " + std::to_string(first.error->exitCode) + ": " +
+                   fuzz::Escaped(file) + "\nexit " + std::to_string(first.error->exitCode) + ": " +
                        first.error->message);
         const std::string& message = first.error->message;
         FUZZ_CHECK(message.starts_with(std::string(ConfigFileName) + " ") &&
@@ -108,21 +108,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "the fault's message does not name the file and the line", message);
         return 0;
     }
-    FUZZ_CHECK(!fault, "a file the reader must refuse gave a record", fuzz::escaped(file));
+    FUZZ_CHECK(!fault, "a file the reader must refuse gave a record", fuzz::Escaped(file));
 
     const TerminalConfig& c = first.config;
     FUZZ_CHECK(c.ComPort == *numberOf(lines[0], -32768, 32767) &&
                    c.BaudRate == *numberOf(lines[1], std::numeric_limits<std::int32_t>::min(),
                                            std::numeric_limits<std::int32_t>::max()) &&
                    c.BlankerMinutes == *numberOf(lines[8], -32768, 32767),
-               "a number is not the one of its line", fuzz::escaped(file));
+               "a number is not the one of its line", fuzz::Escaped(file));
     FUZZ_CHECK(c.OwnCallsign == lines[2] && c.EditorName == lines[7] && c.Callbook == lines[10] &&
                    c.StreamSwChar == (lines[3].empty() ? '\0' : lines[3][0]),
-               "a text is not its line", fuzz::escaped(file));
+               "a text is not its line", fuzz::Escaped(file));
     FUZZ_CHECK(c.TncType == "KPC2" || c.TncType == "KPC3", "TNC type out of range",
                c.TncType.str());
     FUZZ_CHECK(c.AutoLogging == 'Y' || c.AutoLogging == 'N', "automatic logging out of range");
-    FUZZ_CHECK(upperCase(c.TypedColourName) && upperCase(c.ReceivedColourName),
+    FUZZ_CHECK(allUpperCase(c.TypedColourName) && allUpperCase(c.ReceivedColourName),
                "a colour name is not upper case");
     const auto colourOk = [](PcColour colour) {
         const int n = static_cast<int>(colour);
@@ -136,12 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(plainLine(*text), "a text holds a line ending or more than 255 characters");
     }
 
-    const std::string written = configFileText(c);
+    const std::string written = ConfigFileText(c);
     const Outcome second = readBack(written);
     FUZZ_CHECK(!second.error, "the file written from a record cannot be read",
-               fuzz::escaped(written) + "\n" + (second.error ? second.error->message : ""));
+               fuzz::Escaped(written) + "\n" + (second.error ? second.error->message : ""));
     FUZZ_CHECK(sameStored(c, second.config), "writing and reading again changes the record",
-               fuzz::escaped(file) + "\nwritten: " + fuzz::escaped(written));
-    FUZZ_CHECK(fuzz::dosLines(written, 1000).size() == 11, "the file written has not eleven lines");
+               fuzz::Escaped(file) + "\nwritten: " + fuzz::Escaped(written));
+    FUZZ_CHECK(fuzz::DosLines(written, 1000).size() == 11, "the file written has not eleven lines");
     return 0;
 }

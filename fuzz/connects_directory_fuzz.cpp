@@ -16,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr std::string_view Keys = "\r\x1b"
                                              "0123456789";
     const char key = Keys[data[0] % Keys.size()];
-    const std::string_view file = fuzz::bytesOf(data + 1, size - 1);
-    fuzz::writeFile(DirectoryFileName, file);
+    const std::string_view file = fuzz::BytesOf(data + 1, size - 1);
+    fuzz::WriteFile(DirectoryFileName, file);
     static fuzz::FuzzTerminal t; // one terminal for all inputs: building one costs more than a run
     t.serial.clearSent();
     t.ctx.state.directoryBuffer.clear();
     t.ctx.screen.write("cursor here");
-    const fuzz::ScreenState before = fuzz::screenState(t.ctx.screen);
+    const fuzz::ScreenState before = fuzz::ScreenStateOf(t.ctx.screen);
     t.keys.press(static_cast<std::uint8_t>(key));
     ConnectsDirectory(t.ctx);
 
-    const std::vector<std::string> lines = fuzz::dosLines(file, 255);
+    const std::vector<std::string> lines = fuzz::DosLines(file, 255);
     std::string expected;
     if (key >= '1' && key <= '9') {
         const std::size_t d = static_cast<std::size_t>(key - '0');
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "\r";
     }
     FUZZ_CHECK(t.serial.sentBytes() == expected,
-               std::string("key ") + fuzz::escaped(std::string(1, key)) + " sends otherwise",
-               fuzz::escaped(file) + "\nsent: " + fuzz::escaped(t.serial.sentBytes()) +
-                   "\nexpected: " + fuzz::escaped(expected));
-    FUZZ_CHECK(fuzz::screenState(t.ctx.screen) == before,
-               "the pop-up leaves the screen otherwise than it found it", fuzz::escaped(file));
+               std::string("key ") + fuzz::Escaped(std::string(1, key)) + " sends otherwise",
+               fuzz::Escaped(file) + "\nsent: " + fuzz::Escaped(t.serial.sentBytes()) +
+                   "\nexpected: " + fuzz::Escaped(expected));
+    FUZZ_CHECK(fuzz::ScreenStateOf(t.ctx.screen) == before,
+               "the pop-up leaves the screen otherwise than it found it", fuzz::Escaped(file));
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace vektnc;
-using vektnc::fuzz::escaped;
+using vektnc::fuzz::Escaped;
 
 namespace {
 
@@ -55,14 +55,14 @@ void takeForced(KeyDecoder& decoder, std::vector<PcKey>& keys, std::size_t bytes
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::uint32_t seed = data[0];
-    const std::string_view bytes = fuzz::bytesOf(data + 1, size - 1);
+    const std::string_view bytes = fuzz::BytesOf(data + 1, size - 1);
 
     KeyDecoder whole;
     std::vector<PcKey> once;
     whole.push(bytes);
     takeWhole(whole, once, bytes.size());
     takeForced(whole, once, bytes.size());
-    FUZZ_CHECK(once.size() <= bytes.size(), "more keys than bytes", escaped(bytes));
+    FUZZ_CHECK(once.size() <= bytes.size(), "more keys than bytes", Escaped(bytes));
 
     KeyDecoder pieces;
     std::vector<PcKey> split;
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     takeForced(pieces, split, bytes.size());
     FUZZ_CHECK(split == once, "bytes split over reads decode otherwise than in one read",
-               escaped(bytes) + "\none read:   " + describe(once) +
+               Escaped(bytes) + "\none read:   " + describe(once) +
                    "\nsplit reads: " + describe(split));
 
     // Nothing of the input lingers.
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole.push("q");
     FUZZ_CHECK(whole.next(key) == KeyDecoder::Result::Key && key == PcKey::character('q') &&
                    whole.next(key) == KeyDecoder::Result::Empty,
-               "after the input a plain letter is not that letter", escaped(bytes));
+               "after the input a plain letter is not that letter", Escaped(bytes));
 
     bool plain = true;
     for (const char c : bytes) plain = plain && c != 27 && static_cast<unsigned char>(c) < 0x80;
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            : PcKey::character(static_cast<std::uint8_t>(c)));
         }
         FUZZ_CHECK(once == expected, "plain bytes are not keys of their own codes",
-                   escaped(bytes) + "\ngot: " + describe(once));
+                   Escaped(bytes) + "\ngot: " + describe(once));
     }
     return 0;
 }

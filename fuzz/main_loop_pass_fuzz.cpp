@@ -56,10 +56,10 @@ constexpr std::array<CommandKey, 16> CommandKeys{{
     {true, Scan::F9},
     {true, 1},
     {true, 200},
-    {false, Key::ctrl('P')},
-    {false, Key::ctrl('T')},
-    {false, Key::ctrl('R')},
-    {false, Key::ctrl('L')},
+    {false, Key::Ctrl('P')},
+    {false, Key::Ctrl('T')},
+    {false, Key::Ctrl('R')},
+    {false, Key::Ctrl('L')},
 }};
 
 constexpr std::array<const char*, 4> Terminals{"xterm-256color", "linux", "screen", "vt100"};
@@ -67,7 +67,7 @@ constexpr std::array<const char*, 4> Terminals{"xterm-256color", "linux", "scree
 // A typed character: 0 would begin an extended key, Ctrl-K asks the TNC for its node list and
 // reads the answer, and Ctrl-S blanks the screen until a key, so they stand for a letter.
 std::uint8_t typedCode(std::uint8_t code) {
-    const bool command = code == Key::Extended || code == Key::ctrl('K') || code == Key::ctrl('S');
+    const bool command = code == Key::Extended || code == Key::Ctrl('K') || code == Key::Ctrl('S');
     return command ? 'k' : code;
 }
 
@@ -110,8 +110,8 @@ struct LineModel {
 };
 
 struct Run {
-    Run(fuzz::FuzzTerminal& terminal_, fuzz::TerminalOutput& output, MemoryFile& file)
-        : t(terminal_), terminal(output), memory(file) {}
+    Run(fuzz::FuzzTerminal& fuzzTerminal, fuzz::TerminalOutput& output, MemoryFile& file)
+        : t(fuzzTerminal), terminal(output), memory(file) {}
     fuzz::FuzzTerminal& t;
     fuzz::TerminalOutput& terminal;
     MemoryFile& memory;
@@ -134,13 +134,13 @@ struct Run {
     void runPasses() {
         for (int pass = 0; pass < 100000; ++pass) {
             bool idle = true;
-            if (!runTerminalPass(t.ctx, history, idle)) {
+            if (!RunTerminalPass(t.ctx, history, idle)) {
                 ended = true;
                 return;
             }
             if (idle && t.keys.remaining() == 0 && t.serial.nextReceiveTime() < 0) return;
         }
-        fuzz::fail("the main loop's passes do not come to rest");
+        fuzz::Fail("the main loop's passes do not come to rest");
     }
 
     void receive(std::string_view bytes) {
@@ -166,9 +166,9 @@ struct Run {
 };
 
 std::string logText() {
-    const std::string log = fuzz::readFile(logFileName(3, 7));
+    const std::string log = fuzz::ReadFile(LogFileName(3, 7));
     const std::size_t start = log.find("\r\n\r\n\r\n");
-    FUZZ_CHECK(start != std::string::npos, "the log has no opening line", fuzz::escaped(log));
+    FUZZ_CHECK(start != std::string::npos, "the log has no opening line", fuzz::Escaped(log));
     return log.substr(start + 6);
 }
 
@@ -176,11 +176,11 @@ std::string logText() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    fuzz::enterEmptyScratchDirectory();
+    fuzz::EnterEmptyScratchDirectory();
     static const std::array<TerminalCaps, Terminals.size()> capsOf = [] {
         std::array<TerminalCaps, Terminals.size()> all;
         for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = terminalCapsFor(Terminals[i], "UTF-8");
+            all[i] = TerminalCapsFor(Terminals[i], "UTF-8");
         return all;
     }();
     const TerminalCaps& caps = capsOf[data[0] % capsOf.size()];
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = data[i++];
         if (op < 0x40) {
             const std::size_t length = std::min<std::size_t>(op + 1u, size - i);
-            run.receive(fuzz::bytesOf(data + i, length));
+            run.receive(fuzz::BytesOf(data + i, length));
             i += length;
         } else if (op < 0xC0) {
             // This key and the keys right after it.
@@ -241,8 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FlushRecorders(t.ctx); // as the program does before it waits
         const std::string log = logText();
         FUZZ_CHECK(log == run.expectedLog, "the log is not the received and typed lines",
-                   "log:      " + fuzz::escaped(log) +
-                       "\nexpected: " + fuzz::escaped(run.expectedLog));
+                   "log:      " + fuzz::Escaped(log) +
+                       "\nexpected: " + fuzz::Escaped(run.expectedLog));
     }
     return 0;
 }

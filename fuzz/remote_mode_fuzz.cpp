@@ -85,19 +85,19 @@ std::optional<std::pair<Reply, std::size_t>> replyAt(std::string_view wire, cons
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    fuzz::enterEmptyScratchDirectory();
+    fuzz::EnterEmptyScratchDirectory();
     fuzz::FuzzTerminal t;
     t.ctx.config.OwnCallsign = "N0CALL";
     t.ctx.state.quiet = true;
     t.ctx.state.connected = data[0] & 1;
-    const std::string_view received = fuzz::bytesOf(data + 1, size - 1);
+    const std::string_view received = fuzz::BytesOf(data + 1, size - 1);
     t.serial.receiveAt(0, received);
     // Esc long after the last byte (and any page's ringing) has been dealt with.
     t.keys.at(1'000'000'000).press(Key::Esc);
     bool ended = true;
     try {
         RemoteMode(t.ctx,
-                   {[&] { readTimeOfDay(t.ctx); }, [&] { t.ctx.waitForActivity(2'000'000'000); }});
+                   {[&] { ReadTimeOfDay(t.ctx); }, [&] { t.ctx.waitForActivity(2'000'000'000); }});
     } catch (const KeyScriptExhausted&) {
         ended = false;
     }
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string start = std::string("\x03\r") + "MONITOR OFF\rUSERS 1\rRING OFF\r";
     if (data[0] & 1) start += "CONV\r";
     const std::string wire = t.serial.sentBytes();
-    FUZZ_CHECK(wire.starts_with(start), "remote mode starts otherwise", fuzz::escaped(wire));
+    FUZZ_CHECK(wire.starts_with(start), "remote mode starts otherwise", fuzz::Escaped(wire));
     std::vector<Reply> expected = repliesFor(received);
     if (data[0] & 1) expected.insert(expected.begin(), Reply::Greeting);
 
@@ -114,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!rest.empty() && !(ended && rest == "\r")) {
         const auto reply = replyAt(rest, t.ctx);
         FUZZ_CHECK(reply.has_value(), "something other than a reply goes to the TNC",
-                   "input: " + fuzz::escaped(received) + "\nat: " + fuzz::escaped(rest));
+                   "input: " + fuzz::Escaped(received) + "\nat: " + fuzz::Escaped(rest));
         replies.push_back(reply->first);
         rest.remove_prefix(reply->second);
     }
-    FUZZ_CHECK(!ended || rest == "\r", "remote mode does not end with its CR", fuzz::escaped(wire));
+    FUZZ_CHECK(!ended || rest == "\r", "remote mode does not end with its CR", fuzz::Escaped(wire));
     FUZZ_CHECK(replies == expected, "the replies are not one for each command and report",
-               "input: " + fuzz::escaped(received) + "\nwire: " + fuzz::escaped(wire));
+               "input: " + fuzz::Escaped(received) + "\nwire: " + fuzz::Escaped(wire));
     return 0;
 }

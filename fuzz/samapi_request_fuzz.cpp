@@ -28,21 +28,21 @@ std::string upToZero(std::string_view text, std::size_t max) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes = fuzz::bytesOf(data, size);
+    const std::string_view bytes = fuzz::BytesOf(data, size);
 
-    const Request made = makeRequest(bytes);
+    const Request made = MakeRequest(bytes);
     FUZZ_CHECK(made[0] == LookupCommand && std::all_of(made.begin() + 1, made.begin() + 6,
                                                        [](std::uint8_t b) { return b == 0; }),
                "a request does not begin with the lookup command and five zeros");
-    FUZZ_CHECK(requestCallsign(made) == upToZero(bytes, RequestCallsignLength),
-               "a request gives back another callsign", fuzz::escaped(bytes));
+    FUZZ_CHECK(RequestCallsign(made) == upToZero(bytes, RequestCallsignLength),
+               "a request gives back another callsign", fuzz::Escaped(bytes));
 
     Request raw{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), raw.size()), raw.begin());
-    const std::string carried = requestCallsign(raw);
+    const std::string carried = RequestCallsign(raw);
     FUZZ_CHECK(carried.size() <= RequestCallsignLength && carried.find('\0') == std::string::npos,
-               "a request's callsign is longer than six or holds a zero", fuzz::escaped(carried));
-    FUZZ_CHECK(requestCallsign(makeRequest(carried)) == carried,
+               "a request's callsign is longer than six or holds a zero", fuzz::Escaped(carried));
+    FUZZ_CHECK(RequestCallsign(MakeRequest(carried)) == carried,
                "a request made of a request's callsign gives it back otherwise");
 
     Reply reply{};
@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t bar = rest.find('|');
         texts[i] = std::string(rest.substr(0, bar));
         rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
-        putText(reply, Slots[i], texts[i]);
+        PutText(reply, Slots[i], texts[i]);
     }
     std::array<bool, ReplySize> inSlot{};
     for (std::size_t i = 0; i < Slots.size(); ++i) {
-        FUZZ_CHECK(getText(reply, Slots[i]) == upToZero(texts[i], Slots[i].maxLength),
-                   "a slot gives back another text", fuzz::escaped(texts[i]));
+        FUZZ_CHECK(GetText(reply, Slots[i]) == upToZero(texts[i], Slots[i].maxLength),
+                   "a slot gives back another text", fuzz::Escaped(texts[i]));
         for (std::size_t b = 0; b <= Slots[i].maxLength; ++b) inSlot[Slots[i].offset + b] = true;
         FUZZ_CHECK(reply[Slots[i].offset + Slots[i].maxLength] == 0,
                    "a slot's text runs into the next slot");
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    std::to_string(b));
     }
 
-    const std::optional<int> multiplex = parseMultiplex(bytes);
+    const std::optional<int> multiplex = ParseMultiplex(bytes);
     FUZZ_CHECK(!multiplex || (*multiplex >= 0 && *multiplex <= 255),
-               "a multiplex number outside 0 to 255", fuzz::escaped(bytes));
+               "a multiplex number outside 0 to 255", fuzz::Escaped(bytes));
     const bool decimal =
         !bytes.empty() && bytes.size() <= 3 &&
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int n = std::stoi(std::string(bytes));
         if (n >= 1 && n <= 255) {
             FUZZ_CHECK(multiplex == n, "a plain decimal multiplex number is not itself",
-                       fuzz::escaped(bytes));
+                       fuzz::Escaped(bytes));
         }
     }
     return 0;

@@ -47,9 +47,9 @@ bool scratchLeft() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::enterEmptyScratchDirectory();
-    const std::string_view file = fuzz::bytesOf(data, size);
-    fuzz::writeFile(StationFileName, file);
+    fuzz::EnterEmptyScratchDirectory();
+    const std::string_view file = fuzz::BytesOf(data, size);
+    fuzz::WriteFile(StationFileName, file);
     const std::vector<StationRecord> expected = recordsOf(file);
 
     int openError = 0;
@@ -59,51 +59,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (StationRecord r; reader->next(r);) read.push_back(r);
     FUZZ_CHECK(!reader->failed(), "reading the records fails", std::to_string(reader->error()));
     FUZZ_CHECK(bytesOf(read) == bytesOf(expected),
-               "the records read are not the file's whole records", fuzz::escaped(file));
+               "the records read are not the file's whole records", fuzz::Escaped(file));
     reader.reset();
 
     for (const StationRecord& r : read) {
-        const std::string name = r.Name(), callsign = r.Callsign();
+        const std::string name = r.name(), callsign = r.callsign();
         FUZZ_CHECK(name == fieldOf(r, 0, 10) && callsign == fieldOf(r, 11, 9),
-                   "a record's name or callsign is not its field", fuzz::escaped(bytesOf({r})));
+                   "a record's name or callsign is not its field", fuzz::Escaped(bytesOf({r})));
         const StationRecord made = StationRecord::make(name, callsign);
-        FUZZ_CHECK(made.Name() == name && made.Callsign() == callsign,
+        FUZZ_CHECK(made.name() == name && made.callsign() == callsign,
                    "a record made of a name and callsign gives them back otherwise");
     }
 
     // The callsign of the middle record (or one no record has) is found at its first record.
-    const std::string wanted = read.empty() ? "N0NE" : read[read.size() / 2].Callsign();
+    const std::string wanted = read.empty() ? "N0NE" : read[read.size() / 2].callsign();
     int findError = -1;
-    const std::optional<StationRecord> found = findStation(wanted, findError);
+    const std::optional<StationRecord> found = FindStation(wanted, findError);
     FUZZ_CHECK(findError == 0, "finding a station fails", std::to_string(findError));
     const auto first = std::find_if(read.begin(), read.end(),
-                                    [&](const StationRecord& r) { return r.Callsign() == wanted; });
+                                    [&](const StationRecord& r) { return r.callsign() == wanted; });
     FUZZ_CHECK(found.has_value() == (first != read.end()) &&
                    (!found || found->bytes == first->bytes),
-               "finding a callsign gives another record than its first", fuzz::escaped(wanted));
+               "finding a callsign gives another record than its first", fuzz::Escaped(wanted));
 
-    FUZZ_CHECK(rewriteStations([](const StationRecord& r) { return r; }) == 0,
+    FUZZ_CHECK(RewriteStations([](const StationRecord& r) { return r; }) == 0,
                "a rewrite that keeps every record fails");
-    FUZZ_CHECK(fuzz::readFile(StationFileName) == bytesOf(expected),
-               "a rewrite that keeps every record changes them", fuzz::escaped(file));
+    FUZZ_CHECK(fuzz::ReadFile(StationFileName) == bytesOf(expected),
+               "a rewrite that keeps every record changes them", fuzz::Escaped(file));
     FUZZ_CHECK(!scratchLeft(), "a rewrite leaves a file behind");
 
     // Drops every record whose callsign starts with the first record's first byte, and renames
     // the others.
     const char dropMark = read.empty() ? 'A' : static_cast<char>(read[0].bytes[12]);
     const auto change = [&](const StationRecord& r) -> std::optional<StationRecord> {
-        const std::string callsign = r.Callsign();
+        const std::string callsign = r.callsign();
         if (!callsign.empty() && callsign[0] == dropMark) return std::nullopt;
-        return StationRecord::make("RENAMED" + r.Name(), callsign);
+        return StationRecord::make("RENAMED" + r.name(), callsign);
     };
     std::vector<StationRecord> kept;
     for (const StationRecord& r : read) {
         if (const std::optional<StationRecord> k = change(r)) kept.push_back(*k);
     }
-    FUZZ_CHECK(rewriteStations(change) == 0, "a rewrite that drops and changes records fails");
-    FUZZ_CHECK(fuzz::readFile(StationFileName) == bytesOf(kept),
+    FUZZ_CHECK(RewriteStations(change) == 0, "a rewrite that drops and changes records fails");
+    FUZZ_CHECK(fuzz::ReadFile(StationFileName) == bytesOf(kept),
                "a rewrite that drops and changes records leaves other records",
-               fuzz::escaped(file));
+               fuzz::Escaped(file));
     FUZZ_CHECK(!scratchLeft(), "a rewrite leaves a file behind");
     return 0;
 }

@@ -142,14 +142,14 @@ std::string importInto(const std::array<std::string_view, 3>& files,
                        std::vector<std::string>& problems, bool& ok) {
     fs::create_directory(Folder);
     for (std::size_t i = 0; i < files.size(); ++i)
-        fuzz::writeFile(Folder + "/" + FileNames[i], files[i]);
+        fuzz::WriteFile(Folder + "/" + FileNames[i], files[i]);
     ImportSummary summary;
-    ok = importUls(
+    ok = ImportUls(
         {Folder}, CallbookFile, [&](const std::string& line) { problems.push_back(line); },
         summary);
     std::error_code ignored;
     fs::remove_all(Folder, ignored);
-    return fuzz::readFile(CallbookFile);
+    return fuzz::ReadFile(CallbookFile);
 }
 
 bool onlyTheCallbookLeft() {
@@ -161,17 +161,17 @@ bool onlyTheCallbookLeft() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string oldCallbook = [] {
-        fuzz::enterEmptyScratchDirectory();
+        fuzz::EnterEmptyScratchDirectory();
         std::vector<std::string> problems;
         bool ok = false;
         std::string bytes = importInto(OldSet, problems, ok);
         FUZZ_CHECK(ok, "the old set does not import", problems.empty() ? "" : problems[0]);
         return bytes;
     }();
-    fuzz::enterEmptyScratchDirectory();
-    fuzz::writeFile(CallbookFile, oldCallbook);
+    fuzz::EnterEmptyScratchDirectory();
+    fuzz::WriteFile(CallbookFile, oldCallbook);
 
-    std::string_view rest = fuzz::bytesOf(data, size);
+    std::string_view rest = fuzz::BytesOf(data, size);
     std::array<std::string_view, 3> files;
     for (std::string_view& file : files) {
         const std::size_t at = rest.find(Separator);
@@ -182,13 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> problems;
     bool ok = false;
     const std::string callbook = importInto(files, problems, ok);
-    const std::string input = fuzz::escaped(fuzz::bytesOf(data, size));
+    const std::string input = fuzz::Escaped(fuzz::BytesOf(data, size));
     FUZZ_CHECK(onlyTheCallbookLeft(), "the import leaves a file beside the callbook", input);
 
     std::map<std::string, std::set<std::size_t>> reported; // file name, line numbers
     for (const std::string& problem : problems) {
         FUZZ_CHECK(printable(problem), "a problem is not one printable line",
-                   fuzz::escaped(problem));
+                   fuzz::Escaped(problem));
         for (std::size_t i = 0; i < FileNames.size(); ++i) {
             const std::string prefix = Folder + "/" + FileNames[i] + ":";
             if (problem.rfind(prefix, 0) != 0 || problem.size() <= prefix.size() ||
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (h.callsign.empty() || h.callsign.size() > RequestCallsignLength ||
             h.callsign.find('\0') != std::string::npos)
             continue;
-        const Reply reply = reader.answer(makeRequest(h.callsign));
+        const Reply reply = reader.answer(MakeRequest(h.callsign));
         FUZZ_CHECK(reply[0] == Found || reply[0] == NotFound, "a lookup fails",
                    h.callsign + "\n" + input);
         // A clean active header whose identifier and callsign no other header has is found.
@@ -243,9 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(reply[0] == Found || !(h.clean && h.status == "A" && alone),
                    "an active licence is not found", h.callsign + "\n" + input);
         if (reply[0] != Found) continue;
-        FUZZ_CHECK(getText(reply, CallsignSlot) == h.callsign, "a lookup gives another callsign",
+        FUZZ_CHECK(GetText(reply, CallsignSlot) == h.callsign, "a lookup gives another callsign",
                    h.callsign + "\n" + input);
-        const std::string service = getText(reply, ServiceCodeSlot);
+        const std::string service = GetText(reply, ServiceCodeSlot);
         FUZZ_CHECK(std::any_of(headers.begin(), headers.end(),
                                [&](const Header& o) {
                                    return o.clean && o.status == "A" && o.callsign == h.callsign &&
@@ -255,9 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    h.callsign + "\n" + input);
         const auto from = [&](const std::set<std::string>& values, const Slot& slot,
                               const char* what) {
-            FUZZ_CHECK(values.count(getText(reply, slot)),
+            FUZZ_CHECK(values.count(GetText(reply, slot)),
                        std::string("a found ") + what + " is no field of the input",
-                       fuzz::escaped(getText(reply, slot)) + "\n" + input);
+                       fuzz::Escaped(GetText(reply, slot)) + "\n" + input);
         };
         from(classes, OperatorClassSlot, "operator class");
         from(lastNames, LastNameSlot, "last name");

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Run: break;
     }
     std::setlocale(LC_CTYPE, "");
-    const TerminalCaps caps = readTerminalCaps();
+    const TerminalCaps caps = ReadTerminalCaps();
     TerminalSession session(caps, STDIN_FILENO, STDOUT_FILENO);
     if (!session.isTerminal()) {
         std::fprintf(stderr, "vektnc is a full-screen program: run it in a terminal.\n");
@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
     SystemClock clock;
     TerminalKeyboard keyboard(STDIN_FILENO, clock, caps.escapeMs);
     keyboard.setCharset(caps.charset);
-    const std::unique_ptr<Speaker> speaker = openSpeaker(clock);
+    const std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
     LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
     LinuxSystemProbes probes(*speaker);
     TerminalPrograms programs(console, session.outputFd());
     Context ctx(Platform{console, keyboard, clock, *speaker, activity, serial, probes, programs});
-    runVektnc(ctx, argc > 1 ? argv[1] : "");
+    RunVektnc(ctx, argc > 1 ? argv[1] : "");
 }

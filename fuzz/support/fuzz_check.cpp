@@ -9,7 +9,7 @@
 
 namespace vektnc::fuzz {
 
-void fail(std::string_view what, std::string_view detail) {
+void Fail(std::string_view what, std::string_view detail) {
     std::fprintf(stderr, "\nFUZZ ORACLE FAILED: %.*s\n", static_cast<int>(what.size()),
                  what.data());
     if (!detail.empty()) {
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 fs::path scratchPath;
 } // namespace
 
-void enterEmptyScratchDirectory() {
+void EnterEmptyScratchDirectory() {
     static const fs::path scratch = [] {
         // scripts/fuzz names a folder it removes afterwards, also after a run that crashed.
         const char* chosen = std::getenv("VEKTNC_FUZZ_SCRATCH");
@@ -43,20 +43,20 @@ void enterEmptyScratchDirectory() {
     for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
 }
 
-void writeFile(const std::string& name, std::string_view bytes) {
+void WriteFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     FUZZ_CHECK(static_cast<bool>(out), "cannot write a scratch file", name);
 }
 
-std::string readFile(const std::string& name) {
+std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-std::vector<std::string> dosLines(std::string_view file, std::size_t limit) {
+std::vector<std::string> DosLines(std::string_view file, std::size_t limit) {
     std::vector<std::string> lines;
     std::string line;
     bool open = false; // characters since the last line ending
@@ -76,13 +76,13 @@ std::vector<std::string> dosLines(std::string_view file, std::size_t limit) {
     return lines;
 }
 
-std::string joinDosLines(const std::vector<std::string>& lines) {
+std::string JoinDosLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
-std::string escaped(std::string_view bytes) {
+std::string Escaped(std::string_view bytes) {
     std::string out;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
@@ -102,6 +102,6 @@ std::string escaped(std::string_view bytes) {
 // Every target that uses this support starts in its scratch directory, before libFuzzer reads
 // the corpus.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vektnc::fuzz::enterEmptyScratchDirectory();
+    vektnc::fuzz::EnterEmptyScratchDirectory();
     return 0;
 }

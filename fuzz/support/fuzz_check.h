@@ -12,7 +12,7 @@
 namespace vektnc::fuzz {
 
 // Aborts with the reason and its details (libFuzzer keeps the input).
-[[noreturn]] void fail(std::string_view what, std::string_view detail = {});
+[[noreturn]] void Fail(std::string_view what, std::string_view detail = {});
 
 } // namespace vektnc::fuzz
 
@@ -20,13 +20,13 @@ namespace vektnc::fuzz {
 // then.
 #define FUZZ_CHECK(ok, ...)                                                                        \
     do {                                                                                           \
-        if (!(ok)) ::vektnc::fuzz::fail(__VA_ARGS__);                                              \
+        if (!(ok)) ::vektnc::fuzz::Fail(__VA_ARGS__);                                              \
     } while (false)
 
 namespace vektnc::fuzz {
 
 // The input as bytes.
-inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
+inline std::string_view BytesOf(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
@@ -34,20 +34,20 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
 // exists) made current on the first call, emptied on every call, so that each input starts in
 // an empty directory. Corpus and artifact paths given to a target must therefore be absolute.
 // The support's LLVMFuzzerInitialize makes the first call for every target.
-void enterEmptyScratchDirectory();
+void EnterEmptyScratchDirectory();
 
-void writeFile(const std::string& name, std::string_view bytes);
-std::string readFile(const std::string& name);
+void WriteFile(const std::string& name, std::string_view bytes);
+std::string ReadFile(const std::string& name);
 
 // The lines of a DOS text file: CR ends a line and one LF after it belongs to it, an LF alone
 // ends a line, Ctrl-Z ends the file, and a last line without an ending still counts when it has
 // characters. Each line is cut to `limit`.
-std::vector<std::string> dosLines(std::string_view file, std::size_t limit);
+std::vector<std::string> DosLines(std::string_view file, std::size_t limit);
 
 // The same lines, each ended by CR LF: the file as a writer of DOS text gives it back.
-std::string joinDosLines(const std::vector<std::string>& lines);
+std::string JoinDosLines(const std::vector<std::string>& lines);
 
 // Printable form of bytes for a failure report.
-std::string escaped(std::string_view bytes);
+std::string Escaped(std::string_view bytes);
 
 } // namespace vektnc::fuzz

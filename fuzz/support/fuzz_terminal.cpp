@@ -29,12 +29,12 @@ FuzzTerminal::FuzzTerminal(Console& console)
     : ctx(Platform{console, keys, clock, speaker, activity, serial, probes, programs}) {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
-    FUZZ_CHECK(ctx.com.ComOpen(1, 2), "COM1 does not open on the fake serial line");
-    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    FUZZ_CHECK(ctx.com.comOpen(1, 2), "COM1 does not open on the fake serial line");
+    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
     serial.clearSent();
 }
 
-ScreenState screenState(const Screen& screen) {
+ScreenState ScreenStateOf(const Screen& screen) {
     const Cell* cells = screen.cells();
     const TextWindow& w = screen.window();
     return {std::vector<Cell>(cells, cells + ScreenColumns * StoredRows),

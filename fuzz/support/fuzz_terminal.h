@@ -67,6 +67,6 @@ struct ScreenState {
     std::uint8_t attr = 0;
     friend bool operator==(const ScreenState&, const ScreenState&) = default;
 };
-ScreenState screenState(const Screen& screen);
+ScreenState ScreenStateOf(const Screen& screen);
 
 } // namespace vektnc::fuzz

@@ -42,7 +42,7 @@ std::optional<char32_t> decodeUtf8(std::string_view b) {
 } // namespace
 
 bool TerminalOutput::refuse(std::string why, std::string_view at) {
-    if (fault_.empty()) fault_ = std::move(why) + " at \"" + escaped(at.substr(0, 24)) + "\"";
+    if (fault_.empty()) fault_ = std::move(why) + " at \"" + Escaped(at.substr(0, 24)) + "\"";
     return false;
 }
 
@@ -96,7 +96,7 @@ bool TerminalOutput::feed(std::string_view bytes) {
 bool TerminalOutput::glyph(char32_t codePoint) {
     const auto refuseGlyph = [&](const char* why) {
         std::string text;
-        Cp437::appendUtf8(text, codePoint);
+        Cp437::AppendUtf8(text, codePoint);
         return refuse(why, text);
     };
     if (codePoint >= 0x80 && codePoint <= 0x9F) return refuseGlyph("a C1 control");
@@ -184,7 +184,7 @@ std::string TerminalOutput::differenceFrom(const ScreenPicture& picture) const {
             const Cell& cell = picture.cells[index(column, row)];
             const Shown& shown = at(column, row);
             if (shown.glyph != Cp437::ToUnicode(cell.ch) ||
-                !(shown.rendition == renditionOf(cell.attr, caps_.rendition))) {
+                !(shown.rendition == RenditionOf(cell.attr, caps_.rendition))) {
                 return "column " + std::to_string(column) + " row " + std::to_string(row) +
                        ": shows U+" + std::to_string(shown.glyph) + ", the screen holds code " +
                        std::to_string(cell.ch) + " in attribute " + std::to_string(cell.attr);

@@ -23,12 +23,15 @@
 
 namespace vektnc {
 
-// The window is cleared, not the history: what it showed goes there first.
+namespace {
+// Alt-C. The window is cleared, not the history: what it showed goes there first.
 void clearTerminalWindow(Context& ctx) {
     ctx.screen.keepTerminalRows();
     ctx.screen.clrScr();
 }
 
+// Ctrl-R: the status area drawn again, and the real terminal painted whole; the window's rows
+// go into the history first.
 void redrawScreen(Context& ctx) {
     ctx.screen.keepTerminalRows();
     DrawStatusArea(ctx.screen);
@@ -41,10 +44,11 @@ void redrawScreen(Context& ctx) {
 
 // F10: remote mode's loop does the main loop's periodic work and sleeps as it does.
 void runRemoteMode(Context& ctx) {
-    RemoteMode(ctx, {[&] { runPeriodicWork(ctx); }, [&] { waitForWork(ctx); }});
+    RemoteMode(ctx, {[&] { RunPeriodicWork(ctx); }, [&] { WaitForWork(ctx); }});
 }
+} // namespace
 
-void runExtendedKey(Context& ctx, std::uint8_t scan) {
+void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     if (scan >= Scan::AltF1 && scan <= Scan::AltF10) {
         SendMacro(ctx, scan - Scan::AltF1 + 1);
         return;
@@ -75,14 +79,14 @@ void runExtendedKey(Context& ctx, std::uint8_t scan) {
     }
 }
 
-void runControlKey(Context& ctx, std::uint8_t code) {
+void RunControlKey(Context& ctx, std::uint8_t code) {
     switch (code) {
-    case Key::ctrl('K'): ListHeardNodes(ctx); break;
-    case Key::ctrl('P'): TogglePrintLog(ctx); break;
-    case Key::ctrl('T'): CallbookLookup(ctx); break;
-    case Key::ctrl('S'): BlankScreen(ctx); break;
-    case Key::ctrl('R'): redrawScreen(ctx); break;
-    case Key::ctrl('L'): ctx.repaintAll(); break;
+    case Key::Ctrl('K'): ListHeardNodes(ctx); break;
+    case Key::Ctrl('P'): TogglePrintLog(ctx); break;
+    case Key::Ctrl('T'): CallbookLookup(ctx); break;
+    case Key::Ctrl('S'): BlankScreen(ctx); break;
+    case Key::Ctrl('R'): redrawScreen(ctx); break;
+    case Key::Ctrl('L'): ctx.repaintAll(); break;
     default: break;
     }
 }

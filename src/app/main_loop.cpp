@@ -20,7 +20,7 @@
 namespace vektnc {
 
 namespace {
-constexpr std::bitset<256> MakeSwallowedChars() {
+constexpr std::bitset<256> makeSwallowedChars() {
     std::bitset<256> set;
     for (int code :
          {0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 12, 14, 16, 17, 18, 19, 20, 21, 24, 27, 31, 240, 253}) {
@@ -28,7 +28,12 @@ constexpr std::bitset<256> MakeSwallowedChars() {
     }
     return set;
 }
-const std::bitset<256> SwallowedChars = MakeSwallowedChars();
+const std::bitset<256> SwallowedChars = makeSwallowedChars();
+
+// Codes that are never sent to the TNC, echoed or put into the typed line.
+bool isSwallowedChar(std::uint8_t code) {
+    return SwallowedChars.test(code);
+}
 
 void echoTypedChar(Context& ctx, std::uint8_t ch) {
     Screen& screen = ctx.screen;
@@ -54,7 +59,7 @@ void echoTypedChar(Context& ctx, std::uint8_t ch) {
 void sendTypedChar(Context& ctx, std::uint8_t ch) {
     ctx.screen.textColor(ctx.config.TypedColour);
     if (isSwallowedChar(ch)) return;
-    ctx.com.ComWriteChar(ctx.port(), ch);
+    ctx.com.comWriteChar(ctx.port(), ch);
     echoTypedChar(ctx, ch);
     Text255& line = ctx.state.typedLine;
     if (ch == Key::Backspace) {
@@ -69,7 +74,7 @@ void sendTypedChar(Context& ctx, std::uint8_t ch) {
 }
 } // namespace
 
-bool takeReceivedByte(Context& ctx) {
+bool TakeReceivedByte(Context& ctx) {
     ctx.screen.textColor(ctx.config.ReceivedColour);
     // Whether a byte waits decides, not its value: a received NUL is a byte like any other.
     std::uint8_t byte = 0;
@@ -78,6 +83,8 @@ bool takeReceivedByte(Context& ctx) {
     return true;
 }
 
+namespace {
+// Shows the clock when the minute it shows is not the minute of the time of day read.
 void showClockIfStale(Context& ctx) {
     TerminalState& state = ctx.state;
     const int minuteOfDay = state.hour * 60 + state.minute;
@@ -85,8 +92,9 @@ void showClockIfStale(Context& ctx) {
     ShowClock(ctx.screen, TimeOfDay{state.hour, state.minute, state.second, state.hundredths});
     state.clockShownMinute = minuteOfDay;
 }
+} // namespace
 
-void readTimeOfDay(Context& ctx) {
+void ReadTimeOfDay(Context& ctx) {
     const TimeOfDay now = ctx.now();
     ctx.state.hour = now.hour;
     ctx.state.minute = now.minute;
@@ -94,24 +102,20 @@ void readTimeOfDay(Context& ctx) {
     ctx.state.hundredths = now.hundredths;
 }
 
-void runPeriodicWork(Context& ctx) {
+void RunPeriodicWork(Context& ctx) {
     // The blanker's idle check, then the time of day; the clock is shown whenever the minute it
     // shows is not the minute read, so a pop-up or a tune over the turn of a minute leaves it
     // stale only until the next pass.
     IdleCheck(ctx);
-    readTimeOfDay(ctx);
+    ReadTimeOfDay(ctx);
     showClockIfStale(ctx);
 }
 
-bool isSwallowedChar(std::uint8_t code) {
-    return SwallowedChars.test(code);
-}
-
 // Out of line, so that the passes of one received byte between two full ones stay cheap.
-[[gnu::noinline]] bool runTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
+[[gnu::noinline]] bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
     TerminalState& state = ctx.state;
     idle = true;
-    runPeriodicWork(ctx);
+    RunPeriodicWork(ctx);
 
     state.lastKey = 0;
     // An extended key, or a key the history's view took, is done with at step 5.
@@ -119,11 +123,11 @@ bool isSwallowedChar(std::uint8_t code) {
     if (ctx.keyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
-        const std::uint8_t key = ctx.ReadKey();
+        const std::uint8_t key = ctx.readKey();
         if (key == Key::Extended) {
             keyDone = true;
-            state.lastKey = ctx.ReadKey();
-            if (!history.takeExtendedKey(state.lastKey)) runExtendedKey(ctx, state.lastKey);
+            state.lastKey = ctx.readKey();
+            if (!history.takeExtendedKey(state.lastKey)) RunExtendedKey(ctx, state.lastKey);
         } else if (history.takeKey(key)) {
             keyDone = true;
             state.lastKey = key;
@@ -133,11 +137,11 @@ bool isSwallowedChar(std::uint8_t code) {
         }
     }
     if (!keyDone) {
-        runControlKey(ctx, state.lastKey);
+        RunControlKey(ctx, state.lastKey);
         if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
     }
 
-    if (takeReceivedByte(ctx)) idle = false;
+    if (TakeReceivedByte(ctx)) idle = false;
 
     if (state.quitRequested && QuitPrompt(ctx)) return false;
     return true;
@@ -151,7 +155,7 @@ constexpr int FullPassEvery = 256;
 // A notice of the serial link (its device went away or came back) on a line of its own.
 void showLinkNotices(Context& ctx) {
     while (std::optional<std::string> notice = ctx.com.takeLinkNotice(ctx.port())) {
-        writeNoticeLine(ctx.screen, *notice, PcColour::Yellow);
+        WriteNoticeLine(ctx.screen, *notice, PcColour::Yellow);
     }
 }
 
@@ -161,7 +165,7 @@ int msToNextMinute(const TimeOfDay& now) {
 }
 } // namespace
 
-void waitForWork(Context& ctx) {
+void WaitForWork(Context& ctx) {
     showLinkNotices(ctx);
     const TimeOfDay now{ctx.state.hour, ctx.state.minute, ctx.state.second, ctx.state.hundredths};
     ctx.waitForActivity(msToNextMinute(now));
@@ -171,16 +175,16 @@ void RunTerminal(Context& ctx) {
     HistoryView history(ctx.screen);
     for (;;) {
         bool idle = false;
-        if (!runTerminalPass(ctx, history, idle)) return;
+        if (!RunTerminalPass(ctx, history, idle)) return;
         if (idle) {
             // Nothing to do: sleep until a key, a received byte or the next minute.
-            waitForWork(ctx);
+            WaitForWork(ctx);
             continue;
         }
         ctx.presentIfDue();
         // Then passes of a received byte each, while bytes are there; the next full pass
         // follows when they run out or after FullPassEvery passes.
-        for (int passes = 1; passes < FullPassEvery && takeReceivedByte(ctx); ++passes) {}
+        for (int passes = 1; passes < FullPassEvery && TakeReceivedByte(ctx); ++passes) {}
     }
 }
 
@@ -190,7 +194,7 @@ bool QuitPrompt(Context& ctx) {
     SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     screen.clrScr();
     screen.write("Quit to Dos? ");
-    writeYesNoChoice(ctx.screen, "]");
+    WriteYesNoChoice(ctx.screen, "]");
     screen.textColor(PcColour::LightBlue);
     const std::uint8_t key = ReadChoiceKey(ctx.keys, "\x1bNY");
     screen.write(key);

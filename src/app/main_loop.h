@@ -10,23 +10,18 @@ class Context;
 class HistoryView;
 
 // Reads the clock into the time of day of the terminal's state.
-void readTimeOfDay(Context& ctx);
+void ReadTimeOfDay(Context& ctx);
 
 // The work at the top of every pass, shared with remote mode's loop: the screen blanker's idle
 // check, the time of day, then the clock field whenever the minute it shows is stale.
-void runPeriodicWork(Context& ctx);
+void RunPeriodicWork(Context& ctx);
 
 // After a pass that found nothing to do: shows the link's notices, then sleeps until a key, a
 // received byte or the next minute; shared with remote mode's loop.
-void waitForWork(Context& ctx);
+void WaitForWork(Context& ctx);
 // At most one received byte, given to ProcessReceivedByte in the received colour; false when
 // none was waiting.
-bool takeReceivedByte(Context& ctx);
-// Shows the clock when the minute it shows is not the minute of the time of day read.
-void showClockIfStale(Context& ctx);
-
-// Codes that are never sent to the TNC, echoed or put into the typed line.
-bool isSwallowedChar(std::uint8_t code);
+bool TakeReceivedByte(Context& ctx);
 
 // Runs until the quit prompt is answered "Y".
 void RunTerminal(Context& ctx);
@@ -37,7 +32,7 @@ void RunTerminal(Context& ctx);
 // nor a received byte. While bytes flow, the passes between two of
 // these only take a received byte each, so that the clock and the keyboard are looked at on
 // every few passes only.
-bool runTerminalPass(Context& ctx, HistoryView& history, bool& idle);
+bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle);
 
 // "Quit to Dos? [Y/N]"; true for "Y".
 bool QuitPrompt(Context& ctx);

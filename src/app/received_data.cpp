@@ -36,9 +36,9 @@ void runStringAlert(Context& ctx, std::string_view line) {
 void scanReports(Context& ctx, std::string_view line) {
     static_assert(ConnectReport.front() == DisconnectReport.front());
     if (line.find(ConnectReport.front()) == std::string_view::npos) return;
-    forEachReportWindow(line, [&](std::string_view window) {
-        if (window.starts_with(ConnectReport)) noteConnectReport(ctx, window);
-        if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);
+    ForEachReportWindow(line, [&](std::string_view window) {
+        if (window.starts_with(ConnectReport)) NoteConnectReport(ctx, window);
+        if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
     });
 }
 
@@ -50,13 +50,13 @@ void armStringAlert(Context& ctx) {
     screen.textColor(PcColour::LightCyan);
     screen.write(" Look For : ");
     screen.textColor(PcColour::LightBlue);
-    state.stringAlertText = readLine(ctx.screen, ctx.keys, Text255::capacity);
+    state.stringAlertText = ReadLine(ctx.screen, ctx.keys, Text255::Capacity);
     if (!state.stringAlertText.empty()) {
         state.stringAlertOn = true;
         screen.clrScr();
         screen.textColor(PcColour::LightCyan);
         screen.write(" Case Sensitive ");
-        writeYesNoChoice(ctx.screen, "] ");
+        WriteYesNoChoice(ctx.screen, "] ");
         screen.textColor(PcColour::LightBlue);
         state.stringAlertCase = static_cast<char>(ReadChoiceKey(ctx.keys, "NY"));
     }
@@ -95,7 +95,7 @@ void ToggleStringAlert(Context& ctx) {
     }
     // The mark shares its columns with the print mark and the line count; the one routine that
     // draws that field keeps a mark that is still on in sight.
-    showRecorderMarks(ctx);
+    ShowRecorderMarks(ctx);
 }
 
 } // namespace vektnc

@@ -101,10 +101,10 @@ std::vector<std::string> portFailureReason(Context& ctx) {
 // The TNC back to stream A: CR, the stream-switch character, "A", CR, each line with CR LF.
 void returnToStreamA(Context& ctx) {
     const std::uint8_t port = ctx.port();
-    ctx.com.ComWriteLine(port, "\r");
-    ctx.com.ComWriteString(port, std::string(1, ctx.config.StreamSwChar));
-    ctx.com.ComWriteLine(port, "A");
-    ctx.com.ComWriteLine(port, "\r");
+    ctx.com.comWriteLine(port, "\r");
+    ctx.com.comWriteString(port, std::string(1, ctx.config.StreamSwChar));
+    ctx.com.comWriteLine(port, "A");
+    ctx.com.comWriteLine(port, "\r");
 }
 
 // The log and the capture file closed as they stand (the log without a closing line).
@@ -119,26 +119,27 @@ void closeRecorderFiles(Context& ctx) {
     }
 }
 
-// A termination signal (a hang-up of the session, a service stop): the TNC gets the bytes of
-// the exit sequence, paced as usual (the end commands read again, quietly), the port is
-// released and the files are closed; nothing is shown or played, since nobody may be there.
+// A termination signal (a hang-up of the session, a service stop), or Alt-X where the quit
+// prompt cannot be shown (signal 0): the TNC gets the bytes of the exit sequence, paced as usual
+// (the end commands read again, quietly), the port is released and the files are closed;
+// nothing is shown or played, since nobody may see it.
 [[noreturn]] void endBySignal(Context& ctx, int signal) {
     ctx.ending = Ending::Signal;
     ctx.typedAhead.clear();
     if (ctx.com.portState(ctx.port()).active) {
         returnToStreamA(ctx);
-        if (readAutoCommands(ctx, false))
+        if (ReadAutoCommands(ctx, false))
             SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
-        ctx.com.ComClose(ctx.port());
+        ctx.com.comClose(ctx.port());
     }
     closeRecorderFiles(ctx);
-    endProgram(128 + signal);
+    EndProgram(signal == 0 ? 0 : 128 + signal);
 }
 
 void primeTnc(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
-    ctx.com.ComWriteString(ctx.port(), "CSTAMP OFF");
-    ctx.com.ComWriteChar(ctx.port(), 13);
+    ctx.com.comWriteString(ctx.port(), "CSTAMP OFF");
+    ctx.com.comWriteChar(ctx.port(), 13);
 }
 } // namespace
 
@@ -164,7 +165,7 @@ void BuildAgeNotice(Context& ctx) {
     screen.writeLn(" Press ENTER to continue or ESC to quit. . .");
     const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b");
     ShowCursor(ctx.screen);
-    if (key == Key::Esc) endProgram(0);
+    if (key == Key::Esc) EndProgram(0);
 }
 
 void ShowUsage(Context& ctx) {
@@ -184,12 +185,12 @@ void ShowUsage(Context& ctx) {
     }
 }
 
-void runVektnc(Context& ctx, std::string_view firstParameter) {
+void RunVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
     ctx.recorderFlush = FlushRecorders;
     ctx.screen.history.setLimit(ScrollbackLimitFromEnvironment());
     const OnTermination orderlyEnd([&ctx](int signal) { endBySignal(ctx, signal); });
-    openPrinter(ctx);
+    OpenPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);
     state.quiet = state.commandLineOption == "/NOCQ";
     state.bootChecks = state.commandLineOption == "/CHECK";
@@ -210,7 +211,7 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     FadeOutPalette(ctx);
     ResetTextMode(ctx);
     LoadMacros(ctx);
-    state.startDirectory = currentDirectory();
+    state.startDirectory = CurrentDirectory();
     state.transmissionCount = 0;
     state.counterOn = false;
     state.printOn = false;
@@ -219,7 +220,7 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     state.logOpen = false;
     state.vekMonitoring = false;
 
-    readTimeOfDay(ctx);
+    ReadTimeOfDay(ctx);
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
     state.typedLine.clear();
     ctx.screen.clrScr();
@@ -233,12 +234,12 @@ void runVektnc(Context& ctx, std::string_view firstParameter) {
     LoadAutoCommands(ctx);
 
     if (ctx.config.ComPort < 1 || ctx.config.ComPort > 8 ||
-        !ctx.com.ComOpen(ctx.port(), ComKindInternal)) {
+        !ctx.com.comOpen(ctx.port(), ComKindInternal)) {
         comPortFailure(ctx);
     }
     const TransmitHold hold(ctx);
     ctx.screen.textColor(PcColour::Yellow);
-    ctx.com.ComSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
+    ctx.com.comSetParams(ctx.port(), ctx.config.BaudRate, 8, 1, 'N');
     primeTnc(ctx);
 
     ShowDate(ctx.screen, ctx.today());
@@ -263,13 +264,13 @@ void ShutdownTerminal(Context& ctx) {
     SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
     ShowTncOutput(ctx, 1000);
     screen.gotoXY(1, 1);
-    ctx.com.ComClose(port);
+    ctx.com.comClose(port);
     closeRecorderFiles(ctx);
     SelectStatusWindow(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     screen.clrScr();
 
-    setTextMode(ctx.screen, 25);
+    SetTextMode(ctx.screen, 25);
     screen.textColor(PcColour::LightMagenta);
     screen.write("Thank you for using the ");
     SetColours(ctx.screen, PcColour::White, PcColour::Blue);

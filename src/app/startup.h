@@ -9,7 +9,7 @@ class Context;
 
 // Runs the terminal with the first command-line parameter (empty when there is none); never
 // returns: every way out ends the program with its exit code.
-[[noreturn]] void runVektnc(Context& ctx, std::string_view firstParameter);
+[[noreturn]] void RunVektnc(Context& ctx, std::string_view firstParameter);
 
 void BuildAgeNotice(Context& ctx);
 void ShowUsage(Context& ctx);

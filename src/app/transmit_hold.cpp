@@ -59,7 +59,7 @@ bool TransmitHold::whileTransmitHeld(std::uint8_t port) {
 void TransmitHold::transmitResumed(std::uint8_t) {
     heldSinceMs_.reset();
     if (std::exchange(noticeShown_, false) && !ctx_.screen.saveSlot.held)
-        writeNoticeLine(ctx_.screen, ResumedNotice, PcColour::Yellow);
+        WriteNoticeLine(ctx_.screen, ResumedNotice, PcColour::Yellow);
 }
 
 // At the end the TNC gets what it takes within a few seconds; then nothing more is queued, and
@@ -80,17 +80,18 @@ void TransmitHold::serve(std::int64_t heldMs) {
     // A pop-up's feature has its own window active: received text waits for it to close.
     if (ctx_.screen.saveSlot.held) return;
     if (heldMs >= NoticeAfterMs && !noticeShown_) {
-        writeNoticeLine(ctx_.screen, HeldNotice, PcColour::Yellow);
+        WriteNoticeLine(ctx_.screen, HeldNotice, PcColour::Yellow);
         noticeShown_ = true;
     }
     const std::uint8_t attr = ctx_.screen.textAttr();
-    for (int i = 0; i < ReceivedPerRound && takeReceivedByte(ctx_); ++i) {}
+    for (int i = 0; i < ReceivedPerRound && TakeReceivedByte(ctx_); ++i) {}
     ctx_.screen.setTextAttr(attr);
     ctx_.presentIfDue();
 }
 
 void TransmitHold::takeKeys() {
     Keyboard& keyboard = ctx_.platform.keyboard;
+    ctx_.takeKeysWhileHidden();
     while (ctx_.platform.console.showsPicture() && keyboard.keyPressed()) {
         const std::uint8_t code = keyboard.readKey();
         ctx_.typedAhead.push_back(code);

@@ -20,8 +20,8 @@ constexpr int AnswerTimeoutMs = 30'000;
 
 void showAnswer(Context& ctx, DosTextReader& answer) {
     OpenAnswerPopup(ctx.screen, answer);
-    waitForEnterOrEsc(ctx);
-    closeCallbookPopup(ctx.screen);
+    WaitForEnterOrEsc(ctx);
+    CloseCallbookPopup(ctx.screen);
 }
 } // namespace
 
@@ -45,26 +45,26 @@ void OpenAnswerPopup(Screen& screen, DosTextReader& answer) {
 }
 
 void BuckmasterLookup(Context& ctx) {
-    const std::string program = resolveFileName(ProgramName);
+    const std::string program = ResolveFileName(ProgramName);
     if (!DosTextReader::open(program)) {
-        callbookNotice(ctx, " Cannot find ICALL.EXE in the current directory.  Please copy it",
+        CallbookNotice(ctx, " Cannot find ICALL.EXE in the current directory.  Please copy it",
                        " from the CD-ROM to the directory where VEKTNC is executed.");
         return;
     }
-    const std::string callsign = UpperCase(readCallsign(ctx));
+    const std::string callsign = UpperCase(ReadCallsign(ctx));
     if (callsign.empty()) return;
 
     // Started directly, never through a shell: the callsign is one argument whatever it holds.
-    const std::string answerFile = resolveFileName(AnswerFile);
+    const std::string answerFile = ResolveFileName(AnswerFile);
     const int error = ctx.platform.programs.runToFile(
         {"./" + program, callsign + "/S", std::string(CdRomDrive)}, answerFile, AnswerTimeoutMs);
     if (error == ETIMEDOUT) {
-        callbookNotice(ctx, " ICALL.EXE gave no answer within 30 seconds and was stopped.",
+        CallbookNotice(ctx, " ICALL.EXE gave no answer within 30 seconds and was stopped.",
                        " The lookup was not made.");
         return;
     }
     if (error != 0) {
-        callbookNotice(ctx, std::string(" Cannot run ICALL.EXE: ") + std::strerror(error) + ".",
+        CallbookNotice(ctx, std::string(" Cannot run ICALL.EXE: ") + std::strerror(error) + ".",
                        " Its answer goes to CALL.TMP in the current directory.");
         return;
     }
@@ -72,7 +72,7 @@ void BuckmasterLookup(Context& ctx) {
     std::optional<DosTextReader> answer =
         DosTextReader::open(answerFile, DosTextReader::ReadErrors::EndTheFile, &openError);
     if (!answer) {
-        callbookNotice(ctx, std::string(" Cannot read CALL.TMP: ") + std::strerror(openError) + ".",
+        CallbookNotice(ctx, std::string(" Cannot read CALL.TMP: ") + std::strerror(openError) + ".",
                        " ICALL.EXE left no answer in the current directory.");
         return;
     }

@@ -18,7 +18,7 @@ void CallbookLookup(Context& ctx) {
         OpenPopup(ctx.screen, 5, 6, 29, 8, PopupFrameAttr, 2);
         ctx.screen.textColor(PcColour::LightRed);
         ctx.screen.write(" No Callbook Specified");
-        ctx.Delay(NoCallbookMs);
+        ctx.delay(NoCallbookMs);
         ClosePopup(ctx.screen);
     }
 }

@@ -11,18 +11,18 @@ namespace {
 constexpr unsigned NoticeMs = 5000;
 }
 
-void callbookNotice(Context& ctx, std::string_view first, std::string_view second) {
+void CallbookNotice(Context& ctx, std::string_view first, std::string_view second) {
     Screen& screen = ctx.screen;
     OpenPopup(screen, 5, 6, 75, 9, PopupFrameAttr, 2);
     SetColours(screen, PcColour::LightCyan, PcColour::Blue);
     screen.clrScr();
     screen.writeLn(first);
     screen.write(second);
-    ctx.Delay(NoticeMs);
-    closeCallbookPopup(screen);
+    ctx.delay(NoticeMs);
+    CloseCallbookPopup(screen);
 }
 
-std::string readCallsign(Context& ctx) {
+std::string ReadCallsign(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(screen, 5, 6, 25, 8, PopupFrameAttr, 2);
     screen.clrScr();
@@ -31,12 +31,12 @@ std::string readCallsign(Context& ctx) {
     screen.textColor(PcColour::LightGreen);
     // The typing shows where it goes.
     ShowCursor(screen);
-    std::string typed = readLine(screen, ctx.keys);
-    closeCallbookPopup(screen);
+    std::string typed = ReadLine(screen, ctx.keys);
+    CloseCallbookPopup(screen);
     return typed;
 }
 
-void waitForEnterOrEsc(Context& ctx) {
+void WaitForEnterOrEsc(Context& ctx) {
     ReadChoiceKey(ctx.keys, "\r\x1b");
 }
 

@@ -30,16 +30,16 @@ struct SamRecord {
 SamRecord recordOf(const samapi::Reply& reply) {
     using namespace samapi;
     SamRecord record;
-    record.callsign = getText(reply, CallsignSlot);
-    record.operatorClass = getText(reply, OperatorClassSlot);
-    record.lastName = getText(reply, LastNameSlot);
-    record.firstName = getText(reply, FirstNameSlot);
-    record.middleInitial = getText(reply, MiddleInitialSlot);
-    record.street = getText(reply, StreetSlot);
-    record.city = getText(reply, CitySlot);
-    record.state = getText(reply, StateSlot);
-    record.zip = getText(reply, ZipSlot);
-    record.code = getText(reply, ServiceCodeSlot);
+    record.callsign = GetText(reply, CallsignSlot);
+    record.operatorClass = GetText(reply, OperatorClassSlot);
+    record.lastName = GetText(reply, LastNameSlot);
+    record.firstName = GetText(reply, FirstNameSlot);
+    record.middleInitial = GetText(reply, MiddleInitialSlot);
+    record.street = GetText(reply, StreetSlot);
+    record.city = GetText(reply, CitySlot);
+    record.state = GetText(reply, StateSlot);
+    record.zip = GetText(reply, ZipSlot);
+    record.code = GetText(reply, ServiceCodeSlot);
     return record;
 }
 
@@ -59,9 +59,9 @@ void showRecord(Context& ctx, const SamRecord& record) {
     screen.writeLn(name + record.lastName.str());
     screen.writeLn(record.street);
     screen.write(record.city.str() + ", " + record.state.str() + " " + record.zip.str());
-    waitForEnterOrEsc(ctx);
+    WaitForEnterOrEsc(ctx);
     screen.textBackground(PcColour::Black);
-    closeCallbookPopup(screen);
+    CloseCallbookPopup(screen);
 }
 
 // A line in light red in the terminal window, at the cursor.
@@ -74,16 +74,16 @@ void lookupFailed(Context& ctx, const std::string& text) {
 
 void SamLookup(Context& ctx) {
     // The multiplex number and the server are found afresh at every lookup.
-    const int multiplex = samapi::multiplexNumber(std::getenv("SAMAPI"));
-    if (!samapi::installed(multiplex)) {
-        callbookNotice(ctx, " *** SAMAPI not installed",
+    const int multiplex = samapi::MultiplexNumber(std::getenv("SAMAPI"));
+    if (!samapi::Installed(multiplex)) {
+        CallbookNotice(ctx, " *** SAMAPI not installed",
                        " *** You must load SAMAPI into memory in order to use this function.");
         return;
     }
     // As typed: not raised to upper case, and an empty text is looked up like any other.
-    const std::string typed = readCallsign(ctx);
+    const std::string typed = ReadCallsign(ctx);
     const std::optional<samapi::Reply> reply =
-        samapi::lookup(multiplex, samapi::makeRequest(typed));
+        samapi::Lookup(multiplex, samapi::MakeRequest(typed));
     if (!reply) {
         // The server went away after the check, or took longer than its time-out.
         lookupFailed(ctx, "*** SAMAPI gave no answer");

@@ -76,11 +76,10 @@ void showCheckNotice(Context& ctx) {
     SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
     ctx.screen.write(" Loading Setup Parameters");
-    ctx.Delay(3000);
+    ctx.delay(3000);
     ClosePopup(ctx.screen);
 }
-} // namespace
-
+// Sets the derived fields from the stored ones, with the replacements for unknown values.
 void deriveConfigFields(TerminalConfig& config) {
     config.MailboxCallsign = config.OwnCallsign.str() + "-1";
     config.TypedColourName = UpperCase(config.TypedColourName);
@@ -92,7 +91,9 @@ void deriveConfigFields(TerminalConfig& config) {
     config.ReceivedColour = ColourFromName(config.ReceivedColourName, PcColour::LightCyan);
 }
 
-std::optional<ConfigFileError> readConfigFile(DosTextReader& file, TerminalConfig& config) {
+} // namespace
+
+std::optional<ConfigFileError> ReadConfigFile(DosTextReader& file, TerminalConfig& config) {
     ConfigReader reader{file, 0, std::nullopt};
     config.ComPort = reader.number<std::int16_t>("the COM port");
     config.BaudRate = reader.number<std::int32_t>("the baud rate");
@@ -117,12 +118,12 @@ void LoadTerminalConfig(Context& ctx) {
         return;
     }
     if (ctx.state.commandLineOption == "/CHECK") showCheckNotice(ctx);
-    if (const std::optional<ConfigFileError> error = readConfigFile(*file, ctx.config)) {
-        endProgramWithMessage(error->exitCode, error->message);
+    if (const std::optional<ConfigFileError> error = ReadConfigFile(*file, ctx.config)) {
+        EndProgramWithMessage(error->exitCode, error->message);
     }
 }
 
-std::string configFileText(const TerminalConfig& config) {
+std::string ConfigFileText(const TerminalConfig& config) {
     const std::string crlf = "\r\n";
     return std::to_string(config.ComPort) + crlf + std::to_string(config.BaudRate) + crlf +
            config.OwnCallsign.str() + crlf + std::string(1, config.StreamSwChar) + crlf +

@@ -25,11 +25,9 @@ struct ConfigFileError {
 
 // Reads the eleven lines into `config` and derives its other fields; the fault of the first
 // line that cannot be used, if any (the record is then incomplete).
-std::optional<ConfigFileError> readConfigFile(DosTextReader& file, TerminalConfig& config);
+std::optional<ConfigFileError> ReadConfigFile(DosTextReader& file, TerminalConfig& config);
 
 // The eleven lines as the file stores them.
-std::string configFileText(const TerminalConfig& config);
-// Sets the derived fields from the stored ones, with the replacements for unknown values.
-void deriveConfigFields(TerminalConfig& config);
+std::string ConfigFileText(const TerminalConfig& config);
 
 } // namespace vektnc

@@ -21,6 +21,39 @@ namespace {
 constexpr PcColour QuestionColour = PcColour::LightCyan;
 constexpr PcColour AnswerColour = PcColour::LightBlue;
 
+// The setup is left with Esc (or Ctrl-C, or Alt-X) at any question: nothing is written, a line
+// says so, and the program ends with exit code 0.
+[[noreturn]] void leaveSetup(Context& ctx) {
+    ClosePopup(ctx.screen);
+    RestoreTerminalWindow(ctx.screen);
+    ctx.screen.clrScr();
+    ctx.screen.textColor(PcColour::Yellow);
+    ctx.screen.writeLn(std::string("Setup left: ") + ConfigFileName +
+                       " was not written. Start VEKTNC again to set it up.");
+    ctx.endKeepingScreen(0);
+}
+
+// The keys of the setup's questions, with the ways out taken first.
+class SetupKeys : public Keyboard {
+public:
+    explicit SetupKeys(Context& ctx) : ctx_(ctx) {}
+    bool keyPressed() override { return scan_ != 0 || ctx_.keys.keyPressed(); }
+    std::uint8_t readKey() override {
+        if (scan_ != 0) return std::exchange(scan_, 0);
+        const std::uint8_t key = ctx_.keys.readKey();
+        if (key == Key::Esc || key == Key::Ctrl('C')) leaveSetup(ctx_);
+        if (key == Key::Extended) {
+            scan_ = ctx_.keys.readKey();
+            if (scan_ == Scan::AltX) leaveSetup(ctx_);
+        }
+        return key;
+    }
+
+private:
+    Context& ctx_;
+    std::uint8_t scan_ = 0; // the scan code of an extended key, handed out next
+};
+
 // Starts a question: the interior cleared (but for the first), the text in light cyan.
 void ask(Context& ctx, std::string_view question, bool clear = true) {
     if (clear) ctx.screen.clrScr();
@@ -29,7 +62,7 @@ void ask(Context& ctx, std::string_view question, bool clear = true) {
 }
 
 // Key lines " [F1] label" ..., then waits for one of those function keys; returns its index.
-int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels) {
+int askFunctionKey(Context& ctx, Keyboard& keys, std::initializer_list<std::string_view> labels) {
     ctx.screen.writeLn();
     int n = 1;
     for (std::string_view label : labels) {
@@ -37,8 +70,8 @@ int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
         WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
     }
     for (;;) {
-        if (ctx.ReadKey() != Key::Extended) continue;
-        const int scan = ctx.ReadKey();
+        if (keys.readKey() != Key::Extended) continue;
+        const int scan = keys.readKey();
         if (scan >= Scan::F1 && scan < Scan::F1 + static_cast<int>(labels.size())) {
             return scan - Scan::F1;
         }
@@ -47,37 +80,37 @@ int askFunctionKey(Context& ctx, std::initializer_list<std::string_view> labels)
 
 // Any key, but those that would break the file's line structure: CR and LF end line 4 early
 // (every later line moves up one), Ctrl-Z ends the file there. An extended key gives 0.
-std::uint8_t readStreamSwitchKey(Context& ctx) {
+std::uint8_t readStreamSwitchKey(Keyboard& keys) {
     for (;;) {
-        const std::uint8_t key = ctx.ReadKey();
+        const std::uint8_t key = keys.readKey();
         if (key == Key::Extended) {
-            ctx.ReadKey();
+            keys.readKey();
             return key;
         }
         if (key != '\r' && key != '\n' && key != 26) return key;
     }
 }
 
-std::string answerLine(Context& ctx) {
+std::string answerLine(Context& ctx, Keyboard& keys) {
     ctx.screen.textColor(AnswerColour);
-    return readLine(ctx.screen, ctx.keys);
+    return ReadLine(ctx.screen, keys);
 }
 
 // Writes the file next to the old one and renames it over, so that a failed write leaves any
 // old file as it was.
 void writeConfigFile(const TerminalConfig& config) {
-    const std::string target = resolveFileName(ConfigFileName);
+    const std::string target = ResolveFileName(ConfigFileName);
     const std::string scratch = "." + target + ".new";
     OutputFile file = OutputFile::open(scratch, OutputFile::Mode::Create);
-    const bool written = file.isOpen() && file.write(configFileText(config)) && file.close();
+    const bool written = file.isOpen() && file.write(ConfigFileText(config)) && file.close();
     int error = file.error();
     if (written) {
-        keepFileMode(target, scratch);
-        error = renameFile(scratch, target);
+        KeepFileMode(target, scratch);
+        error = RenameFile(scratch, target);
     }
     if (!written || error != 0) {
         std::remove(scratch.c_str());
-        endProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
+        EndProgramWithMessage(error ? error : 5, std::string("Cannot write ") + ConfigFileName +
                                                      ": " + std::strerror(error ? error : 5));
     }
 }
@@ -86,46 +119,47 @@ void writeConfigFile(const TerminalConfig& config) {
 void FirstRunSetup(Context& ctx) {
     TerminalConfig& config = ctx.config;
     Screen& screen = ctx.screen;
+    SetupKeys keys(ctx);
     OpenPopup(ctx.screen, 5, 5, 41, 12, PopupFrameAttr, 2);
 
     ask(ctx, " Enter Your Com Port :", false);
     config.ComPort = static_cast<std::int16_t>(
-        1 + askFunctionKey(ctx, {" Com 1", " Com 2", " Com 3", " Com 4"}));
+        1 + askFunctionKey(ctx, keys, {" Com 1", " Com 2", " Com 3", " Com 4"}));
 
     ask(ctx, " Enter Your Baud Rate :");
     static constexpr std::int32_t Speeds[] = {1200, 2400, 4800, 9600};
-    config.BaudRate = Speeds[askFunctionKey(ctx, {" 1200", " 2400", " 4800", " 9600"})];
+    config.BaudRate = Speeds[askFunctionKey(ctx, keys, {" 1200", " 2400", " 4800", " 9600"})];
 
     ask(ctx, " Automatic logging ");
-    writeYesNoChoice(ctx.screen, "] ");
-    config.AutoLogging = static_cast<char>(ReadChoiceKey(ctx.keys, "YN"));
+    WriteYesNoChoice(ctx.screen, "] ");
+    config.AutoLogging = static_cast<char>(ReadChoiceKey(keys, "YN"));
 
     ask(ctx, " Enter your callsign : ");
-    config.OwnCallsign = UpperCase(answerLine(ctx));
+    config.OwnCallsign = UpperCase(answerLine(ctx, keys));
 
     ask(ctx, " Enter your StreamSw Char :");
     screen.textColor(AnswerColour);
-    const std::uint8_t key = readStreamSwitchKey(ctx);
+    const std::uint8_t key = readStreamSwitchKey(keys);
     config.StreamSwChar = static_cast<char>(key);
     screen.write(key);
     screen.writeLn();
 
     ask(ctx, " What kind of TNC do you have :");
     config.TncType =
-        askFunctionKey(ctx, {" KPC-2", " KPC-3", " KPC-4", " Other"}) == 0 ? "KPC2" : "KPC3";
+        askFunctionKey(ctx, keys, {" KPC-2", " KPC-3", " KPC-4", " Other"}) == 0 ? "KPC2" : "KPC3";
 
     ask(ctx, " What is the filename of");
     screen.writeLn();
     screen.write(" your editor to use : ");
-    config.EditorName = UpperCase(answerLine(ctx));
+    config.EditorName = UpperCase(answerLine(ctx, keys));
 
     ask(ctx, " Screen Blanker Delay (Minutes)? ");
-    const long minutes = std::strtol(answerLine(ctx).c_str(), nullptr, 10);
+    const long minutes = std::strtol(answerLine(ctx, keys).c_str(), nullptr, 10);
     config.BlankerMinutes = static_cast<std::int16_t>(std::clamp(minutes, 0L, 32767L));
 
     ask(ctx, " What callbook do you have :");
     static constexpr const char* Callbooks[] = {"SAM", "BUCKMASTER", "NONE"};
-    config.Callbook = Callbooks[askFunctionKey(ctx, {" SAM", " Buckmaster", " None"})];
+    config.Callbook = Callbooks[askFunctionKey(ctx, keys, {" SAM", " Buckmaster", " None"})];
 
     config.TypedColourName = "LIGHTMAGENTA";
     config.ReceivedColourName = "LIGHTCYAN";

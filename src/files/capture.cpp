@@ -15,9 +15,9 @@ namespace {
 // (appended).
 void showCaptureField(Context& ctx, char mark) {
     Screen& screen = ctx.screen;
-    writeStatusField(screen, CaptureFieldColumn, CaptureFieldRow, [&] {
+    WriteStatusField(screen, CaptureFieldColumn, CaptureFieldRow, [&] {
         screen.textColor(PcColour::LightMagenta);
-        screen.write(fieldName(ctx.state.captureFileName.view()));
+        screen.write(FieldName(ctx.state.captureFileName.view()));
         screen.textColor(PcColour::White);
         screen.write(" (");
         screen.textColor(PcColour::Yellow);
@@ -31,7 +31,7 @@ void showCaptureField(Context& ctx, char mark) {
 bool askOverwrite(Context& ctx, const std::string& name) {
     Screen& screen = ctx.screen;
     screen.clrScr();
-    writeColoured(screen, {{PcColour::LightGreen, name},
+    WriteColoured(screen, {{PcColour::LightGreen, name},
                            {PcColour::LightCyan, " Exists! Overwrite? "},
                            {PcColour::LightGreen, "["},
                            {PcColour::LightBlue, "Y"},
@@ -53,7 +53,7 @@ void startCapture(Context& ctx) {
     screen.textColor(PcColour::LightCyan);
     screen.write(" Receive Filename : ");
     screen.textColor(PcColour::LightBlue);
-    const std::string name = UpperCase(readLine(screen, ctx.keys));
+    const std::string name = UpperCase(ReadLine(screen, ctx.keys));
     if (name.empty()) {
         ClosePopup(screen);
         screen.gotoXY(x, y);
@@ -61,7 +61,7 @@ void startCapture(Context& ctx) {
     }
     char mark = 'n';
     OutputFile::Mode mode = OutputFile::Mode::Create;
-    if (fileExists(name)) {
+    if (FileExists(name)) {
         const bool overwrite = askOverwrite(ctx, name);
         mark = overwrite ? 'o' : 'a';
         if (!overwrite) mode = OutputFile::Mode::Append;
@@ -71,7 +71,7 @@ void startCapture(Context& ctx) {
     state.captureFileName = name;
     state.captureFile = OutputFile::open(name, mode);
     if (!state.captureFile.isOpen()) {
-        recorderFailureNotice(ctx, "Capture file " + name, state.captureFile.error(),
+        RecorderFailureNotice(ctx, "Capture file " + name, state.captureFile.error(),
                               "capture not opened");
         return;
     }
@@ -84,9 +84,9 @@ void stopCapture(Context& ctx) {
     const bool closed = state.captureFile.close();
     state.captureOn = false;
     RisingTones(ctx);
-    eraseField(ctx, CaptureFieldColumn, CaptureFieldRow, RecorderFieldWidth);
+    EraseField(ctx, CaptureFieldColumn, CaptureFieldRow, RecorderFieldWidth);
     if (!closed) {
-        recorderFailureNotice(ctx, "Capture file " + state.captureFileName.str(),
+        RecorderFailureNotice(ctx, "Capture file " + state.captureFileName.str(),
                               state.captureFile.error(), "its last lines are lost");
     }
 }

@@ -16,37 +16,37 @@ std::string clockText(const TimeOfDay& time) {
 
 } // namespace
 
-Printer& printerOf(Context& ctx) {
+Printer& PrinterOf(Context& ctx) {
     return ctx.printer;
 }
 
-void openPrinter(Context& ctx) {
-    printerOf(ctx).openConfigured();
+void OpenPrinter(Context& ctx) {
+    PrinterOf(ctx).openConfigured();
 }
 
-void printTraffic(Context& ctx, std::string_view bytes) {
-    Printer& printer = printerOf(ctx);
+void PrintTraffic(Context& ctx, std::string_view bytes) {
+    Printer& printer = PrinterOf(ctx);
     if (printer.write(bytes)) return;
     ctx.state.printOn = false;
-    showRecorderMarks(ctx);
-    recorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
+    ShowRecorderMarks(ctx);
+    RecorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
 }
 
 void TogglePrintLog(Context& ctx) {
     TerminalState& state = ctx.state;
-    const Printer& printer = printerOf(ctx);
+    const Printer& printer = PrinterOf(ctx);
     if (!state.printOn) {
         if (!printer.isOpen()) {
-            recorderNotice(ctx, "*** No printer: " + printer.failure() + " - print log off");
+            RecorderNotice(ctx, "*** No printer: " + printer.failure() + " - print log off");
             return;
         }
         state.printOn = true;
-        showRecorderMarks(ctx);
-        printTraffic(ctx, "\r\n*** Printing started at " + clockText(ctx.now()) + "\r\n");
+        ShowRecorderMarks(ctx);
+        PrintTraffic(ctx, "\r\n*** Printing started at " + clockText(ctx.now()) + "\r\n");
     } else {
         state.printOn = false;
-        showRecorderMarks(ctx);
-        printTraffic(ctx, "\r\n*** Printing stopped at " + clockText(ctx.now()) + "\r\n");
+        ShowRecorderMarks(ctx);
+        PrintTraffic(ctx, "\r\n*** Printing stopped at " + clockText(ctx.now()) + "\r\n");
     }
 }
 

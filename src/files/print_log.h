@@ -10,11 +10,11 @@ class Printer;
 
 // Opens the printer that VEKTNC_LPT1 names (see Printer); without one the print log stays off
 // and Ctrl-P says why.
-void openPrinter(Context& ctx);
+void OpenPrinter(Context& ctx);
 // The printer of this terminal.
-Printer& printerOf(Context& ctx);
+Printer& PrinterOf(Context& ctx);
 // Sends bytes to the printer; when the printer fails, the print log is switched off with a
 // notice. The caller checks that the print log is on.
-void printTraffic(Context& ctx, std::string_view bytes);
+void PrintTraffic(Context& ctx, std::string_view bytes);
 
 } // namespace vektnc

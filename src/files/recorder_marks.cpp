@@ -16,25 +16,25 @@ std::string mark(char letter) {
 }
 } // namespace
 
-void showTransmissionCount(Context& ctx) {
+void ShowTransmissionCount(Context& ctx) {
     const std::uint8_t attr = ctx.screen.textAttr();
-    writeStatusField(ctx.screen, CountColumn, MarkRow, [&] {
+    WriteStatusField(ctx.screen, CountColumn, MarkRow, [&] {
         ctx.screen.textColor(PcColour::Yellow);
         ctx.screen.write(std::to_string(ctx.state.transmissionCount));
     });
     ctx.screen.setTextAttr(attr);
 }
 
-void showRecorderMarks(Context& ctx) {
+void ShowRecorderMarks(Context& ctx) {
     const TerminalState& state = ctx.state;
     const std::uint8_t attr = ctx.screen.textAttr();
-    writeStatusField(ctx.screen, MarkColumn, MarkRow, [&] {
+    WriteStatusField(ctx.screen, MarkColumn, MarkRow, [&] {
         ctx.screen.textColor(PcColour::LightRed);
         ctx.screen.write(state.printOn ? mark('P') : state.stringAlertOn ? mark('S') : "   ");
         ctx.screen.write("   ");
     });
     ctx.screen.setTextAttr(attr);
-    if (state.counterOn && state.transmissionCount > 0) showTransmissionCount(ctx);
+    if (state.counterOn && state.transmissionCount > 0) ShowTransmissionCount(ctx);
 }
 
 } // namespace vektnc

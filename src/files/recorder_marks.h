@@ -9,8 +9,8 @@ class Context;
 
 // Draws the whole shared field from the state: the mark that is on, then the count when one is
 // shown; columns no longer in use are blank.
-void showRecorderMarks(Context& ctx);
+void ShowRecorderMarks(Context& ctx);
 // The count alone, at column 76 in yellow.
-void showTransmissionCount(Context& ctx);
+void ShowTransmissionCount(Context& ctx);
 
 } // namespace vektnc

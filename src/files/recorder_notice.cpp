@@ -8,17 +8,20 @@
 
 namespace vektnc {
 
-void recorderNotice(Context& ctx, std::string_view text) {
-    writeNoticeLine(ctx.screen, text, PcColour::LightRed);
+void RecorderNotice(Context& ctx, std::string_view text) {
+    WriteNoticeLine(ctx.screen, text, PcColour::LightRed);
 }
 
+namespace {
+// "what: reason" for an error number.
 std::string failureText(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
+} // namespace
 
-void recorderFailureNotice(Context& ctx, std::string_view what, int error,
+void RecorderFailureNotice(Context& ctx, std::string_view what, int error,
                            std::string_view outcome) {
-    recorderNotice(ctx, "*** " + failureText(what, error) + " - " + std::string(outcome));
+    RecorderNotice(ctx, "*** " + failureText(what, error) + " - " + std::string(outcome));
 }
 
 } // namespace vektnc

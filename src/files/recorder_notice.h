@@ -9,11 +9,9 @@ namespace vektnc {
 
 class Context;
 
-void recorderNotice(Context& ctx, std::string_view text);
-// "what: reason" for an error number.
-std::string failureText(std::string_view what, int error);
+void RecorderNotice(Context& ctx, std::string_view text);
 // "*** what: reason - outcome" ("*** Log file: File too large - log closed").
-void recorderFailureNotice(Context& ctx, std::string_view what, int error,
+void RecorderFailureNotice(Context& ctx, std::string_view what, int error,
                            std::string_view outcome);
 
 } // namespace vektnc

@@ -26,18 +26,18 @@ void openLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
-    const std::string name = logFileName(date.month, date.day);
+    const std::string name = LogFileName(date.month, date.day);
     LineFile file = LineFile::open(name, LineFile::Mode::Append);
     if (!file.isOpen() || !(file.write("Opening VEKTNC Receive/Transmit Log for " +
                                        stamp(date, time) + "\r\n\r\n\r\n") &&
                             file.flush())) {
-        recorderFailureNotice(ctx, "Log file " + name, file.error(), "log not opened");
+        RecorderFailureNotice(ctx, "Log file " + name, file.error(), "log not opened");
         return;
     }
     state.logFile = std::move(file);
     // What was typed before the log opened is not part of the line it records.
     state.typedLine.clear();
-    writeStatusField(ctx.screen, LogFieldColumn, LogFieldRow, [&] {
+    WriteStatusField(ctx.screen, LogFieldColumn, LogFieldRow, [&] {
         ctx.screen.textColor(PcColour::LightCyan);
         ctx.screen.write("    ");
         ctx.screen.textColor(PcColour::LightMagenta);
@@ -55,61 +55,61 @@ void closeLog(Context& ctx) {
     const bool closed = state.logFile.close();
     state.logOpen = false;
     RisingTones(ctx);
-    eraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
+    EraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
     if (!written || !closed) {
-        recorderFailureNotice(ctx, "Log file", state.logFile.error(), "closing line lost");
+        RecorderFailureNotice(ctx, "Log file", state.logFile.error(), "closing line lost");
     }
 }
 } // namespace
 
 // The log first, then the capture file: the order in which every line reaches them. The log
 // keeps its lines for the next flush; a capture line goes to the disk at once.
-void recordToFiles(Context& ctx, std::string_view bytes) {
+void RecordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
-    if (state.logOpen && !state.logFile.write(bytes)) logFailed(ctx);
-    if (state.captureOn && !writeThrough(state.captureFile, bytes)) {
+    if (state.logOpen && !state.logFile.write(bytes)) LogFailed(ctx);
+    if (state.captureOn && !WriteThrough(state.captureFile, bytes)) {
         const int error = state.captureFile.error();
         state.captureFile.close();
-        recorderFailed(ctx, captureRecorder(state), error);
+        RecorderFailed(ctx, CaptureRecorder(state), error);
     }
 }
 
-bool writeThrough(OutputFile& file, std::string_view bytes) {
+bool WriteThrough(OutputFile& file, std::string_view bytes) {
     return file.write(bytes) && file.flush();
 }
 
-void eraseField(Context& ctx, int column, int row, int width) {
-    writeStatusField(ctx.screen, column, row,
+void EraseField(Context& ctx, int column, int row, int width) {
+    WriteStatusField(ctx.screen, column, row,
                      [&] { ctx.screen.write(std::string(static_cast<std::size_t>(width), ' ')); });
 }
 
-RecorderFile logRecorder(TerminalState& state) {
+RecorderFile LogRecorder(TerminalState& state) {
     return {state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
 }
 
-RecorderFile captureRecorder(TerminalState& state) {
+RecorderFile CaptureRecorder(TerminalState& state) {
     return {state.captureOn, CaptureFieldColumn, CaptureFieldRow,
             "Capture file " + state.captureFileName.str(), "capture"};
 }
 
-void recorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
+void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
     recorder.on = false;
-    eraseField(ctx, recorder.fieldColumn, recorder.fieldRow, RecorderFieldWidth);
-    recorderFailureNotice(ctx, recorder.title, error, std::string(recorder.noun) + " closed");
+    EraseField(ctx, recorder.fieldColumn, recorder.fieldRow, RecorderFieldWidth);
+    RecorderFailureNotice(ctx, recorder.title, error, std::string(recorder.noun) + " closed");
 }
 
-void logFailed(Context& ctx) {
+void LogFailed(Context& ctx) {
     LineFile& file = ctx.state.logFile;
     const int error = file.error();
     file.close();
-    recorderFailed(ctx, logRecorder(ctx.state), error);
+    RecorderFailed(ctx, LogRecorder(ctx.state), error);
 }
 
-void recordSentLine(Context& ctx, std::string_view line) {
-    recordToFiles(ctx, std::string(line) + "\r\n");
+void RecordSentLine(Context& ctx, std::string_view line) {
+    RecordToFiles(ctx, std::string(line) + "\r\n");
 }
 
-std::string logFileName(int month, int day) {
+std::string LogFileName(int month, int day) {
     return std::string(Months.at(static_cast<std::size_t>(month - 1))) +
            TwoDigits(static_cast<unsigned>(day)) + ".LOG";
 }
@@ -124,17 +124,17 @@ void ToggleLog(Context& ctx) {
 
 void FlushRecorders(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (state.logOpen && state.logFile.hasPending() && !state.logFile.flush()) logFailed(ctx);
+    if (state.logOpen && state.logFile.hasPending() && !state.logFile.flush()) LogFailed(ctx);
 }
 
 void LogTypedLine(Context& ctx, std::string_view line) {
-    recordToFiles(ctx, line);
-    if (ctx.state.printOn) printTraffic(ctx, "\r\n" + std::string(line) + "\r\n");
+    RecordToFiles(ctx, line);
+    if (ctx.state.printOn) PrintTraffic(ctx, "\r\n" + std::string(line) + "\r\n");
 }
 
 void LogReceivedLine(Context& ctx, std::string_view line) {
-    recordToFiles(ctx, line);
-    if (ctx.state.printOn) printTraffic(ctx, line);
+    RecordToFiles(ctx, line);
+    if (ctx.state.printOn) PrintTraffic(ctx, line);
 }
 
 } // namespace vektnc

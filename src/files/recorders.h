@@ -11,7 +11,7 @@ namespace vektnc {
 class Context;
 
 // The log file name of a date: month abbreviation, two-digit day, ".LOG" (MAR05.LOG).
-std::string logFileName(int month, int day);
+std::string LogFileName(int month, int day);
 
 void ToggleLog(Context& ctx);
 void TogglePrintLog(Context& ctx);
@@ -24,6 +24,6 @@ void ToggleTransmissionCounter(Context& ctx);
 void CountTransmission(Context& ctx);
 // Bytes for the log and the capture file alone (a note of the terminal's own), each only while
 // it is on.
-void recordToFiles(Context& ctx, std::string_view bytes);
+void RecordToFiles(Context& ctx, std::string_view bytes);
 
 } // namespace vektnc

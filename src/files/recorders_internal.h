@@ -24,20 +24,20 @@ struct RecorderFile {
     std::string_view noun; // "log", "capture"
 };
 
-RecorderFile logRecorder(TerminalState& state);
-RecorderFile captureRecorder(TerminalState& state);
+RecorderFile LogRecorder(TerminalState& state);
+RecorderFile CaptureRecorder(TerminalState& state);
 
 // Every line goes to the disk at once, so that what was recorded survives a later failure.
-bool writeThrough(OutputFile& file, std::string_view bytes);
-void eraseField(Context& ctx, int column, int row, int width);
+bool WriteThrough(OutputFile& file, std::string_view bytes);
+void EraseField(Context& ctx, int column, int row, int width);
 
 // A recorder's file that could not be written has been closed as it stands, with what reached
 // it before: the recorder is off, its field erased, and a notice tells why; the terminal goes on.
-void recorderFailed(Context& ctx, const RecorderFile& recorder, int error);
+void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error);
 // The log after a failed write or flush: closed, then handled as above.
-void logFailed(Context& ctx);
+void LogFailed(Context& ctx);
 
 // A line sent from a text file, with CR LF, to the log and the capture file that are open.
-void recordSentLine(Context& ctx, std::string_view line);
+void RecordSentLine(Context& ctx, std::string_view line);
 
 } // namespace vektnc

@@ -43,7 +43,7 @@ bool askDisplay(Context& ctx) {
     screen.clrScr();
     screen.textColor(PcColour::LightCyan);
     screen.write(" Display to Screen? ");
-    writeYesNoChoice(screen, "] ");
+    WriteYesNoChoice(screen, "] ");
     screen.textColor(PcColour::LightBlue);
     const std::uint8_t answer = ReadChoiceKey(ctx.keys, "YN");
     screen.write(answer);
@@ -61,7 +61,7 @@ void SendTextFile(Context& ctx) {
     const PickResult picked = PickFile(ctx, "Please select a textfile to send.", "*.*", 0);
     if (picked.name.empty()) {
         putCursor(screen, x, y);
-        reportPickFailure(ctx, picked);
+        ReportPickFailure(ctx, picked);
         return;
     }
     const std::string shownName = UpperCase(picked.name);
@@ -81,27 +81,27 @@ void SendTextFile(Context& ctx) {
     // that the lines sent are also written to.
     file->endAtCurrentSize();
     const bool display = askDisplay(ctx);
-    writeStatusField(screen, TxFieldColumn, TxFieldRow, [&] {
+    WriteStatusField(screen, TxFieldColumn, TxFieldRow, [&] {
         screen.textColor(PcColour::LightMagenta);
-        screen.write(fieldName(shownName, TxFieldWidth));
+        screen.write(FieldName(shownName, TxFieldWidth));
     });
     putCursor(screen, x, y);
 
     const std::uint8_t port = ctx.port();
     while (!file->atEnd()) {
         const std::string line = file->readLine(SentLineMax);
-        ctx.com.ComWriteLine(port, line);
+        ctx.com.comWriteLine(port, line);
         if (display) screen.writeLn(line);
-        recordSentLine(ctx, line);
+        RecordSentLine(ctx, line);
     }
-    ctx.com.ComWriteChar(port, 13);
+    ctx.com.comWriteChar(port, 13);
     const int readError = file->error();
     file.reset();
     // The cursor stays after the text shown (the status field keeps it), so that what comes
     // next does not write over that text.
-    eraseField(ctx, TxFieldColumn, TxFieldRow, TxFieldWidth);
+    EraseField(ctx, TxFieldColumn, TxFieldRow, TxFieldWidth);
     if (readError != 0) {
-        recorderFailureNotice(ctx, "Text file " + shownName, readError, "the rest is not sent");
+        RecorderFailureNotice(ctx, "Text file " + shownName, readError, "the rest is not sent");
         return;
     }
     RisingTones(ctx);

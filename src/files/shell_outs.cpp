@@ -26,7 +26,7 @@ void runChild(Context& ctx, const std::string& what, const std::string& program,
     ctx.com.releaseReceive(ctx.port()); // the serial back end takes the line meanwhile
     const int error =
         path.empty() ? ENOENT : ctx.platform.programs.runOnTerminal(arguments, banner);
-    if (error != 0) recorderFailureNotice(ctx, what + " " + program, error, "not started");
+    if (error != 0) RecorderFailureNotice(ctx, what + " " + program, error, "not started");
 }
 } // namespace
 
@@ -35,7 +35,7 @@ void DosShell(Context& ctx) {
     // picture comes back whole, in the rows of the display mode, when it ends.
     runChild(ctx, "Shell", ctx.platform.programs.commandInterpreter(), {}, ShellBanner);
     // The shell cannot change this program's directory, but it can remove it.
-    if (const int error = changeDirectory(ctx.state.startDirectory.view())) fatalIoError(error);
+    if (const int error = ChangeDirectory(ctx.state.startDirectory.view())) FatalIoError(error);
 }
 
 void RunEditor(Context& ctx) {
@@ -45,12 +45,12 @@ void RunEditor(Context& ctx) {
     screen.textColor(PcColour::LightCyan);
     screen.write(" Edit Filename : ");
     screen.textColor(PcColour::LightBlue);
-    const std::string typed = readLine(screen, ctx.keys);
+    const std::string typed = ReadLine(screen, ctx.keys);
     ClosePopup(screen);
     if (typed.empty()) return;
     // An existing file whose name matches without regard to case is that file; a name that
     // begins with '-' must not read as an option of the editor.
-    std::string file = resolveFileName(UpperCase(typed));
+    std::string file = ResolveFileName(UpperCase(typed));
     if (file.starts_with('-')) file = "./" + file;
     runChild(ctx, "Editor", ctx.config.EditorName.str(), {file}, {});
 }

@@ -15,7 +15,7 @@ void ToggleTransmissionCounter(Context& ctx) {
     }
     state.counterOn = false;
     state.transmissionCount = 0;
-    showRecorderMarks(ctx);
+    ShowRecorderMarks(ctx);
 }
 
 void CountTransmission(Context& ctx) {
@@ -25,7 +25,7 @@ void CountTransmission(Context& ctx) {
     if (state.transmissionCount < std::numeric_limits<std::int16_t>::max()) {
         ++state.transmissionCount;
     }
-    showTransmissionCount(ctx);
+    ShowTransmissionCount(ctx);
     ctx.screen.textColor(ctx.config.ReceivedColour);
 }
 

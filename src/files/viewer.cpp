@@ -72,11 +72,11 @@ void ViewTextFile(Context& ctx) {
     ClosePopup(screen);
     RestoreTerminalWindow(screen);
     screen.gotoXY(x, y);
-    reportPickFailure(ctx, picked);
+    ReportPickFailure(ctx, picked);
     if (openError != 0) {
-        recorderFailureNotice(ctx, "Text file " + UpperCase(picked.name), openError, "not shown");
+        RecorderFailureNotice(ctx, "Text file " + UpperCase(picked.name), openError, "not shown");
     } else if (readError != 0) {
-        recorderFailureNotice(ctx, "Text file " + UpperCase(picked.name), readError,
+        RecorderFailureNotice(ctx, "Text file " + UpperCase(picked.name), readError,
                               "the rest is not shown");
     }
 }

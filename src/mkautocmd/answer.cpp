@@ -25,7 +25,7 @@ std::size_t escapeSequenceLength(std::string_view keys) {
 
 } // namespace
 
-KeyAnswer readAnswer(int fd, bool singleKeys) {
+KeyAnswer ReadAnswer(int fd, bool singleKeys) {
     char buffer[64];
     // From a pipe only one byte at a time, so that nothing after the answer is taken.
     const std::size_t wanted = singleKeys ? sizeof buffer : 1;

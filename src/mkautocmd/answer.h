@@ -14,6 +14,6 @@ struct KeyAnswer {
 
 // Reads from `fd`: with `singleKeys` (a terminal in SingleKeyMode) key by key, else (a pipe, a
 // file) byte by byte.
-KeyAnswer readAnswer(int fd, bool singleKeys);
+KeyAnswer ReadAnswer(int fd, bool singleKeys);
 
 } // namespace vektnc::mkautocmd

@@ -11,7 +11,7 @@ constexpr std::string_view Marker =
 constexpr char BeaconMarker = '\xF0';
 } // namespace
 
-std::string defaultFileContents() {
+std::string DefaultFileContents() {
     const std::string version(VersionText);
     const std::array<std::string, 22> lines{
         std::string(Marker),

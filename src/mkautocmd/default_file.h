@@ -13,6 +13,6 @@ inline constexpr const char* AutoCommandFileName = "AutoCmd.Tnc";
 inline constexpr std::string_view VersionText = "v7.2a";
 
 // The 22 lines, as bytes.
-std::string defaultFileContents();
+std::string DefaultFileContents();
 
 } // namespace vektnc::mkautocmd

@@ -7,7 +7,7 @@
 
 namespace vektnc::mkautocmd {
 
-FileSearch findFileIgnoringCase(std::string_view name) {
+FileSearch FindFileIgnoringCase(std::string_view name) {
     const std::string wanted(name);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
     if (!dir) return {std::nullopt, errno};

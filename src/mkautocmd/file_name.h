@@ -15,6 +15,6 @@ struct FileSearch {
     int error = 0;
 };
 
-FileSearch findFileIgnoringCase(std::string_view name);
+FileSearch FindFileIgnoringCase(std::string_view name);
 
 } // namespace vektnc::mkautocmd

@@ -53,7 +53,7 @@ private:
     sigset_t previous_;
 };
 
-int writeAll(int fd, std::string_view bytes) {
+int writeBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -97,7 +97,7 @@ void syncDirectory(const std::string& directory) {
 }
 
 int writeInPlace(Descriptor& file, std::string_view bytes) {
-    if (const int error = writeAll(file.get(), bytes)) return error;
+    if (const int error = writeBytes(file.get(), bytes)) return error;
     if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0 && errno != EINVAL) {
         return errno;
     }
@@ -106,7 +106,7 @@ int writeInPlace(Descriptor& file, std::string_view bytes) {
 
 } // namespace
 
-int writeWholeFile(const std::string& name, std::string_view bytes) {
+int WriteWholeFile(const std::string& name, std::string_view bytes) {
     std::string target = name;
     struct stat link {};
     if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -133,7 +133,7 @@ int writeWholeFile(const std::string& name, std::string_view bytes) {
     // File systems without Unix modes (FAT) refuse the change; their files all carry the mode
     // the file system was mounted with.
     ::fchmod(fresh.get(), replacing ? (old.st_mode & 07777) : newFileMode());
-    int error = writeAll(fresh.get(), bytes);
+    int error = writeBytes(fresh.get(), bytes);
     if (error == 0) error = syncAndClose(fresh);
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {

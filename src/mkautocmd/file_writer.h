@@ -11,6 +11,6 @@ namespace vektnc::mkautocmd {
 // points to) with `bytes`. An existing file that may not be written is left alone. Where no new
 // file can be made beside a writable existing one, the existing file is written over in place.
 // Returns 0 or the error number.
-int writeWholeFile(const std::string& name, std::string_view bytes);
+int WriteWholeFile(const std::string& name, std::string_view bytes);
 
 } // namespace vektnc::mkautocmd

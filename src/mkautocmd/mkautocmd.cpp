@@ -29,7 +29,7 @@ int end(Console& console) {
 } // namespace
 
 int RunMkAutoCmd(Console& console, int keyboard) {
-    const FileSearch search = findFileIgnoringCase(AutoCommandFileName);
+    const FileSearch search = FindFileIgnoringCase(AutoCommandFileName);
     if (search.error != 0) return fail(console, "cannot read the current directory", search.error);
     if (search.found) {
         // Keys come singly from before the question shows, so that one typed at once is not
@@ -39,7 +39,7 @@ int RunMkAutoCmd(Console& console, int keyboard) {
         console.write("AUTOCMD.TNC Exists!  Overwrite with default settings? ");
         console.setColour(PcColour::LightBlue);
         console.flush();
-        const KeyAnswer key = readAnswer(keyboard, keys.active());
+        const KeyAnswer key = ReadAnswer(keyboard, keys.active());
         switch (key.answer) {
         case Answer::Yes: console.writeLine("Y"); break;
         case Answer::No:
@@ -54,7 +54,7 @@ int RunMkAutoCmd(Console& console, int keyboard) {
         }
     }
     const std::string name = search.found.value_or(AutoCommandFileName);
-    if (const int error = writeWholeFile(name, defaultFileContents()); error != 0) {
+    if (const int error = WriteWholeFile(name, DefaultFileContents()); error != 0) {
         return fail(console, "cannot write " + name, error);
     }
     console.writeLine("The new AUTOCMD.TNC file has been saved. . .");

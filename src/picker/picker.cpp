@@ -53,7 +53,7 @@ private:
     void stepBack(std::size_t n);
     void search();
     void drawSearch();
-    void beep() { ctx_.Tone(440, 200); }
+    void beep() { ctx_.tone(440, 200); }
     void edge(int boxColumn, int row, std::uint8_t ch, std::uint8_t attr);
 
     std::size_t size() const { return entries_.size(); }
@@ -111,9 +111,9 @@ PickResult Picker::run(std::string_view title) {
     open(title);
     PickResult result;
     for (;;) {
-        const std::uint8_t key = ctx_.ReadKey();
+        const std::uint8_t key = ctx_.readKey();
         if (key == Key::Extended) {
-            switch (ctx_.ReadKey()) {
+            switch (ctx_.readKey()) {
             case Scan::Left: stepBack(1); break;
             case Scan::Right: stepForward(1); break;
             case Scan::Up: stepBack(columns_); break;
@@ -206,7 +206,7 @@ void Picker::drawEntry(std::size_t index, bool highlighted) {
     screen_.gotoXY(cellX(index) - 1, cellY(index));
     screen_.setTextAttr(highlighted ? highlight_ : normal_);
     screen_.write(highlighted ? HighlightLeft : ' ');
-    screen_.write(fieldName(entries_[index].name, NameWidth));
+    screen_.write(FieldName(entries_[index].name, NameWidth));
     screen_.write(highlighted ? HighlightRight : ' ');
     screen_.setTextAttr(normal_);
 }
@@ -312,7 +312,7 @@ bool SetPickerLayout(PickerLayout& layout, int row, int column, int height, int 
 
 PickResult PickFile(Context& ctx, std::string_view title, std::string_view mask,
                     std::uint8_t attribute) {
-    DirectoryListing listing = listDirectory(mask, attribute);
+    DirectoryListing listing = ListDirectory(mask, attribute);
     if (listing.names.empty()) {
         ShowCursor(ctx.screen);
         return {PickCode::NoFile, {}, listing.error};
@@ -327,15 +327,15 @@ PickResult PickFile(Context& ctx, std::string_view title, std::string_view mask,
     return Picker(ctx, std::move(entries)).run(title);
 }
 
-void reportPickFailure(Context& ctx, const PickResult& result) {
+void ReportPickFailure(Context& ctx, const PickResult& result) {
     if (result.error == 0) return;
-    writeNoticeLine(ctx.screen,
+    WriteNoticeLine(ctx.screen,
                     std::string("*** The directory cannot be listed: ") +
                         std::strerror(result.error),
                     PcColour::LightRed);
 }
 
-std::string fieldName(std::string_view name, std::size_t width) {
+std::string FieldName(std::string_view name, std::size_t width) {
     if (name.size() <= width) return std::string(name);
     std::string shown(name.substr(0, width - 1));
     shown.push_back(static_cast<char>(CutMark));

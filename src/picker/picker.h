@@ -31,15 +31,15 @@ bool SetPickerLayout(PickerLayout& layout, int row, int column, int height, int 
                      int highlightAttr, int normalAttr, int frameStyle);
 
 // The box is placed in the text window current at the call. `attribute` is a DOS search
-// attribute (see listDirectory).
+// attribute (see ListDirectory).
 PickResult PickFile(Context& ctx, std::string_view title, std::string_view mask,
                     std::uint8_t attribute);
 
 // After a PickFile whose directory could not be listed: a notice in the terminal window.
-void reportPickFailure(Context& ctx, const PickResult& result);
+void ReportPickFailure(Context& ctx, const PickResult& result);
 
 // A file name as a field of `width` cells shows it: a longer name is cut, its last cell the
 // mark » (175).
-std::string fieldName(std::string_view name, std::size_t width = 12);
+std::string FieldName(std::string_view name, std::size_t width = 12);
 
 } // namespace vektnc

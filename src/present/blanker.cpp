@@ -37,8 +37,8 @@ void BlankScreen(Context& ctx) {
     const int x = screen.whereX();
     const int y = screen.whereY();
     SaveScreen(screen);
-    std::minstd_rand random = clockSeededRandom(ctx);
-    if (drawNumber(random, 1, 9) <= 5) {
+    std::minstd_rand random = ClockSeededRandom(ctx);
+    if (DrawNumber(random, 1, 9) <= 5) {
         BounceAnimation(ctx, BlankerText, ctx.state.displayMode);
     } else {
         TypewriterAnimation(ctx, BlankerText, ctx.state.displayMode);
@@ -56,13 +56,13 @@ void FadeOutPalette(Context& ctx) {
     // One step a frame of the VGA's 70 a second: each step is shown, then waits for the next.
     for (int step = 1; step <= FadeSteps; ++step) {
         ctx.screen.setPaletteFade(step);
-        ctx.Delay(static_cast<unsigned>(step * 1000 / FramesPerSecond -
+        ctx.delay(static_cast<unsigned>(step * 1000 / FramesPerSecond -
                                         (step - 1) * 1000 / FramesPerSecond));
     }
 }
 
 void ResetTextMode(Context& ctx) {
-    setTextMode(ctx.screen, 25);
+    SetTextMode(ctx.screen, 25);
 }
 
 } // namespace vektnc

@@ -22,14 +22,14 @@ int textLength(std::string_view text) {
 }
 } // namespace
 
-std::minstd_rand clockSeededRandom(Context& ctx) {
+std::minstd_rand ClockSeededRandom(Context& ctx) {
     const TimeOfDay now = ctx.now();
     const unsigned seed =
         ((now.hour * 60u + now.minute) * 60u + now.second) * 100u + now.hundredths;
     return std::minstd_rand(seed);
 }
 
-int drawNumber(std::minstd_rand& random, int low, int high) {
+int DrawNumber(std::minstd_rand& random, int low, int high) {
     return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
 }
 
@@ -42,7 +42,7 @@ void BounceAnimation(Context& ctx, std::string_view text, DisplayMode mode) {
     do {
         screen.gotoXY(x, y);
         screen.writeLn(text);
-        ctx.Delay(BounceFrameMs);
+        ctx.delay(BounceFrameMs);
         screen.clrScr();
         x += dx;
         y += dy;
@@ -62,23 +62,23 @@ void BounceAnimation(Context& ctx, std::string_view text, DisplayMode mode) {
 
 void TypewriterAnimation(Context& ctx, std::string_view text, DisplayMode mode) {
     Screen& screen = ctx.screen;
-    std::minstd_rand random = clockSeededRandom(ctx);
+    std::minstd_rand random = ClockSeededRandom(ctx);
     takeWholeScreen(screen, mode);
     const int lastRow = mode == DisplayMode::VGA ? 49 : 24;
     for (;;) {
         int x = 0, y = 0;
         do {
-            x = drawNumber(random, 1, ScreenColumns - 1);
-            y = drawNumber(random, 1, lastRow);
+            x = DrawNumber(random, 1, ScreenColumns - 1);
+            y = DrawNumber(random, 1, lastRow);
         } while (x + textLength(text) > ScreenColumns);
         screen.gotoXY(x, y);
-        ctx.Delay(TypewriterPlaceMs);
+        ctx.delay(TypewriterPlaceMs);
         for (char ch : text) {
             screen.write(static_cast<std::uint8_t>(ch));
-            ctx.Delay(TypewriterKeyMs);
+            ctx.delay(TypewriterKeyMs);
         }
         for (std::size_t i = 0; i < text.size(); ++i) {
-            ctx.Delay(TypewriterKeyMs);
+            ctx.delay(TypewriterKeyMs);
             screen.write(Key::Backspace);
             screen.write(' ');
             screen.write(Key::Backspace);

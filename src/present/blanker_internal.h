@@ -13,9 +13,9 @@ class Context;
 constexpr std::string_view BlankerText = "KORVAN TNC Packet Terminal";
 
 // A generator seeded from the time of day.
-std::minstd_rand clockSeededRandom(Context& ctx);
+std::minstd_rand ClockSeededRandom(Context& ctx);
 // A number from `low` to `high`.
-int drawNumber(std::minstd_rand& random, int low, int high);
+int DrawNumber(std::minstd_rand& random, int low, int high);
 
 // The text running diagonally over the whole screen and bouncing off its edges, a frame every
 // 300 ms, until a key is waiting.

@@ -35,7 +35,7 @@ constexpr std::size_t SeparatorColumn = 36;
 constexpr std::size_t RightKeyEnd = 44;
 constexpr std::size_t EntryGlue = 3; // " : "
 
-void writeColoured(Context& ctx, PcColour colour, std::string_view text) {
+void writeInColour(Context& ctx, PcColour colour, std::string_view text) {
     ctx.screen.textColor(colour);
     ctx.screen.write(text);
 }
@@ -46,9 +46,9 @@ std::string spaces(std::size_t count) {
 
 // Key name in white, " : " in light green, label in light cyan.
 void writeEntry(Context& ctx, std::string_view key, std::string_view label) {
-    writeColoured(ctx, PcColour::White, key);
-    writeColoured(ctx, PcColour::LightGreen, " : ");
-    writeColoured(ctx, PcColour::LightCyan, label);
+    writeInColour(ctx, PcColour::White, key);
+    writeInColour(ctx, PcColour::LightGreen, " : ");
+    writeInColour(ctx, PcColour::LightCyan, label);
 }
 
 void writeKeyLine(Context& ctx, const KeyLine& line) {
@@ -56,7 +56,7 @@ void writeKeyLine(Context& ctx, const KeyLine& line) {
     writeEntry(ctx, line.leftKey, line.leftLabel);
     const std::size_t leftEnd = LeftKeyEnd + EntryGlue + line.leftLabel.size();
     ctx.screen.write(spaces(SeparatorColumn - 1 - leftEnd));
-    writeColoured(ctx, PcColour::Cyan, "\xba ");
+    writeInColour(ctx, PcColour::Cyan, "\xba ");
     ctx.screen.write(spaces(RightKeyEnd - (SeparatorColumn + 1) - line.rightKey.size()));
     writeEntry(ctx, line.rightKey, line.rightLabel);
     ctx.screen.writeLn();
@@ -72,19 +72,19 @@ void ShowHelp(Context& ctx) {
     screen.textBackground(PcColour::Blue);
     screen.clrScr();
 
-    writeColoured(ctx, PcColour::White, "             VEK TNC Terminal");
-    writeColoured(ctx, PcColour::Yellow, "  -  written by KORVAN");
+    writeInColour(ctx, PcColour::White, "             VEK TNC Terminal");
+    writeInColour(ctx, PcColour::Yellow, "  -  written by KORVAN");
     screen.writeLn();
     screen.writeLn();
     for (const KeyLine& line : KeyLines) writeKeyLine(ctx, line);
     screen.writeLn();
-    writeColoured(ctx, PcColour::White,
+    writeInColour(ctx, PcColour::White,
                   "     ALT-X to Exit Program" + spaces(12) + "  Press ESC to Quit Help Menu");
 
     for (;;) {
-        const std::uint8_t key = ctx.ReadKey();
+        const std::uint8_t key = ctx.readKey();
         if (key == Key::Extended) {
-            ctx.ReadKey();
+            ctx.readKey();
         } else if (key == Key::Esc) {
             break;
         }

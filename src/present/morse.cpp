@@ -13,8 +13,8 @@ constexpr std::array<std::string_view, 26> LetterCodes{
     "...",  "-",    "..-",  "...-", ".--", "-..-", "-.--", "--.."};
 constexpr std::array<std::string_view, 10> DigitCodes{"-----", ".----", "..---", "...--", "....-",
                                                       ".....", "-....", "--...", "---..", "----."};
-} // namespace
-
+// The letter's code as dots and dashes ("-.-" for K); empty for a character without one.
+// Letters are taken in either case.
 std::string_view morseCode(char letter) {
     if (letter >= 'a' && letter <= 'z') return LetterCodes[static_cast<std::size_t>(letter - 'a')];
     if (letter >= 'A' && letter <= 'Z') return LetterCodes[static_cast<std::size_t>(letter - 'A')];
@@ -22,7 +22,9 @@ std::string_view morseCode(char letter) {
     return {};
 }
 
-void keyMorseLetter(Context& ctx, char letter) {
+} // namespace
+
+void KeyMorseLetter(Context& ctx, char letter) {
     for (char element : morseCode(letter)) {
         if (element == '.') {
             Dit(ctx);

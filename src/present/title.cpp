@@ -46,7 +46,7 @@ void ShowTitle(Context& ctx) {
     } else {
         CallSignTones(ctx);
     }
-    ctx.Delay(ShownMs);
+    ctx.delay(ShownMs);
 
     screen.setWindow(remembered.left, remembered.top, remembered.right, remembered.bottom);
     screen.setTextAttr(rememberedAttr);

@@ -15,12 +15,12 @@ constexpr unsigned LetterGapMs = 1000;
 } // namespace
 
 void Dit(Context& ctx) {
-    ctx.Tone(KeyHertz, DitMs);
+    ctx.tone(KeyHertz, DitMs);
     ctx.silence(ElementGapMs);
 }
 
 void Dah(Context& ctx) {
-    ctx.Tone(KeyHertz, 3 * DitMs);
+    ctx.tone(KeyHertz, 3 * DitMs);
     ctx.silence(ElementGapMs);
 }
 
@@ -30,25 +30,25 @@ void LetterGap(Context& ctx) {
 
 void CQTones(Context& ctx) {
     for (char letter : {'C', 'Q'}) {
-        keyMorseLetter(ctx, letter);
+        KeyMorseLetter(ctx, letter);
         LetterGap(ctx);
     }
 }
 
 // S and K run together: the end-of-contact sign.
 void ClosingTones(Context& ctx) {
-    keyMorseLetter(ctx, 'S');
-    keyMorseLetter(ctx, 'K');
+    KeyMorseLetter(ctx, 'S');
+    KeyMorseLetter(ctx, 'K');
 }
 
 void RisingTones(Context& ctx) {
-    for (unsigned hertz : {400u, 600u, 800u}) ctx.Tone(hertz, 100);
+    for (unsigned hertz : {400u, 600u, 800u}) ctx.tone(hertz, 100);
 }
 
 void CallSignTones(Context& ctx) {
     for (std::size_t i = 0; i < TitleCallSign.size(); ++i) {
         ctx.screen.write(static_cast<std::uint8_t>(TitleCallSign[i]));
-        keyMorseLetter(ctx, TitleCallSign[i]);
+        KeyMorseLetter(ctx, TitleCallSign[i]);
         if (i + 1 < TitleCallSign.size()) LetterGap(ctx);
     }
 }

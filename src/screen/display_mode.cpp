@@ -7,7 +7,7 @@
 
 namespace vektnc {
 
-void setTextMode(Screen& screen, int rows) {
+void SetTextMode(Screen& screen, int rows) {
     std::fill_n(screen.cells(), ScreenColumns * StoredRows, Cell{});
     screen.setRowsShown(rows);
     screen.setTextAttr(0x07);
@@ -21,7 +21,7 @@ void ToggleDisplayMode(Screen& screen, DisplayMode& mode) {
         mode = DisplayMode::VGA;
         const int x = screen.whereX();
         const int y = screen.whereY();
-        setTextMode(screen, 50);
+        SetTextMode(screen, 50);
         ClosePopup(screen);
         RestoreTerminalWindow(screen);
         screen.gotoXY(x, y);
@@ -29,7 +29,7 @@ void ToggleDisplayMode(Screen& screen, DisplayMode& mode) {
         // The terminal window is cleared: what it showed goes into the history first.
         screen.keepTerminalRows();
         mode = DisplayMode::CGA;
-        setTextMode(screen, 25);
+        SetTextMode(screen, 25);
         ClosePopup(screen);
         RestoreTerminalWindow(screen);
         screen.clrScr();

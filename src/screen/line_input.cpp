@@ -4,7 +4,7 @@
 
 namespace vektnc {
 
-std::string readLine(Screen& screen, Keyboard& keys, std::size_t maxLength) {
+std::string ReadLine(Screen& screen, Keyboard& keys, std::size_t maxLength) {
     std::string line;
     for (;;) {
         const std::uint8_t key = keys.readKey();

@@ -13,7 +13,7 @@
 
 namespace vektnc {
 
-std::string readLine(Screen& screen, Keyboard& keys, std::size_t maxLength = 255);
+std::string ReadLine(Screen& screen, Keyboard& keys, std::size_t maxLength = 255);
 
 // Reads keys, letters raised to upper case, until one is among `choices`; extended keys are
 // ignored. Returns that key.

@@ -1,5 +1,7 @@
 #include "screen/notice_line.h"
 
+#include <algorithm>
+
 namespace vektnc {
 
 namespace {
@@ -15,11 +17,23 @@ bool rowHoldsText(const Screen& screen) {
 }
 } // namespace
 
-void writeNoticeLine(Screen& screen, std::string_view text, PcColour colour) {
+void WriteNoticeLine(Screen& screen, std::string_view text, PcColour colour) {
     const std::uint8_t attr = screen.textAttr();
     if (screen.whereX() > 1 || rowHoldsText(screen)) screen.writeLn();
     screen.textColor(colour);
-    screen.writeLn(text.substr(0, static_cast<std::size_t>(screen.window().width() - 1)));
+    // Rows one short of the window, so that the cursor never wraps by itself; a text that does
+    // not fit goes on over the next rows, broken at a blank where there is one.
+    const std::size_t width = static_cast<std::size_t>(std::max(screen.window().width() - 1, 1));
+    do {
+        std::size_t cut = std::min(width, text.size());
+        if (cut < text.size()) {
+            const std::size_t blank = text.rfind(' ', cut);
+            if (blank != std::string_view::npos && blank > 0) cut = blank;
+        }
+        screen.writeLn(text.substr(0, cut));
+        text.remove_prefix(cut);
+        if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    } while (!text.empty());
     screen.setTextAttr(attr);
 }
 

@@ -7,7 +7,8 @@
 namespace vektnc {
 
 // A notice for the operator in the terminal window, on a line of its own and in `colour`; the
-// text colour in force is kept. The text is cut to one row, so nothing wraps.
-void writeNoticeLine(Screen& screen, std::string_view text, PcColour colour);
+// text colour in force is kept. A text longer than a row goes on over the next rows, broken
+// between words; nothing of it is cut.
+void WriteNoticeLine(Screen& screen, std::string_view text, PcColour colour);
 
 } // namespace vektnc

@@ -81,7 +81,7 @@ void ClosePopup(Screen& screen) {
     closePopupInto(screen, screen.rowsShown());
 }
 
-void closeCallbookPopup(Screen& screen) {
+void CloseCallbookPopup(Screen& screen) {
     closePopupInto(screen, 25);
 }
 

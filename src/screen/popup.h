@@ -17,6 +17,6 @@ void OpenPopup(Screen& screen, int left, int top, int right, int bottom, std::ui
 // Restores the saved screen, the terminal window, the attribute and the cursor.
 void ClosePopup(Screen& screen);
 // The callbook lookups' close: the terminal window is rows 5-25 whatever the display mode.
-void closeCallbookPopup(Screen& screen);
+void CloseCallbookPopup(Screen& screen);
 
 } // namespace vektnc

@@ -43,7 +43,7 @@ void ShowDate(Screen& screen, const CalendarDate& date) {
 
 void ShowClock(Screen& screen, const TimeOfDay& time) {
     HideCursor(screen);
-    writeStatusField(screen, 70, 2, [&] {
+    WriteStatusField(screen, 70, 2, [&] {
         screen.textColor(PcColour::LightMagenta);
         screen.writeLn(TwoDigits(time.hour) + ":" + TwoDigits(time.minute));
     });

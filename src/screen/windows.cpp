@@ -36,7 +36,7 @@ std::string TwoDigits(unsigned number) {
     return digits.size() == 1 ? "0" + digits : digits;
 }
 
-void writeColoured(Screen& screen, std::initializer_list<ColouredText> pieces) {
+void WriteColoured(Screen& screen, std::initializer_list<ColouredText> pieces) {
     for (const ColouredText& piece : pieces) {
         screen.textColor(piece.colour);
         screen.write(piece.text);
@@ -44,15 +44,15 @@ void writeColoured(Screen& screen, std::initializer_list<ColouredText> pieces) {
 }
 
 void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label) {
-    writeColoured(screen, {{PcColour::Magenta, "["},
+    WriteColoured(screen, {{PcColour::Magenta, "["},
                            {PcColour::White, key},
                            {PcColour::Magenta, "]"},
                            {PcColour::LightBlue, label}});
     screen.writeLn();
 }
 
-void writeYesNoChoice(Screen& screen, std::string_view close) {
-    writeColoured(screen, {{PcColour::Yellow, "["},
+void WriteYesNoChoice(Screen& screen, std::string_view close) {
+    WriteColoured(screen, {{PcColour::Yellow, "["},
                            {PcColour::White, "Y"},
                            {PcColour::Yellow, "/"},
                            {PcColour::White, "N"},
@@ -84,7 +84,7 @@ void WriteCentred(Screen& screen, std::string_view text, PcColour foreground, Pc
     writeCentredText(screen, text, foreground, background, false);
 }
 
-void writeStatusField(Screen& screen, int column, int row, const std::function<void()>& draw) {
+void WriteStatusField(Screen& screen, int column, int row, const std::function<void()>& draw) {
     const int x = screen.whereX();
     const int y = screen.whereY();
     SelectStatusWindow(screen);

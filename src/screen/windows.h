@@ -28,18 +28,18 @@ struct ColouredText {
     std::string_view text;
 };
 // The pieces one after the other, each in its colour; the last colour stays set.
-void writeColoured(Screen& screen, std::initializer_list<ColouredText> pieces);
+void WriteColoured(Screen& screen, std::initializer_list<ColouredText> pieces);
 
 // "[" key "]" label, then the end of the line.
 void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label);
 // "[Y/N" and `close`: brackets and slash in yellow, the letters in white.
-void writeYesNoChoice(Screen& screen, std::string_view close);
+void WriteYesNoChoice(Screen& screen, std::string_view close);
 void WriteCentredLine(Screen& screen, std::string_view text, PcColour foreground,
                       PcColour background);
 void WriteCentred(Screen& screen, std::string_view text, PcColour foreground, PcColour background);
 
 // A status field write: remembers the cursor, selects the status window, places the cursor at
 // the field, runs `draw`, returns to the terminal window and puts the cursor back.
-void writeStatusField(Screen& screen, int column, int row, const std::function<void()>& draw);
+void WriteStatusField(Screen& screen, int column, int row, const std::function<void()>& draw);
 
 } // namespace vektnc

@@ -91,7 +91,7 @@ ComDriver::Port* ComDriver::find(std::uint8_t port) const {
     return ports_[port - 1].get();
 }
 
-bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
+bool ComDriver::comOpen(std::uint8_t port, std::uint8_t kind) {
     Port* p = find(port);
     if (p == nullptr || p->state.active) return false;
     // Kind 1 would hand everything to a resident FOSSIL driver; there is none here.
@@ -115,7 +115,7 @@ bool ComDriver::ComOpen(std::uint8_t port, std::uint8_t kind) {
     return true;
 }
 
-void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
+void ComDriver::comSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
                              std::uint8_t stopBits, char parity) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
@@ -131,7 +131,7 @@ void ComDriver::ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t 
     backend_.setModemLines(port, true, true);
 }
 
-std::uint8_t ComDriver::ComReadChar(std::uint8_t port) {
+std::uint8_t ComDriver::comReadChar(std::uint8_t port) {
     std::uint8_t byte = 0;
     takeReceived(port, byte);
     return byte;
@@ -181,7 +181,7 @@ bool ComDriver::tryPutTransmit(Port& p, std::uint8_t port, std::uint8_t byte) {
     return true;
 }
 
-void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
+void ComDriver::comWriteChar(std::uint8_t port, std::uint8_t byte) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
     bool held = false;
@@ -192,16 +192,16 @@ void ComDriver::ComWriteChar(std::uint8_t port, std::uint8_t byte) {
     if (held) transmitWait_->transmitResumed(port);
 }
 
-void ComDriver::ComWriteString(std::uint8_t port, std::string_view text) {
-    for (const char c : text) ComWriteChar(port, static_cast<std::uint8_t>(c));
+void ComDriver::comWriteString(std::uint8_t port, std::string_view text) {
+    for (const char c : text) comWriteChar(port, static_cast<std::uint8_t>(c));
 }
 
-void ComDriver::ComWriteLine(std::uint8_t port, std::string_view text) {
-    ComWriteString(port, text);
-    ComWriteString(port, "\r\n");
+void ComDriver::comWriteLine(std::uint8_t port, std::string_view text) {
+    comWriteString(port, text);
+    comWriteString(port, "\r\n");
 }
 
-void ComDriver::ComClose(std::uint8_t port) {
+void ComDriver::comClose(std::uint8_t port) {
     Port* p = find(port);
     if (p == nullptr || !p->state.active) return;
     {
@@ -219,7 +219,7 @@ void ComDriver::ComClose(std::uint8_t port) {
 }
 
 void ComDriver::closeAll() {
-    for (int port = 1; port <= ComPortCount; ++port) ComClose(static_cast<std::uint8_t>(port));
+    for (int port = 1; port <= ComPortCount; ++port) comClose(static_cast<std::uint8_t>(port));
 }
 
 bool ComDriver::receiveWaiting(std::uint8_t port) {

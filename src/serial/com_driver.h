@@ -35,7 +35,7 @@ class ComDriver {
 public:
     // The driver's initialisation: every port closed, both rings of each empty.
     explicit ComDriver(SerialBackend& backend);
-    // Releases every port that is still open, as ComClose does.
+    // Releases every port that is still open, as comClose does.
     ~ComDriver();
     ComDriver(const ComDriver&) = delete;
     ComDriver& operator=(const ComDriver&) = delete;
@@ -43,26 +43,26 @@ public:
     // Kind 2 (the internal driver) opens the port's device; kind 1 asks for a resident FOSSIL
     // driver, which this platform does not have. False for a port outside 1..8, a port already
     // open, any other kind, or a device that cannot be had.
-    bool ComOpen(std::uint8_t port, std::uint8_t kind);
+    bool comOpen(std::uint8_t port, std::uint8_t kind);
     // Speed clamped to 300..115200 and rounded to 115200 / divisor; data bits 5..8 (else 8);
     // parity 'E' or 'O' in either case (else none); 2 stop bits or 1. Raises DTR and RTS and
     // empties both rings. Does nothing on a port that is not open.
-    void ComSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
+    void comSetParams(std::uint8_t port, std::int32_t baud, std::uint8_t dataBits,
                       std::uint8_t stopBits, char parity);
-    std::uint8_t ComReadChar(std::uint8_t port);
-    void ComWriteChar(std::uint8_t port, std::uint8_t byte);
-    void ComWriteString(std::uint8_t port, std::string_view text);
+    std::uint8_t comReadChar(std::uint8_t port);
+    void comWriteChar(std::uint8_t port, std::uint8_t byte);
+    void comWriteString(std::uint8_t port, std::string_view text);
     // The text, then CR LF.
-    void ComWriteLine(std::uint8_t port, std::string_view text);
+    void comWriteLine(std::uint8_t port, std::string_view text);
     // Drops what is still queued; the far end sees DTR on and RTS off afterwards.
-    void ComClose(std::uint8_t port);
+    void comClose(std::uint8_t port);
 
-    // Closes every open port as ComClose does; for the way out of a fatal error.
+    // Closes every open port as comClose does; for the way out of a fatal error.
     void closeAll();
 
     // A received byte is waiting, in the read batch or the ring; a NUL counts like any byte.
     bool receiveWaiting(std::uint8_t port);
-    // receiveWaiting() and ComReadChar() in one call: false when no byte waits. A byte of the
+    // receiveWaiting() and comReadChar() in one call: false when no byte waits. A byte of the
     // batch in hand costs no call: a flood comes this way, byte by byte.
     bool takeReceived(std::uint8_t port, std::uint8_t& byte) {
         if (port >= 1 && port <= ComPortCount) {

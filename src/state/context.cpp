@@ -1,6 +1,11 @@
 #include "state/context.h"
 
+#include "platform/process/signal_events.h"
+#include "platform/terminal/keys.h"
+#include "screen/display_mode.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace vektnc {
 
@@ -13,6 +18,9 @@ constexpr std::int64_t RecorderBatchMs = 50;
 // Keys and the link's wake-up still end the wait at once; a flood, whose reads fill, is never
 // held.
 constexpr int LineGatherMs = 40;
+constexpr std::uint8_t BellChar = 7;
+constexpr std::uint8_t SilentToneMark = 14;   // a pair of quavers in code page 437
+constexpr std::uint8_t SilentToneAttr = 0x0e; // yellow on black
 } // namespace
 
 Context::Context(const Platform& platform)
@@ -58,7 +66,7 @@ void Context::beforeWait() {
     com.releaseReceive(port());
 }
 
-void Context::Delay(unsigned milliseconds) {
+void Context::delay(unsigned milliseconds) {
     beforeWait();
     if (outputGivenUp) return;
     platform.clock.delay(milliseconds);
@@ -69,28 +77,44 @@ bool PresentingKeyboard::keyPressed() {
 }
 
 std::uint8_t PresentingKeyboard::readKey() {
-    return ctx_.ReadKey();
+    return ctx_.readKey();
 }
 
 void Context::endKeepingScreen(int exitCode) {
     present();
     platform.console.keepAfterExit(screen.picture());
-    endProgram(exitCode);
+    EndProgram(exitCode);
 }
 
 bool Context::keyPressed() {
     if (!typedAhead.empty()) return true;
+    takeKeysWhileHidden();
     return platform.console.showsPicture() && platform.keyboard.keyPressed();
 }
 
-void Context::waitForPicture() {
-    while (!platform.console.showsPicture()) {
-        beforeWait();
-        platform.activity.waitForActivity(-1, false);
+void Context::takeKeysWhileHidden() {
+    while (!platform.console.showsPicture() && platform.keyboard.keyPressed()) {
+        const std::uint8_t key = platform.keyboard.readKey();
+        const std::uint8_t scan = key == Key::Extended ? platform.keyboard.readKey() : 0;
+        if (scan == Scan::AltZ && state.displayMode == DisplayMode::VGA) {
+            ToggleDisplayMode(screen, state.displayMode);
+        } else if (scan == Scan::AltX) {
+            SignalEvents::EndAsAsked();
+        } else {
+            screen.write(BellChar); // typed blind: never sent later
+        }
+        present();
     }
 }
 
-std::uint8_t Context::ReadKey() {
+void Context::waitForPicture() {
+    for (takeKeysWhileHidden(); !platform.console.showsPicture(); takeKeysWhileHidden()) {
+        beforeWait();
+        platform.activity.waitForActivity(-1, true);
+    }
+}
+
+std::uint8_t Context::readKey() {
     if (!typedAhead.empty()) {
         const std::uint8_t code = typedAhead.front();
         typedAhead.pop_front();
@@ -104,9 +128,19 @@ std::uint8_t Context::ReadKey() {
     return key;
 }
 
-void Context::Tone(unsigned hertz, unsigned milliseconds) {
+void Context::tone(unsigned hertz, unsigned milliseconds) {
+    if (platform.speaker.audible()) {
+        beforeWait();
+        platform.speaker.tone(hertz, milliseconds);
+        return;
+    }
+    // Without sound a tone is seen: a note in the top right corner, the one cell that the
+    // status area leaves free, for as long as the tone lasts.
+    const Cell kept = std::as_const(screen).at(ScreenColumns, 1);
+    screen.poke(ScreenColumns, 1, SilentToneMark, SilentToneAttr);
     beforeWait();
     platform.speaker.tone(hertz, milliseconds);
+    screen.poke(ScreenColumns, 1, kept.ch, kept.attr);
 }
 
 void Context::silence(unsigned milliseconds) {
@@ -122,8 +156,7 @@ void Context::waitForActivity(int timeoutMs, bool forReceived, bool forKeys) {
     const int sleepMs = !gather         ? timeoutMs
                         : timeoutMs < 0 ? LineGatherMs
                                         : std::min(timeoutMs, LineGatherMs);
-    platform.activity.waitForActivity(sleepMs, forKeys && platform.console.showsPicture(),
-                                      gather ? -1 : watch.fd);
+    platform.activity.waitForActivity(sleepMs, forKeys, gather ? -1 : watch.fd);
     com.disarmWake(port());
     // A burst that woke the loop is painted when it is over, or after a frame's time.
     lastPresentMs_ = platform.clock.monotonicMs();

@@ -75,12 +75,16 @@ public:
 
     // Every wait first writes what the recorders hold to their files and shows the screen as
     // it stands.
-    void Delay(unsigned milliseconds);
+    void delay(unsigned milliseconds);
     // Keys typed ahead come first; while the console cannot show the picture, no key is there.
     bool keyPressed();
+    // While the console shows its size notice in place of the picture, the keys typed are
+    // taken here: Alt-Z switches the 50-line mode back to 25 lines, Alt-X ends the
+    // program in order, and any other key is dropped with the bell, never sent later.
+    void takeKeysWhileHidden();
     // Reads a key and notes its minute as the last-key minute.
-    std::uint8_t ReadKey();
-    void Tone(unsigned hertz, unsigned milliseconds);
+    std::uint8_t readKey();
+    void tone(unsigned hertz, unsigned milliseconds);
     void silence(unsigned milliseconds);
     // Sleeps until a key (unless not `forKeys`), a received byte (unless not `forReceived`),
     // room in a full transmit ring, or the timeout. While the line trickles, received bytes
@@ -90,7 +94,7 @@ public:
     void screenReplaced() { presentedChanges_ = ~std::uint64_t{0}; }
 
     // Keys read while the program could not act on them (a write waited for the TNC), in order;
-    // keyPressed() and ReadKey() hand them out before any new key.
+    // keyPressed() and readKey() hand them out before any new key.
     std::deque<std::uint8_t> typedAhead;
 
     Ending ending = Ending::None;
@@ -121,7 +125,7 @@ public:
     [[noreturn]] void endKeepingScreen(int exitCode);
 
 private:
-    // An end of the program releases the serial port first, as ComClose does, and writes the
+    // An end of the program releases the serial port first, as comClose does, and writes the
     // lines the log still keeps.
     ProgramEndHook releasePorts_;
     ProgramEndHook flushLog_;

@@ -10,7 +10,7 @@ namespace vektnc {
 
 template <std::size_t Max = 255> class Text {
 public:
-    static constexpr std::size_t capacity = Max;
+    static constexpr std::size_t Capacity = Max;
 
     Text() = default;
     Text(std::string_view value) { assign(value); }

@@ -14,13 +14,13 @@ constexpr std::size_t ReportWindow = 25;
 constexpr std::size_t CallsignStart = 17; // the 18th character of the window
 } // namespace
 
-void forEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test) {
+void ForEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test) {
     const std::string upper = UpperCase(line);
     const std::string_view all(upper);
     for (std::size_t p = 0; p < all.size(); ++p) test(all.substr(p, ReportWindow));
 }
 
-void noteConnectReport(Context& ctx, std::string_view window) {
+void NoteConnectReport(Context& ctx, std::string_view window) {
     TerminalState& state = ctx.state;
     state.connected = true;
     if (ctx.config.AutoLogging == 'Y' && !state.logOpen) ToggleLog(ctx);
@@ -33,11 +33,11 @@ void noteConnectReport(Context& ctx, std::string_view window) {
     LookupStation(ctx);
 }
 
-void noteDisconnectReport(Context& ctx) {
+void NoteDisconnectReport(Context& ctx) {
     TerminalState& state = ctx.state;
     state.connected = false;
     if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
-    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
+    WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
     state.stationName = "Unknown";
 }
 

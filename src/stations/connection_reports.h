@@ -14,10 +14,10 @@ inline constexpr std::string_view DisconnectReport = "*** DISCONNECTED";
 
 // Runs `test` on the upper-cased window of at most 25 characters that starts at each position of
 // the line, in order.
-void forEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test);
+void ForEachReportWindow(std::string_view line, const std::function<void(std::string_view)>& test);
 
 // `window` starts with "*** CONNECTED"; the callsign starts at its 18th character.
-void noteConnectReport(Context& ctx, std::string_view window);
-void noteDisconnectReport(Context& ctx);
+void NoteConnectReport(Context& ctx, std::string_view window);
+void NoteDisconnectReport(Context& ctx);
 
 } // namespace vektnc

@@ -17,10 +17,10 @@ constexpr const char* QsoLogFileName = "QSOLOG.VEK";
 void sendRule(Context& ctx, std::size_t length) {
     ctx.screen.textColor(PcColour::LightGreen);
     for (std::size_t i = 0; i < length; ++i) {
-        ctx.com.ComWriteChar(ctx.port(), '=');
+        ctx.com.comWriteChar(ctx.port(), '=');
         ctx.screen.write('=');
     }
-    ctx.com.ComWriteChar(ctx.port(), '\r');
+    ctx.com.comWriteChar(ctx.port(), '\r');
     ctx.screen.writeLn();
 }
 
@@ -29,7 +29,7 @@ std::string askLine(Context& ctx, std::string_view prompt) {
     ctx.screen.textColor(PcColour::LightCyan);
     ctx.screen.write(prompt);
     ctx.screen.textColor(PcColour::LightBlue);
-    return readLine(ctx.screen, ctx.keys, Text255::capacity);
+    return ReadLine(ctx.screen, ctx.keys, Text255::Capacity);
 }
 
 std::string qsoEntry(const CalendarDate& date, const TimeOfDay& time, const std::string& name,
@@ -58,7 +58,7 @@ void EnterQuote(Context& ctx) {
     ClosePopup(ctx.screen);
     if (quote.empty()) return;
     sendRule(ctx, quote.size() + 2);
-    ctx.com.ComWriteLine(ctx.port(), " " + quote);
+    ctx.com.comWriteLine(ctx.port(), " " + quote);
     ctx.screen.writeLn(" " + quote);
     sendRule(ctx, quote.size() + 2);
 }
@@ -66,12 +66,12 @@ void EnterQuote(Context& ctx) {
 void QuickDisconnect(Context& ctx) {
     ComDriver& com = ctx.com;
     const std::uint8_t port = ctx.port();
-    com.ComWriteLine(port, "\x03");
-    com.ComWriteLine(port, "D");
-    com.ComWriteChar(port, '\r');
-    com.ComWriteLine(port, "D");
-    com.ComWriteChar(port, '\r');
-    com.ComWriteLine(port, "\r");
+    com.comWriteLine(port, "\x03");
+    com.comWriteLine(port, "D");
+    com.comWriteChar(port, '\r');
+    com.comWriteLine(port, "D");
+    com.comWriteChar(port, '\r');
+    com.comWriteLine(port, "\r");
 }
 
 void QsoLogger(Context& ctx) {
@@ -87,10 +87,10 @@ void QsoLogger(Context& ctx) {
     ClosePopup(ctx.screen);
 
     OutputFile file = OutputFile::open(QsoLogFileName, OutputFile::Mode::Append);
-    if (!file.isOpen()) fatalIoError(file.error());
+    if (!file.isOpen()) FatalIoError(file.error());
     const std::string entry =
         qsoEntry(ctx.today(), ctx.now(), name, callsign, frequency, mailbox, homeBbs);
-    if (!file.write(entry) || !file.close()) fatalIoError(file.error());
+    if (!file.write(entry) || !file.close()) FatalIoError(file.error());
 }
 
 void ShowVersion(Context& ctx) {
@@ -102,7 +102,7 @@ void ShowVersion(Context& ctx) {
     ctx.screen.write(" KORVAN Packet Terminal " + ctx.state.versionText.str());
     // 52 of the 53 columns: the last one would scroll the one-row pop-up.
     ctx.screen.write(TitleByLine);
-    ctx.Delay(4000);
+    ctx.delay(4000);
     ShowCursor(ctx.screen);
     ClosePopup(ctx.screen);
 }

@@ -18,8 +18,8 @@ constexpr char CarriageReturn = '\r';
 // followed by CR, and an empty one is a CR alone.
 void sendLines(Context& ctx, std::initializer_list<std::string_view> lines) {
     for (std::string_view line : lines) {
-        ctx.com.ComWriteString(ctx.port(), line);
-        ctx.com.ComWriteChar(ctx.port(), CarriageReturn);
+        ctx.com.comWriteString(ctx.port(), line);
+        ctx.com.comWriteChar(ctx.port(), CarriageReturn);
     }
 }
 
@@ -79,8 +79,8 @@ void answerVersion(Context& ctx) {
 }
 
 void enterRemoteMode(Context& ctx) {
-    ctx.com.ComWriteChar(ctx.port(), 3); // Ctrl-C: the TNC to command mode
-    ctx.com.ComWriteChar(ctx.port(), CarriageReturn);
+    ctx.com.comWriteChar(ctx.port(), 3); // Ctrl-C: the TNC to command mode
+    ctx.com.comWriteChar(ctx.port(), CarriageReturn);
     sendLines(ctx, {"MONITOR OFF", "USERS 1", "RING OFF"});
     Screen& screen = ctx.screen;
     screen.textColor(PcColour::LightRed);
@@ -101,10 +101,27 @@ bool takeKey(Context& ctx) {
     TerminalState& state = ctx.state;
     if (!ctx.keyPressed()) return false;
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
-    const std::uint8_t key = ctx.ReadKey();
-    state.lastKey = key == Key::Extended ? ctx.ReadKey() : key;
+    const std::uint8_t key = ctx.readKey();
+    state.lastKey = key == Key::Extended ? ctx.readKey() : key;
     ctx.screen.textColor(PcColour::LightGreen);
     return key == Key::Esc;
+}
+
+// The reaction to one received line, in remote mode: the reports and the four commands at every
+// position of the line, in the order of their positions.
+void scanRemoteLine(Context& ctx, std::string_view line) {
+    ForEachReportWindow(line, [&](std::string_view window) {
+        if (window.starts_with(ConnectReport)) {
+            NoteConnectReport(ctx, window);
+            greet(ctx);
+            ctx.screen.textColor(PcColour::LightGreen);
+        }
+        if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
+        if (window.starts_with("/HELP")) answerHelp(ctx);
+        if (window.starts_with("/INFO")) answerInfo(ctx);
+        if (window.starts_with("/VER")) answerVersion(ctx);
+        if (window.starts_with("/PAGE")) PageAlert(ctx);
+    });
 }
 
 // One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
@@ -112,7 +129,7 @@ bool takeKey(Context& ctx) {
 // value: a received NUL is a byte like any other.
 bool takeRemoteByte(Context& ctx) {
     if (!ctx.com.receiveWaiting(ctx.port())) return false;
-    const std::uint8_t byte = ctx.com.ComReadChar(ctx.port());
+    const std::uint8_t byte = ctx.com.comReadChar(ctx.port());
     TerminalState& state = ctx.state;
     state.lastReceivedByte = byte;
     ctx.screen.write(byte);
@@ -124,21 +141,6 @@ bool takeRemoteByte(Context& ctx) {
     return true;
 }
 } // namespace
-
-void scanRemoteLine(Context& ctx, std::string_view line) {
-    forEachReportWindow(line, [&](std::string_view window) {
-        if (window.starts_with(ConnectReport)) {
-            noteConnectReport(ctx, window);
-            greet(ctx);
-            ctx.screen.textColor(PcColour::LightGreen);
-        }
-        if (window.starts_with(DisconnectReport)) noteDisconnectReport(ctx);
-        if (window.starts_with("/HELP")) answerHelp(ctx);
-        if (window.starts_with("/INFO")) answerInfo(ctx);
-        if (window.starts_with("/VER")) answerVersion(ctx);
-        if (window.starts_with("/PAGE")) PageAlert(ctx);
-    });
-}
 
 void RemoteMode(Context& ctx, const LoopWork& loop) {
     enterRemoteMode(ctx);
@@ -153,7 +155,7 @@ void RemoteMode(Context& ctx, const LoopWork& loop) {
             loop.waitForWork();
         }
     }
-    ctx.com.ComWriteChar(ctx.port(), CarriageReturn);
+    ctx.com.comWriteChar(ctx.port(), CarriageReturn);
 }
 
 } // namespace vektnc

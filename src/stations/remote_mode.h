@@ -20,8 +20,4 @@ struct LoopWork {
 // F10. Returns when the operator presses Esc.
 void RemoteMode(Context& ctx, const LoopWork& loop);
 
-// The reaction to one received line, in remote mode: the reports and the four commands at every
-// position of the line, in the order of their positions.
-void scanRemoteLine(Context& ctx, std::string_view line);
-
 } // namespace vektnc

@@ -29,11 +29,11 @@ bool ringUntilAnswered(Context& ctx) {
     std::uint8_t lastKey = 0;
     for (int cycle = 1;; ++cycle) {
         if (ctx.keyPressed()) {
-            lastKey = ctx.ReadKey();
+            lastKey = ctx.readKey();
             // An extended key is taken whole, so that its scan code cannot pass for Enter.
-            if (lastKey == Key::Extended) ctx.ReadKey();
+            if (lastKey == Key::Extended) ctx.readKey();
         }
-        ctx.Tone(PageHertz, PageToneMs);
+        ctx.tone(PageHertz, PageToneMs);
         ctx.silence(PageRestMs);
         if (cycle == PageCycles) return false;
         if (lastKey == Key::Enter) return true;
@@ -42,11 +42,11 @@ bool ringUntilAnswered(Context& ctx) {
 } // namespace
 
 void SendAttention(Context& ctx) {
-    ctx.com.ComWriteLine(ctx.port(), std::string(1, static_cast<char>(AttentionByte)));
-    ctx.com.ComWriteChar(ctx.port(), '\r');
+    ctx.com.comWriteLine(ctx.port(), std::string(1, static_cast<char>(AttentionByte)));
+    ctx.com.comWriteChar(ctx.port(), '\r');
     openNotice(ctx, 56, 8);
     ctx.screen.write(" Sending Attention Signal To Other VEKTNC Station");
-    ctx.Delay(4000);
+    ctx.delay(4000);
     ClosePopup(ctx.screen);
 }
 
@@ -56,21 +56,21 @@ void PageAlert(Context& ctx) {
     openNotice(ctx, 60, 9);
     ctx.screen.writeLn(" Connected Station Is Trying To Get Your Attention");
     ctx.screen.write(" Hit <ENTER> To Respond And Turn Off Page");
-    com.ComWriteLine(port, "");
-    com.ComWriteLine(port, "VEKTNC => Paging ");
+    com.comWriteLine(port, "");
+    com.comWriteLine(port, "VEKTNC => Paging ");
 
     const bool answered = ringUntilAnswered(ctx);
     ClosePopup(ctx.screen);
 
     const std::string& call = ctx.config.OwnCallsign.str();
     if (answered) {
-        com.ComWriteString(port, "VEKTNC => " + call);
-        com.ComWriteLine(port, " has responded!  Stand-By...");
-        com.ComWriteChar(port, '\r');
+        com.comWriteString(port, "VEKTNC => " + call);
+        com.comWriteLine(port, " has responded!  Stand-By...");
+        com.comWriteChar(port, '\r');
     } else {
-        com.ComWriteChar(port, '\r');
-        com.ComWriteString(port, "VEKTNC => Sorry, " + call);
-        com.ComWriteLine(port, " did not answer your page.");
+        com.comWriteChar(port, '\r');
+        com.comWriteString(port, "VEKTNC => Sorry, " + call);
+        com.comWriteLine(port, " did not answer your page.");
     }
 }
 
@@ -84,8 +84,8 @@ void StationFoundAlert(Context& ctx) {
     screen.write(" ");
     screen.textColor(PcColour::LightGreen);
     screen.write("Terminal!");
-    recordToFiles(ctx, "\r\nVEKTNC => \xba Station Using KORVAN Terminal \xba\r\n");
-    ctx.Delay(7000);
+    RecordToFiles(ctx, "\r\nVEKTNC => \xba Station Using KORVAN Terminal \xba\r\n");
+    ctx.delay(7000);
     ClosePopup(ctx.screen);
 }
 

@@ -9,15 +9,15 @@ namespace vektnc {
 
 class Context;
 
-void addStation(Context& ctx);
-void deleteStation(Context& ctx);
-void editStation(Context& ctx);
+void AddStation(Context& ctx);
+void DeleteStation(Context& ctx);
+void EditStation(Context& ctx);
 
 // A notice in light red for three seconds, in a pop-up just wide enough for it.
-void stationNotice(Context& ctx, std::string_view text);
+void StationNotice(Context& ctx, std::string_view text);
 // The notice for STATION.DAT that could not be read or replaced; it is left as it was.
-void stationFileNotice(Context& ctx, int error);
+void StationFileNotice(Context& ctx, int error);
 // The label in light cyan, then a line typed in `typedColour` that fits the rest of the row.
-std::string stationPrompt(Context& ctx, std::string_view label, PcColour typedColour);
+std::string StationPrompt(Context& ctx, std::string_view label, PcColour typedColour);
 
 } // namespace vektnc

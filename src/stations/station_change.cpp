@@ -6,71 +6,71 @@
 
 namespace vektnc {
 
-void deleteStation(Context& ctx) {
+void DeleteStation(Context& ctx) {
     OpenPopup(ctx.screen, 10, 6, 51, 8, PopupFrameAttr, 2);
     ctx.screen.clrScr();
     ShowCursor(ctx.screen);
     const std::string callsign =
-        UpperCase(stationPrompt(ctx, " Callsign to delete : ", PcColour::LightCyan));
+        UpperCase(StationPrompt(ctx, " Callsign to delete : ", PcColour::LightCyan));
     if (callsign.empty()) return ClosePopup(ctx.screen);
     // Every record of the callsign goes.
     const int error =
-        rewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
-            if (record.Callsign() == callsign) return std::nullopt;
+        RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
+            if (record.callsign() == callsign) return std::nullopt;
             return record;
         });
     ClosePopup(ctx.screen);
-    if (error != 0) stationFileNotice(ctx, error);
+    if (error != 0) StationFileNotice(ctx, error);
 }
 
-void editStation(Context& ctx) {
+void EditStation(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(ctx.screen, 10, 6, 51, 12, PopupFrameAttr, 2);
     screen.clrScr();
     ShowCursor(ctx.screen);
     const std::string callsign =
-        UpperCase(stationPrompt(ctx, " Callsign to edit : ", PcColour::LightBlue));
+        UpperCase(StationPrompt(ctx, " Callsign to edit : ", PcColour::LightBlue));
     if (callsign.empty()) return ClosePopup(ctx.screen);
     int error = 0;
-    const std::optional<StationRecord> old = findStation(callsign, error);
+    const std::optional<StationRecord> old = FindStation(callsign, error);
     if (!old) {
         ClosePopup(ctx.screen);
-        if (error != 0) return stationFileNotice(ctx, error);
-        return stationNotice(ctx, " " + callsign + " not found");
+        if (error != 0) return StationFileNotice(ctx, error);
+        return StationNotice(ctx, " " + callsign + " not found");
     }
 
     screen.textColor(PcColour::LightCyan);
     screen.write("      Now : ");
     screen.textColor(PcColour::White);
-    screen.write(old->Name());
+    screen.write(old->name());
     screen.write("  ");
     screen.textColor(PcColour::Yellow);
-    screen.writeLn(old->Callsign());
-    const std::string name = stationPrompt(ctx, " New name : ", PcColour::LightBlue);
+    screen.writeLn(old->callsign());
+    const std::string name = StationPrompt(ctx, " New name : ", PcColour::LightBlue);
     const std::string newCallsign =
-        UpperCase(stationPrompt(ctx, " New call : ", PcColour::LightBlue));
+        UpperCase(StationPrompt(ctx, " New call : ", PcColour::LightBlue));
     if (name.empty() && newCallsign.empty()) return ClosePopup(ctx.screen);
 
     // What is left empty stays as it was.
     const StationRecord edited = StationRecord::make(
-        name.empty() ? old->Name() : name, newCallsign.empty() ? old->Callsign() : newCallsign);
-    if (edited.Callsign() != old->Callsign()) {
-        const std::optional<StationRecord> existing = findStation(edited.Callsign(), error);
+        name.empty() ? old->name() : name, newCallsign.empty() ? old->callsign() : newCallsign);
+    if (edited.callsign() != old->callsign()) {
+        const std::optional<StationRecord> existing = FindStation(edited.callsign(), error);
         if (existing || error != 0) {
             ClosePopup(ctx.screen);
-            if (existing) return stationNotice(ctx, " " + existing->Callsign() + " Exists");
-            return stationFileNotice(ctx, error);
+            if (existing) return StationNotice(ctx, " " + existing->callsign() + " Exists");
+            return StationFileNotice(ctx, error);
         }
     }
     // The first record of the callsign is the one that names the station; only it changes.
     bool changed = false;
-    error = rewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
-        if (changed || record.Callsign() != old->Callsign()) return record;
+    error = RewriteStations([&](const StationRecord& record) -> std::optional<StationRecord> {
+        if (changed || record.callsign() != old->callsign()) return record;
         changed = true;
         return edited;
     });
     ClosePopup(ctx.screen);
-    if (error != 0) stationFileNotice(ctx, error);
+    if (error != 0) StationFileNotice(ctx, error);
 }
 
 } // namespace vektnc

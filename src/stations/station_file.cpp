@@ -40,7 +40,7 @@ int copyChanged(StationReader& reader, RecordFile& scratch, const StationChange&
 }
 } // namespace
 
-int rewriteStations(const StationChange& change) {
+int RewriteStations(const StationChange& change) {
     int error = 0;
     std::optional<StationReader> reader = StationReader::open(&error);
     if (!reader) return error;
@@ -49,20 +49,20 @@ int rewriteStations(const StationChange& change) {
     error = copyChanged(*reader, scratch, change);
     if (!scratch.close() && error == 0) error = scratch.error();
     if (error == 0) {
-        keepFileMode(StationFileName, StationScratchFileName);
-        error = renameFile(StationScratchFileName, StationFileName);
+        KeepFileMode(StationFileName, StationScratchFileName);
+        error = RenameFile(StationScratchFileName, StationFileName);
     }
-    if (error != 0) removeFile(StationScratchFileName);
+    if (error != 0) RemoveFile(StationScratchFileName);
     return error;
 }
 
-std::optional<StationRecord> findStation(std::string_view callsign, int& error) {
+std::optional<StationRecord> FindStation(std::string_view callsign, int& error) {
     error = 0;
     std::optional<StationReader> reader = StationReader::open(&error);
     if (!reader) return std::nullopt;
     StationRecord record;
     while (reader->next(record)) {
-        if (record.Callsign() == callsign) return record;
+        if (record.callsign() == callsign) return record;
     }
     error = reader->error();
     return std::nullopt;

@@ -38,10 +38,10 @@ using StationChange = std::function<std::optional<StationRecord>(const StationRe
 // Writes the records that `change` keeps to STATION.NEW and puts it over STATION.DAT in one
 // step. 0 when done; otherwise the error number (ENOENT: STATION.DAT does not exist), and then
 // STATION.DAT is as it was and STATION.NEW is gone.
-int rewriteStations(const StationChange& change);
+int RewriteStations(const StationChange& change);
 
 // The first record with this callsign. `error` is 0 when the file was read (whether or not the
 // callsign was found), else the error number (ENOENT: STATION.DAT does not exist).
-std::optional<StationRecord> findStation(std::string_view callsign, int& error);
+std::optional<StationRecord> FindStation(std::string_view callsign, int& error);
 
 } // namespace vektnc

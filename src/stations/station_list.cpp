@@ -15,11 +15,11 @@ void ListStations(Context& ctx) {
     }
     StationRecord record;
     while (reader->next(record)) {
-        std::string callsign = record.Callsign();
+        std::string callsign = record.callsign();
         callsign.resize(9, ' ');
-        screen.writeLn(callsign + record.Name());
+        screen.writeLn(callsign + record.name());
     }
-    if (reader->failed()) fatalIoError(reader->error());
+    if (reader->failed()) FatalIoError(reader->error());
 }
 
 } // namespace vektnc

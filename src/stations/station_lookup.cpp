@@ -14,7 +14,7 @@ void addStationsNotice(Context& ctx) {
     OpenPopup(ctx.screen, 5, 5, 57, 7, PopupFrameAttr, 2);
     ctx.screen.textColor(PcColour::Yellow);
     ctx.screen.write(" Please make use of ADD STATIONS in the Mini Menu.");
-    ctx.Delay(6000);
+    ctx.delay(6000);
     ClosePopup(ctx.screen);
 }
 } // namespace
@@ -25,7 +25,7 @@ void LookupStation(Context& ctx) {
     std::optional<StationRecord> match;
     StationRecord record;
     while (reader && !match && reader->next(record)) {
-        const std::string callsign = record.Callsign();
+        const std::string callsign = record.callsign();
         if (callsign == state.connectedCallShort.view() ||
             callsign == state.connectedCallLong.view()) {
             match = record;
@@ -37,13 +37,13 @@ void LookupStation(Context& ctx) {
         return;
     }
     if (match) {
-        state.stationName = match->Name();
-        state.stationCallsign = match->Callsign();
+        state.stationName = match->name();
+        state.stationCallsign = match->callsign();
     } else {
         state.stationName = "<Unknown>";
         state.stationCallsign = state.connectedCallShort.view();
     }
-    writeStatusField(ctx.screen, StationFieldColumn, StationFieldRow, [&] {
+    WriteStatusField(ctx.screen, StationFieldColumn, StationFieldRow, [&] {
         ctx.screen.textColor(PcColour::White);
         ctx.screen.write(state.stationName);
         ctx.screen.write("  ");

@@ -19,32 +19,32 @@ constexpr int NoticeLeft = 10, NoticeTop = 6, NoticeBottom = 8;
 constexpr std::size_t NoticeMaxText = ScreenColumns - NoticeLeft - 2;
 } // namespace
 
-void stationNotice(Context& ctx, std::string_view text) {
+void StationNotice(Context& ctx, std::string_view text) {
     text = text.substr(0, NoticeMaxText);
     OpenPopup(ctx.screen, NoticeLeft, NoticeTop, NoticeLeft + static_cast<int>(text.size()) + 2,
               NoticeBottom, PopupFrameAttr, 2);
     ctx.screen.textColor(PcColour::LightRed);
     ctx.screen.write(text);
-    ctx.Delay(3000);
+    ctx.delay(3000);
     ClosePopup(ctx.screen);
 }
 
-void stationFileNotice(Context& ctx, int error) {
+void StationFileNotice(Context& ctx, int error) {
     if (error == ENOENT) {
-        stationNotice(ctx, " STATION.DAT file doesn't exist!");
+        StationNotice(ctx, " STATION.DAT file doesn't exist!");
     } else {
-        stationNotice(ctx, std::string(" STATION.DAT not changed: ") + std::strerror(error));
+        StationNotice(ctx, std::string(" STATION.DAT not changed: ") + std::strerror(error));
     }
 }
 
-std::string stationPrompt(Context& ctx, std::string_view label, PcColour typedColour) {
+std::string StationPrompt(Context& ctx, std::string_view label, PcColour typedColour) {
     Screen& screen = ctx.screen;
     screen.textColor(PcColour::LightCyan);
     screen.write(label);
     screen.textColor(typedColour);
     // Typing stops one column short of the edge, so that the echo never wraps.
     const int room = screen.window().width() - screen.whereX();
-    return readLine(ctx.screen, ctx.keys, static_cast<std::size_t>(std::max(room, 0)));
+    return ReadLine(ctx.screen, ctx.keys, static_cast<std::size_t>(std::max(room, 0)));
 }
 
 void StationIdOptions(Context& ctx) {
@@ -66,9 +66,9 @@ void StationIdOptions(Context& ctx) {
                                                         "ADEQ");
     ClosePopup(ctx.screen);
     switch (choice) {
-    case 'A': addStation(ctx); break;
-    case 'D': deleteStation(ctx); break;
-    case 'E': editStation(ctx); break;
+    case 'A': AddStation(ctx); break;
+    case 'D': DeleteStation(ctx); break;
+    case 'E': EditStation(ctx); break;
     default: break;
     }
 }

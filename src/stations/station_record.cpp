@@ -22,11 +22,11 @@ void store(std::array<std::uint8_t, StationRecordSize>& bytes, std::size_t offse
 }
 } // namespace
 
-std::string StationRecord::Name() const {
+std::string StationRecord::name() const {
     return field(bytes, NameOffset, NameMax);
 }
 
-std::string StationRecord::Callsign() const {
+std::string StationRecord::callsign() const {
     return field(bytes, CallsignOffset, CallsignMax);
 }
 

@@ -15,8 +15,8 @@ inline constexpr std::size_t StationRecordSize = 21;
 struct StationRecord {
     std::array<std::uint8_t, StationRecordSize> bytes{};
 
-    std::string Name() const;
-    std::string Callsign() const;
+    std::string name() const;
+    std::string callsign() const;
     // Stores the texts cut to 10 and 9 characters.
     static StationRecord make(std::string_view name, std::string_view callsign);
 };

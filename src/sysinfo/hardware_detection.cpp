@@ -50,22 +50,22 @@ std::uint16_t DetectProcessors(Context& ctx) {
     return word;
 }
 
-std::string cpuNameOf(std::uint16_t word) {
+std::string CpuNameOf(std::uint16_t word) {
     const ProcessorName& name = ProcessorNames[word & 0x0F];
     std::string text = (word & DefectiveProcessor) != 0 ? "Defective " : "";
     return text.append(name.maker).append(name.name);
 }
 
-std::string fpuNameOf(std::uint16_t word) {
+std::string FpuNameOf(std::uint16_t word) {
     return std::string(CoprocessorNames[(word >> 4) & 3]);
 }
 
 std::string CpuName(Context& ctx) {
-    return cpuNameOf(DetectProcessors(ctx));
+    return CpuNameOf(DetectProcessors(ctx));
 }
 
 std::string FpuName(Context& ctx) {
-    return fpuNameOf(DetectProcessors(ctx));
+    return FpuNameOf(DetectProcessors(ctx));
 }
 
 // No FM chip answers at a port here: the card is the audio back end's playback device.

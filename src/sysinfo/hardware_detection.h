@@ -22,7 +22,7 @@ bool SoundCardPresent(Context& ctx);
 std::string EmsText();
 
 // The texts of a detection word.
-std::string cpuNameOf(std::uint16_t word);
-std::string fpuNameOf(std::uint16_t word);
+std::string CpuNameOf(std::uint16_t word);
+std::string FpuNameOf(std::uint16_t word);
 
 } // namespace vektnc

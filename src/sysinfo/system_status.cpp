@@ -63,7 +63,7 @@ std::array<Row, 18> statusRows(Context& ctx, const CalendarDate& date, const Tim
         {"Screen Blanker Delay: ", std::to_string(config.BlankerMinutes) + " Minutes"},
         {"     Software Rev.  : ", "VEKTNC " + state.versionText.str()},
         {"     Date Compiled  : ", state.buildDateText.str()},
-        {"          Compiler  : ", compilerName()},
+        {"          Compiler  : ", CompilerName()},
     }};
 }
 
@@ -80,7 +80,7 @@ void writeRow(Screen& screen, const Row& row, bool last) {
 }
 } // namespace
 
-std::string compilerName() {
+std::string CompilerName() {
 #if defined(__clang__)
     return "Clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) +
            "." + std::to_string(__clang_patchlevel__);
@@ -105,7 +105,7 @@ void ShowSystemStatus(Context& ctx) {
     const std::array<Row, 18> rows = statusRows(ctx, date, time, kernel);
     for (std::size_t i = 0; i < rows.size(); ++i) writeRow(screen, rows[i], i + 1 == rows.size());
 
-    if (ctx.ReadKey() == Key::Extended) ctx.ReadKey();
+    if (ctx.readKey() == Key::Extended) ctx.readKey();
     ClosePopup(ctx.screen);
 }
 

@@ -11,6 +11,6 @@ class Context;
 void ShowSystemStatus(Context& ctx);
 
 // The compiler this program was built with, as its row shows it.
-std::string compilerName();
+std::string CompilerName();
 
 } // namespace vektnc

@@ -18,12 +18,12 @@ void showLoadingNotice(Context& ctx, int right, std::string_view text) {
     SetColours(ctx.screen, PcColour::LightCyan, PcColour::Blue);
     ctx.screen.clrScr();
     ctx.screen.write(text);
-    ctx.Delay(3000);
+    ctx.delay(3000);
     ClosePopup(ctx.screen);
 }
 
 // One screen of the define dialogue: a heading and ten numbered entry lines.
-std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
+std::array<std::string, 10> defineList(Context& ctx, std::string_view heading,
                                        std::string_view request) {
     Screen& screen = ctx.screen;
     screen.clrScr();
@@ -45,17 +45,17 @@ std::array<std::string, 10> DefineList(Context& ctx, std::string_view heading,
     for (int i = 1; i <= 10; ++i) {
         screen.gotoXY(x + 2, y + i);
         screen.textColor(PcColour::Brown);
-        entries[i - 1] = readLine(ctx.screen, ctx.keys, 79);
+        entries[i - 1] = ReadLine(ctx.screen, ctx.keys, 79);
     }
     return entries;
 }
 } // namespace
 
 void LoadAutoCommands(Context& ctx) {
-    if (!readAutoCommands(ctx, ctx.state.commandLineOption == "/CHECK")) DefineAutoCommands(ctx);
+    if (!ReadAutoCommands(ctx, ctx.state.commandLineOption == "/CHECK")) DefineAutoCommands(ctx);
 }
 
-bool readAutoCommands(Context& ctx, bool check) {
+bool ReadAutoCommands(Context& ctx, bool check) {
     std::optional<DosTextReader> file = DosTextReader::open(AutoCommandFileName);
     if (!file) return false;
     file->readLine();
@@ -69,21 +69,21 @@ bool readAutoCommands(Context& ctx, bool check) {
 
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {
     const std::uint8_t port = ctx.port();
-    ctx.com.ComWriteChar(port, 3);
-    ctx.com.ComWriteChar(port, 13);
+    ctx.com.comWriteChar(port, 3);
+    ctx.com.comWriteChar(port, 13);
     for (const Text255& command : commands) {
-        ctx.com.ComWriteString(port, command);
-        ctx.com.ComWriteChar(port, 13);
-        if (pacing == Pacing::Paced) ctx.Delay(200);
+        ctx.com.comWriteString(port, command);
+        ctx.com.comWriteChar(port, 13);
+        if (pacing == Pacing::Paced) ctx.delay(200);
     }
-    if (pacing == Pacing::Unpaced) ctx.Delay(200);
+    if (pacing == Pacing::Unpaced) ctx.delay(200);
 }
 
 void DefineAutoCommands(Context& ctx) {
-    const auto begin = DefineList(ctx, "Define Begin Auto Commands.",
+    const auto begin = defineList(ctx, "Define Begin Auto Commands.",
                                   "Please enter the commands you would like to have VEKTNC use "
                                   "upon startup.");
-    const auto end = DefineList(ctx, "Define End Auto Commands.",
+    const auto end = defineList(ctx, "Define End Auto Commands.",
                                 "Please enter the commands you would like to have VEKTNC use "
                                 "upon shutdown.");
     std::string text = std::string(AutoCommandMarker) + "\r\n";
@@ -94,7 +94,7 @@ void DefineAutoCommands(Context& ctx) {
     OutputFile file = OutputFile::open(AutoCommandFileName, OutputFile::Mode::Create);
     if (!(file.isOpen() && file.write(text) && file.close())) {
         const int error = file.error() ? file.error() : 5;
-        endProgramWithMessage(error,
+        EndProgramWithMessage(error,
                               std::string("Cannot write AUTOCMD.TNC: ") + std::strerror(error));
     }
     ctx.screen.clrScr();
@@ -108,7 +108,7 @@ void ChooseInitCommands(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(ctx.screen, 5, 6, 30, 8, PopupFrameAttr, 2);
     screen.clrScr();
-    writeColoured(screen, {{PcColour::Yellow, " B"},
+    WriteColoured(screen, {{PcColour::Yellow, " B"},
                            {PcColour::LightCyan, "egin"},
                            {PcColour::White, "/"},
                            {PcColour::Yellow, "E"},

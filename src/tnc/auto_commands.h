@@ -21,7 +21,7 @@ enum class Pacing { Paced, Unpaced };
 void LoadAutoCommands(Context& ctx);
 // Fills ctx.autoCommands from the file, with the loading notices when `check`; false (and
 // nothing changed) when the file cannot be opened.
-bool readAutoCommands(Context& ctx, bool check);
+bool ReadAutoCommands(Context& ctx, bool check);
 // Ctrl-C, CR, then each command and CR (paced: 200 ms after each; unpaced: 200 ms at the end).
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing);
 [[noreturn]] void DefineAutoCommands(Context& ctx);

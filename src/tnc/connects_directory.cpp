@@ -17,7 +17,7 @@ constexpr int MaxEntries = 10;
 
 void writeHeading(Screen& screen) {
     // Fills the 14 columns, so the cursor wraps and the line end leaves a blank row.
-    writeColoured(screen, {{PcColour::LightCyan, "-= "},
+    WriteColoured(screen, {{PcColour::LightCyan, "-= "},
                            {PcColour::Yellow, "Connects "},
                            {PcColour::LightCyan, "=-"}});
     screen.writeLn();
@@ -38,7 +38,7 @@ void showMissingFile(Context& ctx) {
     ctx.screen.textColor(PcColour::LightRed);
     ctx.screen.writeLn(" VEKTNC.DIR");
     ctx.screen.writeLn(" not found");
-    ctx.Delay(3000);
+    ctx.delay(3000);
 }
 } // namespace
 
@@ -64,8 +64,8 @@ void ConnectsDirectory(Context& ctx) {
             file->rewind();
             for (int line = 0; line < key - '0'; ++line) buffer = file->readLine(255);
         }
-        ctx.com.ComWriteString(ctx.port(), "C " + buffer.str());
-        ctx.com.ComWriteChar(ctx.port(), Key::Enter);
+        ctx.com.comWriteString(ctx.port(), "C " + buffer.str());
+        ctx.com.comWriteChar(ctx.port(), Key::Enter);
     }
     file.reset();
     ClosePopup(screen);

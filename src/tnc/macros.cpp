@@ -16,7 +16,7 @@ void LoadMacros(Context& ctx) {
     if (!file) return;
     for (auto& macro : ctx.macros.Macros) {
         if (file->atEnd()) break;
-        macro = file->readLine(macro.capacity);
+        macro = file->readLine(macro.Capacity);
     }
 }
 
@@ -26,8 +26,8 @@ void SendMacro(Context& ctx, int n) {
     const std::string_view macro = ctx.macros.Macros[static_cast<std::size_t>(n - 1)];
     ctx.screen.textColor(ctx.config.TypedColour);
     ctx.screen.writeLn(macro);
-    ctx.com.ComWriteLine(ctx.port(), macro);
-    ctx.com.ComWriteChar(ctx.port(), Key::Enter);
+    ctx.com.comWriteLine(ctx.port(), macro);
+    ctx.com.comWriteChar(ctx.port(), Key::Enter);
     ctx.screen.textColor(ctx.config.ReceivedColour);
 }
 

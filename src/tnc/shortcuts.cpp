@@ -18,8 +18,8 @@ bool isKpc2(const Context& ctx) {
 
 // The command, then CR.
 void sendCommand(Context& ctx, std::string_view command) {
-    ctx.com.ComWriteString(ctx.port(), command);
-    ctx.com.ComWriteChar(ctx.port(), Key::Enter);
+    ctx.com.comWriteString(ctx.port(), command);
+    ctx.com.comWriteChar(ctx.port(), Key::Enter);
 }
 
 // A heard list: its title in a pop-up for 3 s, a fresh line for the answer, the command.
@@ -29,7 +29,7 @@ void listHeard(Context& ctx, std::string_view title, std::string_view kpc3Comman
     SetColours(ctx.screen, PcColour::LightGreen, PcColour::Blue);
     ctx.screen.clrScr();
     ctx.screen.write(title);
-    ctx.Delay(3000);
+    ctx.delay(3000);
     ClosePopup(ctx.screen);
     ctx.screen.writeLn();
     sendCommand(ctx, isKpc2(ctx) ? kpc2Command : kpc3Command);
@@ -66,17 +66,17 @@ void kpc2MailboxMenu(Context& ctx) {
     const std::uint8_t port = ctx.port();
     if (key == '1') {
         ClosePopup(screen);
-        ctx.com.ComWriteLine(port, "PBLIST");
-        ctx.com.ComWriteChar(port, Key::Enter);
+        ctx.com.comWriteLine(port, "PBLIST");
+        ctx.com.comWriteChar(port, Key::Enter);
     } else if (key == '2' || key == '3') {
         screen.textColor(PcColour::LightCyan);
         screen.write(" Message # : ");
         screen.textColor(PcColour::LightBlue);
-        const std::string number = readLine(screen, ctx.keys, 255);
+        const std::string number = ReadLine(screen, ctx.keys, 255);
         ClosePopup(screen);
-        ctx.com.ComWriteString(port, key == '2' ? "PBREAD " : "PBKILL ");
-        ctx.com.ComWriteLine(port, number);
-        ctx.com.ComWriteChar(port, Key::Enter);
+        ctx.com.comWriteString(port, key == '2' ? "PBREAD " : "PBKILL ");
+        ctx.com.comWriteLine(port, number);
+        ctx.com.comWriteChar(port, Key::Enter);
     } else {
         ClosePopup(screen);
     }
@@ -98,10 +98,10 @@ void ChangeStream(Context& ctx) {
     if (key == Key::Enter || key == Key::Esc) return;
 
     const std::uint8_t port = ctx.port();
-    ctx.com.ComWriteChar(port, 3);
-    ctx.com.ComWriteChar(port, static_cast<std::uint8_t>(ctx.config.StreamSwChar));
-    ctx.com.ComWriteChar(port, key);
-    ctx.com.ComWriteChar(port, Key::Enter);
+    ctx.com.comWriteChar(port, 3);
+    ctx.com.comWriteChar(port, static_cast<std::uint8_t>(ctx.config.StreamSwChar));
+    ctx.com.comWriteChar(port, key);
+    ctx.com.comWriteChar(port, Key::Enter);
 
     OpenPopup(screen, 27, 6, 51, 8, PopupFrameAttr, 2);
     SetColours(screen, PcColour::LightGreen, PcColour::Blue);
@@ -109,8 +109,8 @@ void ChangeStream(Context& ctx) {
     screen.write(" Changed to Stream : ");
     screen.textColor(PcColour::Yellow);
     screen.write(key);
-    ctx.com.ComWriteChar(port, Key::Enter);
-    ctx.Delay(2000);
+    ctx.com.comWriteChar(port, Key::Enter);
+    ctx.delay(2000);
     ClosePopup(screen);
 }
 
@@ -124,7 +124,7 @@ void ListHeardNodes(Context& ctx) {
 
 void MailboxOptions(Context& ctx) {
     if (ctx.config.TncType == "KPC3") {
-        ctx.com.ComWriteString(ctx.port(), "C ");
+        ctx.com.comWriteString(ctx.port(), "C ");
         sendCommand(ctx, ctx.config.MailboxCallsign);
     } else if (isKpc2(ctx)) {
         kpc2MailboxMenu(ctx);
@@ -136,14 +136,14 @@ void GreetStation(Context& ctx) {
     constexpr std::string_view Moment = ",  be with you in a moment.";
     const std::string_view name = ctx.state.stationName;
     const std::uint8_t port = ctx.port();
-    ctx.com.ComWriteString(port, Hello);
-    ctx.com.ComWriteString(port, name);
-    ctx.com.ComWriteLine(port, Moment);
+    ctx.com.comWriteString(port, Hello);
+    ctx.com.comWriteString(port, name);
+    ctx.com.comWriteLine(port, Moment);
     ctx.screen.textColor(PcColour::LightGreen);
     ctx.screen.write(Hello);
     ctx.screen.write(name);
     ctx.screen.writeLn(Moment);
-    ctx.com.ComWriteChar(port, Key::Enter);
+    ctx.com.comWriteChar(port, Key::Enter);
 }
 
 } // namespace vektnc

@@ -3,7 +3,9 @@
 
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
+#include "platform/process/signal_events.h"
 #include "platform/terminal/keys.h"
+#include "screen/display_mode.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
@@ -76,8 +78,8 @@ TEST_F(MainLoop, BackspaceInTheFirstColumnWritesASpaceAndStays) {
 }
 
 TEST_F(MainLoop, SwallowedKeysDoNothingAtAll) {
-    for (std::uint8_t code : {Key::Tab, Key::Esc, Key::ctrl('X'), std::uint8_t{240},
-                              std::uint8_t{253}, Key::ctrl('A'), std::uint8_t{31}}) {
+    for (std::uint8_t code : {Key::Tab, Key::Esc, Key::Ctrl('X'), std::uint8_t{240},
+                              std::uint8_t{253}, Key::Ctrl('A'), std::uint8_t{31}}) {
         keys.press(code);
     }
     run();
@@ -135,7 +137,7 @@ TEST_F(MainLoop, CommandKeys) {
 
     ctx.screen.poke(1, 1, 'Z', 7);
     ctx.screen.write("more");
-    keys.press(Key::ctrl('R'));
+    keys.press(Key::Ctrl('R'));
     run();
     EXPECT_EQ(rowText(1, 1, 5), "ALT-X") << "Ctrl-R draws the status area again";
     EXPECT_EQ(rowText(5), std::string(80, ' '));
@@ -144,7 +146,7 @@ TEST_F(MainLoop, CommandKeys) {
 
 TEST_F(MainLoop, CallbookLookupWithoutCallbook) {
     ctx.config.Callbook = "NONE";
-    keys.press(Key::ctrl('T'));
+    keys.press(Key::Ctrl('T'));
     const std::int64_t start = clock.now();
     run();
     EXPECT_EQ(clock.now() - start, 3000);
@@ -242,22 +244,49 @@ TEST_F(MainLoop, NulBytesMidLineHoldNothingBack) {
 TEST_F(MainLoop, ClockIsShownAgainAfterAPopupOverTheTurnOfTheMinute) {
     clock.set(1997, 3, 7, 9, 5, 59);
     ctx.config.Callbook = "NONE";
-    keys.at(500).press(Key::ctrl('T'));
+    keys.at(500).press(Key::Ctrl('T'));
     std::string clockField;
     keys.at(5000).then([&] { clockField = rowText(2, 70, 74); });
     run();
     EXPECT_EQ(clockField, "09:06");
 }
 
-// While the terminal is too small to show the picture, typed keys wait; they are acted on, in
-// order, once it is large enough again.
-TEST_F(MainLoop, KeysWaitWhileThePictureCannotBeSeen) {
+// While the terminal is too small to show the picture, a key typed blind is dropped with the
+// bell: it is never sent later. Once the picture shows, keys go out as usual.
+TEST_F(MainLoop, KeysTypedWhileThePictureCannotBeSeenAreDroppedWithTheBell) {
     console.tooSmallUntil(clock, 5000);
     keys.at(1000).type("ab");
+    keys.at(6000).type("c");
     run();
-    EXPECT_EQ(serial.sentBytes(), "ab");
-    ASSERT_EQ(serial.sent().size(), 2u);
-    EXPECT_GE(serial.sent()[0].ms, 5000) << "no key is sent blind";
+    EXPECT_EQ(serial.sentBytes(), "c");
+    EXPECT_EQ(serial.sent().at(0).ms, 6000);
+    EXPECT_EQ(console.bells, 2u);
+}
+
+// Alt-Z in a 25-row window: the 50-line picture cannot be shown, and Alt-Z switches back.
+TEST_F(MainLoop, AltZSwitchesBackFromAModeTheTerminalCannotShow) {
+    console.terminalRows = 25;
+    keys.at(1000).extended(Scan::AltZ);
+    bool hidden = false;
+    keys.at(2000).then([&] { hidden = !console.showsPicture(); });
+    keys.type("x").at(3000).extended(Scan::AltZ).at(4000).type("y");
+    run();
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(ctx.state.displayMode, DisplayMode::CGA);
+    EXPECT_TRUE(console.showsPicture());
+    EXPECT_EQ(serial.sentBytes(), "y") << "the key typed blind is not sent";
+    EXPECT_EQ(console.bells, 1u);
+}
+
+// Alt-X while the picture cannot be shown ends the program in order, without its prompt: the
+// TNC gets the exit sequence and the exit code is 0.
+TEST_F(MainLoop, AltXWhileThePictureCannotBeSeenEndsInOrder) {
+    console.terminalRows = 24;
+    const OnTermination orderly(
+        [this](int signal) { std::ofstream(".ended-by") << signal << ' ' << serial.sentBytes(); });
+    keys.at(1000).extended(Scan::AltX);
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(".ended-by"), "0 ");
 }
 
 // The TNC holds transmission while the transmit ring is full: the loop goes on showing what
@@ -268,7 +297,7 @@ protected:
     void SetUp() override {
         MainLoop::SetUp();
         serial.holdTransmitUntil(10'000);
-        ctx.com.ComWriteString(1, std::string(ComRingSize, 'p'));
+        ctx.com.comWriteString(1, std::string(ComRingSize, 'p'));
         ASSERT_TRUE(ctx.com.transmitFull(1));
     }
     // The window's rows that hold text, as text without the trailing blanks.

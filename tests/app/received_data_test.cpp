@@ -25,7 +25,7 @@ protected:
     // The day's log, named for the fake clock's date.
     std::string log() {
         ctx.flushRecorders();
-        return readFile(logFileName(3, 7));
+        return readFile(LogFileName(3, 7));
     }
     std::string cqTunes(int count) const {
         std::string tunes;
@@ -128,8 +128,8 @@ TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
 }
 
 TEST_F(Received, SignallingBytesRaiseTheirAlertsInTheMiddleOfALine) {
-    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    ASSERT_TRUE(ctx.com.comOpen(1, 2));
+    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
     ToggleLog(ctx);
     ctx.state.vekMonitoring = true;
     const std::int64_t start = clock.now();

@@ -20,18 +20,18 @@ namespace {
 class Startup : public TerminalFixture {
 protected:
     void SetUp() override {
-        writeFile("VEKTNC.CFG", dosLines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+        writeFile("VEKTNC.CFG", DosLines({"1", "9600", "N0CALL", "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                           "KPC3", "nano", "10", "N", "NONE"}));
         std::vector<std::string> lines{"marker"};
         for (int i = 1; i <= 10; ++i) lines.push_back("BEGIN " + std::to_string(i));
         lines.push_back("marker");
         for (int i = 1; i <= 10; ++i) lines.push_back("END " + std::to_string(i));
-        writeFile("Autocmd.Tnc", dosLines(lines));
+        writeFile("Autocmd.Tnc", DosLines(lines));
     }
     // Runs the program in this process until its key script has ended.
     void runUntilScriptEnds(std::string_view option = "") {
         try {
-            runVektnc(ctx, option);
+            RunVektnc(ctx, option);
         } catch (const KeyScriptExhausted&) {}
     }
     static std::string text(const std::vector<SentByte>& sent, std::size_t from, std::size_t n) {
@@ -68,7 +68,7 @@ TEST_F(Startup, PrimesTheTncAndDrawsTheStatusArea) {
 }
 
 TEST_F(Startup, LoadsTheMacros) {
-    writeFile("VEKTNC.MAC", dosLines({"MH L", "", "BT on the air"}));
+    writeFile("VEKTNC.MAC", DosLines({"MH L", "", "BT on the air"}));
     runUntilScriptEnds();
     EXPECT_EQ(ctx.macros.Macros[0], "MH L");
     EXPECT_EQ(ctx.macros.Macros[2], "BT on the air");
@@ -76,7 +76,7 @@ TEST_F(Startup, LoadsTheMacros) {
 
 TEST_F(Startup, QuitRunsTheExitSequence) {
     keys.at(10'000).extended(Scan::AltX).type("Y");
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     const auto sent = wireAtExit();
     ASSERT_GE(sent.size(), Priming.size());
     const std::string exitBytes = bytesOf(sent).substr(Priming.size());
@@ -103,7 +103,7 @@ TEST_F(Startup, TheScreenFadesToBlackBeforeTheTextModeIsSet) {
 
 TEST_F(Startup, AtExitTheScreenFadesBetweenStreamAAndTheEndCommands) {
     keys.extended(Scan::AltX).type("Y");
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     const auto sent = wireAtExit();
     const std::size_t streamA = Priming.size() + 10; // "\r\r\n|A\r\n\r\r\n"
     ASSERT_GT(sent.size(), streamA);
@@ -113,7 +113,7 @@ TEST_F(Startup, AtExitTheScreenFadesBetweenStreamAAndTheEndCommands) {
 
 TEST_F(Startup, QuietOptionInAnyCaseDropsTheNote) {
     keys.extended(Scan::AltX).type("y");
-    EXPECT_EXIT(runVektnc(ctx, "/nocq"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, "/nocq"), testing::ExitedWithCode(0), "");
     for (const std::string& row : screenAtExit()) EXPECT_FALSE(row.starts_with(" Note :"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(Startup, ComPortFailureScreenNamesTheDeviceTheReasonAndTheFix) {
         SCOPED_TRACE(c.reason);
         serial.setPresent(false);
         serial.absentBecause = c.failure;
-        EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(3), "");
+        EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(3), "");
         EXPECT_TRUE(wireAtExit().empty());
         const auto screen = screenAtExit();
         ASSERT_GE(screen.size(), 19u);
@@ -169,8 +169,8 @@ TEST_F(Startup, ComPortFailureScreenNamesTheDeviceTheReasonAndTheFix) {
 
 TEST_F(Startup, ComPortOutsideOneToEightGivesTheFailureScreen) {
     writeFile("VEKTNC.CFG",
-              dosLines({"9", "9600", "N0CALL", "|", "", "", "KPC3", "", "10", "N", ""}));
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(3), "");
+              DosLines({"9", "9600", "N0CALL", "|", "", "", "KPC3", "", "10", "N", ""}));
+    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(3), "");
     const auto screen = screenAtExit();
     EXPECT_EQ(screen[4].substr(0, 24), "Cannot open COM port : 9");
     EXPECT_TRUE(screen[16].starts_with("COM 9 is not a port: VEKTNC.CFG must name 1 to 8."))
@@ -186,7 +186,7 @@ TEST_F(Startup, ViewIdListsTheStationsAndEnds) {
         records.append(reinterpret_cast<const char*>(record.bytes.data()), record.bytes.size());
     }
     writeFile("STATION.DAT", records);
-    EXPECT_EXIT(runVektnc(ctx, "/viewid"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunVektnc(ctx, "/viewid"), testing::ExitedWithCode(1), "");
     const auto screen = screenAtExit();
     EXPECT_EQ(screen[0].substr(0, 12), "W1AW     Ron");
     EXPECT_EQ(screen[1].substr(0, 12), "KN6PE-15 Ann");
@@ -196,7 +196,7 @@ TEST_F(Startup, ViewIdListsTheStationsAndEnds) {
 }
 
 TEST_F(Startup, UsageScreen) {
-    EXPECT_EXIT(runVektnc(ctx, "/?"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunVektnc(ctx, "/?"), testing::ExitedWithCode(1), "");
     const auto screen = screenAtExit();
     EXPECT_NE(screen[0].find("KORVAN TNC Terminal v7.2a"), std::string::npos);
     EXPECT_EQ(screen[2], " /? options" + std::string(69, ' '));
@@ -207,7 +207,7 @@ TEST_F(Startup, UsageScreen) {
 TEST_F(Startup, BuildAgeNoticeEscapeEndsBeforeAnything) {
     clock.set(2026, 12, 22, 10, 0, 0);
     keys.type("x").press(Key::Esc);
-    EXPECT_EXIT(runVektnc(ctx, "/?"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, "/?"), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(wireAtExit().empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(Startup, BuildAgeNoticeEnterContinues) {
 TEST_F(Startup, MissingAutocommandFileRunsTheDefineDialogue) {
     std::remove("Autocmd.Tnc");
     for (int i = 0; i < 20; ++i) keys.press(Key::Enter);
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fileExists("Autocmd.Tnc"));
     EXPECT_TRUE(wireAtExit().empty());
 }
@@ -237,7 +237,7 @@ TEST_F(Startup, EndCommandsAreReadAgainAtExit) {
                "\r\nEDITED END\r\n";
     });
     keys.extended(Scan::AltX).type("Y");
-    EXPECT_EXIT(runVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
     const std::string bytes = bytesOf(wireAtExit());
     EXPECT_TRUE(bytes.ends_with("\x03\rEDITED END\r\r\r\r\r\r\r\r\r\r")) << bytes;
 }
@@ -246,26 +246,28 @@ TEST_F(Startup, AutocommandFileMissingAtExitReleasesThePortBeforeTheEnd) {
     keys.at(10'000).then([] { std::remove("Autocmd.Tnc"); });
     keys.extended(Scan::AltX).type("Y");
     for (int i = 0; i < 20; ++i) keys.press(Key::Enter);
-    EXPECT_EXIT(runVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunVektnc(ctx, "/NOCQ"), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fileExists("Autocmd.Tnc")) << "the define dialogue wrote a new file";
     EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was closed: DTR on, RTS off";
     EXPECT_EQ(screenAtExit()[5].substr(0, 20), "Please rerun VEKTNC.");
 }
 
+namespace {
 // A termination signal arrives as the program's waits see it: recorded by the handler, acted
 // on where the program next looks.
-void Terminate(int signal) {
+void raiseTermination(int signal) {
     std::raise(signal);
-    SignalEvents::checkTermination();
+    SignalEvents::CheckTermination();
 }
+} // namespace
 
 // A hang-up (an ssh session dropped) ends the program in order: the TNC gets the exit
 // sequence's bytes, the end commands read again and paced as usual; no tones, and the picture
 // is left as it stood.
 TEST_F(Startup, HangUpSendsTheExitSequenceToTheTnc) {
     const SignalWatch watch({SIGHUP});
-    keys.at(10'000).then([] { Terminate(SIGHUP); });
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGHUP), "");
+    keys.at(10'000).then([] { raiseTermination(SIGHUP); });
+    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGHUP), "");
     const auto sent = wireAtExit();
     std::string expected = "\r\r\n|A\r\n\r\r\n\x03\r";
     for (int i = 1; i <= 10; ++i) expected += "END " + std::to_string(i) + "\r";
@@ -282,12 +284,12 @@ TEST_F(Startup, TerminationDuringAHoldEndsWithinASecond) {
     const SignalWatch watch({SIGTERM});
     keys.at(30'000).then([this] {
         serial.holdTransmitUntil(-1);
-        ctx.com.ComWriteString(1, std::string(ComRingSize, 'x'));
+        ctx.com.comWriteString(1, std::string(ComRingSize, 'x'));
     });
     keys.type("k");
-    keys.at(31'000).then([] { Terminate(SIGTERM); });
+    keys.at(31'000).then([] { raiseTermination(SIGTERM); });
     ProgramEndHook stamp{[this] { std::ofstream(".ended-at") << clock.now(); }};
-    EXPECT_EXIT(runVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EXIT(RunVektnc(ctx, ""), testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_LE(std::stoll(readFile(".ended-at")), 32'000);
     EXPECT_EQ(modemLinesAtExit(), "1 0") << "the port was released";
     EXPECT_EQ(bytesOf(wireAtExit()), Priming) << "nothing more could go";

@@ -35,7 +35,7 @@ TEST_F(TncKeys, EachKeyRunsItsOperation) {
         {Scan::AltMinus, 0, "\x1b", ""},
         {Scan::AltF, 0, "b", "\x03|B\r\r"},
         {Scan::AltM, 0, "", "MH L\r"},
-        {0, Key::ctrl('K'), "", "ND L\r"},
+        {0, Key::Ctrl('K'), "", "ND L\r"},
         {Scan::AltP, 0, "", "C N0CALL-1\r"},
         {Scan::AltN, 0, "", "<< VEK Term >>  Hello Ron,  be with you in a moment.\r\n\r"},
         {Scan::AltA, 0, "2", "C KB0NYK-2\r"},

@@ -24,7 +24,7 @@ public:
 
     FakeSamapi(const std::string& runtimeDir, int multiplex) {
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
-        path_ = samapi::socketPath(multiplex);
+        path_ = samapi::SocketPath(multiplex);
         listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

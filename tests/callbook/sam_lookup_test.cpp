@@ -20,16 +20,16 @@ struct Fields {
 Reply found(const Fields& f) {
     Reply reply{};
     reply[0] = samapi::Found;
-    samapi::putText(reply, samapi::CallsignSlot, f.callsign);
-    samapi::putText(reply, samapi::OperatorClassSlot, f.operatorClass);
-    samapi::putText(reply, samapi::LastNameSlot, f.lastName);
-    samapi::putText(reply, samapi::FirstNameSlot, f.firstName);
-    samapi::putText(reply, samapi::MiddleInitialSlot, f.middleInitial);
-    samapi::putText(reply, samapi::StreetSlot, f.street);
-    samapi::putText(reply, samapi::CitySlot, f.city);
-    samapi::putText(reply, samapi::StateSlot, f.state);
-    samapi::putText(reply, samapi::ZipSlot, f.zip);
-    samapi::putText(reply, samapi::ServiceCodeSlot, f.code);
+    samapi::PutText(reply, samapi::CallsignSlot, f.callsign);
+    samapi::PutText(reply, samapi::OperatorClassSlot, f.operatorClass);
+    samapi::PutText(reply, samapi::LastNameSlot, f.lastName);
+    samapi::PutText(reply, samapi::FirstNameSlot, f.firstName);
+    samapi::PutText(reply, samapi::MiddleInitialSlot, f.middleInitial);
+    samapi::PutText(reply, samapi::StreetSlot, f.street);
+    samapi::PutText(reply, samapi::CitySlot, f.city);
+    samapi::PutText(reply, samapi::StateSlot, f.state);
+    samapi::PutText(reply, samapi::ZipSlot, f.zip);
+    samapi::PutText(reply, samapi::ServiceCodeSlot, f.code);
     return reply;
 }
 
@@ -72,7 +72,7 @@ protected:
         return rows;
     }
     std::string requestedCall(std::size_t i = 0) {
-        return samapi::requestCallsign(server.requests().at(i));
+        return samapi::RequestCallsign(server.requests().at(i));
     }
 
     FakeSamapi server{dir.path().string(), 200};

@@ -11,20 +11,20 @@
 namespace vektnc {
 
 namespace {
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string lines(std::initializer_list<std::string> lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
-const std::string StandardFile = Lines(
+const std::string StandardFile = lines(
     {"2", "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN", "KPC3", "nano", "10", "Y", "NONE"});
 
 class ConfigFile : public TerminalFixture {
 protected:
     void SetUp() override { RestoreTerminalWindow(ctx.screen); }
     // The standard file with line `number` (1-11) replaced.
-    static std::string WithLine(int number, const std::string& value) {
+    static std::string withLine(int number, const std::string& value) {
         std::string lines[] = {"2",    "9600", "n0call", "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                "KPC3", "nano", "10",     "Y", "NONE"};
         lines[number - 1] = value;
@@ -81,7 +81,7 @@ TEST_F(ConfigFile, ReplacesUnknownValues) {
         {9, "-3", [](auto& c) { return c.BlankerMinutes == -3; }, "signed number"},
     };
     for (const Case& c : cases) {
-        writeFile("VEKTNC.CFG", WithLine(c.line, c.value));
+        writeFile("VEKTNC.CFG", withLine(c.line, c.value));
         LoadTerminalConfig(ctx);
         EXPECT_TRUE(c.holds(ctx.config))
             << c.what << " (line " << c.line << " = " << c.value << ")";
@@ -109,12 +109,12 @@ TEST_F(ConfigFile, UnusableFilesEndTheProgramNamingTheLine) {
         const char* message;
     };
     const Case cases[] = {
-        {WithLine(2, "fast"), 106, "VEKTNC.CFG line 2: expected a number \\(the baud rate\\)"},
-        {WithLine(1, ""), 106, "VEKTNC.CFG line 1: expected a number"},
-        {WithLine(1, "99999"), 106, "VEKTNC.CFG line 1"},
-        {Lines({"1", "9600", "N0CALL", "|", "X"}), 100, "VEKTNC.CFG ends before line 6"},
+        {withLine(2, "fast"), 106, "VEKTNC.CFG line 2: expected a number \\(the baud rate\\)"},
+        {withLine(1, ""), 106, "VEKTNC.CFG line 1: expected a number"},
+        {withLine(1, "99999"), 106, "VEKTNC.CFG line 1"},
+        {lines({"1", "9600", "N0CALL", "|", "X"}), 100, "VEKTNC.CFG ends before line 6"},
         // A crafted line (a terminal's title and clipboard sequences) is shown escaped.
-        {WithLine(2, "\x1b]0;owned\x07\x1b]52;c;cm0=\x07\xe9\\"), 106,
+        {withLine(2, "\x1b]0;owned\x07\x1b]52;c;cm0=\x07\xe9\\"), 106,
          "found \"\\\\x1B\\]0;owned\\\\x07\\\\x1B\\]52;c;cm0=\\\\x07\\\\xE9\\\\\\\\\""},
     };
     for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(ConfigFile, UnusableFilesEndTheProgramNamingTheLine) {
 
 TEST_F(ConfigFile, FirstRunDialogueAsksAndWritesElevenLines) {
     // Keys that answer nothing are ignored at every function-key question.
-    keys.type("x").press(Key::Enter).press(Key::Esc).extended(Scan::F5).extended(Scan::F3);
+    keys.type("x").press(Key::Enter).extended(Scan::F5).extended(Scan::F3);
     keys.extended(Scan::F4);                    // 9600
     keys.type("q").type("n");                   // logging: q ignored, n stored as N
     keys.type("kn6pe").press(Key::Enter);       // callsign
@@ -137,7 +137,7 @@ TEST_F(ConfigFile, FirstRunDialogueAsksAndWritesElevenLines) {
     keys.extended(Scan::F4).extended(Scan::F2); // F4 ignored; Buckmaster
     const std::string before = rowText(8);
     LoadTerminalConfig(ctx);
-    EXPECT_EQ(readFile("VEKTNC.CFG"), Lines({"3", "9600", "KN6PE", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+    EXPECT_EQ(readFile("VEKTNC.CFG"), lines({"3", "9600", "KN6PE", "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                              "KPC3", "EDIT", "15", "N", "BUCKMASTER"}));
     EXPECT_EQ(ctx.config.MailboxCallsign, "KN6PE-1");
     EXPECT_EQ(ctx.config.TypedColour, PcColour::LightMagenta);
@@ -172,8 +172,45 @@ TEST_F(ConfigFile, FirstRunDialogueShowsItsQuestions) {
     EXPECT_EQ(interior(5, 7), " [F1] KPC-2                        ");
     EXPECT_EQ(interior(6, 7), " your editor to use :              ");
     EXPECT_EQ(interior(8, 9), " [F3] None                         ");
-    EXPECT_EQ(readFile("VEKTNC.CFG"), Lines({"1", "1200", "A", "|", "LIGHTMAGENTA", "LIGHTCYAN",
+    EXPECT_EQ(readFile("VEKTNC.CFG"), lines({"1", "1200", "A", "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                              "KPC2", "", "0", "Y", "NONE"}));
+}
+
+// Esc (or Ctrl-C, or Alt-X) at any question leaves the setup: nothing is written, a line says
+// so, and the program ends with exit code 0.
+TEST_F(ConfigFile, FirstRunDialogueIsLeftWithEscNothingWritten) {
+    struct Case {
+        const char* where;
+        std::function<void(FakeKeyboard&)> answersBefore;
+        std::function<void(FakeKeyboard&)> wayOut;
+    };
+    const auto esc = [](FakeKeyboard& k) { k.press(Key::Esc); };
+    const Case cases[] = {
+        {"the port question", [](FakeKeyboard&) {}, esc},
+        {"the callsign line",
+         [](FakeKeyboard& k) { k.extended(Scan::F1).extended(Scan::F1).type("y").type("ab"); },
+         esc},
+        {"the stream switch",
+         [](FakeKeyboard& k) {
+             k.extended(Scan::F1).extended(Scan::F1).type("y").type("a").press(Key::Enter);
+         },
+         esc},
+        {"Ctrl-C", [](FakeKeyboard&) {}, [](FakeKeyboard& k) { k.press(Key::Ctrl('C')); }},
+        {"Alt-X", [](FakeKeyboard& k) { k.extended(Scan::F2); },
+         [](FakeKeyboard& k) { k.extended(Scan::AltX); }},
+    };
+    for (const Case& c : cases) {
+        c.answersBefore(keys);
+        c.wayOut(keys);
+        EXPECT_EXIT(LoadTerminalConfig(ctx), testing::ExitedWithCode(0), "") << c.where;
+        EXPECT_FALSE(fileExists("VEKTNC.CFG")) << c.where;
+        EXPECT_FALSE(fileExists(".VEKTNC.CFG.new")) << c.where;
+        const std::vector<std::string> screen = screenAtExit();
+        EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+            return row.starts_with("Setup left: VEKTNC.CFG was not written.");
+        })) << c.where;
+        keys.clear();
+    }
 }
 
 TEST_F(ConfigFile, DialogueThatCannotWriteEndsWithAMessage) {

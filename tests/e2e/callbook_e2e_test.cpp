@@ -18,7 +18,7 @@ namespace vektnc {
 namespace {
 
 // A ULS record of `count` fields with the given ones filled in (numbered from 1).
-std::string UlsRecord(const std::string& type, std::size_t count,
+std::string ulsRecord(const std::string& type, std::size_t count,
                       const std::vector<std::pair<std::size_t, std::string>>& fields) {
     std::vector<std::string> all(count);
     all[0] = type;
@@ -28,7 +28,7 @@ std::string UlsRecord(const std::string& type, std::size_t count,
     return line + "\r\n";
 }
 
-pid_t Spawn(const std::vector<std::string>& words) {
+pid_t spawn(const std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
@@ -42,8 +42,8 @@ pid_t Spawn(const std::vector<std::string>& words) {
     return pid;
 }
 
-int RunToEnd(const std::vector<std::string>& words) {
-    const pid_t pid = Spawn(words);
+int runToEnd(const std::vector<std::string>& words) {
+    const pid_t pid = spawn(words);
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);
     return status;
@@ -60,10 +60,10 @@ protected:
         std::filesystem::create_directories(runtime);
         station.writeFile(
             "uls/HD.dat",
-            UlsRecord("HD", 58,
+            ulsRecord("HD", 58,
                       {{2, "1001"}, {5, "W1AW"}, {6, "A"}, {7, "HA"}, {8, "05/01/2019"}}));
-        station.writeFile("uls/AM.dat", UlsRecord("AM", 18, {{2, "1001"}, {5, "W1AW"}, {6, "E"}}));
-        station.writeFile("uls/EN.dat", UlsRecord("EN", 30,
+        station.writeFile("uls/AM.dat", ulsRecord("AM", 18, {{2, "1001"}, {5, "W1AW"}, {6, "E"}}));
+        station.writeFile("uls/EN.dat", ulsRecord("EN", 30,
                                                   {{2, "1001"},
                                                    {5, "W1AW"},
                                                    {6, "L"},
@@ -74,7 +74,7 @@ protected:
                                                    {17, "NEWINGTON"},
                                                    {18, "CT"},
                                                    {19, "06111"}}));
-        ASSERT_EQ(RunToEnd({SAMAPI_PROGRAM, "import", "--db", db, station.dir() + "/uls"}), 0);
+        ASSERT_EQ(runToEnd({SAMAPI_PROGRAM, "import", "--db", db, station.dir() + "/uls"}), 0);
         // The terminal and the server meet in a runtime folder of this test's own.
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("SAMAPI", "200", 1);
@@ -108,7 +108,7 @@ TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
     ASSERT_TRUE(
         WaitUntil([&] { return station.screen().find("SAMAPI") == std::string::npos; }, 8000));
 
-    server = Spawn({SAMAPI_PROGRAM, "serve", "--db", db});
+    server = spawn({SAMAPI_PROGRAM, "serve", "--db", db});
     ASSERT_TRUE(
         WaitUntil([&] { return std::filesystem::exists(runtime + "/samapi-200.sock"); }, 5000));
     station.keys({"C-t"});

@@ -9,7 +9,7 @@ namespace vektnc {
 
 namespace {
 // "mon 01 ..." to "mon <last> ...", as one burst of monitored lines.
-std::string MonitorBurst(int last) {
+std::string monitorBurst(int last) {
     std::string event = "send \"";
     for (int n = 1; n <= last; ++n) {
         char line[64];
@@ -19,7 +19,7 @@ std::string MonitorBurst(int last) {
     return event + "\"";
 }
 
-bool RowStarts(const Station& station, int row, const std::string& text) {
+bool rowStarts(const Station& station, int row, const std::string& text) {
     return WaitUntil([&] { return station.row(row).starts_with(text); });
 }
 } // namespace
@@ -27,27 +27,30 @@ bool RowStarts(const Station& station, int row, const std::string& text) {
 TEST_F(EndToEnd, HistoryPagesBackSearchesAndComesBackLive) {
     Station station("history");
     station.writeStandardFiles();
-    startReady(station, "VEKTNC_SCROLLBACK=35");
-    station.tncEvent(MonitorBurst(60));
-    ASSERT_TRUE(RowStarts(station, 24, "mon 60")) << station.screen();
-    ASSERT_TRUE(RowStarts(station, 5, "mon 41")) << station.screen();
+    station.startTnc();
+    station.startTerminal("/nocq", "", "VEKTNC_SCROLLBACK=35");
+    ASSERT_TRUE(PassedToPrimed(station));
+    ASSERT_TRUE(TitleBoxGone(station));
+    station.tncEvent(monitorBurst(60));
+    ASSERT_TRUE(rowStarts(station, 24, "mon 60")) << station.screen();
+    ASSERT_TRUE(rowStarts(station, 5, "mon 41")) << station.screen();
 
     station.keys({"PPage"});
-    ASSERT_TRUE(RowStarts(station, 25, " History: lines 16-35 of 56")) << station.screen();
+    ASSERT_TRUE(rowStarts(station, 25, " History: lines 16-35 of 56")) << station.screen();
     EXPECT_TRUE(station.row(5).starts_with("mon 21"));
     EXPECT_TRUE(station.row(24).starts_with("mon 40"));
     EXPECT_EQ(station.attr(2, 25), 0x1b);
 
     station.keys({"Home"});
-    ASSERT_TRUE(RowStarts(station, 5, "mon 06")) << "35 lines kept\n" << station.screen();
+    ASSERT_TRUE(rowStarts(station, 5, "mon 06")) << "35 lines kept\n" << station.screen();
     station.keys({"NPage"});
-    ASSERT_TRUE(RowStarts(station, 5, "mon 26")) << station.screen();
+    ASSERT_TRUE(rowStarts(station, 5, "mon 26")) << station.screen();
 
     station.keys({"/"});
-    ASSERT_TRUE(RowStarts(station, 25, " Find:")) << station.screen();
+    ASSERT_TRUE(rowStarts(station, 25, " Find:")) << station.screen();
     station.keys({"-l", "MON 30 n0kn"});
     station.keys({"Enter"});
-    ASSERT_TRUE(RowStarts(station, 25, " History:")) << station.screen();
+    ASSERT_TRUE(rowStarts(station, 25, " History:")) << station.screen();
     const int matchRow = 9;
     ASSERT_TRUE(station.row(matchRow).starts_with("mon 30")) << station.screen();
     EXPECT_EQ(station.attr(1, matchRow), 0x30) << "the match in reverse";
@@ -62,7 +65,7 @@ TEST_F(EndToEnd, HistoryPagesBackSearchesAndComesBackLive) {
     EXPECT_TRUE(station.row(matchRow).starts_with("mon 30"));
 
     station.keys({"Escape"});
-    ASSERT_TRUE(RowStarts(station, 23, "after 1")) << station.screen();
+    ASSERT_TRUE(rowStarts(station, 23, "after 1")) << station.screen();
     EXPECT_TRUE(station.row(24).starts_with("after 2"));
     EXPECT_TRUE(station.row(5).starts_with("mon 43"));
 

@@ -18,7 +18,7 @@
 namespace vektnc {
 
 namespace {
-std::string MakeStationDir() {
+std::string makeStationDir() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "vektnc-station-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -37,7 +37,7 @@ std::string TodaysLogName() {
     const std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);
-    static const char* const Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+    constexpr const char* Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char name[16];
     std::snprintf(name, sizeof name, "%s%02d.LOG", Months[today.tm_mon], today.tm_mday);
@@ -50,7 +50,7 @@ std::string StandardPriming() {
     return bytes + "CSTAMP OFF\r";
 }
 
-Station::Station(const std::string& name) : name_(name), dir_(MakeStationDir()) {}
+Station::Station(const std::string& name) : name_(name), dir_(makeStationDir()) {}
 
 Station::~Station() {
     pane_.reset();
@@ -75,13 +75,13 @@ bool Station::exists(const std::string& name) const {
 }
 
 void Station::writeStandardFiles(char autoLogging, const std::string& callsign) const {
-    writeFile("VEKTNC.CFG", dosLines({"1", "9600", callsign, "|", "LIGHTMAGENTA", "LIGHTCYAN",
+    writeFile("VEKTNC.CFG", DosLines({"1", "9600", callsign, "|", "LIGHTMAGENTA", "LIGHTCYAN",
                                       "KPC3", "nano", "10", std::string(1, autoLogging), "NONE"}));
     std::vector<std::string> lines{"marker"};
     for (const std::string& command : BeginCommands()) lines.push_back(command);
     lines.push_back("marker");
     for (int i = 1; i <= 10; ++i) lines.push_back("END " + std::to_string(i));
-    writeFile("Autocmd.Tnc", dosLines(lines));
+    writeFile("Autocmd.Tnc", DosLines(lines));
 }
 
 void Station::startTnc(const std::string& script, const std::vector<std::string>& options) {

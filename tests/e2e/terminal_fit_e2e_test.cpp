@@ -23,7 +23,7 @@ struct Ran {
 };
 
 // vektnc with arguments in `folder`, its output and errors in pipes, no terminal anywhere.
-Ran RunVektnc(const std::vector<std::string>& args, const std::string& folder) {
+Ran runVektncBinary(const std::vector<std::string>& args, const std::string& folder) {
     Ran ran;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return ran;
@@ -72,16 +72,16 @@ TEST(CommandLine, HelpAndVersionAnswerAtOnceOthersAreRefused) {
              Case{{"--nocq"}, 2, "", "vektnc: unknown option '--nocq'\n"},
          }) {
         SCOPED_TRACE(c.args[0]);
-        const Ran ran = RunVektnc(c.args, folder.path());
+        const Ran ran = runVektncBinary(c.args, folder.path());
         EXPECT_EQ(ran.exitCode, c.exitCode);
         EXPECT_TRUE(ran.out.starts_with(c.out)) << ran.out;
         EXPECT_TRUE(ran.err.starts_with(c.err)) << ran.err;
     }
-    EXPECT_NE(RunVektnc({"--help"}, folder.path()).out.find("vektnc(1)"), std::string::npos);
+    EXPECT_NE(runVektncBinary({"--help"}, folder.path()).out.find("vektnc(1)"), std::string::npos);
     // Nothing was touched: no settings, no log, no notice; and without an option, no terminal
     // is no start either.
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-    const Ran plain = RunVektnc({}, folder.path());
+    const Ran plain = runVektncBinary({}, folder.path());
     EXPECT_EQ(plain.exitCode, 1);
     EXPECT_NE(plain.err.find("run it in a terminal"), std::string::npos);
 }
@@ -119,7 +119,7 @@ private:
 };
 
 // Past the build-age notice to the failure screen, which ends the program with code 3.
-void ExpectFailureScreen(Station& station, const std::string& reason, const std::string& fix) {
+void expectFailureScreen(Station& station, const std::string& reason, const std::string& fix) {
     ASSERT_TRUE(station.waitForText("Press ENTER to continue")) << station.screen();
     station.keys({"Enter"});
     ASSERT_TRUE(station.waitForText("EXIT=3")) << station.screen();
@@ -134,7 +134,7 @@ TEST_F(TerminalFit, AbsentDeviceNamesItAndAsksForTheAdapter) {
     station.writeStandardFiles();
     const std::string device = station.dir() + "/no-such-device";
     station.startTerminal("", device);
-    ExpectFailureScreen(station, "Device " + device + ": no such device.",
+    expectFailureScreen(station, "Device " + device + ": no such device.",
                         "Is the adapter plugged in? VEKTNC_COM1 names the TNC's serial device.");
 }
 
@@ -147,7 +147,7 @@ TEST_F(TerminalFit, DeniedDeviceAsksToJoinDialout) {
     station.writeStandardFiles();
     chmod(station.dir().c_str(), 0777);
     station.startTerminal("", line.path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
-    ExpectFailureScreen(station, "Device " + line.path() + ": no permission to use it.",
+    expectFailureScreen(station, "Device " + line.path() + ": no permission to use it.",
                         "Join the group dialout (sudo adduser $USER dialout), then log in again.");
 }
 
@@ -157,7 +157,7 @@ TEST_F(TerminalFit, BusyDeviceNamesTheProcessThatHoldsIt) {
     Station station("busy");
     station.writeStandardFiles();
     station.startTerminal("", line.path());
-    ExpectFailureScreen(station,
+    expectFailureScreen(station,
                         "Device " + line.path() + ": in use by process " +
                             std::to_string(getpid()) + " (e2e_tests).",
                         "End the program that uses it, or name another device in VEKTNC_COM1.");

@@ -11,7 +11,7 @@ namespace vektnc {
 
 namespace {
 // A character between « and ».
-std::string Marked(char middle) {
+std::string marked(char middle) {
     return {'\xae', middle, '\xaf'};
 }
 
@@ -63,19 +63,19 @@ TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
 
 TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     setenv("VEKTNC_LPT1", "printer.out", 1);
-    openPrinter(ctx);
+    OpenPrinter(ctx);
     ToggleTransmissionCounter(ctx);
     count(7);
     TogglePrintLog(ctx);
-    EXPECT_EQ(field(), Marked('7') + "   ") << "the count stays over the mark";
+    EXPECT_EQ(field(), marked('7') + "   ") << "the count stays over the mark";
     count(116);
     EXPECT_EQ(field(), "\xae" + std::string("123  "));
     TogglePrintLog(ctx);
     EXPECT_EQ(field(), " 123  ") << "stopping the print log leaves the count whole";
     TogglePrintLog(ctx);
     ToggleTransmissionCounter(ctx);
-    EXPECT_EQ(field(), Marked('P') + "   ") << "erasing the count gives the mark back";
-    printerOf(ctx).close();
+    EXPECT_EQ(field(), marked('P') + "   ") << "erasing the count gives the mark back";
+    PrinterOf(ctx).close();
     unsetenv("VEKTNC_LPT1");
 }
 

@@ -63,7 +63,7 @@ TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
     for (const Case& c :
          {Case{1, 1, "JAN01.LOG"}, Case{1, 10, "JAN10.LOG"}, Case{3, 5, "MAR05.LOG"},
           Case{9, 30, "SEP30.LOG"}, Case{12, 23, "DEC23.LOG"}}) {
-        EXPECT_EQ(logFileName(c.month, c.day), c.name);
+        EXPECT_EQ(LogFileName(c.month, c.day), c.name);
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(Log, LinesReachTheFileBeforeTheProgramWaitsAndWithin50Milliseconds) {
     const std::size_t header = readFile("MAR05.LOG").size();
     LogReceivedLine(ctx, "\none\r");
     EXPECT_EQ(readFile("MAR05.LOG").size(), header) << "kept for the batch";
-    ctx.Delay(1);
+    ctx.delay(1);
     EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\r");
 
     LogTypedLine(ctx, "two\r");
@@ -200,7 +200,7 @@ TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
     EXPECT_EQ(readFile("capture.txt"), "one\r");
 
     ctx.state.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
-    writeStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
+    WriteStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
     LogReceivedLine(ctx, "\ntwo\r");
     EXPECT_FALSE(ctx.state.captureOn);
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));

@@ -29,12 +29,12 @@ protected:
         clock.set(1997, 3, 7, 9, 5, 41);
     }
     void TearDown() override {
-        printerOf(ctx).close();
+        PrinterOf(ctx).close();
         unsetenv("VEKTNC_LPT1");
     }
     void usePrinter(const std::string& where) {
         setenv("VEKTNC_LPT1", where.c_str(), 1);
-        openPrinter(ctx);
+        OpenPrinter(ctx);
     }
     std::string noticeRow() const {
         const std::string row = rowText(cursorRow() - 1);
@@ -124,7 +124,7 @@ TEST_F(PrintLog, APrintQueueIsStartedWithItsWordsAndNoShell) {
     TogglePrintLog(ctx);
     LogTypedLine(ctx, "hi\r");
     TogglePrintLog(ctx);
-    printerOf(ctx).close();
+    PrinterOf(ctx).close();
     const std::string printed = "\r\n*** Printing started at 09:05:41\r\n\r\nhi\r\r\n"
                                 "\r\n*** Printing stopped at 09:05:41\r\n";
     EXPECT_EQ(readFile("first.out"), printed);

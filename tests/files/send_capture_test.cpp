@@ -12,7 +12,7 @@
 namespace vektnc {
 
 namespace {
-const std::vector<ToneRecord> Rising(std::int64_t from) {
+const std::vector<ToneRecord> rising(std::int64_t from) {
     return {{from, 400, 100}, {from + 100, 600, 100}, {from + 200, 800, 100}};
 }
 
@@ -50,7 +50,7 @@ TEST_F(TextFiles, SendGivesEachLineCrLfThenOneCrAndCopiesToTheLogAndCapture) {
     EXPECT_EQ(serial.sentBytes(), "one\r\ntwo\r\nthree\r\n\r");
     EXPECT_EQ(readFile("MAR05.LOG"), logBefore + "one\r\ntwo\r\nthree\r\n");
     EXPECT_EQ(readFile("CAP.TXT"), "one\r\ntwo\r\nthree\r\n");
-    EXPECT_EQ(speaker.played(), Rising(speaker.played().front().startMs));
+    EXPECT_EQ(speaker.played(), rising(speaker.played().front().startMs));
     EXPECT_EQ(rowText(3, 22, 33), std::string(12, ' ')) << "the Tx File field is erased";
 }
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         DrawStatusArea(ctx.screen);
         RestoreTerminalWindow(ctx.screen);
-        ctx.state.startDirectory = currentDirectory();
+        ctx.state.startDirectory = CurrentDirectory();
         ctx.config.EditorName = "NANO";
         programs.install("nano", "/usr/bin/nano");
         ctx.screen.write("terminal text");
@@ -51,7 +51,7 @@ TEST_F(ShellOuts, ShellPutsTheStartDirectoryBackAndEndsWhenItIsGone) {
     std::filesystem::create_directory("elsewhere");
     programs.during = [] { std::filesystem::current_path("elsewhere"); };
     DosShell(ctx);
-    EXPECT_EQ(currentDirectory(), ctx.state.startDirectory.str());
+    EXPECT_EQ(CurrentDirectory(), ctx.state.startDirectory.str());
 
     ctx.state.startDirectory = (dir.path() / "removed").string();
     EXPECT_EXIT(DosShell(ctx), testing::ExitedWithCode(ENOENT), "I/O error 2");

@@ -170,7 +170,7 @@ TEST_F(History, SearchFindsTextAcrossColoursAndWrappedRows) {
 // put and counts the lines that came in; Esc shows the live window with them.
 TEST_F(History, TrafficGoesOnWhileTheViewIsOpen) {
     writeLines(1, 40); // lines 1-20 scrolled out
-    ctx.state.counterOn = true;
+    ToggleLog(ctx);
     serial.receiveAt(500, "new 1\r\nnew 2\r\nnew 3\r\n");
     keys.extended(Scan::PgUp);
     keys.at(2000).then([&] {
@@ -183,7 +183,9 @@ TEST_F(History, TrafficGoesOnWhileTheViewIsOpen) {
     keys.at(2100).press(Key::Esc);
     keys.at(2200).then([&] { EXPECT_TRUE(showsLive()); });
     run();
-    EXPECT_EQ(ctx.state.transmissionCount, 3) << "each line was processed";
+    ctx.flushRecorders();
+    EXPECT_NE(readFile(LogFileName(3, 7)).find("new 1\r\nnew 2\r\nnew 3\r"), std::string::npos)
+        << "each line was logged";
     EXPECT_EQ(ctx.screen.history.size(), 23u);
 }
 
@@ -234,7 +236,7 @@ TEST_F(History, CommandKeysGoBackToTheLiveWindowFirst) {
         EXPECT_EQ(shown(5), "line 21") << "the cleared page";
         EXPECT_EQ(shown(24), "line 40");
     });
-    keys.at(1300).press(Key::ctrl('R'));
+    keys.at(1300).press(Key::Ctrl('R'));
     keys.at(1400).then([&] {
         EXPECT_TRUE(showsLive());
         EXPECT_EQ(ctx.screen.history.size(), 40u) << "a blank window adds nothing";
@@ -273,8 +275,9 @@ TEST_F(History, FiftyLineModeShowsFortyFiveRowsAndTheNoticeOnRowFifty) {
     EXPECT_EQ(shown(48), "line 99");
 }
 
-// While the terminal is too small for the picture, the view's keys wait like any other and
-// traffic goes on; once it fits again, the key moves the view from where it stood.
+// While the terminal is too small for the picture, the view stays open and traffic goes on; a
+// key typed blind is dropped with the bell. Once the picture fits again, the view is where it
+// was, with the count of what came in, and takes its keys.
 TEST_F(History, ATerminalTooSmallMeanwhileLeavesTheViewWhereItWas) {
     writeLines(1, 40);
     serial.receiveAt(2500, "new\r\n");
@@ -282,10 +285,13 @@ TEST_F(History, ATerminalTooSmallMeanwhileLeavesTheViewWhereItWas) {
     keys.at(1000).then([&] { console.tooSmallUntil(clock, 4000); });
     keys.at(2000).extended(Scan::Down);
     keys.at(4500).then([&] {
-        EXPECT_EQ(shown(5), "line 02");
+        EXPECT_EQ(shown(5), "line 01");
         EXPECT_NE(shown(25).find("   1 new line below"), std::string::npos) << shown(25);
     });
+    keys.at(4600).extended(Scan::Down);
+    keys.at(4700).then([&] { EXPECT_EQ(shown(5), "line 02"); });
     run();
+    EXPECT_EQ(console.bells, 1u) << "the key typed blind";
 }
 
 TEST_F(History, ScrollbackOffKeepsNothingAndLeavesTheKeysUnbound) {

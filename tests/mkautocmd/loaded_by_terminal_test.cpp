@@ -12,7 +12,7 @@ class WrittenFileLoaded : public TerminalFixture {};
 
 TEST_F(WrittenFileLoaded, GivesTheDefaultCommandsToTheTerminal) {
     ProgramFolder::handOver(dir.path());
-    ASSERT_EQ(runMkAutoCmd(dir.path(), "").exitCode, 0);
+    ASSERT_EQ(RunMkAutoCmdProgram(dir.path(), "").exitCode, 0);
     LoadAutoCommands(ctx);
     const auto& begin = ctx.autoCommands.BeginCommands;
     const auto& end = ctx.autoCommands.EndCommands;

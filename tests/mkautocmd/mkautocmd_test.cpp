@@ -49,7 +49,7 @@ fs::perms modeOf(const fs::path& path) {
 
 TEST(MkAutoCmd, WithoutAFileWritesTheDefaultAndSaysOnlyThatItDid) {
     ProgramFolder folder;
-    const ProgramRun run = runMkAutoCmd(folder.path(), "");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, Saved);
     EXPECT_EQ(run.err, "");
@@ -72,7 +72,7 @@ TEST_P(OverwriteQuestion, IsAnsweredByTheFirstYOrN) {
     const AnswerCase& answer = GetParam();
     ProgramFolder folder;
     folder.write(answer.existingName, OldFile, fs::perms(0600));
-    const ProgramRun run = runMkAutoCmd(folder.path(), answer.input);
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), answer.input);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(folder.names(), std::vector<std::string>{answer.existingName})
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MkAutoCmd, UnwritableFolderFailsWithAReasonAndNoSuccessMessage) {
     ProgramFolder folder;
     fs::permissions(folder.path(), fs::perms(0555));
-    const ProgramRun run = runMkAutoCmd(folder.path(), "");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
@@ -113,7 +113,7 @@ TEST(MkAutoCmd, UnwritableFolderFailsWithAReasonAndNoSuccessMessage) {
 TEST(MkAutoCmd, WriteProtectedFileIsKept) {
     ProgramFolder folder;
     folder.write("autocmd.tnc", OldFile, fs::perms(0444));
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, Question + "Y\n");
     EXPECT_EQ(run.err,
@@ -126,7 +126,7 @@ TEST(MkAutoCmd, WritableFileInAProtectedFolderIsWrittenOverInPlace) {
     ProgramFolder folder;
     folder.write("AutoCmd.Tnc", OldFile + std::string(1000, 'x'), fs::perms(0640));
     fs::permissions(folder.path(), fs::perms(0555));
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, Question + "Y\n" + Saved);
     EXPECT_EQ(folder.read("AutoCmd.Tnc"), DefaultFile) << "no rest of the longer old file";
@@ -137,7 +137,7 @@ TEST(MkAutoCmd, FullDiskFailsWithAReason) {
     ProgramFolder folder;
     fs::create_symlink("/dev/full", folder.path() / "AUTOCMD.TNC");
     ProgramFolder::handOver(folder.path() / "AUTOCMD.TNC");
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, Question + "Y\n");
     EXPECT_EQ(run.err,
@@ -150,7 +150,7 @@ TEST(MkAutoCmd, SymbolicLinkKeepsPointingAtTheWrittenFile) {
     shared.write("station.tnc", OldFile);
     fs::create_symlink(shared.path() / "station.tnc", folder.path() / "Autocmd.Tnc");
     ProgramFolder::handOver(folder.path() / "Autocmd.Tnc");
-    const ProgramRun run = runMkAutoCmd(folder.path(), "y");
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(folder.path() / "Autocmd.Tnc"));
     EXPECT_EQ(shared.read("station.tnc"), DefaultFile);
@@ -159,10 +159,10 @@ TEST(MkAutoCmd, SymbolicLinkKeepsPointingAtTheWrittenFile) {
 
 TEST(MkAutoCmd, ArgumentsAreRefusedAndHelpIsShown) {
     ProgramFolder folder;
-    const ProgramRun help = runMkAutoCmd(folder.path(), "", {"--help"});
+    const ProgramRun help = RunMkAutoCmdProgram(folder.path(), "", {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: mkautocmd\n", 0), 0u) << help.out;
-    const ProgramRun wrong = runMkAutoCmd(folder.path(), "", {"AUTOCMD.TNC"});
+    const ProgramRun wrong = RunMkAutoCmdProgram(folder.path(), "", {"AUTOCMD.TNC"});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.out, "");
     EXPECT_EQ(wrong.err.rfind("usage: mkautocmd\n", 0), 0u) << wrong.err;

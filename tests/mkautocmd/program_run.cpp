@@ -94,7 +94,7 @@ std::vector<std::string> ProgramFolder::names() const {
     return names;
 }
 
-ProgramRun runMkAutoCmd(const fs::path& folder, std::string_view input,
+ProgramRun RunMkAutoCmdProgram(const fs::path& folder, std::string_view input,
                         const std::vector<std::string>& arguments) {
     std::array<int, 2> in{}, out{}, err{};
     if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) {

@@ -15,7 +15,7 @@ namespace vektnc {
 
 namespace {
 
-std::string Drain(int fd) {
+std::string drain(int fd) {
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
@@ -23,7 +23,7 @@ std::string Drain(int fd) {
 }
 
 // What a terminal would print, without the control sequences.
-std::string Printed(const std::string& output) {
+std::string printedText(const std::string& output) {
     std::string text;
     for (std::size_t i = 0; i < output.size(); ++i) {
         if (output[i] != '\x1b') {
@@ -42,28 +42,28 @@ TEST(TerminalConsole, SendsOnlyTheCellsThatChanged) {
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     {
-        const TerminalCaps caps = terminalCapsFor("xterm-256color", "UTF-8");
+        const TerminalCaps caps = TerminalCapsFor("xterm-256color", "UTF-8");
         TerminalSession session(caps, fds[0], fds[1]);
         TerminalConsole console(session);
         std::vector<Cell> cells(ScreenColumns * 25);
         ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
         console.present(picture);
-        EXPECT_EQ(Printed(Drain(fds[0])), std::string(ScreenColumns * 25, ' '));
+        EXPECT_EQ(printedText(drain(fds[0])), std::string(ScreenColumns * 25, ' '));
 
         console.present(picture);
-        EXPECT_EQ(Drain(fds[0]), "");
+        EXPECT_EQ(drain(fds[0]), "");
 
         cells[5 * ScreenColumns + 10] = {0xC9, 0x1E};
         picture.bells = 2;
-        const std::string out = Drain((console.present(picture), fds[0]));
-        EXPECT_EQ(Printed(out), "\xe2\x95\x94\a\a");
+        const std::string out = drain((console.present(picture), fds[0]));
+        EXPECT_EQ(printedText(out), "\xe2\x95\x94\a\a");
         EXPECT_NE(out.find("\x1b[6;11H"), std::string::npos) << "not painted at row 6 column 11";
 
         // The picture kept after exit waits for the session to give the terminal back.
         console.keepAfterExit(picture);
-        EXPECT_EQ(Drain(fds[0]), "");
+        EXPECT_EQ(drain(fds[0]), "");
     }
-    EXPECT_EQ(Printed(Drain(fds[0])),
+    EXPECT_EQ(printedText(drain(fds[0])),
               std::string(5, '\n') + std::string(10, ' ') + "\xe2\x95\x94\n");
     close(fds[0]);
     close(fds[1]);
@@ -76,9 +76,9 @@ TEST(ShellPicture, RowsDownToTheLastUsedOneWithoutTheirBlankEnds) {
     cells[2 * ScreenColumns + 1] = {0x82, 0x0C};
     cells[3 * ScreenColumns + 2] = {' ', 0x10}; // a coloured blank is something to show
     const ScreenPicture picture{cells.data(), 25, 1, 1, true, 0};
-    EXPECT_EQ(shellPictureText(picture, terminalCapsFor("xterm-256color", "UTF-8")),
+    EXPECT_EQ(ShellPictureText(picture, TerminalCapsFor("xterm-256color", "UTF-8")),
               "Hello\n\n\x1b[93;44mB\x1b[91;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
-    EXPECT_EQ(shellPictureText(picture, terminalCapsFor("linux", "UTF-8")),
+    EXPECT_EQ(ShellPictureText(picture, TerminalCapsFor("linux", "UTF-8")),
               "Hello\n\n\x1b[1;33;44mB\x1b[31;49m\xc3\xa9\x1b[0m\n  \x1b[30;44m \x1b[0m\n");
 }
 
@@ -93,7 +93,7 @@ namespace {
 // A console on a pseudo-terminal of 80 x 25, so that it knows the terminal's size.
 class PtyConsole {
 public:
-    explicit PtyConsole(const char* term) : caps_(terminalCapsFor(term, "UTF-8")) {
+    explicit PtyConsole(const char* term) : caps_(TerminalCapsFor(term, "UTF-8")) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         grantpt(master_);
         unlockpt(master_);
@@ -113,10 +113,10 @@ public:
     }
     // What one picture sends.
     std::string present(Screen& screen) {
-        Drain(master_);
+        drain(master_);
         console_->present(screen.picture());
         screen.forgetPresented();
-        return Drain(master_);
+        return drain(master_);
     }
 
 private:
@@ -126,7 +126,7 @@ private:
     std::unique_ptr<TerminalConsole> console_;
 };
 
-void WriteLines(Screen& screen, int from, int count) {
+void writeLines(Screen& screen, int from, int count) {
     for (int i = from; i < from + count; ++i)
         screen.write("\r\nline " + std::to_string(i) + " of the traffic window");
 }
@@ -145,12 +145,12 @@ TEST(ScrollReplay, ScrolledTextIsMovedByTheTerminalNotSentAgain) {
         Screen screen;
         screen.setWindow(1, 5, 80, 25);
         screen.setTextAttr(0x0B);
-        WriteLines(screen, 1, 30);
+        writeLines(screen, 1, 30);
         console.present(screen);
 
-        WriteLines(screen, 31, 3);
+        writeLines(screen, 31, 3);
         const std::string out = console.present(screen);
-        std::string printed = Printed(out);
+        std::string printed = printedText(out);
         std::erase(printed, '\r');
         std::erase(printed, '\n');
         EXPECT_NE(out.find(c.scroll), std::string::npos) << out;
@@ -165,7 +165,7 @@ TEST(ScrollReplay, ScrolledTextIsMovedByTheTerminalNotSentAgain) {
         EXPECT_EQ(printed, lines);
         EXPECT_LT(out.size(), c.paintsNewRowsWhole ? 420u : 150u);
         // The region stays set: the next line costs a line feed and its text.
-        WriteLines(screen, 34, 1);
+        writeLines(screen, 34, 1);
         EXPECT_TRUE(console.present(screen).starts_with(c.scroll.substr(7, 7))) << c.scroll;
     }
 }
@@ -174,7 +174,7 @@ TEST(ScrollReplay, InsertedAndDeletedLinesAndNarrowWindows) {
     PtyConsole console("xterm-256color");
     Screen screen;
     screen.setWindow(1, 5, 80, 25);
-    WriteLines(screen, 1, 30);
+    writeLines(screen, 1, 30);
     console.present(screen);
 
     // A line inserted at row 10 moves rows 10..25 down.
@@ -182,7 +182,7 @@ TEST(ScrollReplay, InsertedAndDeletedLinesAndNarrowWindows) {
     screen.insLine();
     std::string out = console.present(screen);
     EXPECT_NE(out.find("\x1b[10;25r\x1b[10;1H\x1bM"), std::string::npos) << out;
-    EXPECT_EQ(Printed(out), "") << "the inserted row is blank in the window's colours";
+    EXPECT_EQ(printedText(out), "") << "the inserted row is blank in the window's colours";
 
     screen.delLine();
     out = console.present(screen);
@@ -193,7 +193,7 @@ TEST(ScrollReplay, InsertedAndDeletedLinesAndNarrowWindows) {
     screen.write("\r\n\r\n\r\nX");
     out = console.present(screen);
     EXPECT_EQ(out.find("r\x1b"), std::string::npos) << "no scroll region set: " << out;
-    EXPECT_NE(Printed(out).find('X'), std::string::npos);
+    EXPECT_NE(printedText(out).find('X'), std::string::npos);
 }
 
 } // namespace

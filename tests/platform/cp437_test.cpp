@@ -45,7 +45,7 @@ TEST(Cp437, Utf8OfEachLength) {
                                                       {U'\U0001F600', "\xf0\x9f\x98\x80"}};
     for (const auto& [cp, bytes] : cases) {
         std::string out;
-        Cp437::appendUtf8(out, cp);
+        Cp437::AppendUtf8(out, cp);
         EXPECT_EQ(out, bytes) << "U+" << std::hex << static_cast<unsigned>(cp);
     }
 }

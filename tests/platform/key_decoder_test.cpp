@@ -19,7 +19,7 @@ struct KeyCase {
 };
 
 // Bytes as a reader can follow them: ESC named, printable ASCII as it is, the rest in hex.
-std::string Escaped(std::string_view bytes) {
+std::string escapedBytes(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {
         if (!out.empty()) out += ' ';
@@ -36,13 +36,13 @@ std::string Escaped(std::string_view bytes) {
     return out;
 }
 
-std::string Listed(const Codes& codes) {
+std::string listed(const Codes& codes) {
     std::string out = "{";
     for (int c : codes) out += (out.size() > 1 ? "," : "") + std::to_string(c);
     return out + "}";
 }
 
-void Collect(KeyDecoder& decoder, Codes& codes, bool force) {
+void collect(KeyDecoder& decoder, Codes& codes, bool force) {
     PcKey key;
     while ((force ? decoder.nextForced(key) : decoder.next(key)) == KeyDecoder::Result::Key) {
         codes.push_back(key.code);
@@ -58,13 +58,13 @@ Codes decode(std::string_view bytes, bool byteByByte) {
     if (byteByByte) {
         for (char c : bytes) {
             decoder.push(std::string_view(&c, 1));
-            Collect(decoder, codes, false);
+            collect(decoder, codes, false);
         }
     } else {
         decoder.push(bytes);
-        Collect(decoder, codes, false);
+        collect(decoder, codes, false);
     }
-    Collect(decoder, codes, true);
+    collect(decoder, codes, true);
     EXPECT_TRUE(decoder.empty());
     return codes;
 }
@@ -139,8 +139,8 @@ TEST(KeyDecoder, TableAtOnceAndByteByByte) {
         for (bool byteByByte : {false, true}) {
             const Codes got = decode(c.bytes, byteByByte);
             EXPECT_EQ(got, c.codes)
-                << "bytes " << Escaped(c.bytes) << (byteByByte ? " (one at a time)" : " (at once)")
-                << ": expected " << Listed(c.codes) << ", got " << Listed(got);
+                << "bytes " << escapedBytes(c.bytes) << (byteByByte ? " (one at a time)" : " (at once)")
+                << ": expected " << listed(c.codes) << ", got " << listed(got);
         }
     }
 }
@@ -151,7 +151,7 @@ TEST(KeyDecoder, InAnEightBitLocaleHighBytesAreItsCharacters) {
     // é, ü, ½ and ß of Latin-1; ø has no PC character; ESC with é is no PC key.
     decoder.push("\xe9\xfc\xbd\xdf\xf8\x1b\xe9x");
     Codes codes;
-    Collect(decoder, codes, true);
+    collect(decoder, codes, true);
     EXPECT_EQ(codes, (Codes{130, 129, 171, 225, 'x'}));
 }
 

@@ -38,7 +38,7 @@ private:
     int fds_[2];
 };
 
-long MsSince(steady_clock::time_point start) {
+long msSince(steady_clock::time_point start) {
     return static_cast<long>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
@@ -77,7 +77,7 @@ TEST(EscapeDelay, TakenFromEscdelayWhenItIsAFewSecondsAtMost) {
             unsetenv("ESCDELAY");
         else
             setenv("ESCDELAY", c.value, 1);
-        EXPECT_EQ(escapeDelayFromEnvironment(TerminalKeyboard::DefaultEscapeMs), c.ms)
+        EXPECT_EQ(EscapeDelayFromEnvironment(TerminalKeyboard::DefaultEscapeMs), c.ms)
             << (c.value ? c.value : "unset");
     }
     unsetenv("ESCDELAY");
@@ -114,7 +114,7 @@ TEST_F(KeyboardPipe, WaitEndsForAKeyAndTheKeyIsThereAtOnce) {
     });
     const auto start = steady_clock::now();
     activity.waitForActivity(5000);
-    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_LT(msSince(start), 1000);
     EXPECT_TRUE(keyboard.keyPressed());
     later.join();
 }
@@ -127,7 +127,7 @@ TEST_F(KeyboardPipe, WaitEndsWhenALoneEscapeIsDue) {
     EXPECT_FALSE(keyboard.keyPressed());
     const auto start = steady_clock::now();
     activity.waitForActivity(5000);
-    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_LT(msSince(start), 1000);
     EXPECT_TRUE(keyboard.keyPressed());
     EXPECT_EQ(keyboard.readKey(), 27);
 }
@@ -142,10 +142,10 @@ TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
     ASSERT_EQ(write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
     auto start = steady_clock::now();
     activity.waitForActivity(5000);
-    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_LT(msSince(start), 1000);
     start = steady_clock::now();
     activity.waitForActivity(60); // nothing new: the whole timeout
-    EXPECT_GE(MsSince(start), 55);
+    EXPECT_GE(msSince(start), 55);
     activity.removeWakeFd(wake);
     close(wake);
 }

@@ -27,14 +27,14 @@ TEST(FindOnPath, NamesAreMatchedWithoutCaseTheExactSpellingFirstAndOnlyPrograms)
     program(dir.path() / "b" / "README");
     program(dir.path() / "here");
     const std::string path = a + ":" + b + ":";
-    EXPECT_EQ(findOnPath("NANO", path), b + "/nano");
-    EXPECT_EQ(findOnPath("editor", path), a + "/Editor") << "the first directory that has one";
-    EXPECT_EQ(findOnPath("Editor", a + ":" + b), a + "/Editor");
-    EXPECT_EQ(findOnPath("readme", path), b + "/README") << "a file that cannot run is passed by";
-    EXPECT_EQ(findOnPath("HERE", path), "./here") << "an empty entry is the current directory";
-    EXPECT_EQ(findOnPath("vi", path), "");
-    EXPECT_EQ(findOnPath("/usr/bin/Whatever", path), "/usr/bin/Whatever");
-    EXPECT_EQ(findOnPath("", path), "");
+    EXPECT_EQ(FindOnPath("NANO", path), b + "/nano");
+    EXPECT_EQ(FindOnPath("editor", path), a + "/Editor") << "the first directory that has one";
+    EXPECT_EQ(FindOnPath("Editor", a + ":" + b), a + "/Editor");
+    EXPECT_EQ(FindOnPath("readme", path), b + "/README") << "a file that cannot run is passed by";
+    EXPECT_EQ(FindOnPath("HERE", path), "./here") << "an empty entry is the current directory";
+    EXPECT_EQ(FindOnPath("vi", path), "");
+    EXPECT_EQ(FindOnPath("/usr/bin/Whatever", path), "/usr/bin/Whatever");
+    EXPECT_EQ(FindOnPath("", path), "");
 }
 
 } // namespace vektnc

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     if (argc != 4) return 2;
     const int rows = std::atoi(argv[1]);
     std::setlocale(LC_CTYPE, "");
-    const TerminalCaps caps = readTerminalCaps();
+    const TerminalCaps caps = ReadTerminalCaps();
     TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
     TerminalConsole console(session);

@@ -16,7 +16,7 @@ namespace vektnc {
 
 namespace {
 
-std::string Describe(int row, int column, char32_t glyph, int attr) {
+std::string describe(int row, int column, char32_t glyph, int attr) {
     char text[96];
     std::snprintf(text, sizeof text, "row %d column %d: U+%04X attr %d", row, column,
                   static_cast<unsigned>(glyph), attr);
@@ -24,7 +24,7 @@ std::string Describe(int row, int column, char32_t glyph, int attr) {
 }
 
 // Empty when the pane shows the picture; else the first differences.
-std::string Differences(const PaneRows& pane, const Cell* cells, int rows) {
+std::string differencesOf(const PaneRows& pane, const Cell* cells, int rows) {
     std::string report;
     int shown = 0;
     for (int row = 0; row < rows && shown < 8; ++row) {
@@ -36,19 +36,19 @@ std::string Differences(const PaneRows& pane, const Cell* cells, int rows) {
             if (row < static_cast<int>(pane.size()) && column < static_cast<int>(pane[row].size()))
                 got = pane[row][column];
             if (got.glyph == glyph && got.attr == want.attr) continue;
-            report += "expected " + Describe(row + 1, column + 1, glyph, want.attr) +
-                      ", pane has " + Describe(row + 1, column + 1, got.glyph, got.attr) + "\n";
+            report += "expected " + describe(row + 1, column + 1, glyph, want.attr) +
+                      ", pane has " + describe(row + 1, column + 1, got.glyph, got.attr) + "\n";
             ++shown;
         }
     }
     return report;
 }
 
-bool ShowsPicture(const TmuxPane& pane, int rows, std::string& differences) {
+bool showsPicture(const TmuxPane& pane, int rows, std::string& differences) {
     return WaitUntil(
         [&] {
             differences =
-                Differences(ParseCapture(pane.capture()), DemoPicture(rows, false).data(), rows);
+                differencesOf(ParseCapture(pane.capture()), DemoPicture(rows, false).data(), rows);
             return differences.empty();
         },
         3000);
@@ -77,7 +77,7 @@ TEST_P(Render, PaneShowsEveryGlyphAndColourOfThePicture) {
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(ready).empty(); })) << "the demo did not start";
     std::string differences;
-    EXPECT_TRUE(ShowsPicture(pane, c.rows, differences)) << differences;
+    EXPECT_TRUE(showsPicture(pane, c.rows, differences)) << differences;
     if (c.cursorShown)
         EXPECT_EQ(pane.display("#{cursor_x},#{cursor_y},#{cursor_flag}"), "9,11,1");
     else
@@ -121,7 +121,7 @@ TEST_P(ScrollRender, PaneEndsWithTheScreensCells) {
     std::string differences;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            differences = Differences(ParseCapture(pane.capture()), screen.cells(), c.rows);
+            differences = differencesOf(ParseCapture(pane.capture()), screen.cells(), c.rows);
             return differences.empty();
         },
         3000))
@@ -146,7 +146,7 @@ TEST(Render, TooSmallATerminalShowsANoticeAndThePictureComesBack) {
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(WaitUntil([&] { return !ReadFile(ready).empty(); })) << "the demo did not start";
     std::string differences;
-    ASSERT_TRUE(ShowsPicture(pane, 25, differences)) << differences;
+    ASSERT_TRUE(showsPicture(pane, 25, differences)) << differences;
 
     pane.resize(70, 20);
     std::string text;
@@ -157,7 +157,7 @@ TEST(Render, TooSmallATerminalShowsANoticeAndThePictureComesBack) {
     })) << text;
 
     pane.resize(80, 25);
-    EXPECT_TRUE(ShowsPicture(pane, 25, differences)) << differences;
+    EXPECT_TRUE(showsPicture(pane, 25, differences)) << differences;
 }
 
 TEST(Render, RealKeySequencesArriveAsPcCodes) {

@@ -29,14 +29,14 @@ void PrintTo(const WayOut& way, std::ostream* os) {
 
 // The session demo in a pane, between two `stty -g` of the pane's terminal ("before" and
 // "after" in the folder); "rc" gets the exit status as the shell reports it.
-std::unique_ptr<TmuxPane> StartDemo(const std::string& mode, const std::string& d) {
+std::unique_ptr<TmuxPane> startDemo(const std::string& mode, const std::string& d) {
     const std::string script = "ulimit -c 0; stty -g > " + d + "/before; " + SESSION_DEMO + " " +
                                mode + " " + d + "; echo $? > " + d + "/rc; stty -g > " + d +
                                "/after; exec sleep 60";
     return std::make_unique<TmuxPane>("restore-" + mode, 80, 25, "sh -c '" + script + "'");
 }
 
-bool Ended(const std::string& d) {
+bool ended(const std::string& d) {
     return WaitUntil([&] { return !ReadFile(d + "/after").empty(); });
 }
 
@@ -47,7 +47,7 @@ TEST_P(Restore, TerminalComesBackAsItWas) {
     const WayOut& way = GetParam();
     const TempFolder folder;
     const std::string d = folder.path();
-    const auto started = StartDemo(way.mode, d);
+    const auto started = startDemo(way.mode, d);
     const TmuxPane& pane = *started;
     ASSERT_TRUE(pane.started());
     if (way.signal) {
@@ -56,7 +56,7 @@ TEST_P(Restore, TerminalComesBackAsItWas) {
         EXPECT_EQ(pane.display("#{alternate_on}"), "1") << "the session did not take the screen";
         kill(std::atoi(pid.c_str()), way.signal);
     }
-    ASSERT_TRUE(Ended(d)) << "the demo did not end";
+    ASSERT_TRUE(ended(d)) << "the demo did not end";
 
     EXPECT_EQ(std::atoi(ReadFile(d + "/rc").c_str()), way.exitCode);
     EXPECT_EQ(ReadFile(d + "/after"), ReadFile(d + "/before")) << "terminal modes differ";
@@ -85,9 +85,9 @@ TEST(Restore, SuspendHandsTheTerminalOverAndResumeTakesItBack) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     const TempFolder folder;
     const std::string d = folder.path();
-    const auto pane = StartDemo("suspend", d);
+    const auto pane = startDemo("suspend", d);
     ASSERT_TRUE(pane->started());
-    ASSERT_TRUE(Ended(d)) << "the demo did not end";
+    ASSERT_TRUE(ended(d)) << "the demo did not end";
     EXPECT_EQ(ReadFile(d + "/rc"), "0\n");
     EXPECT_EQ(ReadFile(d + "/during"), ReadFile(d + "/before"));
     const std::string resumed = ReadFile(d + "/resumed");

@@ -18,7 +18,7 @@ using namespace vektnc;
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     std::setlocale(LC_CTYPE, "");
-    const TerminalCaps caps = readTerminalCaps();
+    const TerminalCaps caps = ReadTerminalCaps();
     TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
     TerminalConsole console(session);

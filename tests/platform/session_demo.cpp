@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string mode = argv[1];
     const std::string folder = argv[2];
-    const TerminalCaps caps = readTerminalCaps();
+    const TerminalCaps caps = ReadTerminalCaps();
     TerminalSession session(caps);
     if (!session.isTerminal()) return 2;
     ProgramEndHook marker([&] { std::ofstream(folder + "/hook") << "ran\n"; });
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/pid") << getpid() << '\n';
 
     if (mode == "normal") return 0;
-    if (mode == "fatal") fatalIoError(5);
+    if (mode == "fatal") FatalIoError(5);
     if (mode == "segv") raise(SIGSEGV);
     if (mode == "farewell") {
         console.keepAfterExit(picture);
-        endProgram(0);
+        EndProgram(0);
     }
     if (mode == "suspend") {
         session.suspend();

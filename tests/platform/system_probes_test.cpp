@@ -10,16 +10,16 @@
 namespace vektnc {
 
 TEST(SystemProbes, KernelReleaseGivesMajorAndMinor) {
-    EXPECT_EQ(parseKernelRelease("6.1.0-18-amd64").major, 6);
-    EXPECT_EQ(parseKernelRelease("6.1.0-18-amd64").minor, 1);
-    EXPECT_EQ(parseKernelRelease("5.15.0-rpi").minor, 15);
-    EXPECT_EQ(parseKernelRelease("weird").major, 0);
+    EXPECT_EQ(ParseKernelRelease("6.1.0-18-amd64").major, 6);
+    EXPECT_EQ(ParseKernelRelease("6.1.0-18-amd64").minor, 1);
+    EXPECT_EQ(ParseKernelRelease("5.15.0-rpi").minor, 15);
+    EXPECT_EQ(ParseKernelRelease("weird").major, 0);
 }
 
 TEST(SystemProbes, MemAvailableInBytes) {
-    EXPECT_EQ(parseMemAvailable("MemTotal: 100 kB\nMemFree: 20 kB\nMemAvailable:    2048 kB\n"),
+    EXPECT_EQ(ParseMemAvailable("MemTotal: 100 kB\nMemFree: 20 kB\nMemAvailable:    2048 kB\n"),
               2048 * 1024);
-    EXPECT_EQ(parseMemAvailable("MemTotal: 100 kB\n"), -1);
+    EXPECT_EQ(ParseMemAvailable("MemTotal: 100 kB\n"), -1);
 }
 
 TEST(SystemProbes, ThisMachineAnswers) {
@@ -31,8 +31,8 @@ TEST(SystemProbes, ThisMachineAnswers) {
     EXPECT_GT(probes.freeDiskSpace(), 0);
 #if defined(__i386__) || defined(__x86_64__)
     EXPECT_EQ(probes.processor().family, ProcessorFamily::X86);
-    EXPECT_EQ(x87Coprocessor(), 3) << "every x87 since the 80387 has affine infinity";
-    EXPECT_EQ(x87Coprocessor(), 3) << "and the test leaves the coprocessor as it found it";
+    EXPECT_EQ(X87Coprocessor(), 3) << "every x87 since the 80387 has affine infinity";
+    EXPECT_EQ(X87Coprocessor(), 3) << "and the test leaves the coprocessor as it found it";
 #endif
     setenv("VEKTNC_PROBE_TEST", "A220 I5", 1);
     EXPECT_EQ(probes.environment("VEKTNC_PROBE_TEST"), "A220 I5");

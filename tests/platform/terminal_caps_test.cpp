@@ -30,7 +30,7 @@ void PrintTo(const CapsCase& c, std::ostream* os) {
     *os << "TERM=" << c.term << " in " << c.codeset;
 }
 
-std::string PaintOneRow(const TerminalCaps& caps) {
+std::string paintOneRow(const TerminalCaps& caps) {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK) != 0) return {};
     std::string out;
@@ -67,10 +67,10 @@ class Caps : public testing::TestWithParam<CapsCase> {};
 
 TEST_P(Caps, SessionAndPaintSpeakTheTerminalsOwnSequences) {
     const CapsCase& c = GetParam();
-    const TerminalCaps caps = terminalCapsFor(c.term, c.codeset);
-    EXPECT_EQ(sessionEnterSequence(caps), c.enter);
-    EXPECT_EQ(sessionRestoreSequence(caps), c.restore);
-    const std::string paint = PaintOneRow(caps);
+    const TerminalCaps caps = TerminalCapsFor(c.term, c.codeset);
+    EXPECT_EQ(SessionEnterSequence(caps), c.enter);
+    EXPECT_EQ(SessionRestoreSequence(caps), c.restore);
+    const std::string paint = paintOneRow(caps);
     EXPECT_EQ(paint.substr(0, c.paint.size()), c.paint);
     EXPECT_EQ(paint.substr(paint.size() - caps.cursorHidden.size()), caps.cursorHidden);
 }
@@ -123,24 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Caps, WhatTerminfoTellsOfColoursBlinkAndScrolling) {
-    const TerminalCaps xterm = terminalCapsFor("xterm-256color", "UTF-8");
+    const TerminalCaps xterm = TerminalCapsFor("xterm-256color", "UTF-8");
     EXPECT_EQ(xterm.rendition.colours, ColourStyle::Bright16);
     EXPECT_TRUE(xterm.backgroundErase);
-    EXPECT_EQ(expand(xterm.scrollRegion, 4, 24), "\x1b[5;25r");
-    EXPECT_EQ(expand(xterm.scrollUpBy, 3), "\x1b[3S");
-    EXPECT_EQ(expand(xterm.scrollDownBy, 2), "\x1b[2T");
-    const TerminalCaps linux = terminalCapsFor("linux", "UTF-8");
+    EXPECT_EQ(Expand(xterm.scrollRegion, 4, 24), "\x1b[5;25r");
+    EXPECT_EQ(Expand(xterm.scrollUpBy, 3), "\x1b[3S");
+    EXPECT_EQ(Expand(xterm.scrollDownBy, 2), "\x1b[2T");
+    const TerminalCaps linux = TerminalCapsFor("linux", "UTF-8");
     EXPECT_EQ(linux.rendition.colours, ColourStyle::BoldForBright);
     EXPECT_TRUE(linux.linuxConsole);
     EXPECT_GT(linux.escapeMs, 200) << "Esc then F1 must be able to make Alt-F1";
     EXPECT_TRUE(linux.scrollUpBy.empty());
     EXPECT_EQ(linux.scrollUp, "\n");
-    const TerminalCaps vt100 = terminalCapsFor("vt100", "UTF-8");
+    const TerminalCaps vt100 = TerminalCapsFor("vt100", "UTF-8");
     EXPECT_EQ(vt100.rendition.colours, ColourStyle::Monochrome);
-    EXPECT_EQ(expand(vt100.scrollDown, 0), "\x1bM") << "terminfo's padding is taken out";
-    EXPECT_FALSE(terminalCapsFor("screen", "UTF-8").backgroundErase);
+    EXPECT_EQ(Expand(vt100.scrollDown, 0), "\x1bM") << "terminfo's padding is taken out";
+    EXPECT_FALSE(TerminalCapsFor("screen", "UTF-8").backgroundErase);
     // A terminal terminfo does not know is taken as an ANSI one.
-    const TerminalCaps unknown = terminalCapsFor("no-such-terminal", "UTF-8");
+    const TerminalCaps unknown = TerminalCapsFor("no-such-terminal", "UTF-8");
     EXPECT_EQ(unknown.enterAltScreen, "\x1b[?1049h");
     EXPECT_FALSE(unknown.scrollRegion.empty());
 }

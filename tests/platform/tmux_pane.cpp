@@ -19,7 +19,7 @@ namespace {
 
 // Runs a program with arguments (no shell) and returns what it wrote to its output. A program
 // that leaves a server behind (tmux new-session) must not get the pipe, or it never ends.
-std::string Run(const std::vector<std::string>& args, int* status = nullptr, bool capture = true) {
+std::string run(const std::vector<std::string>& args, int* status = nullptr, bool capture = true) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -49,13 +49,13 @@ std::string Run(const std::vector<std::string>& args, int* status = nullptr, boo
 }
 
 // The PC colour number of a terminal colour number (red and blue, brown and cyan change places).
-int PcColour(int ansi) {
-    constexpr std::array<int, 8> order = {0, 4, 2, 6, 1, 5, 3, 7};
-    return order[ansi & 7] | (ansi & 8);
+int pcColourOf(int ansi) {
+    constexpr std::array<int, 8> Order = {0, 4, 2, 6, 1, 5, 3, 7};
+    return Order[ansi & 7] | (ansi & 8);
 }
 
 // What a VT100 shows for a letter of its line-drawing set.
-char32_t LineDrawingGlyph(char32_t letter) {
+char32_t lineDrawingGlyph(char32_t letter) {
     constexpr std::string_view Letters = "`afgjklmnqtuvwxyz{}~0";
     constexpr char32_t Glyphs[] = {U'◆', U'▒', U'°', U'±', U'┘', U'┐', U'┌', U'└', U'┼', U'─', U'├',
                                    U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'£', U'·', U'█'};
@@ -67,7 +67,7 @@ char32_t LineDrawingGlyph(char32_t letter) {
 
 bool TmuxAvailable() {
     int status = -1;
-    Run({"tmux", "-V"}, &status);
+    run({"tmux", "-V"}, &status);
     return status == 0;
 }
 
@@ -75,7 +75,7 @@ TmuxPane::TmuxPane(const std::string& name, int columns, int rows, const std::st
     : socket_("vektnc-" + name + "-" + std::to_string(getpid())) {
     int status = -1;
     const std::string size[] = {std::to_string(columns), std::to_string(rows)};
-    Run({"tmux", "-u", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", size[0], "-y",
+    run({"tmux", "-u", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", size[0], "-y",
          size[1], command},
         &status, false);
     started_ = status == 0;
@@ -90,7 +90,7 @@ TmuxPane::~TmuxPane() {
 
 std::string TmuxPane::tmux(std::vector<std::string> args) const {
     args.insert(args.begin(), {"tmux", "-u", "-L", socket_});
-    return Run(args);
+    return run(args);
 }
 
 std::string TmuxPane::capture() const {
@@ -176,10 +176,10 @@ PaneRows ParseCapture(const std::string& captured) {
                 cp = (cp << 6) | (static_cast<unsigned char>(captured[i + k]) & 0x3F);
             i += length;
             PaneCell cell;
-            cell.glyph = lineDrawing ? LineDrawingGlyph(cp) : cp;
+            cell.glyph = lineDrawing ? lineDrawingGlyph(cp) : cp;
             if (fg >= 0 && bg >= 0) {
-                const int shown = PcColour(fg) | (bold && fg < 8 ? 8 : 0);
-                cell.attr = shown | PcColour(bg) << 4 | (blink ? 0x80 : 0);
+                const int shown = pcColourOf(fg) | (bold && fg < 8 ? 8 : 0);
+                cell.attr = shown | pcColourOf(bg) << 4 | (blink ? 0x80 : 0);
             }
             rows.back().push_back(cell);
         }

@@ -20,7 +20,7 @@ struct Wav {
     std::vector<std::int16_t> samples;
 };
 
-std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
+std::uint32_t le(const std::string& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) {
         value = value << 8 | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
@@ -28,18 +28,18 @@ std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
     return value;
 }
 
-std::optional<Wav> ReadWav(const std::string& bytes) {
+std::optional<Wav> readWav(const std::string& bytes) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
         return std::nullopt;
     }
     Wav wav;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const std::string id = bytes.substr(at, 4);
-        const std::size_t size = std::min<std::size_t>(Le(bytes, at + 4, 4), bytes.size() - at - 8);
+        const std::size_t size = std::min<std::size_t>(le(bytes, at + 4, 4), bytes.size() - at - 8);
         if (id == "fmt ") {
-            wav.channels = Le(bytes, at + 10, 2);
-            wav.rate = Le(bytes, at + 12, 4);
-            wav.bits = Le(bytes, at + 22, 2);
+            wav.channels = le(bytes, at + 10, 2);
+            wav.rate = le(bytes, at + 12, 4);
+            wav.bits = le(bytes, at + 22, 2);
         } else if (id == "data") {
             wav.samples.resize(size / 2);
             std::memcpy(wav.samples.data(), bytes.data() + at + 8, wav.samples.size() * 2);
@@ -61,7 +61,7 @@ std::ostream& operator<<(std::ostream& out, const Piece& p) {
     return out << p.hertz << " Hz " << p.ms << " ms";
 }
 
-std::vector<Piece> Pieces(const Wav& wav) {
+std::vector<Piece> piecesOf(const Wav& wav) {
     std::vector<std::pair<int, std::size_t>> runs; // level sign, length
     for (std::int16_t s : wav.samples) {
         const int sign = (s > 0) - (s < 0);
@@ -113,7 +113,7 @@ TEST_F(AlsaSpeakerTest, PlaysTheCueAsSquareWavesOfExactLength) {
     useAlsaConfig(R"(pcm.!default { type file slave.pcm { type null } format "wav" file ")" +
                   wavPath + "\" }\n");
     {
-        std::unique_ptr<Speaker> alsa = openSpeaker(clock);
+        std::unique_ptr<Speaker> alsa = OpenSpeaker(clock);
         Context sounding{Platform{console, keys, clock, *alsa, activity, serial, probes, programs}};
         Dah(sounding);
         RisingTones(sounding);
@@ -121,11 +121,11 @@ TEST_F(AlsaSpeakerTest, PlaysTheCueAsSquareWavesOfExactLength) {
         clock.advance(5000); // a pause between two cues
         Dit(sounding);
     }
-    const std::optional<Wav> wav = ReadWav(readFile(wavPath));
+    const std::optional<Wav> wav = readWav(readFile(wavPath));
     ASSERT_TRUE(wav) << "the default device was not the test's file";
     EXPECT_EQ(wav->channels, 1u);
     EXPECT_EQ(wav->bits, 16u);
-    std::vector<Piece> pieces = Pieces(*wav);
+    std::vector<Piece> pieces = piecesOf(*wav);
     // Each run of sounds starts with a short lead of silence, queued ahead of the clock.
     ASSERT_EQ(pieces.size(), 9u) << testing::PrintToString(pieces);
     for (std::size_t lead : {6u, 0u}) {
@@ -146,7 +146,7 @@ TEST_F(AlsaSpeakerTest, WithoutADeviceTheTimingStaysAndNothingIsPrinted) {
     // A default that leads to a device no one defined; ALSA would complain about it on stderr.
     useAlsaConfig("pcm.!default {\n    type plug\n    slave.pcm \"missing\"\n}\n");
     testing::internal::CaptureStderr();
-    std::unique_ptr<Speaker> speaker = openSpeaker(clock);
+    std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
     speaker->tone(800, 300);
     speaker->silence(100);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "")

@@ -55,8 +55,8 @@ protected:
     void pickAnimation(bool bounce) {
         for (int hundredths = 0; hundredths < 100; ++hundredths) {
             clock.set(1997, 3, 7, 9, 5, 0, hundredths);
-            std::minstd_rand random = clockSeededRandom(ctx);
-            if ((drawNumber(random, 1, 9) <= 5) == bounce) return;
+            std::minstd_rand random = ClockSeededRandom(ctx);
+            if ((DrawNumber(random, 1, 9) <= 5) == bounce) return;
         }
         FAIL() << "no start time picks that display";
     }
@@ -123,7 +123,7 @@ TEST_F(Blanker, MainLoopBlanksAtTheDelayAcrossTheHourAndNotAgainAtOnceAfterTheKe
 
 TEST_F(Blanker, CtrlSBlanksAtOnceWhateverTheDelayAndTheWakingLetterGoesToTheTnc) {
     ctx.config.BlankerMinutes = 0;
-    keys.press(Key::ctrl('S')).at(20'000).type("a").extended(Scan::AltX).type("Y");
+    keys.press(Key::Ctrl('S')).at(20'000).type("a").extended(Scan::AltX).type("Y");
     RunTerminal(ctx);
     const std::vector<std::int64_t> blanked = blankedTimes();
     ASSERT_FALSE(blanked.empty());
@@ -243,7 +243,7 @@ TEST_F(Blanker, TypewriterTypesAndErasesWithinTheScreenAndNoticesAKeyAfterACycle
             longest = std::max(longest, static_cast<int>(at->length));
         }
         EXPECT_EQ(longest, 26);
-        ctx.ReadKey();
+        ctx.readKey();
     }
 }
 

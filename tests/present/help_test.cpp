@@ -25,7 +25,7 @@ protected:
     }
 };
 
-std::string Padded(std::string text) {
+std::string padded(std::string text) {
     text.resize(69, ' ');
     return text;
 }
@@ -41,21 +41,21 @@ TEST_F(Help, ShowsAllFifteenLinesInTheirColumns) {
     EXPECT_EQ(painted(5, 5).ch, 201);
     EXPECT_EQ(painted(75, 21).ch, 188) << "one row taller, so that no line scrolls away";
     EXPECT_EQ(painted(5, 5).attr, 15);
-    EXPECT_EQ(paintedRow(6), Padded("             VEK TNC Terminal  -  written by KORVAN"));
-    EXPECT_EQ(paintedRow(7), Padded(""));
+    EXPECT_EQ(paintedRow(6), padded("             VEK TNC Terminal  -  written by KORVAN"));
+    EXPECT_EQ(paintedRow(7), padded(""));
     EXPECT_EQ(paintedRow(8),
-              Padded("Alt-H/F1 : This Help Screen        \xba   ALT-C : Clear Screen"));
+              padded("Alt-H/F1 : This Help Screen        \xba   ALT-C : Clear Screen"));
     EXPECT_EQ(paintedRow(10),
-              Padded("   CTL-D : DOS Shell               \xba   CTL-K : NODEHEARD List"));
+              padded("   CTL-D : DOS Shell               \xba   CTL-K : NODEHEARD List"));
     EXPECT_EQ(paintedRow(16),
-              Padded("   ALT-I : Mini Menu Commands      \xba  ALT- - : Show Macro Keys"));
+              padded("   ALT-I : Mini Menu Commands      \xba  ALT- - : Show Macro Keys"));
     EXPECT_EQ(paintedRow(17),
-              Padded("   ALT-Z : Toggle 25/50 Line Mode  \xba   ALT-W : String Alert"));
+              padded("   ALT-Z : Toggle 25/50 Line Mode  \xba   ALT-W : String Alert"));
     EXPECT_EQ(paintedRow(18),
-              Padded("      F2 : Station ID Options      \xba     F10 : Remote Mode"));
-    EXPECT_EQ(paintedRow(19), Padded(""));
+              padded("      F2 : Station ID Options      \xba     F10 : Remote Mode"));
+    EXPECT_EQ(paintedRow(19), padded(""));
     EXPECT_EQ(paintedRow(20),
-              Padded("     ALT-X to Exit Program              Press ESC to Quit Help Menu"));
+              padded("     ALT-X to Exit Program              Press ESC to Quit Help Menu"));
 
     // Key names white, " : " light green, labels light cyan, separator cyan, all on blue.
     struct Colour {

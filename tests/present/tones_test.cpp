@@ -14,7 +14,7 @@ namespace vektnc {
 
 namespace {
 // Every sound starts where the one before ended: nothing else waits in between.
-void ExpectBackToBack(const std::vector<ToneRecord>& played, std::int64_t from) {
+void expectBackToBack(const std::vector<ToneRecord>& played, std::int64_t from) {
     for (const ToneRecord& r : played) {
         EXPECT_EQ(r.startMs, from);
         from = r.startMs + r.milliseconds;
@@ -48,6 +48,31 @@ TEST_F(Tones, ElementsAndShortCues) {
     }
 }
 
+// Without a sound device every tone shows as a note in the top right corner while it lasts,
+// and the corner is put back after; with sound nothing is drawn.
+TEST_F(Tones, WithoutSoundEachToneIsSeenInTheCorner) {
+    const auto cornerOfEachPicture = [this] {
+        std::string corners;
+        for (std::size_t i = 0; i < console.history.size(); ++i)
+            corners += console.rowOf(i, 1).back();
+        return corners;
+    };
+    ctx.screen.poke(ScreenColumns, 1, '#', 0x07);
+    ctx.present();
+    RisingTones(ctx);
+    ctx.present();
+    EXPECT_EQ(cornerOfEachPicture().find('\x0e'), std::string::npos) << "heard: nothing drawn";
+
+    speaker.heard = false;
+    speaker.clear();
+    console.history.clear();
+    RisingTones(ctx);
+    EXPECT_EQ(speaker.played().size(), 3u) << "the tones keep their time";
+    ctx.present();
+    EXPECT_EQ(cornerOfEachPicture(), "\x0e\x0e\x0e#");
+    EXPECT_EQ(ctx.screen.at(ScreenColumns, 1).attr, 0x07);
+}
+
 TEST_F(Tones, CqAndClosingPatterns) {
     struct Case {
         const char* name;
@@ -64,7 +89,7 @@ TEST_F(Tones, CqAndClosingPatterns) {
         speaker.clear();
         c.cue(ctx);
         EXPECT_EQ(KeyedSound(speaker.played()), c.keyed) << c.name;
-        ExpectBackToBack(speaker.played(), start);
+        expectBackToBack(speaker.played(), start);
         EXPECT_EQ(clock.now() - start, c.lengthMs) << c.name;
     }
 }
@@ -151,7 +176,7 @@ TEST_F(Title, KeyedCallSignShowsEachLetterAsItSounds) {
 
     ShowTitle(keyed);
     EXPECT_EQ(KeyedSound(speaker.played()), "-.- --- .-. ...- .- -.");
-    ExpectBackToBack(speaker.played(), 0);
+    expectBackToBack(speaker.played(), 0);
     EXPECT_EQ(speaker.played().back().startMs + speaker.played().back().milliseconds, 10200);
     EXPECT_EQ(clock.now(), 10200 + 3000) << "the box stays 3 s after the keying";
 

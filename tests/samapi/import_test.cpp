@@ -19,18 +19,18 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
                << "|" << s.zip << "|" << s.code << "]";
 }
 
-Shown Show(const Reply& reply) {
+Shown show(const Reply& reply) {
     return {reply[0],
-            getText(reply, CallsignSlot),
-            getText(reply, OperatorClassSlot),
-            getText(reply, LastNameSlot),
-            getText(reply, FirstNameSlot),
-            getText(reply, MiddleInitialSlot),
-            getText(reply, StreetSlot),
-            getText(reply, CitySlot),
-            getText(reply, StateSlot),
-            getText(reply, ZipSlot),
-            getText(reply, ServiceCodeSlot)};
+            GetText(reply, CallsignSlot),
+            GetText(reply, OperatorClassSlot),
+            GetText(reply, LastNameSlot),
+            GetText(reply, FirstNameSlot),
+            GetText(reply, MiddleInitialSlot),
+            GetText(reply, StreetSlot),
+            GetText(reply, CitySlot),
+            GetText(reply, StateSlot),
+            GetText(reply, ZipSlot),
+            GetText(reply, ServiceCodeSlot)};
 }
 
 const Shown NotThere{1, "", "", "", "", "", "", "", "", "", ""};
@@ -71,25 +71,25 @@ TEST_F(TypicalSet, KeepsTheActiveLicencesWithClassNamesAndAddress) {
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(run.problems, std::vector<std::string>());
     EXPECT_EQ(run.summary.licences, 4u);
-    EXPECT_EQ(Show(LookUp(db, "K1ABC")), (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST",
+    EXPECT_EQ(show(LookUp(db, "K1ABC")), (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST",
                                                 "ANYTOWN", "CT", "06111", "HA"}));
     // A club: its name stands for the last name, its PO box for the street; the contact's
     // record is passed over.
-    EXPECT_EQ(Show(LookUp(db, "W2XYZ")), (Shown{0, "W2XYZ", "", "SPRINGFIELD AMATEUR ", "", " ",
+    EXPECT_EQ(show(LookUp(db, "W2XYZ")), (Shown{0, "W2XYZ", "", "SPRINGFIELD AMATEUR ", "", " ",
                                                 "PO BOX 99", "SPRINGFIELD", "NJ", "07081", "HV"}));
-    EXPECT_EQ(Show(LookUp(db, "KD4NEW")),
+    EXPECT_EQ(show(LookUp(db, "KD4NEW")),
               (Shown{0, "KD4NEW", "", "", "", " ", "", "", "", "", "HA"}));
-    EXPECT_EQ(Show(LookUp(db, "K6SAME")), (Shown{0, "K6SAME", "G", "NEWER", "NED", " ", "9 PINE RD",
+    EXPECT_EQ(show(LookUp(db, "K6SAME")), (Shown{0, "K6SAME", "G", "NEWER", "NED", " ", "9 PINE RD",
                                                  "SALEM", "OR", "97301", "HA"}));
-    EXPECT_EQ(Show(LookUp(db, "N3OLD")), NotThere);
-    EXPECT_EQ(Show(LookUp(db, "AB5CD")), NotThere);
+    EXPECT_EQ(show(LookUp(db, "N3OLD")), NotThere);
+    EXPECT_EQ(show(LookUp(db, "AB5CD")), NotThere);
 }
 
 TEST_F(TypicalSet, MatchesCallsignsWithoutRegardToCase) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     for (const char* typed : {"k1abc", "K1aBc", "w2xyz"})
         EXPECT_EQ(LookUp(db, typed)[0], 0) << typed;
-    EXPECT_EQ(getText(LookUp(db, "k1abc"), CallsignSlot), "K1ABC");
+    EXPECT_EQ(GetText(LookUp(db, "k1abc"), CallsignSlot), "K1ABC");
     // Only the first 6 characters are asked for, and a prefix is no match.
     EXPECT_EQ(LookUp(db, "kd4newxyz")[0], 0);
     for (const char* typed : {"k1ab", "", "K1ABC-1"}) EXPECT_EQ(LookUp(db, typed)[0], 1) << typed;
@@ -135,10 +135,10 @@ TEST_F(TypicalSet, DamagedLinesAreReportedWithTheirLineAndSkipped) {
                             }));
     EXPECT_EQ(run.summary.damagedLines, 10u);
     EXPECT_EQ(run.summary.licences, 4u);
-    EXPECT_EQ(Show(LookUp(db, "K1ABC")).last, "SMITH");
-    EXPECT_EQ(Show(LookUp(db, "K6SAME")).last, "LAST");
-    EXPECT_EQ(Show(LookUp(db, "KD4NEW")).last, "NEW");
-    EXPECT_EQ(Show(LookUp(db, "N7OK")), (Shown{0, "N7OK", "", "", "", " ", "", "", "", "", "HA"}));
+    EXPECT_EQ(show(LookUp(db, "K1ABC")).last, "SMITH");
+    EXPECT_EQ(show(LookUp(db, "K6SAME")).last, "LAST");
+    EXPECT_EQ(show(LookUp(db, "KD4NEW")).last, "NEW");
+    EXPECT_EQ(show(LookUp(db, "N7OK")), (Shown{0, "N7OK", "", "", "", " ", "", "", "", "", "HA"}));
 }
 
 TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
@@ -207,11 +207,11 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
 TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     CallbookReader reader(db, [](const std::string&) {});
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 0);
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 0);
     WriteFile(uls.path + "/HD.dat", Lines({Hd("1003", "N3OLD", "A")}));
     ASSERT_TRUE(Import({uls.path}, db).ok);
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 1);
-    EXPECT_EQ(getText(reader.answer(makeRequest("n3old")), LastNameSlot), "OLD");
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 1);
+    EXPECT_EQ(GetText(reader.answer(MakeRequest("n3old")), LastNameSlot), "OLD");
 }
 
 TEST(CallbookReader, AnswersAnErrorWithoutAUsableCallbookOrForAnotherCommand) {
@@ -219,14 +219,14 @@ TEST(CallbookReader, AnswersAnErrorWithoutAUsableCallbookOrForAnotherCommand) {
     std::vector<std::string> log;
     CallbookReader reader(temp.file("callbook.db"),
                           [&](const std::string& l) { log.push_back(l); });
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 2);
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 2);
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 2);
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 2);
     EXPECT_EQ(log.size(), 1u) << "one line for the missing callbook, not one per lookup";
     WriteFile(temp.file("callbook.db"), "not a database at all");
-    EXPECT_EQ(reader.answer(makeRequest("K1ABC"))[0], 2);
-    Request other = makeRequest("K1ABC");
+    EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 2);
+    Request other = MakeRequest("K1ABC");
     other[0] = 5;
-    EXPECT_EQ(reader.answer(other), statusReply(BadRequest));
+    EXPECT_EQ(reader.answer(other), StatusReply(BadRequest));
 }
 
 } // namespace

@@ -64,9 +64,9 @@ private:
 
 namespace samapi = vektnc::samapi;
 
-bool InstalledSoon(int multiplex) {
+bool installedSoon(int multiplex) {
     for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(5ms))
-        if (samapi::installed(multiplex)) return true;
+        if (samapi::Installed(multiplex)) return true;
     return false;
 }
 
@@ -89,33 +89,33 @@ struct Runtime : ::testing::Test {
 TEST_F(Runtime, AnswersBothCallsOnTheSocketOfTheSamapiVariablesNumber) {
     setenv("SAMAPI", "$C8", 1);
     Server server({"serve", "--db", db}, errors);
-    const int multiplex = samapi::multiplexNumber(std::getenv("SAMAPI"));
-    ASSERT_TRUE(InstalledSoon(multiplex)) << ReadFile(errors);
-    EXPECT_FALSE(samapi::installed(samapi::DefaultMultiplex));
+    const int multiplex = samapi::MultiplexNumber(std::getenv("SAMAPI"));
+    ASSERT_TRUE(installedSoon(multiplex)) << ReadFile(errors);
+    EXPECT_FALSE(samapi::Installed(samapi::DefaultMultiplex));
 
     struct stat info {};
     ASSERT_EQ(stat(temp.file("samapi-200.sock").c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    const auto found = samapi::lookup(200, samapi::makeRequest("k1abc"));
+    const auto found = samapi::Lookup(200, samapi::MakeRequest("k1abc"));
     ASSERT_TRUE(found);
     EXPECT_EQ((*found)[0], samapi::Found);
-    EXPECT_EQ(samapi::getText(*found, samapi::CallsignSlot), "K1ABC");
-    EXPECT_EQ(samapi::getText(*found, samapi::LastNameSlot), "SMITH");
-    const auto missing = samapi::lookup(200, samapi::makeRequest("N0NE"));
+    EXPECT_EQ(samapi::GetText(*found, samapi::CallsignSlot), "K1ABC");
+    EXPECT_EQ(samapi::GetText(*found, samapi::LastNameSlot), "SMITH");
+    const auto missing = samapi::Lookup(200, samapi::MakeRequest("N0NE"));
     ASSERT_TRUE(missing);
-    EXPECT_EQ(*missing, samapi::statusReply(samapi::NotFound));
+    EXPECT_EQ(*missing, samapi::StatusReply(samapi::NotFound));
     // Lookups in quick succession, each on a connection of its own, more than the server keeps
     // open at once: every one is answered.
     for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(samapi::lookup(200, samapi::makeRequest("K1ABC"))) << "lookup " << i;
+        ASSERT_TRUE(samapi::Lookup(200, samapi::MakeRequest("K1ABC"))) << "lookup " << i;
 
     EXPECT_EQ(server.end(), 0);
     EXPECT_FALSE(fs::exists(temp.file("samapi-200.sock")));
 }
 
-sockaddr_un AddressOf(const std::string& path) {
+sockaddr_un addressOf(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
@@ -126,7 +126,7 @@ sockaddr_un AddressOf(const std::string& path) {
 class RawConnection {
 public:
     explicit RawConnection(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address = AddressOf(path);
+        sockaddr_un address = addressOf(path);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         timeval limit{5, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -151,10 +151,10 @@ private:
 
 TEST_F(Runtime, TakesSeveralCallsOnOneConnectionAndEndsItOnAnUnknownOne) {
     Server server({"serve", "--db", db, "--mux", "77"}, errors);
-    ASSERT_TRUE(InstalledSoon(77)) << ReadFile(errors);
+    ASSERT_TRUE(installedSoon(77)) << ReadFile(errors);
     RawConnection connection(temp.file("samapi-77.sock"));
     ASSERT_TRUE(connection.connected());
-    const samapi::Request request = samapi::makeRequest("K1ABC");
+    const samapi::Request request = samapi::MakeRequest("K1ABC");
     const std::string lookup = std::string(1, '\1') + std::string(request.begin(), request.end());
     // Sent in pieces that do not follow the calls' bounds.
     const std::string calls = std::string(1, '\0') + lookup + lookup + std::string(1, '\0');
@@ -169,43 +169,43 @@ TEST_F(Runtime, TakesSeveralCallsOnOneConnectionAndEndsItOnAnUnknownOne) {
     EXPECT_EQ(answers[329], 1);
     connection.send("\x07");
     EXPECT_EQ(connection.receive(1), "") << "the connection is closed";
-    EXPECT_TRUE(samapi::installed(77)) << "the server goes on";
+    EXPECT_TRUE(samapi::Installed(77)) << "the server goes on";
 }
 
 TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImported) {
     const std::string later = temp.file("later/callbook.db");
     Server server({"serve", "--db", later, "--mux", "78"}, errors);
-    ASSERT_TRUE(InstalledSoon(78)) << ReadFile(errors);
-    const auto before = samapi::lookup(78, samapi::makeRequest("K1ABC"));
+    ASSERT_TRUE(installedSoon(78)) << ReadFile(errors);
+    const auto before = samapi::Lookup(78, samapi::MakeRequest("K1ABC"));
     ASSERT_TRUE(before);
-    EXPECT_EQ(*before, samapi::statusReply(samapi::DatabaseUnavailable));
+    EXPECT_EQ(*before, samapi::StatusReply(samapi::DatabaseUnavailable));
     EXPECT_NE(ReadFile(errors).find(later), std::string::npos);
     fs::create_directories(temp.path() / "later");
     fs::copy_file(db, later);
-    const auto after = samapi::lookup(78, samapi::makeRequest("K1ABC"));
+    const auto after = samapi::Lookup(78, samapi::MakeRequest("K1ABC"));
     ASSERT_TRUE(after);
     EXPECT_EQ((*after)[0], samapi::Found);
 }
 
 TEST_F(Runtime, ASecondServerOnTheSameNumberRefusesAndAStaleSocketIsTakenOver) {
     Server first({"serve", "--db", db, "--mux", "79"}, errors);
-    ASSERT_TRUE(InstalledSoon(79)) << ReadFile(errors);
+    ASSERT_TRUE(installedSoon(79)) << ReadFile(errors);
     Server second({"serve", "--db", db, "--mux", "79"}, errors);
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_NE(ReadFile(errors).find("another server answers"), std::string::npos);
-    EXPECT_TRUE(samapi::installed(79));
+    EXPECT_TRUE(samapi::Installed(79));
     first.end(SIGKILL); // leaves its socket file behind
     ASSERT_TRUE(fs::exists(temp.file("samapi-79.sock")));
-    EXPECT_FALSE(samapi::installed(79));
+    EXPECT_FALSE(samapi::Installed(79));
     Server third({"serve", "--db", db, "--mux", "79"}, errors);
-    EXPECT_TRUE(InstalledSoon(79)) << ReadFile(errors);
+    EXPECT_TRUE(installedSoon(79)) << ReadFile(errors);
 }
 
 // A socket at the multiplex number's name that takes connections and never answers.
 class SilentListener {
 public:
     explicit SilentListener(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address = AddressOf(path);
+        sockaddr_un address = addressOf(path);
         bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         listen(fd_, 4);
     }
@@ -218,28 +218,28 @@ private:
 TEST_F(Runtime, TheClientGivesUpOnASocketThatNeverAnswers) {
     SilentListener silent(temp.file("samapi-90.sock"));
     auto start = Clock::now();
-    EXPECT_FALSE(samapi::installed(90, 60ms));
+    EXPECT_FALSE(samapi::Installed(90, 60ms));
     auto took = Clock::now() - start;
     EXPECT_GE(took, 60ms);
     EXPECT_LT(took, 1s);
     start = Clock::now();
-    EXPECT_FALSE(samapi::lookup(90, samapi::makeRequest("K1ABC"), 60ms));
+    EXPECT_FALSE(samapi::Lookup(90, samapi::MakeRequest("K1ABC"), 60ms));
     took = Clock::now() - start;
     EXPECT_GE(took, 60ms);
     EXPECT_LT(took, 1s);
     // No socket at all is known at once.
     start = Clock::now();
-    EXPECT_FALSE(samapi::installed(91));
+    EXPECT_FALSE(samapi::Installed(91));
     EXPECT_LT(Clock::now() - start, 50ms);
 }
 
 // An answering stand-in run as the user `uid`: it answers every installation check.
-pid_t StandInAs(uid_t uid, const std::string& path) {
+pid_t standInAs(uid_t uid, const std::string& path) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (setgid(uid) != 0 || setuid(uid) != 0) _exit(1);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = AddressOf(path);
+    sockaddr_un address = addressOf(path);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(1);
     chmod(path.c_str(), 0666);
     listen(fd, 4);
@@ -256,11 +256,11 @@ TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
     fs::permissions(temp.path(), fs::perms::all); // so that the other user may make its socket
     for (const auto& [uid, believed] : {std::pair{uid_t{65534}, false}, {geteuid(), true}}) {
         fs::remove(temp.file("samapi-92.sock"));
-        const pid_t standIn = StandInAs(uid, temp.file("samapi-92.sock"));
+        const pid_t standIn = standInAs(uid, temp.file("samapi-92.sock"));
         // Listening: a plain connection gets through.
         for (int i = 0; i < 1000 && !RawConnection(temp.file("samapi-92.sock")).connected(); ++i)
             std::this_thread::sleep_for(2ms);
-        EXPECT_EQ(samapi::installed(92), believed) << "server of user " << uid;
+        EXPECT_EQ(samapi::Installed(92), believed) << "server of user " << uid;
         kill(standIn, SIGKILL);
         waitpid(standIn, nullptr, 0);
     }

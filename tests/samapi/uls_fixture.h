@@ -104,7 +104,7 @@ struct ImportRun {
 
 inline ImportRun Import(const std::vector<std::string>& inputs, const std::string& db) {
     ImportRun run;
-    run.ok = importUls(
+    run.ok = ImportUls(
         inputs, db, [&](const std::string& line) { run.problems.push_back(line); }, run.summary);
     return run;
 }
@@ -112,7 +112,7 @@ inline ImportRun Import(const std::vector<std::string>& inputs, const std::strin
 // The reply the callbook at `db` gives for a callsign as typed.
 inline Reply LookUp(const std::string& db, const std::string& callsign) {
     CallbookReader reader(db, [](const std::string&) {});
-    return reader.answer(makeRequest(callsign));
+    return reader.answer(MakeRequest(callsign));
 }
 
 } // namespace samapi_test

@@ -89,7 +89,7 @@ TEST_F(Popups, FiftyLineModeKeepsTheRowsBelowAPopup) {
 TEST_F(Popups, CallbookCloseKeepsTheShortTerminalWindow) {
     ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     OpenPopup(ctx.screen, 5, 5, 40, 10, 15, 2);
-    closeCallbookPopup(ctx.screen);
+    CloseCallbookPopup(ctx.screen);
     EXPECT_EQ(ctx.screen.window().bottom, 25);
 }
 

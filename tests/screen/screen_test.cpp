@@ -1,16 +1,18 @@
 // The cell screen and its text window.
 
+#include "screen/notice_line.h"
 #include "screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace vektnc {
 
 namespace {
-std::string Row(const Screen& screen, int row, int from, int to) {
+std::string row(const Screen& screen, int row, int from, int to) {
     std::string text;
     for (int column = from; column <= to; ++column)
         text.push_back(static_cast<char>(screen.at(column, row).ch));
@@ -23,23 +25,23 @@ TEST(ScreenWindow, WritesWrapAtTheRightEdgeAndScrollBelowTheLastRow) {
     screen.setWindow(11, 3, 15, 4); // 5 x 2
     screen.setTextAttr(0x1e);
     screen.write("abcdefg");
-    EXPECT_EQ(Row(screen, 3, 11, 15), "abcde");
-    EXPECT_EQ(Row(screen, 4, 11, 15), "fg   ");
+    EXPECT_EQ(row(screen, 3, 11, 15), "abcde");
+    EXPECT_EQ(row(screen, 4, 11, 15), "fg   ");
     EXPECT_EQ(screen.whereX(), 3);
     screen.write("hijkl"); // fills row 4; wrapping past the last row scrolls
-    EXPECT_EQ(Row(screen, 3, 11, 15), "fghij");
-    EXPECT_EQ(Row(screen, 4, 11, 15), "kl   ");
+    EXPECT_EQ(row(screen, 3, 11, 15), "fghij");
+    EXPECT_EQ(row(screen, 4, 11, 15), "kl   ");
     EXPECT_EQ(screen.at(13, 4).attr, 0x1e)
         << "the new bottom row is cleared in the current attribute";
-    EXPECT_EQ(Row(screen, 3, 10, 10), " ") << "nothing outside the window changes";
-    EXPECT_EQ(Row(screen, 3, 16, 16), " ");
+    EXPECT_EQ(row(screen, 3, 10, 10), " ") << "nothing outside the window changes";
+    EXPECT_EQ(row(screen, 3, 16, 16), " ");
 }
 
 TEST(ScreenWindow, ControlCharactersMoveTheCursor) {
     Screen screen;
     screen.setWindow(1, 5, 80, 25);
     screen.write("ab\bX");
-    EXPECT_EQ(Row(screen, 5, 1, 3), "aX ");
+    EXPECT_EQ(row(screen, 5, 1, 3), "aX ");
     screen.write("\r");
     EXPECT_EQ(screen.whereX(), 1);
     screen.write("\b"); // backspace in the first column stays there
@@ -48,7 +50,7 @@ TEST(ScreenWindow, ControlCharactersMoveTheCursor) {
     EXPECT_EQ(screen.whereY(), 2);
     EXPECT_EQ(screen.whereX(), 1);
     screen.write("\a");
-    EXPECT_EQ(Row(screen, 6, 1, 1), " ") << "a bell is not drawn";
+    EXPECT_EQ(row(screen, 6, 1, 1), " ") << "a bell is not drawn";
     EXPECT_EQ(screen.takeBells(), 1u);
     EXPECT_EQ(screen.takeBells(), 0u);
 }
@@ -77,20 +79,20 @@ TEST(ScreenWindow, ClearInsertAndDeleteStayInsideTheWindow) {
     screen.setWindow(3, 1, 6, 3);
     screen.gotoXY(2, 2);
     screen.clrEol();
-    EXPECT_EQ(Row(screen, 2, 1, 8), "222   22");
+    EXPECT_EQ(row(screen, 2, 1, 8), "222   22");
     screen.gotoXY(1, 1);
     screen.insLine();
-    EXPECT_EQ(Row(screen, 1, 1, 8), "11    11");
-    EXPECT_EQ(Row(screen, 2, 1, 8), "221111"
+    EXPECT_EQ(row(screen, 1, 1, 8), "11    11");
+    EXPECT_EQ(row(screen, 2, 1, 8), "221111"
                                     "22");
-    EXPECT_EQ(Row(screen, 3, 1, 8), "332   33") << "the window's last row is pushed out";
-    EXPECT_EQ(Row(screen, 4, 1, 8), "44444444");
+    EXPECT_EQ(row(screen, 3, 1, 8), "332   33") << "the window's last row is pushed out";
+    EXPECT_EQ(row(screen, 4, 1, 8), "44444444");
     screen.delLine();
-    EXPECT_EQ(Row(screen, 1, 1, 8), "11111111");
-    EXPECT_EQ(Row(screen, 3, 1, 8), "33    33");
+    EXPECT_EQ(row(screen, 1, 1, 8), "11111111");
+    EXPECT_EQ(row(screen, 3, 1, 8), "33    33");
     screen.textBackground(PcColour::Blue);
     screen.clrScr();
-    EXPECT_EQ(Row(screen, 2, 1, 8), "22    22");
+    EXPECT_EQ(row(screen, 2, 1, 8), "22    22");
     EXPECT_EQ(screen.at(3, 2).attr, 0x17);
 }
 
@@ -168,6 +170,35 @@ TEST(ScreenHistory, KeepingTheWindowsRowsStopsAtTheLastThatHoldsText) {
     ASSERT_EQ(screen.history.size(), 3u);
     EXPECT_EQ(screen.history.text(1), "");
     EXPECT_EQ(screen.history.text(2), "three");
+}
+
+// A notice longer than a row goes on over the next rows, broken between words, in its colour;
+// nothing of it is cut, and the text colour in force is kept.
+TEST(NoticeLine, ALongNoticeGoesOnOverTheNextRows) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> rows; // of a window 20 columns wide: 19 to a row
+    };
+    const Case cases[] = {
+        {"short notice", {"short notice"}},
+        {"*** No printer: /dev/lp0 - print log off",
+         {"*** No printer:", "/dev/lp0 - print", "log off"}},
+        {"abcdefghijklmnopqrstuvwxyz", {"abcdefghijklmnopqrs", "tuvwxyz"}},
+    };
+    for (const Case& c : cases) {
+        Screen screen;
+        screen.setWindow(1, 1, 20, 10);
+        screen.setTextAttr(0x07);
+        WriteNoticeLine(screen, c.text, PcColour::Yellow);
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            std::string shown = row(screen, static_cast<int>(i) + 1, 1, 20);
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            EXPECT_EQ(shown, c.rows[i]) << c.text;
+            EXPECT_EQ(screen.at(1, static_cast<int>(i) + 1).attr, 0x0e) << c.text;
+        }
+        EXPECT_EQ(screen.whereY(), static_cast<int>(c.rows.size()) + 1) << c.text;
+        EXPECT_EQ(screen.textAttr(), 0x07);
+    }
 }
 
 } // namespace vektnc

@@ -19,7 +19,7 @@ struct Piece {
     std::string text;
     std::uint8_t attr;
 };
-Row MakeRow(const std::vector<Piece>& pieces, std::uint8_t fill = 0x07) {
+Row makeRow(const std::vector<Piece>& pieces, std::uint8_t fill = 0x07) {
     Row row;
     row.fill(Cell{' ', fill});
     std::size_t column = 0;
@@ -29,7 +29,7 @@ Row MakeRow(const std::vector<Piece>& pieces, std::uint8_t fill = 0x07) {
     return row;
 }
 
-Row Drawn(const ScrollHistory& history, std::size_t index) {
+Row drawn(const ScrollHistory& history, std::size_t index) {
     Row row;
     history.draw(index, row.data(), ScreenColumns);
     return row;
@@ -44,27 +44,27 @@ TEST(ScrollHistory, RowsComeBackCellForCell) {
     };
     const std::string full(ScreenColumns, 'x');
     const std::vector<Case> cases{
-        {"plain", MakeRow({{"hello", 0x0b}}, 0x0b), "hello"},
-        {"coloured", MakeRow({{"<CTRL-C>", 0x0f}, {"N0KN>", 0x0e}, {"cq", 0x0d}}, 0x0d),
+        {"plain", makeRow({{"hello", 0x0b}}, 0x0b), "hello"},
+        {"coloured", makeRow({{"<CTRL-C>", 0x0f}, {"N0KN>", 0x0e}, {"cq", 0x0d}}, 0x0d),
          "<CTRL-C>N0KN>cq"},
-        {"the full width", MakeRow({{full.substr(0, 30), 0x0a}, {full.substr(30), 0x1e}}), full},
-        {"blanks on blue", MakeRow({}, 0x1f), ""},
-        {"blanks of another colour after the text", MakeRow({{"ab", 0x07}, {"   ", 0x70}}), "ab"},
-        {"glyphs of every code", MakeRow({{"\x01\x02\x07\x0d\xb0\xdb\xff", 0x0c}}),
+        {"the full width", makeRow({{full.substr(0, 30), 0x0a}, {full.substr(30), 0x1e}}), full},
+        {"blanks on blue", makeRow({}, 0x1f), ""},
+        {"blanks of another colour after the text", makeRow({{"ab", 0x07}, {"   ", 0x70}}), "ab"},
+        {"glyphs of every code", makeRow({{"\x01\x02\x07\x0d\xb0\xdb\xff", 0x0c}}),
          "\x01\x02\x07\x0d\xb0\xdb\xff"},
     };
     ScrollHistory history;
     for (const Case& c : cases) history.keep(c.row.data(), ScreenColumns, false);
     ASSERT_EQ(history.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(Drawn(history, i), cases[i].row) << cases[i].what;
+        EXPECT_EQ(drawn(history, i), cases[i].row) << cases[i].what;
         EXPECT_EQ(history.text(i), cases[i].text) << cases[i].what;
     }
 }
 
 TEST(ScrollHistory, KeepsWhetherARowWentOnInTheNext) {
     ScrollHistory history;
-    const Row row = MakeRow({{"abc", 0x07}});
+    const Row row = makeRow({{"abc", 0x07}});
     history.keep(row.data(), ScreenColumns, true);
     history.keep(row.data(), ScreenColumns, false);
     EXPECT_TRUE(history.continues(0));
@@ -75,7 +75,7 @@ TEST(ScrollHistory, TheLimitDropsTheOldestRows) {
     ScrollHistory history;
     history.setLimit(3);
     for (int n = 1; n <= 5; ++n) {
-        const Row row = MakeRow({{"row " + std::to_string(n), 0x07}});
+        const Row row = makeRow({{"row " + std::to_string(n), 0x07}});
         history.keep(row.data(), ScreenColumns, false);
     }
     EXPECT_EQ(history.size(), 3u);
@@ -86,7 +86,7 @@ TEST(ScrollHistory, TheLimitDropsTheOldestRows) {
     EXPECT_EQ(history.text(0), "row 4");
 
     history.setLimit(0);
-    history.keep(MakeRow({{"more", 0x07}}).data(), ScreenColumns, false);
+    history.keep(makeRow({{"more", 0x07}}).data(), ScreenColumns, false);
     EXPECT_EQ(history.size(), 0u);
     EXPECT_EQ(history.memoryBytes(), 0u) << "a history turned off holds no memory";
 }
@@ -101,7 +101,7 @@ TEST(ScrollHistory, MemoryStaysWithTheRowsHeldAsTrafficGoesOn) {
         const std::string text = "N0KN-" + std::to_string(n % 16) + ">APRS,WIDE2-1: line " +
                                  std::to_string(n) +
                                  std::string(static_cast<std::size_t>(n % 40), '.');
-        const Row row = MakeRow({{text.substr(0, 6), 0x0e}, {text.substr(6), 0x0b}});
+        const Row row = makeRow({{text.substr(0, 6), 0x0e}, {text.substr(6), 0x0b}});
         history.keep(row.data(), ScreenColumns, n % 7 == 0);
         most = std::max(most, history.memoryBytes());
     }
@@ -109,8 +109,8 @@ TEST(ScrollHistory, MemoryStaysWithTheRowsHeldAsTrafficGoesOn) {
     EXPECT_LE(most, 100u * 1024) << "500 rows of about 60 bytes";
     EXPECT_EQ(history.text(0).substr(0, 33), "N0KN-12>APRS,WIDE2-1: line 199500");
     EXPECT_EQ(history.text(499).substr(0, 33), "N0KN-15>APRS,WIDE2-1: line 199999");
-    EXPECT_EQ(Drawn(history, 0)[6].attr, 0x0b);
-    EXPECT_EQ(Drawn(history, 0)[5].attr, 0x0e);
+    EXPECT_EQ(drawn(history, 0)[6].attr, 0x0b);
+    EXPECT_EQ(drawn(history, 0)[5].attr, 0x0e);
 }
 
 // A full history of monitored traffic: rows of about 60 characters in two or three colours.
@@ -122,7 +122,7 @@ TEST(ScrollHistory, TenThousandMonitoredRowsFitInOneAndAHalfMegabytes) {
         const std::string body = "!3902.15N/09434.71W- line " + std::to_string(n);
         std::vector<Piece> pieces{{call, 0x0e}, {head.substr(call.size()), 0x0b}, {body, 0x0b}};
         if (n % 2 == 0) pieces.back().attr = 0x0a;
-        const Row row = MakeRow(pieces, 0x0b);
+        const Row row = makeRow(pieces, 0x0b);
         history.keep(row.data(), ScreenColumns, false);
     }
     EXPECT_EQ(history.size(), ScrollHistory::DefaultLimit);
@@ -131,10 +131,10 @@ TEST(ScrollHistory, TenThousandMonitoredRowsFitInOneAndAHalfMegabytes) {
 
 TEST(ScrollHistory, ACopyHoldsRowsOfItsOwn) {
     ScrollHistory history;
-    history.keep(MakeRow({{"first", 0x07}}).data(), ScreenColumns, false);
+    history.keep(makeRow({{"first", 0x07}}).data(), ScreenColumns, false);
     const ScrollHistory copy = history;
     history.setLimit(1);
-    history.keep(MakeRow({{"second", 0x07}}).data(), ScreenColumns, false);
+    history.keep(makeRow({{"second", 0x07}}).data(), ScreenColumns, false);
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(copy.text(0), "first");
     EXPECT_EQ(history.text(0), "second");

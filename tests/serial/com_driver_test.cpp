@@ -16,12 +16,12 @@ protected:
     ComDriver com{serial};
 
     void openPort1() {
-        ASSERT_TRUE(com.ComOpen(1, ComKindInternal));
-        com.ComSetParams(1, 9600, 8, 1, 'N');
+        ASSERT_TRUE(com.comOpen(1, ComKindInternal));
+        com.comSetParams(1, 9600, 8, 1, 'N');
     }
     std::string readAll(std::uint8_t port = 1) {
         std::string got;
-        while (const std::uint8_t byte = com.ComReadChar(port))
+        while (const std::uint8_t byte = com.comReadChar(port))
             got.push_back(static_cast<char>(byte));
         return got;
     }
@@ -53,7 +53,7 @@ TEST_F(ComDriverTest, OpenRefusesBadPortsKindsAndMissingDevices) {
         line.setPresent(c.present);
         ComDriver driver(line);
         const auto port = static_cast<std::uint8_t>(c.port);
-        EXPECT_EQ(driver.ComOpen(port, static_cast<std::uint8_t>(c.kind)), c.opens);
+        EXPECT_EQ(driver.comOpen(port, static_cast<std::uint8_t>(c.kind)), c.opens);
         const ComPortState state = driver.portState(port);
         EXPECT_EQ(state.active, c.opens);
         EXPECT_EQ(state.kind, c.opens ? ComKindInternal : ComKindClosed);
@@ -66,28 +66,28 @@ TEST_F(ComDriverTest, OpenRefusesBadPortsKindsAndMissingDevices) {
 
 TEST_F(ComDriverTest, SecondOpenFailsAndLeavesTheFirstWorking) {
     openPort1();
-    EXPECT_FALSE(com.ComOpen(1, ComKindInternal));
+    EXPECT_FALSE(com.comOpen(1, ComKindInternal));
     serial.receiveAt(clock.now(), "ok");
     EXPECT_EQ(readAll(), "ok");
-    com.ComWriteString(1, "go");
+    com.comWriteString(1, "go");
     EXPECT_EQ(serial.sentBytes(), "go");
 }
 
 TEST_F(ComDriverTest, ClosedPortReadsZeroAndSwallowsWrites) {
     serial.receiveAt(0, "x");
-    EXPECT_EQ(com.ComReadChar(1), 0);
-    com.ComWriteChar(1, 'a');
-    com.ComWriteLine(1, "text");
-    com.ComSetParams(1, 9600, 8, 1, 'N');
-    com.ComClose(1);
+    EXPECT_EQ(com.comReadChar(1), 0);
+    com.comWriteChar(1, 'a');
+    com.comWriteLine(1, "text");
+    com.comSetParams(1, 9600, 8, 1, 'N');
+    com.comClose(1);
     EXPECT_FALSE(serial.isOpen());
     EXPECT_TRUE(serial.sent().empty());
     EXPECT_FALSE(serial.settings().has_value());
 
     openPort1();
-    com.ComClose(1);
-    com.ComWriteString(1, "after");
-    EXPECT_EQ(com.ComReadChar(1), 0);
+    com.comClose(1);
+    com.comWriteString(1, "after");
+    EXPECT_EQ(com.comReadChar(1), 0);
     EXPECT_TRUE(serial.sent().empty());
     const ComPortState state = com.portState(1);
     EXPECT_EQ(state.kind, ComKindClosed);
@@ -128,11 +128,11 @@ TEST_F(ComDriverTest, SetParamsChoosesSpeedByTheDivisorAndFraming) {
         {9600, 8, 1, 'n', {9600, 8, 'N', 1}},
         {9600, 8, 1, 'M', {9600, 8, 'N', 1}},
     };
-    ASSERT_TRUE(com.ComOpen(1, ComKindInternal));
+    ASSERT_TRUE(com.comOpen(1, ComKindInternal));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.baud) + " " + std::to_string(c.dataBits) + c.parity +
                      std::to_string(c.stopBits));
-        com.ComSetParams(1, c.baud, static_cast<std::uint8_t>(c.dataBits),
+        com.comSetParams(1, c.baud, static_cast<std::uint8_t>(c.dataBits),
                          static_cast<std::uint8_t>(c.stopBits), c.parity);
         ASSERT_TRUE(serial.settings().has_value());
         EXPECT_EQ(*serial.settings(), c.expected);
@@ -140,13 +140,13 @@ TEST_F(ComDriverTest, SetParamsChoosesSpeedByTheDivisorAndFraming) {
 }
 
 TEST_F(ComDriverTest, ModemLinesFollowOpenSetParamsAndClose) {
-    ASSERT_TRUE(com.ComOpen(1, ComKindInternal));
+    ASSERT_TRUE(com.comOpen(1, ComKindInternal));
     EXPECT_FALSE(serial.dtr());
     EXPECT_FALSE(serial.rts());
-    com.ComSetParams(1, 9600, 8, 1, 'N');
+    com.comSetParams(1, 9600, 8, 1, 'N');
     EXPECT_TRUE(serial.dtr());
     EXPECT_TRUE(serial.rts());
-    com.ComClose(1);
+    com.comClose(1);
     // Everything drops, then DTR comes back: the TNC sees DTR on and RTS off.
     ASSERT_GE(serial.modemLines().size(), 2u);
     const auto& lines = serial.modemLines();
@@ -158,23 +158,23 @@ TEST_F(ComDriverTest, ModemLinesFollowOpenSetParamsAndClose) {
 }
 
 TEST_F(ComDriverTest, OpenAndSetParamsEachLetTheLineSettle) {
-    ASSERT_TRUE(com.ComOpen(1, ComKindInternal));
+    ASSERT_TRUE(com.comOpen(1, ComKindInternal));
     EXPECT_EQ(clock.now(), 55);
-    com.ComSetParams(1, 9600, 8, 1, 'N');
+    com.comSetParams(1, 9600, 8, 1, 'N');
     EXPECT_EQ(clock.now(), 110);
-    com.ComWriteChar(1, 3);
+    com.comWriteChar(1, 3);
     EXPECT_EQ(serial.sent(), (std::vector<SentByte>{{3, 110}}));
 }
 
 TEST_F(ComDriverTest, ReadNeverWaitsAndGivesBytesFromTheirTimeOn) {
     openPort1();
     const std::int64_t start = clock.now();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(com.ComReadChar(1), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(com.comReadChar(1), 0);
     EXPECT_EQ(clock.now(), start);
 
     serial.receiveAt(start + 100, "ab");
     clock.advance(99);
-    EXPECT_EQ(com.ComReadChar(1), 0);
+    EXPECT_EQ(com.comReadChar(1), 0);
     clock.advance(1);
     EXPECT_EQ(readAll(), "ab");
 }
@@ -183,9 +183,9 @@ TEST_F(ComDriverTest, WritesGoOutInOrderWithLineEnds) {
     openPort1();
     std::string every;
     for (int b = 0; b < 256; ++b) every.push_back(static_cast<char>(b));
-    com.ComWriteString(1, every);
-    com.ComWriteLine(1, "MH L");
-    com.ComWriteChar(1, 253);
+    com.comWriteString(1, every);
+    com.comWriteLine(1, "MH L");
+    com.comWriteChar(1, 253);
     EXPECT_EQ(serial.sentBytes(), every + "MH L\r\n\xfd");
 }
 
@@ -197,7 +197,7 @@ TEST_F(ComDriverTest, NothingIsLostBeyondAFullReceiveRing) {
     serial.receiveAt(clock.now(), burst);
     // The ring holds exactly its size; the rest waits on the line side. The first read takes a
     // batch from the full ring.
-    ASSERT_NE(com.ComReadChar(1), 0);
+    ASSERT_NE(com.comReadChar(1), 0);
     EXPECT_EQ(com.portState(1).receivedCount(), ComRingSize - ComReadBatch);
     EXPECT_EQ(burst.substr(1), readAll());
 }
@@ -205,19 +205,19 @@ TEST_F(ComDriverTest, NothingIsLostBeyondAFullReceiveRing) {
 TEST_F(ComDriverTest, SetParamsEmptiesTheRings) {
     openPort1();
     serial.receiveAt(clock.now(), "stale");
-    EXPECT_EQ(com.ComReadChar(1), 's');
-    com.ComSetParams(1, 4800, 8, 1, 'N');
-    EXPECT_EQ(com.ComReadChar(1), 0);
+    EXPECT_EQ(com.comReadChar(1), 's');
+    com.comSetParams(1, 4800, 8, 1, 'N');
+    EXPECT_EQ(com.comReadChar(1), 0);
     EXPECT_TRUE(com.portState(1).status & RxEmpty);
 }
 
 TEST_F(ComDriverTest, ReopenedPortStartsAfresh) {
     openPort1();
     serial.receiveAt(clock.now(), "old");
-    EXPECT_EQ(com.ComReadChar(1), 'o');
-    com.ComClose(1);
+    EXPECT_EQ(com.comReadChar(1), 'o');
+    com.comClose(1);
     openPort1();
-    EXPECT_EQ(com.ComReadChar(1), 0);
+    EXPECT_EQ(com.comReadChar(1), 0);
     serial.receiveAt(clock.now(), "new");
     EXPECT_EQ(readAll(), "new");
 }

@@ -25,7 +25,7 @@ const RingUnderTest Rings[] = {
      &ComPortState::transmitCount, TxEmpty, TxFull},
 };
 
-std::uint8_t Pattern(std::size_t i) {
+std::uint8_t pattern(std::size_t i) {
     return static_cast<std::uint8_t>(i * 7 + 3);
 }
 
@@ -47,7 +47,7 @@ TEST(ComRing, HoldsExactlyItsSizeInOrderWhereverTheIndicesStand) {
 
             for (std::size_t i = 0; i < ComRingSize; ++i) {
                 ASSERT_FALSE(port.status & ring.fullFlag) << "full after " << i << " bytes";
-                ASSERT_TRUE((port.*ring.put)(Pattern(i)));
+                ASSERT_TRUE((port.*ring.put)(pattern(i)));
                 ASSERT_FALSE(port.status & ring.emptyFlag);
             }
             EXPECT_TRUE(port.status & ring.fullFlag);
@@ -57,7 +57,7 @@ TEST(ComRing, HoldsExactlyItsSizeInOrderWhereverTheIndicesStand) {
             for (std::size_t i = 0; i < ComRingSize; ++i) {
                 ASSERT_FALSE(port.status & ring.emptyFlag) << "empty after " << i << " taken";
                 ASSERT_TRUE((port.*ring.take)(byte));
-                ASSERT_EQ(byte, Pattern(i)) << "byte " << i;
+                ASSERT_EQ(byte, pattern(i)) << "byte " << i;
                 ASSERT_FALSE(port.status & ring.fullFlag);
             }
             EXPECT_TRUE(port.status & ring.emptyFlag);
@@ -82,7 +82,7 @@ TEST(ComRing, BlockMovesKeepTheByteByByteDiscipline) {
         const std::size_t take = sizes[(round * 5 + 3) % std::size(sizes)];
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::uint8_t> bytes(put);
-        for (auto& byte : bytes) byte = Pattern(next++);
+        for (auto& byte : bytes) byte = pattern(next++);
 
         std::size_t stored = 0;
         while (stored < put && single.putReceived(bytes[stored])) ++stored;
@@ -115,8 +115,8 @@ TEST(ComRing, FlushEmptiesOneRingAndLeavesTheOther) {
     ComPortState port;
     port.allocateRings();
     for (std::size_t i = 0; i < ComRingSize; ++i) {
-        port.putReceived(Pattern(i));
-        port.putTransmit(Pattern(i));
+        port.putReceived(pattern(i));
+        port.putTransmit(pattern(i));
     }
     port.flushInput();
     EXPECT_EQ(port.status, RxEmpty | TxFull);
@@ -124,15 +124,15 @@ TEST(ComRing, FlushEmptiesOneRingAndLeavesTheOther) {
     std::uint8_t byte = 0;
     EXPECT_FALSE(port.takeReceived(byte));
     ASSERT_TRUE(port.takeTransmit(byte));
-    EXPECT_EQ(byte, Pattern(0));
+    EXPECT_EQ(byte, pattern(0));
 
     port.flushOutput();
     EXPECT_EQ(port.status, RxEmpty | TxEmpty);
     // A flushed ring fills to its full size again.
-    for (std::size_t i = 0; i < ComRingSize; ++i) ASSERT_TRUE(port.putReceived(Pattern(i)));
+    for (std::size_t i = 0; i < ComRingSize; ++i) ASSERT_TRUE(port.putReceived(pattern(i)));
     EXPECT_FALSE(port.putReceived(0));
     ASSERT_TRUE(port.takeReceived(byte));
-    EXPECT_EQ(byte, Pattern(0));
+    EXPECT_EQ(byte, pattern(0));
 }
 
 TEST(ComRing, ClosedPortHasNoRingToFill) {

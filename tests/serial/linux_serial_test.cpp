@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing").
-std::string Pattern(std::size_t size, bool withNul = false) {
+std::string pattern(std::size_t size, bool withNul = false) {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i)
         bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));
@@ -33,7 +33,7 @@ std::string Pattern(std::size_t size, bool withNul = false) {
 }
 
 // Process CPU time, in milliseconds, used while `idle` runs.
-double CpuMsDuring(const std::function<void()>& idle) {
+double cpuMsDuring(const std::function<void()>& idle) {
     const auto cpu = [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -45,12 +45,12 @@ double CpuMsDuring(const std::function<void()>& idle) {
     return cpu() - before;
 }
 
-bool OpensAt(const std::string& path) {
+bool opensAt(const std::string& path) {
     LinuxSerialOptions options;
     options.devicePath = [path](int) { return path; };
     LinuxSerialBackend backend(options);
     ComDriver com(backend);
-    return com.ComOpen(1, ComKindInternal);
+    return com.comOpen(1, ComKindInternal);
 }
 
 class LinuxSerialTest : public ::testing::Test {
@@ -80,8 +80,8 @@ protected:
     }
     void openLine(FlowControl flow = FlowControl::None) {
         start(flow);
-        ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-        com->ComSetParams(1, 9600, 8, 1, 'N');
+        ASSERT_TRUE(com->comOpen(1, ComKindInternal));
+        com->comSetParams(1, 9600, 8, 1, 'N');
     }
 
     // Sleeps on the driver's wake-up as the main loop does, until `count` bytes have come or
@@ -89,7 +89,7 @@ protected:
     std::string readFromDriver(std::size_t count, std::chrono::milliseconds quiet = 3000ms) {
         std::string got;
         while (got.size() < count) {
-            while (const std::uint8_t byte = com->ComReadChar(1))
+            while (const std::uint8_t byte = com->comReadChar(1))
                 got.push_back(static_cast<char>(byte));
             if (got.size() >= count) break;
             if (!com->armWake(1)) continue;
@@ -97,7 +97,7 @@ protected:
             const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
             com->disarmWake(1);
             if (!woken) break;
-            clearWakeFd(com->wakeFd());
+            ClearWakeFd(com->wakeFd());
         }
         return got;
     }
@@ -108,7 +108,7 @@ protected:
             if (auto notice = com->takeLinkNotice(1)) return notice;
             pollfd wake{com->wakeFd(), POLLIN, 0};
             ::poll(&wake, 1, 100);
-            clearWakeFd(com->wakeFd());
+            ClearWakeFd(com->wakeFd());
         }
         return std::nullopt;
     }
@@ -130,14 +130,14 @@ TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
     openLine();
     // Every value, so that any line discipline left on (CR mapping, XON/XOFF, Ctrl-C, echo)
     // shows up as a changed or missing byte.
-    const std::string toDriver = Pattern(20000);
+    const std::string toDriver = pattern(20000);
     auto writer = std::async(std::launch::async, [&] { pty->write(toDriver); });
     EXPECT_EQ(readFromDriver(toDriver.size()), toDriver);
     writer.get();
 
-    const std::string fromDriver = Pattern(20000, true);
+    const std::string fromDriver = pattern(20000, true);
     auto reader = std::async(std::launch::async, [&] { return pty->read(fromDriver.size()); });
-    com->ComWriteString(1, fromDriver);
+    com->comWriteString(1, fromDriver);
     EXPECT_EQ(reader.get(), fromDriver);
 }
 
@@ -147,13 +147,13 @@ std::string readWatching(ComDriver& com, std::size_t count, int releaseEvery) {
     std::string got;
     // A watch that is never served would spin here: a bound on the sleeps ends the test.
     for (int sleeps = 0; got.size() < count && sleeps < 1000000; ++sleeps) {
-        while (const std::uint8_t byte = com.ComReadChar(1)) got.push_back(static_cast<char>(byte));
+        while (const std::uint8_t byte = com.comReadChar(1)) got.push_back(static_cast<char>(byte));
         if (got.size() >= count || !com.armWake(1)) continue;
         pollfd fds[2] = {{com.wakeFd(), POLLIN, 0}, {com.watchReceive(1).fd, POLLIN, 0}};
         const bool woken = ::poll(fds, 2, 3000) > 0;
         com.disarmWake(1);
         if (!woken) break;
-        if (fds[0].revents) clearWakeFd(com.wakeFd());
+        if (fds[0].revents) ClearWakeFd(com.wakeFd());
         if (releaseEvery > 0 && sleeps % releaseEvery == 0) com.releaseReceive(1);
     }
     return got;
@@ -166,13 +166,13 @@ TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
     for (const int releaseEvery : {0, 3}) {
         std::string sent;
         auto writer = std::async(std::launch::async, [&] {
-            const std::string chunk = Pattern(16);
+            const std::string chunk = pattern(16);
             for (int i = 0; i < 200; ++i) {
                 pty->write(chunk);
                 sent += chunk;
                 std::this_thread::sleep_for(200us);
             }
-            const std::string flood = Pattern(200000);
+            const std::string flood = pattern(200000);
             pty->write(flood);
             sent += flood;
         });
@@ -196,14 +196,14 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
         if (sent > 0) ::poll(&line, 1, 3000);
         std::this_thread::sleep_for(50ms); // all of what was sent is in the device
         std::size_t got = 0;
-        while (com->ComReadChar(1) != 0) ++got;
+        while (com->comReadChar(1) != 0) ++got;
         return got;
     };
     EXPECT_FALSE(com->watchReceive(1).trickle) << "nothing read yet";
     const auto shortReads = [&] {
         for (int i = 0; i < 2; ++i) {
             EXPECT_FALSE(com->watchReceive(1).trickle) << "a single short read";
-            pty->write(Pattern(16));
+            pty->write(pattern(16));
             EXPECT_EQ(sleepAndRead(16), 16u);
         }
     };
@@ -212,7 +212,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     EXPECT_EQ(sleepAndRead(0), 0u);
     EXPECT_FALSE(com->watchReceive(1).trickle) << "the read found nothing";
 
-    pty->write(Pattern(3 * ComRingSize));
+    pty->write(pattern(3 * ComRingSize));
     const std::size_t first = sleepAndRead(3 * ComRingSize);
     EXPECT_GE(first, ComRingSize);
     EXPECT_EQ(first + readFromDriver(3 * ComRingSize - first).size(), 3 * ComRingSize);
@@ -226,7 +226,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
 
 TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
     openLine();
-    const std::string burst = Pattern(1 << 20);
+    const std::string burst = pattern(1 << 20);
     auto writer = std::async(std::launch::async, [&] { pty->write(burst); });
     std::this_thread::sleep_for(2s);
     const std::string got = readFromDriver(burst.size());
@@ -237,44 +237,44 @@ TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
 
 TEST_F(LinuxSerialTest, IdleLineCostsNoProcessorTime) {
     openLine();
-    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_LT(cpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
     // Also while the receive ring is full and nobody reads.
-    pty->write(Pattern(3 * ComRingSize));
+    pty->write(pattern(3 * ComRingSize));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(com->portState(1).receivedCount(), ComRingSize);
-    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
-    EXPECT_EQ(readFromDriver(3 * ComRingSize), Pattern(3 * ComRingSize));
+    EXPECT_LT(cpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_EQ(readFromDriver(3 * ComRingSize), pattern(3 * ComRingSize));
 }
 
 TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
     const fs::path plain = dir / "plain-file";
     std::ofstream(plain) << "not a line";
-    EXPECT_FALSE(OpensAt((dir / "missing").string()));
-    EXPECT_FALSE(OpensAt("/dev/null"));
-    EXPECT_FALSE(OpensAt(plain.string()));
-    EXPECT_TRUE(OpensAt(link));
+    EXPECT_FALSE(opensAt((dir / "missing").string()));
+    EXPECT_FALSE(opensAt("/dev/null"));
+    EXPECT_FALSE(opensAt(plain.string()));
+    EXPECT_TRUE(opensAt(link));
 
     // In use by another program that holds the line's lock.
     const int other = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(OpensAt(link));
+    EXPECT_FALSE(opensAt(link));
     ::close(other);
 
     // In use by another driver.
     openLine();
-    EXPECT_FALSE(OpensAt(pty->slavePath()));
-    com->ComClose(1);
-    EXPECT_TRUE(OpensAt(pty->slavePath()));
+    EXPECT_FALSE(opensAt(pty->slavePath()));
+    com->comClose(1);
+    EXPECT_TRUE(opensAt(pty->slavePath()));
 }
 
 TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
     unsetenv("VEKTNC_COM1");
     unsetenv("VEKTNC_COM8");
-    EXPECT_EQ(serialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(serialDevicePath(8), "/dev/ttyS7");
+    EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(SerialDevicePath(8), "/dev/ttyS7");
     setenv("VEKTNC_COM8", link.c_str(), 1);
-    EXPECT_EQ(serialDevicePath(8), link);
+    EXPECT_EQ(SerialDevicePath(8), link);
     unsetenv("VEKTNC_COM8");
 
     const std::pair<const char*, FlowControl> flows[] = {
@@ -284,27 +284,27 @@ TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
     };
     for (const auto& [text, flow] : flows) {
         setenv("VEKTNC_FLOW", text, 1);
-        EXPECT_EQ(flowControlFromEnvironment(), flow) << text;
+        EXPECT_EQ(FlowControlFromEnvironment(), flow) << text;
     }
     unsetenv("VEKTNC_FLOW");
-    EXPECT_EQ(flowControlFromEnvironment(), FlowControl::None);
+    EXPECT_EQ(FlowControlFromEnvironment(), FlowControl::None);
 }
 
 TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
     start();
-    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-    com->ComSetParams(1, 4800, 8, 2, 'N');
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
+    com->comSetParams(1, 4800, 8, 2, 'N');
     pty->write("hi");
     EXPECT_EQ(readFromDriver(2), "hi");
 
     pty->closeMaster();
     fs::remove(link);
     EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
-    EXPECT_EQ(com->ComReadChar(1), 0);
+    EXPECT_EQ(com->comReadChar(1), 0);
     const auto start = std::chrono::steady_clock::now();
-    com->ComWriteString(1, Pattern(3 * ComRingSize));
+    com->comWriteString(1, pattern(3 * ComRingSize));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "writes waited for a lost device";
-    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_LT(cpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
 
     auto replugged = std::make_unique<PseudoTerminal>();
     fs::create_symlink(replugged->slavePath(), link);
@@ -316,7 +316,7 @@ TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
 
     replugged->write("back");
     EXPECT_EQ(readFromDriver(4), "back");
-    com->ComWriteString(1, "again");
+    com->comWriteString(1, "again");
     EXPECT_EQ(replugged->read(5), "again");
     pty = std::move(replugged);
 }
@@ -330,7 +330,7 @@ TEST_F(LinuxSerialTest, CloseRestoresTheLineAsItWasFound) {
 
     openLine();
     EXPECT_FALSE(lineSettings(*pty).c_lflag & (ICANON | ECHO));
-    com->ComClose(1);
+    com->comClose(1);
 
     const termios after = lineSettings(*pty);
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
@@ -344,10 +344,10 @@ TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
     pty->write("\x13");
     std::this_thread::sleep_for(50ms);
 
-    const std::string text = Pattern(3 * ComRingSize, true);
+    const std::string text = pattern(3 * ComRingSize, true);
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        com->ComWriteString(1, text);
+        com->comWriteString(1, text);
         done = true;
     });
     std::this_thread::sleep_for(300ms);
@@ -392,11 +392,11 @@ private:
 TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
     ModemLineRecord lines;
     start(FlowControl::None, lines.control());
-    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
     EXPECT_EQ(lines.last(), std::pair(false, false)) << "off until the line is set up";
-    com->ComSetParams(1, 9600, 8, 1, 'N');
+    com->comSetParams(1, 9600, 8, 1, 'N');
     EXPECT_EQ(lines.last(), std::pair(true, true));
-    com->ComClose(1);
+    com->comClose(1);
     EXPECT_EQ(lines.last(), std::pair(true, false)) << "the TNC sees DTR on and RTS off";
 }
 
@@ -405,18 +405,18 @@ TEST_F(LinuxSerialTest, ModemLinesFollowTheDriver) {
 TEST_F(LinuxSerialTest, FullReceiveRingDropsRtsUntilTheReaderTakesBytes) {
     ModemLineRecord lines;
     start(FlowControl::None, lines.control());
-    ASSERT_TRUE(com->ComOpen(1, ComKindInternal));
-    com->ComSetParams(1, 9600, 8, 1, 'N');
-    const std::string burst = Pattern(ComRingSize + 512);
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
+    com->comSetParams(1, 9600, 8, 1, 'N');
+    const std::string burst = pattern(ComRingSize + 512);
     pty->write(burst);
     EXPECT_TRUE(lines.waitForRts(false)) << "RTS stays up over a full ring";
     EXPECT_TRUE(lines.last().first) << "DTR stays up";
     std::string got;
-    while (got.size() < ComRingSize / 2 + 64) got.push_back(static_cast<char>(com->ComReadChar(1)));
+    while (got.size() < ComRingSize / 2 + 64) got.push_back(static_cast<char>(com->comReadChar(1)));
     EXPECT_TRUE(lines.waitForRts(true)) << "RTS dropped for good";
     got += readFromDriver(burst.size() - got.size());
     EXPECT_TRUE(got == burst);
-    com->ComClose(1); // while the record lives
+    com->comClose(1); // while the record lives
 }
 } // namespace
 

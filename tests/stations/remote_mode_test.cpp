@@ -131,17 +131,17 @@ TEST_F(Remote, EachConnectionIsGreetedWithItsOwnNameAndADisconnectClearsIt) {
     EXPECT_TRUE(ctx.state.connected);
     EXPECT_EQ(ctx.state.connectedCallShort, "N9ZZZ");
     EXPECT_TRUE(ctx.state.logOpen) << "opened again by the second connect";
-    const std::string log = readFile(logFileName(3, 7));
+    const std::string log = readFile(LogFileName(3, 7));
     EXPECT_EQ(log.find("CONNECTED"), std::string::npos) << "remote mode logs no received line";
 }
 
 TEST_F(Remote, ReceivedLinesAreNeitherRecordedNorCounted) {
     ToggleLog(ctx);
-    const std::string logBefore = readFile(logFileName(3, 7));
+    const std::string logBefore = readFile(LogFileName(3, 7));
     ctx.state.counterOn = true;
     serial.receiveAt(100, "some text\r/VER\r");
     run(1000);
-    EXPECT_EQ(readFile(logFileName(3, 7)), logBefore);
+    EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore);
     EXPECT_EQ(ctx.state.transmissionCount, 0);
 }
 

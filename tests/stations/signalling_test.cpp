@@ -58,7 +58,7 @@ TEST_F(Signalling, PageEndsAtTheCycleThatReadEnterOrAfterTheTenth) {
         ASSERT_EQ(speaker.played().size(), static_cast<std::size_t>(2 * c.cycles));
         EXPECT_EQ(speaker.played()[0], (ToneRecord{start, 500, 1000}));
         EXPECT_EQ(speaker.played()[1], (ToneRecord{start + 1000, 0, 1000}));
-        while (keys.remaining() > 0) ctx.ReadKey(); // an Enter the page never read
+        while (keys.remaining() > 0) ctx.readKey(); // an Enter the page never read
         clock.advance(1000);
     }
 }
@@ -90,7 +90,7 @@ TEST_F(Signalling, AttentionSendsItsByteAndShowsTheNoticeForFourSeconds) {
 TEST_F(Signalling, StationFoundKeysTheCallSignAndNotesItInLogAndCapture) {
     const std::string note = "\r\nVEKTNC => \xba Station Using KORVAN Terminal \xba\r\n";
     ToggleLog(ctx);
-    const std::string logBefore = readFile(logFileName(3, 7));
+    const std::string logBefore = readFile(LogFileName(3, 7));
     ctx.state.captureFile = OutputFile::open("CAPTURE.TXT", OutputFile::Mode::Create);
     ctx.state.captureOn = true;
     speaker.clear();
@@ -99,14 +99,14 @@ TEST_F(Signalling, StationFoundKeysTheCallSignAndNotesItInLogAndCapture) {
     EXPECT_EQ(KeyedSound(speaker.played()), "-.- --- .-. ...- .- -.");
     EXPECT_EQ(clock.now() - start, 10200 + 7000) << "the letters, then 7 s";
     EXPECT_EQ(picturedRow(7).substr(4, 40), "\xba Station Found Using KORVAN Terminal! \xba");
-    EXPECT_EQ(readFile(logFileName(3, 7)), logBefore + note);
+    EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore + note);
     ctx.state.captureFile.close();
     EXPECT_EQ(readFile("CAPTURE.TXT"), note);
 }
 
 TEST_F(Signalling, StationFoundWritesNoFileWhenNeitherRecorderIsOn) {
     StationFoundAlert(ctx);
-    EXPECT_FALSE(fileExists(logFileName(3, 7)));
+    EXPECT_FALSE(fileExists(LogFileName(3, 7)));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -68,7 +68,7 @@ TEST_F(Lookup, AnEmptyFileOrAPartialRecordNamesNoOne) {
 TEST_F(Lookup, WithoutTheFileANoticeAsksForStationsAndTheShownStationStays) {
     ctx.state.stationName = "Hiram";
     ctx.state.stationCallsign = "W1AW";
-    writeStatusField(ctx.screen, 56, 3, [&] { ctx.screen.write("Hiram  W1AW"); });
+    WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.write("Hiram  W1AW"); });
     const std::string rowBefore = rowText(6);
     connectedTo("K1ABC", "K1ABC\r");
     const std::int64_t start = clock.now();

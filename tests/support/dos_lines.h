@@ -6,7 +6,7 @@
 
 namespace vektnc {
 
-inline std::string dosLines(const std::vector<std::string>& lines) {
+inline std::string DosLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

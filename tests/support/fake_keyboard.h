@@ -41,6 +41,11 @@ public:
     // Virtual time of the next key, or -1 when the script has ended.
     std::int64_t nextKeyTime() const;
     std::size_t remaining() const { return codes_.size(); }
+    // Forgets the script (between the cases of a test whose program ran in a child process).
+    void clear() {
+        codes_.clear();
+        nextAt_ = 0;
+    }
 
 private:
     struct Timed {

@@ -30,7 +30,7 @@ int FakePrograms::runToFile(const std::vector<std::string>& arguments,
     if (startError != 0) return startError;
     if (during) during();
     clock_.advance(runMs);
-    return runProgramToFile(arguments, outputFile, realTimeoutMs != 0 ? realTimeoutMs : timeoutMs);
+    return RunProgramToFile(arguments, outputFile, realTimeoutMs != 0 ? realTimeoutMs : timeoutMs);
 }
 
 } // namespace vektnc

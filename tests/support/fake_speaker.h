@@ -21,6 +21,8 @@ public:
     explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
     void tone(unsigned hertz, unsigned milliseconds) override { record(hertz, milliseconds); }
     void silence(unsigned milliseconds) override { record(0, milliseconds); }
+    bool audible() override { return heard; }
+    bool heard = true; // false: a machine without a sound device
     const std::vector<ToneRecord>& played() const { return played_; }
     void clear() { played_.clear(); }
 

@@ -13,6 +13,7 @@ namespace vektnc {
 
 void FakeConsole::present(const ScreenPicture& picture) {
     ++presents;
+    shownRows_ = picture.rows;
     bells += picture.bells;
     lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
     history.push_back(lastCells);
@@ -53,10 +54,12 @@ void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
         console_.smallUntilMs() < now && (keys || timeoutMs < 0))
         throw KeyScriptExhausted();
     std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
-    for (const std::int64_t event :
-         {keys ? key : -1, received, serial_.holdEndsAt(), console_.smallUntilMs()}) {
+    for (const std::int64_t event : {keys ? key : -1, received, serial_.holdEndsAt()}) {
         if (event >= now && event < wake) wake = event;
     }
+    // The terminal grows at its time; once it has, that wakes nobody.
+    if (const std::int64_t grown = console_.smallUntilMs(); grown > now && grown < wake)
+        wake = grown;
     if (wake == INT64_MAX) throw KeyScriptExhausted();
     clock_.advanceTo(wake);
 }
@@ -85,8 +88,8 @@ std::string TerminalFixture::rowText(int row, int from, int to) const {
 void TerminalFixture::openTerminalWindow() {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
-    ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-    ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+    ASSERT_TRUE(ctx.com.comOpen(1, 2));
+    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
     serial.clearSent();
 }
 

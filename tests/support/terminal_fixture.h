@@ -36,12 +36,11 @@ public:
         clock_ = &clock;
         smallUntilMs_ = ms;
     }
-    // The virtual time the terminal is large enough again; -1 once it is (a time passed is no
-    // event to wake for).
-    std::int64_t smallUntilMs() const {
-        return clock_ != nullptr && clock_->now() < smallUntilMs_ ? smallUntilMs_ : -1;
-    }
+    std::int64_t smallUntilMs() const { return clock_ != nullptr ? smallUntilMs_ : -1; }
+    // A terminal of this many rows (0: any): a picture of more rows is not shown.
+    int terminalRows = 0;
     bool showsPicture() const override {
+        if (terminalRows > 0 && shownRows_ > terminalRows) return false;
         return clock_ == nullptr || clock_->now() >= smallUntilMs_;
     }
     int presents = 0;
@@ -57,6 +56,7 @@ public:
 private:
     const FakeClock* clock_ = nullptr;
     std::int64_t smallUntilMs_ = 0;
+    int shownRows_ = 0;
 };
 
 // Sleeps in virtual time until the next scripted key (unless keys are not waited for) or

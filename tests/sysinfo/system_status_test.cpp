@@ -67,7 +67,7 @@ TEST_F(SystemStatus, TitleAndEighteenRowsFillThePopUpExactly) {
         "Screen Blanker Delay: 5 Minutes",
         "     Software Rev.  : VEKTNC v7.2a",
         "     Date Compiled  : 01/08/97",
-        "          Compiler  : " + compilerName(),
+        "          Compiler  : " + CompilerName(),
     };
     for (int i = 0; i < 18; ++i) EXPECT_EQ(inside(rows, 7 + i), padded(expected[i])) << i + 1;
     EXPECT_EQ(rows[24], "\xc8" + std::string(43, '\xcd') + "\xbc");
@@ -163,8 +163,8 @@ TEST(ProcessorNames, DetectionWordsNameTheirProcessorAndCoprocessor) {
         {0x0105, "Defective Intel 80186", "Not Detected"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cpuNameOf(c.word), c.cpu) << c.word;
-        EXPECT_EQ(fpuNameOf(c.word), c.fpu) << c.word;
+        EXPECT_EQ(CpuNameOf(c.word), c.cpu) << c.word;
+        EXPECT_EQ(FpuNameOf(c.word), c.fpu) << c.word;
     }
 }
 

@@ -12,7 +12,7 @@ namespace vektnc {
 
 namespace {
 
-std::vector<std::string> Numbered(const std::string& prefix) {
+std::vector<std::string> numbered(const std::string& prefix) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 10; ++i) lines.push_back(prefix + std::to_string(i));
     return lines;
@@ -22,17 +22,17 @@ class AutoCommands : public TerminalFixture {
 protected:
     void SetUp() override {
         RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.ComOpen(1, 2));
-        ctx.com.ComSetParams(1, 9600, 8, 1, 'N');
+        ASSERT_TRUE(ctx.com.comOpen(1, 2));
+        ctx.com.comSetParams(1, 9600, 8, 1, 'N');
         serial.clearSent();
         start = clock.now();
     }
     void writeStandardFile() {
         std::vector<std::string> lines{"marker one"};
-        for (const auto& line : Numbered("BEGIN ")) lines.push_back(line);
+        for (const auto& line : numbered("BEGIN ")) lines.push_back(line);
         lines.push_back("");
-        for (const auto& line : Numbered("END ")) lines.push_back(line);
-        writeFile("AUTOCMD.TNC", dosLines(lines));
+        for (const auto& line : numbered("END ")) lines.push_back(line);
+        writeFile("AUTOCMD.TNC", DosLines(lines));
     }
     // Sent bytes as text, each with its time from `start`.
     std::vector<std::pair<std::string, std::int64_t>> sentLines() const {
@@ -61,7 +61,7 @@ TEST_F(AutoCommands, LoadsBothListsIgnoringTheMarkerLines) {
 }
 
 TEST_F(AutoCommands, ShortFilesLongLinesAndCtrlZ) {
-    writeFile("Autocmd.Tnc", dosLines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "",
+    writeFile("Autocmd.Tnc", DosLines({"", "MONITOR ON", std::string(300, 'X'), "", "", "", "", "",
                                        "", "", "BEACON 10"}));
     ctx.autoCommands.EndCommands[3] = "stale";
     LoadAutoCommands(ctx);
@@ -69,7 +69,7 @@ TEST_F(AutoCommands, ShortFilesLongLinesAndCtrlZ) {
     EXPECT_EQ(ctx.autoCommands.BeginCommands[9], "BEACON 10");
     for (const auto& command : ctx.autoCommands.EndCommands) EXPECT_EQ(command, "");
 
-    writeFile("Autocmd.Tnc", dosLines({"", "ONE", "TWO"}) + "\x1a" + dosLines({"THREE"}));
+    writeFile("Autocmd.Tnc", DosLines({"", "ONE", "TWO"}) + "\x1a" + DosLines({"THREE"}));
     LoadAutoCommands(ctx);
     EXPECT_EQ(ctx.autoCommands.BeginCommands[1], "TWO");
     EXPECT_EQ(ctx.autoCommands.BeginCommands[2], "") << "Ctrl-Z ends the file";
@@ -86,7 +86,7 @@ TEST_F(AutoCommands, CheckOptionShowsBothNoticesThreeSecondsEach) {
 }
 
 TEST_F(AutoCommands, PacedSendingWaits200msAfterEachCommand) {
-    writeFile("Autocmd.Tnc", dosLines({"", "MONITOR ON", "", "ECHO OFF"}));
+    writeFile("Autocmd.Tnc", DosLines({"", "MONITOR ON", "", "ECHO OFF"}));
     LoadAutoCommands(ctx);
     SendAutoCommands(ctx, ctx.autoCommands.BeginCommands, Pacing::Paced);
     const auto lines = sentLines();
@@ -146,7 +146,7 @@ TEST_F(AutoCommands, EditedFileIsSentAtOnce) {
     writeStandardFile();
     keys.type("B");
     ChooseInitCommands(ctx);
-    writeFile("AUTOCMD.TNC", dosLines({"", "NEW FIRST"}));
+    writeFile("AUTOCMD.TNC", DosLines({"", "NEW FIRST"}));
     serial.clearSent();
     keys.type("B");
     ChooseInitCommands(ctx);
@@ -166,7 +166,7 @@ TEST_F(AutoCommands, DefineDialogueWritesTheFileAndEnds) {
     lines.push_back(std::string(AutoCommandMarker));
     lines.push_back("mon oFF");
     lines.resize(22);
-    EXPECT_EQ(readFile("Autocmd.Tnc"), dosLines(lines));
+    EXPECT_EQ(readFile("Autocmd.Tnc"), DosLines(lines));
     const auto screen = screenAtExit();
     ASSERT_GE(screen.size(), 6u);
     EXPECT_EQ(screen[4].substr(0, 27), "AUTOCMD.TNC has been saved.");
@@ -181,7 +181,7 @@ TEST_F(AutoCommands, DefineDialogueWithEmptyEntries) {
     lines.resize(11);
     lines.push_back(std::string(AutoCommandMarker));
     lines.resize(22);
-    EXPECT_EQ(readFile("Autocmd.Tnc"), dosLines(lines));
+    EXPECT_EQ(readFile("Autocmd.Tnc"), DosLines(lines));
 }
 
 TEST_F(AutoCommands, DefineDialogueHeadings) {

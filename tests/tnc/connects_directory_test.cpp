@@ -26,7 +26,7 @@ protected:
 } // namespace
 
 TEST_F(Directory, TwelveLinesListTheFirstTenAndZeroChoosesTheTenth) {
-    writeFile("vektnc.dir", dosLines(numbered(12)));
+    writeFile("vektnc.dir", DosLines(numbered(12)));
     ctx.screen.gotoXY(9, 4);
     EXPECT_EQ(choose("0"), "C CALL10\r");
     EXPECT_EQ(paintedRow(5).substr(19, 16), "\xd6" + std::string(14, '\xc4') + "\xb7");
@@ -48,7 +48,7 @@ TEST_F(Directory, TwelveLinesListTheFirstTenAndZeroChoosesTheTenth) {
 }
 
 TEST_F(Directory, ThreeLines) {
-    writeFile("VEKTNC.DIR", dosLines(numbered(3)));
+    writeFile("VEKTNC.DIR", DosLines(numbered(3)));
     EXPECT_EQ(choose("0"), "C CALL3\r") << "0 is the entry listed last";
     EXPECT_EQ(paintedRow(11).substr(20, 14), std::string(14, ' '));
     EXPECT_EQ(choose("7"), "C \r") << "past the end of the file the target is empty";
@@ -65,25 +65,25 @@ TEST_F(Directory, ThreeLines) {
 TEST_F(Directory, AnEmptyFileLeavesZeroWithTheLineReadLast) {
     writeFile("VEKTNC.DIR", "");
     EXPECT_EQ(choose("0"), "C \r") << "nothing read yet in this run";
-    writeFile("VEKTNC.DIR", dosLines({"N0KN", "KB0NYK-2"}));
+    writeFile("VEKTNC.DIR", DosLines({"N0KN", "KB0NYK-2"}));
     EXPECT_EQ(choose("1"), "C N0KN\r");
     writeFile("VEKTNC.DIR", "");
     EXPECT_EQ(choose("0"), "C N0KN\r") << "the selection read line 1 last";
 }
 
 TEST_F(Directory, LongEntriesContinueOnTheNextRow) {
-    writeFile("VEKTNC.DIR", dosLines({"KB0NYK-2 VIA W0XI", "N0KN"}));
+    writeFile("VEKTNC.DIR", DosLines({"KB0NYK-2 VIA W0XI", "N0KN"}));
     EXPECT_EQ(choose("1"), "C KB0NYK-2 VIA W0XI\r");
     EXPECT_EQ(paintedRow(8).substr(20, 14), " 1. KB0NYK-2 V");
     EXPECT_EQ(paintedRow(9).substr(20, 14), "IA W0XI       ");
     EXPECT_EQ(paintedRow(10).substr(20, 14), " 2. N0KN      ");
-    writeFile("VEKTNC.DIR", dosLines({std::string(300, 'Z'), "N0KN"}));
+    writeFile("VEKTNC.DIR", DosLines({std::string(300, 'Z'), "N0KN"}));
     EXPECT_EQ(choose("1"), "C " + std::string(255, 'Z') + "\r") << "a line gives its first 255";
 }
 
 TEST_F(Directory, TheFileIsReadAgainForTheChoice) {
-    writeFile("VEKTNC.DIR", dosLines({"OLD1", "OLD2"}));
-    keys.at(clock.now() + 100).then([] { writeFile("VEKTNC.DIR", dosLines({"NEW1", "NEW2"})); });
+    writeFile("VEKTNC.DIR", DosLines({"OLD1", "OLD2"}));
+    keys.at(clock.now() + 100).then([] { writeFile("VEKTNC.DIR", DosLines({"NEW1", "NEW2"})); });
     EXPECT_EQ(choose("2"), "C NEW2\r");
     EXPECT_EQ(paintedRow(9).substr(20, 8), " 2. OLD2");
 }

@@ -22,7 +22,7 @@ const std::string Fifty(50, '5');
 } // namespace
 
 TEST_F(Macros, ThreeLinesFillAltF1ToF3AndTheRestSendOnlyTheLineEnds) {
-    writeFile("vektnc.mac", dosLines({"MH L", "", "C KB0NYK-2 VIA W0XI"}));
+    writeFile("vektnc.mac", DosLines({"MH L", "", "C KB0NYK-2 VIA W0XI"}));
     EXPECT_EQ(sendMacro(1), "MH L\r\n\r");
     EXPECT_EQ(sendMacro(2), "\r\n\r") << "an empty line is an empty macro";
     EXPECT_EQ(sendMacro(3), "C KB0NYK-2 VIA W0XI\r\n\r");
@@ -40,12 +40,12 @@ TEST_F(Macros, FileReading) {
     const Case cases[] = {
         {"missing file", "", {}},
         {"twelve lines: the last two are ignored",
-         dosLines(twelve),
+         DosLines(twelve),
          {twelve.begin(), twelve.begin() + 10}},
         {"a long line gives its first 80, the next line is the next macro",
-         dosLines({std::string(100, 'A'), "B"}),
+         DosLines({std::string(100, 'A'), "B"}),
          {std::string(80, 'A'), "B"}},
-        {"Ctrl-Z ends the file", dosLines({"ONE"}) + "\x1a" + dosLines({"TWO"}), {"ONE"}},
+        {"Ctrl-Z ends the file", DosLines({"ONE"}) + "\x1a" + DosLines({"TWO"}), {"ONE"}},
         {"no line end after the last line, LF alone", "ONE\nTWO\r\nTHREE", {"ONE", "TWO", "THREE"}},
     };
     for (const Case& c : cases) {
@@ -61,16 +61,16 @@ TEST_F(Macros, FileReading) {
 }
 
 TEST_F(Macros, AnEditTakesEffectAtTheNextKeyPress) {
-    writeFile("VEKTNC.MAC", dosLines({"OLD"}));
+    writeFile("VEKTNC.MAC", DosLines({"OLD"}));
     EXPECT_EQ(sendMacro(1), "OLD\r\n\r");
-    writeFile("VEKTNC.MAC", dosLines({"NEW"}));
+    writeFile("VEKTNC.MAC", DosLines({"NEW"}));
     EXPECT_EQ(sendMacro(1), "NEW\r\n\r");
     std::filesystem::remove("VEKTNC.MAC");
     EXPECT_EQ(sendMacro(1), "\r\n\r") << "a file removed meanwhile leaves the macros empty";
 }
 
 TEST_F(Macros, AltFnShowsTheMacroInTheTypedColourAndRecordsNothing) {
-    writeFile("VEKTNC.MAC", dosLines({"BT Hello"}));
+    writeFile("VEKTNC.MAC", DosLines({"BT Hello"}));
     ctx.config.TypedColour = PcColour::LightGreen;
     ctx.config.ReceivedColour = PcColour::LightCyan;
     ToggleLog(ctx);
@@ -85,11 +85,11 @@ TEST_F(Macros, AltFnShowsTheMacroInTheTypedColourAndRecordsNothing) {
     EXPECT_EQ(ctx.screen.textAttr(), 0x0b) << "the received colour follows";
     EXPECT_EQ(ctx.state.typedLine, "half") << "not part of the typed line";
     ToggleLog(ctx);
-    EXPECT_EQ(readFile(logFileName(3, 7)).find("BT Hello"), std::string::npos) << "not in the log";
+    EXPECT_EQ(readFile(LogFileName(3, 7)).find("BT Hello"), std::string::npos) << "not in the log";
 }
 
 TEST_F(Macros, AltMinusListsTheTenKeysUntilEnterOrEsc) {
-    writeFile("VEKTNC.MAC", dosLines({"MH L", "", "C N0KN"}));
+    writeFile("VEKTNC.MAC", DosLines({"MH L", "", "C N0KN"}));
     for (std::uint8_t close : {Key::Enter, Key::Esc}) {
         ctx.screen.gotoXY(4, 2);
         keys.at(clock.now() + 1000)
@@ -116,14 +116,14 @@ TEST_F(Macros, AltMinusListsTheTenKeysUntilEnterOrEsc) {
 TEST_F(Macros, AltMinusWrapsLongMacrosAndScrollsTheInterior) {
     // Label and text of 77 columns fit the 78-column interior; 78 reach its edge, so the cursor
     // wraps and the line end moves it one row further.
-    writeFile("VEKTNC.MAC", dosLines({std::string(67, 'a')}));
+    writeFile("VEKTNC.MAC", DosLines({std::string(67, 'a')}));
     keys.at(clock.now() + 1000).press(Key::Esc);
     ShowMacroKeys(ctx);
     EXPECT_EQ(paintedRow(6).substr(1, 11), " ALT-F1   a");
     EXPECT_EQ(paintedRow(7).substr(1, 11), " ALT-F2    ");
     EXPECT_EQ(paintedRow(15).substr(1, 11), " ALT-F10   ");
 
-    writeFile("VEKTNC.MAC", dosLines({std::string(68, 'a'), std::string(100, 'b')}));
+    writeFile("VEKTNC.MAC", DosLines({std::string(68, 'a'), std::string(100, 'b')}));
     keys.at(clock.now() + 1000).press(Key::Esc);
     ShowMacroKeys(ctx);
     // ALT-F1 (one row and a blank one) and ALT-F2 (90 columns: two rows) push the rest down

@@ -6,22 +6,22 @@
 
 namespace tncsim {
 namespace {
-std::optional<SimOptions> Parse(std::vector<std::string> args, std::string& error) {
+std::optional<SimOptions> parse(std::vector<std::string> args, std::string& error) {
     args.insert(args.begin(), "tncsim");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    return parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
 }
 
 TEST(Options, TakeTheLineAndPersonalityAndRefuseBadValues) {
     std::string error;
-    const auto defaults = Parse({}, error);
+    const auto defaults = parse({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->baud, 0);
     EXPECT_FALSE(defaults->kpc2);
     EXPECT_EQ(defaults->pactimeMs, 1000);
 
-    const auto given = Parse({"--baud", "9600", "--kpc2", "--pactime-ms", "200"}, error);
+    const auto given = parse({"--baud", "9600", "--kpc2", "--pactime-ms", "200"}, error);
     ASSERT_TRUE(given) << error;
     EXPECT_EQ(given->baud, 9600);
     EXPECT_TRUE(given->kpc2);
@@ -40,7 +40,7 @@ TEST(Options, TakeTheLineAndPersonalityAndRefuseBadValues) {
         {{"--kpc4"}, "unknown option --kpc4 (see --help)"},
     };
     for (const Bad& b : bad) {
-        EXPECT_FALSE(Parse(b.args, error)) << b.args[0];
+        EXPECT_FALSE(parse(b.args, error)) << b.args[0];
         EXPECT_EQ(error, b.error);
     }
 }

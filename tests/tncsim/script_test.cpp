@@ -44,7 +44,7 @@ TEST(ScriptLine, ReadsEveryFormAndRejectsBrokenOnes) {
     for (const Case& c : good) {
         SCOPED_TRACE(c.line);
         std::string error;
-        const auto event = parseScriptLine(c.line, error);
+        const auto event = ParseScriptLine(c.line, error);
         ASSERT_TRUE(event.has_value()) << error;
         EXPECT_EQ(event->afterMs, c.afterMs);
         EXPECT_EQ(event->when.has_value(), c.when != nullptr);
@@ -60,7 +60,7 @@ TEST(ScriptLine, ReadsEveryFormAndRejectsBrokenOnes) {
 
     for (const char* skipped : {"", "   ", "# a comment", "\r"}) {
         std::string error;
-        EXPECT_FALSE(parseScriptLine(skipped, error).has_value());
+        EXPECT_FALSE(ParseScriptLine(skipped, error).has_value());
         EXPECT_EQ(error, "") << skipped;
     }
     for (const char* broken :
@@ -68,7 +68,7 @@ TEST(ScriptLine, ReadsEveryFormAndRejectsBrokenOnes) {
           "data W1AW", "blink now", "connect W1AW over N0KN", "quit now", "when \"\" send x", "cts",
           "cts off", "xoff 10", "beacon now"}) {
         std::string error;
-        EXPECT_FALSE(parseScriptLine(broken, error).has_value()) << broken;
+        EXPECT_FALSE(ParseScriptLine(broken, error).has_value()) << broken;
         EXPECT_NE(error, "") << broken;
     }
 }
@@ -77,10 +77,10 @@ TEST(Script, RunsTimedEventsInOrderAndTextEventsEachTime) {
     std::vector<std::string> ran;
     Script script([&](const ScriptAction& action) { ran.push_back(action.text); });
     std::string error;
-    script.add(*parseScriptLine("after 300 send late", error), 0);
-    script.add(*parseScriptLine("after 100 send early", error), 0);
-    script.add(*parseScriptLine("when \"PING\\r\" send pong", error), 0);
-    script.add(*parseScriptLine("when \"GO\" after 50 send went", error), 0);
+    script.add(*ParseScriptLine("after 300 send late", error), 0);
+    script.add(*ParseScriptLine("after 100 send early", error), 0);
+    script.add(*ParseScriptLine("when \"PING\\r\" send pong", error), 0);
+    script.add(*ParseScriptLine("when \"GO\" after 50 send went", error), 0);
     EXPECT_EQ(script.nextDeadline(), 100);
 
     script.received("PI", 10);

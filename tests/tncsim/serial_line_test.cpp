@@ -27,7 +27,7 @@ public:
 
 // Runs the line as the simulator's loop does, waking each millisecond, up to `ms` later
 // (inclusive); what the TNC took from the terminal.
-std::string RunFor(SerialLine& line, std::int64_t& nowUs, std::int64_t ms) {
+std::string runFor(SerialLine& line, std::int64_t& nowUs, std::int64_t ms) {
     std::string taken;
     for (const std::int64_t end = nowUs + ms * 1000; nowUs <= end; nowUs += 1000) {
         line.transmit(nowUs);
@@ -59,15 +59,15 @@ TEST(SerialLine, PacesBothWaysAtTenBitsAByte) {
         EXPECT_FALSE(line.canTransmit(now));
         EXPECT_GT(line.nextUs(now), now);
         // One second later the byte that starts then goes too.
-        const std::string taken = RunFor(line, now, 1000);
+        const std::string taken = runFor(line, now, 1000);
         EXPECT_EQ(port.received.size(), c.perSecond + 1);
         EXPECT_EQ(taken.size(), c.perSecond + 1);
 
         // An idle line gives no credit: after a pause the next bytes come at the pace again.
-        RunFor(line, now, 20'000);
+        runFor(line, now, 20'000);
         port.received.clear();
         line.send(std::string(1000, 'p'), now);
-        RunFor(line, now, 100);
+        runFor(line, now, 100);
         EXPECT_EQ(port.received.size(), c.perSecond / 10 + 1);
     }
 }
@@ -101,7 +101,7 @@ TEST(SerialLine, HoldsStopTakingInputAndXoffXonGoAheadOfOutput) {
         EXPECT_TRUE(line.held());
         EXPECT_EQ(line.ctsLow(), c.kind == Hold::Cts);
         port.sent = "typed";
-        std::string taken = RunFor(line, now, 100);
+        std::string taken = runFor(line, now, 100);
         EXPECT_EQ(taken, "");
         EXPECT_FALSE(line.canReceive(now));
         EXPECT_EQ(port.received, std::string("a") + c.on + "b") << "output goes on while held";
@@ -110,7 +110,7 @@ TEST(SerialLine, HoldsStopTakingInputAndXoffXonGoAheadOfOutput) {
         line.send("cd", now); // "c" goes, "d" waits for the pace
         line.hold(c.kind, false, now);
         EXPECT_FALSE(line.held());
-        taken = RunFor(line, now, 100);
+        taken = runFor(line, now, 100);
         EXPECT_EQ(taken, "typed");
         EXPECT_EQ(port.received, std::string("a") + c.on + "bc" + c.off + "d");
     }

@@ -15,7 +15,7 @@ public:
     std::vector<Frame> air;
 };
 
-std::tm FixedTime() {
+std::tm fixedTime() {
     std::tm tm{};
     tm.tm_year = 88;
     tm.tm_mon = 0;
@@ -31,7 +31,7 @@ protected:
     TncTest() { make(TncModel::Kpc3); }
     void make(TncModel model) {
         TncOptions options;
-        options.localTime = FixedTime;
+        options.localTime = fixedTime;
         options.model = model;
         output = {};
         tnc = std::make_unique<Tnc>(options, output);

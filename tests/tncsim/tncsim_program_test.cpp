@@ -113,7 +113,7 @@ private:
     int fd_;
 };
 
-std::string ReadFile(const fs::path& path) {
+std::string readFile(const fs::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
@@ -126,8 +126,8 @@ struct Entry {
     int byte;          // -1 for a hold
     std::string event; // the hold
 };
-std::vector<Entry> ReadRecord(const fs::path& path) {
-    std::istringstream lines(ReadFile(path));
+std::vector<Entry> readRecord(const fs::path& path) {
+    std::istringstream lines(readFile(path));
     std::vector<Entry> entries;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
@@ -144,7 +144,7 @@ std::vector<Entry> ReadRecord(const fs::path& path) {
 // events of `script` (if given), and the terminal's end of its line after the sign-on.
 struct Session {
     explicit Session(std::vector<std::string> options, const std::string& script = "")
-        : sim(Arguments(std::move(options), script), dir.path / "errors"), line(sim.slave()) {
+        : sim(argumentsFor(std::move(options), script), dir.path / "errors"), line(sim.slave()) {
         line.until("cmd:");
     }
     void event(const std::string& text) const { std::ofstream(control) << text << "\n"; }
@@ -156,7 +156,7 @@ struct Session {
     Line line;
 
 private:
-    std::vector<std::string> Arguments(std::vector<std::string> options,
+    std::vector<std::string> argumentsFor(std::vector<std::string> options,
                                        const std::string& script) const {
         options.insert(options.end(), {"--no-stations", "--record", record.string(), "--control",
                                        control.string()});
@@ -185,7 +185,7 @@ TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
     line.send("H\r");
     EXPECT_EQ(line.until("cmd:"), "MH\r\ncmd:");
 
-    const std::vector<Entry> bytes = ReadRecord(record);
+    const std::vector<Entry> bytes = readRecord(record);
     ASSERT_EQ(bytes.size(), 3u);
     EXPECT_EQ(bytes[0].byte, 'M');
     EXPECT_EQ(bytes[1].byte, 'H');
@@ -197,6 +197,19 @@ TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
     EXPECT_FALSE(fs::is_symlink(link)) << "the link outlived the simulator";
 }
 
+// A terminal that sends its start commands the moment it opens the line sees the sign-on whole,
+// before the answers to them.
+TEST(TncsimProgram, SignsOnBeforeItReadsWhatTheTerminalSent) {
+    TempDir dir;
+    const fs::path link = dir.path / "tnc";
+    Simulator sim({"--no-stations", "--link", link.string()}, dir.path / "errors");
+    Line line(link.string());
+    ASSERT_TRUE(line.ok());
+    line.send("MONITOR ON\r");
+    EXPECT_EQ(line.until("was ON\r\ncmd:"),
+              "TNC SIMULATOR (KPC-3 COMMANDS)\r\ncmd:MONITOR ON\r\nMONITOR  was ON\r\ncmd:");
+}
+
 TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
     Session session({"--baud", "9600"});
     const Line& line = session.line;
@@ -206,7 +219,7 @@ TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
     const std::string typed(200, 'a');
     line.send(typed);
     EXPECT_EQ(line.until(typed), typed);
-    const std::vector<Entry> taken = ReadRecord(session.record);
+    const std::vector<Entry> taken = readRecord(session.record);
     ASSERT_EQ(taken.size(), 200u);
     const double inMs = taken.back().ms - taken.front().ms;
     EXPECT_GE(inMs, 199 * 1.0417 - 6);
@@ -250,7 +263,7 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
             EXPECT_EQ(line.until(c.sentOnHold), c.sentOnHold);
         }
         const auto noted = [&](const char* event) {
-            const std::vector<Entry> entries = ReadRecord(session.record);
+            const std::vector<Entry> entries = readRecord(session.record);
             return std::any_of(entries.begin(), entries.end(),
                                [&](const Entry& e) { return e.event == event; });
         };
@@ -265,7 +278,7 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
         line.send("MH\r");
         EXPECT_EQ(line.until("cmd:"), "cmd:");
 
-        const std::vector<Entry> entries = ReadRecord(session.record);
+        const std::vector<Entry> entries = readRecord(session.record);
         const auto note = [&](const char* event) {
             return std::find_if(entries.begin(), entries.end(),
                                 [&](const Entry& e) { return e.event == event; });
@@ -298,7 +311,7 @@ TEST(TncsimProgram, RunsScriptAndControlEvents) {
     EXPECT_EQ(line.until("\r\n"), "paged \xfd\r\n");
     session.event("disconnect W1AW");
     EXPECT_EQ(line.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
-    EXPECT_NE(ReadFile(session.dir.path / "errors").find("unknown action \"blink\""),
+    EXPECT_NE(readFile(session.dir.path / "errors").find("unknown action \"blink\""),
               std::string::npos);
 }
 

@@ -19,28 +19,28 @@ std::string_view column(sqlite3_stmt* s, int index) {
 
 int pragmaValue(sqlite3* db, const char* sql) {
     std::string ignored;
-    Statement s = prepare(db, sql, ignored);
+    Statement s = Prepare(db, sql, ignored);
     return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int(s.get(), 0) : -1;
 }
 
 } // namespace
 
 Reply CallbookReader::answer(const Request& request) {
-    if (request[0] != LookupCommand) return statusReply(BadRequest);
-    if (!ready()) return statusReply(DatabaseUnavailable);
+    if (request[0] != LookupCommand) return StatusReply(BadRequest);
+    if (!ready()) return StatusReply(DatabaseUnavailable);
     // Callsigns are stored in upper case; the request keeps the case it was typed in.
-    std::string callsign = requestCallsign(request);
+    std::string callsign = RequestCallsign(request);
     for (char& c : callsign)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     sqlite3_stmt* s = select_.get();
-    bindText(s, 1, callsign);
+    BindText(s, 1, callsign);
     const int rc = sqlite3_step(s);
-    Reply reply = statusReply(NotFound);
+    Reply reply = StatusReply(NotFound);
     if (rc == SQLITE_ROW) {
-        reply = recordReply({column(s, 0), column(s, 1), column(s, 2), column(s, 3), column(s, 4),
+        reply = RecordReply({column(s, 0), column(s, 1), column(s, 2), column(s, 3), column(s, 4),
                              column(s, 5), column(s, 6), column(s, 7), column(s, 8), column(s, 9)});
     } else if (rc != SQLITE_DONE) {
-        reply = statusReply(DatabaseUnavailable);
+        reply = StatusReply(DatabaseUnavailable);
         report(false, path_ + ": " + sqlite3_errmsg(db_.get()));
     }
     sqlite3_reset(s);
@@ -70,7 +70,7 @@ bool CallbookReader::ready() {
 }
 
 bool CallbookReader::open(std::string& error) {
-    db_ = openDatabase(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
+    db_ = OpenDatabase(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
     if (!db_) return false;
     if (pragmaValue(db_.get(), "PRAGMA application_id") != CallbookApplicationId ||
         pragmaValue(db_.get(), "PRAGMA user_version") != CallbookFormat) {
@@ -78,8 +78,8 @@ bool CallbookReader::open(std::string& error) {
         return false;
     }
     // The file mapped into memory: a lookup then reads its pages without a system call each.
-    if (!execute(db_.get(), "PRAGMA mmap_size=1073741824", error)) return false;
-    select_ = prepare(db_.get(),
+    if (!Execute(db_.get(), "PRAGMA mmap_size=1073741824", error)) return false;
+    select_ = Prepare(db_.get(),
                       "SELECT callsign, class, last_name, first_name, middle_initial, street,"
                       " city, state, zip, service FROM licence WHERE callsign = ?1",
                       error);

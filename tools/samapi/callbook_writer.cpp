@@ -74,7 +74,7 @@ std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, s
 }
 
 bool CallbookWriter::start(std::string& error) {
-    db_ = openDatabase(temporary_, SQLITE_OPEN_READWRITE, error);
+    db_ = OpenDatabase(temporary_, SQLITE_OPEN_READWRITE, error);
     // Nothing to protect in a file that is thrown away on failure: no journal, no syncs until
     // the end, where the whole file is written to the disk before the rename.
     const std::string setup = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
@@ -88,9 +88,9 @@ bool CallbookWriter::start(std::string& error) {
                               " middle_initial TEXT NOT NULL, street TEXT NOT NULL,"
                               " city TEXT NOT NULL, state TEXT NOT NULL, zip TEXT NOT NULL,"
                               " service TEXT NOT NULL);";
-    if (!db_ || !execute(db_.get(), setup.c_str(), error)) return false;
+    if (!db_ || !Execute(db_.get(), setup.c_str(), error)) return false;
     insert_ =
-        prepare(db_.get(), "INSERT INTO licence VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)", error);
+        Prepare(db_.get(), "INSERT INTO licence VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)", error);
     return insert_ != nullptr;
 }
 
@@ -103,16 +103,16 @@ CallbookWriter::~CallbookWriter() {
 
 bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
     sqlite3_stmt* s = insert_.get();
-    bindText(s, 1, record.callsign);
-    bindText(s, 2, record.operatorClass);
-    bindText(s, 3, record.lastName);
-    bindText(s, 4, record.firstName);
-    bindText(s, 5, record.middleInitial);
-    bindText(s, 6, record.street);
-    bindText(s, 7, record.city);
-    bindText(s, 8, record.state);
-    bindText(s, 9, record.zip);
-    bindText(s, 10, record.serviceCode);
+    BindText(s, 1, record.callsign);
+    BindText(s, 2, record.operatorClass);
+    BindText(s, 3, record.lastName);
+    BindText(s, 4, record.firstName);
+    BindText(s, 5, record.middleInitial);
+    BindText(s, 6, record.street);
+    BindText(s, 7, record.city);
+    BindText(s, 8, record.state);
+    BindText(s, 9, record.zip);
+    BindText(s, 10, record.serviceCode);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc == SQLITE_DONE) return true;
@@ -122,7 +122,7 @@ bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
 
 bool CallbookWriter::finish(std::string& error) {
     // The index is built once over all rows, which is much faster than keeping it while adding.
-    if (!execute(db_.get(), "CREATE UNIQUE INDEX licence_callsign ON licence(callsign); COMMIT;",
+    if (!Execute(db_.get(), "CREATE UNIQUE INDEX licence_callsign ON licence(callsign); COMMIT;",
                  error)) {
         error = temporary_ + ": " + error;
         return false;

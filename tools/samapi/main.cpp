@@ -16,7 +16,7 @@ using namespace vektnc::samapi;
 int runImport(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
     ImportSummary summary;
-    const bool ok = importUls(
+    const bool ok = ImportUls(
         options.inputs, options.db,
         [](const std::string& line) { std::fprintf(stderr, "samapi: %s\n", line.c_str()); },
         summary);
@@ -37,7 +37,7 @@ int runImport(const Options& options) {
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = parseOptions(argc, argv, error);
+    const auto options = ParseOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "samapi: %s\n", error.c_str());
         return 2;
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     case Options::Command::Help: std::fputs(HelpText, stdout); return 0;
     case Options::Command::Import: return runImport(*options);
     case Options::Command::Serve:
-        return serve(options->multiplex.value_or(multiplexNumber(std::getenv("SAMAPI"))),
+        return Serve(options->multiplex.value_or(MultiplexNumber(std::getenv("SAMAPI"))),
                      options->db);
     }
     return 2;

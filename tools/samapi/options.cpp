@@ -28,7 +28,27 @@ const char* const HelpText =
     "--mux N    the multiplex number, decimal or hexadecimal after '$' (default\n"
     "           from the SAMAPI variable as the terminal reads it, else 153)\n";
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+namespace {
+// $XDG_DATA_HOME/vektnc/callbook.db when that is an absolute path, else
+// <home>/.local/share/vektnc/callbook.db. Null arguments stand for unset variables.
+std::string defaultDatabasePath(const char* dataHome, const char* home) {
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/vektnc/callbook.db";
+    return std::string(home != nullptr ? home : "") + "/.local/share/vektnc/callbook.db";
+}
+
+// The same from this process's environment (the home from the user database when HOME is unset).
+std::string defaultDatabasePath() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* user = getpwuid(geteuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    return defaultDatabasePath(std::getenv("XDG_DATA_HOME"), home);
+}
+} // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options options;
     if (argc < 2) {
         error = "no command (try samapi --help)";
@@ -57,7 +77,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--db") {
             options.db = argv[++i];
         } else if (arg == "--mux" && options.command == Options::Command::Serve) {
-            options.multiplex = parseMultiplex(argv[++i]);
+            options.multiplex = ParseMultiplex(argv[++i]);
             if (!options.multiplex) {
                 error = "--mux " + std::string(argv[i]) + ": not a positive number";
                 return std::nullopt;
@@ -75,21 +95,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     if (options.db.empty()) options.db = defaultDatabasePath();
     return options;
-}
-
-std::string defaultDatabasePath(const char* dataHome, const char* home) {
-    if (dataHome != nullptr && dataHome[0] == '/')
-        return std::string(dataHome) + "/vektnc/callbook.db";
-    return std::string(home != nullptr ? home : "") + "/.local/share/vektnc/callbook.db";
-}
-
-std::string defaultDatabasePath() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = getpwuid(geteuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    return defaultDatabasePath(std::getenv("XDG_DATA_HOME"), home);
 }
 
 } // namespace vektnc::samapi

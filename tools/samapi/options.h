@@ -15,13 +15,7 @@ struct Options {
 };
 
 // Nothing, with the reason in `error`, for a command line that cannot be used.
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
-
-// $XDG_DATA_HOME/vektnc/callbook.db when that is an absolute path, else
-// <home>/.local/share/vektnc/callbook.db. Null arguments stand for unset variables.
-std::string defaultDatabasePath(const char* dataHome, const char* home);
-// The same from this process's environment (the home from the user database when HOME is unset).
-std::string defaultDatabasePath();
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 extern const char* const HelpText;
 

@@ -2,22 +2,22 @@
 
 namespace vektnc::samapi {
 
-Reply recordReply(const CallbookRecord& record) {
-    Reply reply = statusReply(Found);
-    putText(reply, CallsignSlot, record.callsign);
-    putText(reply, OperatorClassSlot, record.operatorClass);
-    putText(reply, LastNameSlot, record.lastName);
-    putText(reply, FirstNameSlot, record.firstName);
-    putText(reply, MiddleInitialSlot, record.middleInitial.empty() ? " " : record.middleInitial);
-    putText(reply, StreetSlot, record.street);
-    putText(reply, CitySlot, record.city);
-    putText(reply, StateSlot, record.state);
-    putText(reply, ZipSlot, record.zip);
-    putText(reply, ServiceCodeSlot, record.serviceCode);
+Reply RecordReply(const CallbookRecord& record) {
+    Reply reply = StatusReply(Found);
+    PutText(reply, CallsignSlot, record.callsign);
+    PutText(reply, OperatorClassSlot, record.operatorClass);
+    PutText(reply, LastNameSlot, record.lastName);
+    PutText(reply, FirstNameSlot, record.firstName);
+    PutText(reply, MiddleInitialSlot, record.middleInitial.empty() ? " " : record.middleInitial);
+    PutText(reply, StreetSlot, record.street);
+    PutText(reply, CitySlot, record.city);
+    PutText(reply, StateSlot, record.state);
+    PutText(reply, ZipSlot, record.zip);
+    PutText(reply, ServiceCodeSlot, record.serviceCode);
     return reply;
 }
 
-Reply statusReply(Status status) {
+Reply StatusReply(Status status) {
     Reply reply{};
     reply[0] = status;
     return reply;

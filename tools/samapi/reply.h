@@ -7,8 +7,8 @@
 namespace vektnc::samapi {
 
 // Status 0 with the record's texts in their slots. A missing middle initial is sent as a space.
-Reply recordReply(const CallbookRecord& record);
+Reply RecordReply(const CallbookRecord& record);
 // A reply that carries only a status.
-Reply statusReply(Status status);
+Reply StatusReply(Status status);
 
 } // namespace vektnc::samapi

@@ -201,13 +201,13 @@ private:
 
 } // namespace
 
-int serve(int multiplex, const std::string& dbPath) {
+int Serve(int multiplex, const std::string& dbPath) {
     SignalFd signals;
     if (signals.fd() < 0) {
         log(std::string("signalfd: ") + std::strerror(errno));
         return 1;
     }
-    const std::string path = socketPath(multiplex);
+    const std::string path = SocketPath(multiplex);
     std::string error;
     const auto listener = Listener::open(path, error);
     if (!listener) {

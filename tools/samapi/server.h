@@ -7,6 +7,6 @@
 namespace vektnc::samapi {
 
 // The program's exit code: 0 after a signal ended it, 1 when it could not start.
-int serve(int multiplex, const std::string& dbPath);
+int Serve(int multiplex, const std::string& dbPath);
 
 } // namespace vektnc::samapi

@@ -2,7 +2,7 @@
 
 namespace vektnc::samapi {
 
-Database openDatabase(const std::string& path, int flags, std::string& error) {
+Database OpenDatabase(const std::string& path, int flags, std::string& error) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database db(raw);
@@ -13,7 +13,7 @@ Database openDatabase(const std::string& path, int flags, std::string& error) {
     return db;
 }
 
-Statement prepare(sqlite3* db, std::string_view sql, std::string& error) {
+Statement Prepare(sqlite3* db, std::string_view sql, std::string& error) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
         SQLITE_OK) {
@@ -24,7 +24,7 @@ Statement prepare(sqlite3* db, std::string_view sql, std::string& error) {
     return Statement(raw);
 }
 
-bool execute(sqlite3* db, const char* sql, std::string& error) {
+bool Execute(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     error = message != nullptr ? message : sqlite3_errmsg(db);
@@ -32,7 +32,7 @@ bool execute(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
-void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     // A null pointer would bind NULL; an empty text stays a text.
     sqlite3_bind_text(statement, index, text.data() != nullptr ? text.data() : "",
                       static_cast<int>(text.size()), SQLITE_STATIC);

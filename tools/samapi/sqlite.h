@@ -19,12 +19,12 @@ struct StatementFinaliser {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
 
 // Opens a database with sqlite3_open_v2's flags; nothing, with the reason in `error`, on failure.
-Database openDatabase(const std::string& path, int flags, std::string& error);
+Database OpenDatabase(const std::string& path, int flags, std::string& error);
 // Nothing, with the reason in `error`, when the SQL does not compile.
-Statement prepare(sqlite3* db, std::string_view sql, std::string& error);
+Statement Prepare(sqlite3* db, std::string_view sql, std::string& error);
 // Runs statements that return no rows; false with the reason in `error`.
-bool execute(sqlite3* db, const char* sql, std::string& error);
+bool Execute(sqlite3* db, const char* sql, std::string& error);
 // Binds a text that lives until the statement has run.
-void bindText(sqlite3_stmt* statement, int index, std::string_view text);
+void BindText(sqlite3_stmt* statement, int index, std::string_view text);
 
 } // namespace vektnc::samapi

@@ -54,7 +54,7 @@ private:
 // Splits a record into its fields: up to N of them go into `fields` (the rest are not split);
 // the result is the number of fields in the record.
 template <std::size_t N>
-std::size_t splitFields(std::string_view record, std::array<std::string_view, N>& fields) {
+std::size_t SplitFields(std::string_view record, std::array<std::string_view, N>& fields) {
     std::size_t count = 0;
     for (;;) {
         const std::size_t bar = record.find('|');

@@ -56,7 +56,7 @@ bool validCallsign(std::string_view callsign) {
     return true;
 }
 
-std::string upperCase(std::string_view text) {
+std::string upperCased(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -96,7 +96,7 @@ std::string RecordReader::check(const UlsFile::Line& line, const RecordKind& kin
                                 std::size_t& count, std::int64_t& id, bool& foreign) const {
     foreign = false;
     if (line.tooLong) return "a line longer than " + std::to_string(UlsFile::MaxLine) + " bytes";
-    count = splitFields(line.text, fields);
+    count = SplitFields(line.text, fields);
     if (count == 1) {
         foreign = true;
         return "no '|' between fields";
@@ -178,17 +178,17 @@ Verdict readHeader(LicenceTable& table, const Fields& f, std::int64_t id) {
         return {Verdict::Damaged, "call sign " + quoted(f[4]) + " is not valid"};
     const std::string_view status = trimmed(f[5]);
     if (status.empty()) return {Verdict::Damaged, "no licence status"};
-    table.add(id, upperCase(callsign), trimmed(f[6]), status == "A");
+    table.add(id, upperCased(callsign), trimmed(f[6]), status == "A");
     return {};
 }
 
 } // namespace
 
-bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath,
+bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,
                const std::function<void(const std::string&)>& problem, ImportSummary& summary) {
     summary = ImportSummary{};
     std::string error;
-    const auto sources = findUlsSources(inputs, error);
+    const auto sources = FindUlsSources(inputs, error);
     if (!sources) {
         problem(error);
         return false;
@@ -217,7 +217,7 @@ bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath
             Licence* licence = table.find(id);
             const std::string_view operatorClass = trimmed(f[5]);
             if (licence != nullptr && !operatorClass.empty())
-                licence->operatorClass = upperCase(operatorClass.substr(0, 1))[0];
+                licence->operatorClass = upperCased(operatorClass.substr(0, 1))[0];
             return Verdict{};
         });
     if (!amateur) return false;

@@ -29,7 +29,7 @@ struct ImportSummary {
 // one by one, names matched without regard to case) into a new callbook at `dbPath`, which
 // replaces the old one only when the import succeeds. Every problem goes to `problem` as one
 // line, a damaged line as "file:line: reason". False when the import failed.
-bool importUls(const std::vector<std::string>& inputs, const std::string& dbPath,
+bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,
                const std::function<void(const std::string&)>& problem, ImportSummary& summary);
 
 } // namespace vektnc::samapi

@@ -64,7 +64,7 @@ bool takeFolder(UlsSources& sources, const std::string& folder, std::string& err
 
 } // namespace
 
-std::optional<UlsSources> findUlsSources(const std::vector<std::string>& inputs,
+std::optional<UlsSources> FindUlsSources(const std::vector<std::string>& inputs,
                                          std::string& error) {
     UlsSources sources;
     for (const std::string& input : inputs) {

@@ -16,7 +16,7 @@ struct UlsSources {
 // Each input is a folder (its HD.dat, AM.dat and EN.dat are taken; other files are ignored) or
 // one of the files itself. Names are matched without regard to case. Nothing, with the reason
 // in `error`, when a file is missing, named twice or not one of the three.
-std::optional<UlsSources> findUlsSources(const std::vector<std::string>& inputs,
+std::optional<UlsSources> FindUlsSources(const std::vector<std::string>& inputs,
                                          std::string& error);
 
 } // namespace vektnc::samapi

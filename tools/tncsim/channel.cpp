@@ -85,7 +85,7 @@ void SharedChannel::leave() {
 }
 
 void SharedChannel::send(const Frame& frame) {
-    const std::string message = encodeFrame(frame);
+    const std::string message = EncodeFrame(frame);
     for (const int fd : peers_) sendMessage(fd, message);
 }
 
@@ -119,7 +119,7 @@ void SharedChannel::readable(int fd, const std::function<void(const Frame&)>& he
     if (listener_ >= 0)
         for (const int other : peers_)
             if (other != fd) sendMessage(other, message);
-    if (const auto frame = decodeFrame(message)) heard(*frame);
+    if (const auto frame = DecodeFrame(message)) heard(*frame);
 }
 
 } // namespace tncsim

@@ -10,7 +10,7 @@ namespace {
 constexpr std::array<std::string_view, 6> TypeNames = {"UI", "C", "UA", "DM", "I", "D"};
 } // namespace
 
-std::string encodeFrame(const Frame& frame) {
+std::string EncodeFrame(const Frame& frame) {
     std::string message(TypeNames[static_cast<std::size_t>(frame.type)]);
     message += ' ' + frame.from + ' ' + frame.to + ' ' + (frame.via.empty() ? "-" : frame.via);
     message += '\n';
@@ -18,7 +18,7 @@ std::string encodeFrame(const Frame& frame) {
     return message;
 }
 
-std::optional<Frame> decodeFrame(std::string_view message) {
+std::optional<Frame> DecodeFrame(std::string_view message) {
     const std::size_t end = message.find('\n');
     if (end == std::string_view::npos) return std::nullopt;
     std::istringstream header{std::string(message.substr(0, end))};
@@ -34,14 +34,14 @@ std::optional<Frame> decodeFrame(std::string_view message) {
     return frame;
 }
 
-std::string upperCase(std::string_view text) {
+std::string UpperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
 }
 
-bool sameCall(std::string_view a, std::string_view b) {
-    return upperCase(a) == upperCase(b);
+bool SameCall(std::string_view a, std::string_view b) {
+    return UpperCase(a) == UpperCase(b);
 }
 
 } // namespace tncsim

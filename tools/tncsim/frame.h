@@ -27,11 +27,11 @@ struct Frame {
 };
 
 // One frame as one message on the channel: "TYPE FROM TO VIA\n" and the data bytes.
-std::string encodeFrame(const Frame& frame);
-std::optional<Frame> decodeFrame(std::string_view message);
+std::string EncodeFrame(const Frame& frame);
+std::optional<Frame> DecodeFrame(std::string_view message);
 
 // Callsigns compare without regard to case.
-bool sameCall(std::string_view a, std::string_view b);
-std::string upperCase(std::string_view text);
+bool SameCall(std::string_view a, std::string_view b);
+std::string UpperCase(std::string_view text);
 
 } // namespace tncsim

@@ -10,7 +10,7 @@
 namespace tncsim {
 
 namespace {
-std::string Line(std::string_view text) {
+std::string eolLine(std::string_view text) {
     return std::string(text) + std::string(texts::Eol);
 }
 
@@ -30,7 +30,7 @@ Mailbox::Mailbox(const std::string& owner) {
          "Field day site",
          {"The site is booked for the last weekend of June.", "Bring the 2m beam. 73"}},
         {37,
-         upperCase(owner),
+         UpperCase(owner),
          "N0KN",
          "01/22/07 18:30:02",
          "Test message",
@@ -39,13 +39,13 @@ Mailbox::Mailbox(const std::string& owner) {
 }
 
 std::string Mailbox::banner() const {
-    std::string text = Line("[KPC3P-8.2-HM$]") + Line("99845 BYTES AVAILABLE");
+    std::string text = eolLine("[KPC3P-8.2-HM$]") + eolLine("99845 BYTES AVAILABLE");
     if (messages_.empty()) {
-        text += Line("THERE ARE NO MESSAGES"); // (assumed)
+        text += eolLine("THERE ARE NO MESSAGES"); // (assumed)
     } else if (messages_.size() == 1) {
-        text += Line("THERE IS 1 MESSAGE NUMBERED " + std::to_string(messages_[0].number));
+        text += eolLine("THERE IS 1 MESSAGE NUMBERED " + std::to_string(messages_[0].number));
     } else {
-        text += Line("THERE ARE " + std::to_string(messages_.size()) + " MESSAGES NUMBERED " +
+        text += eolLine("THERE ARE " + std::to_string(messages_.size()) + " MESSAGES NUMBERED " +
                      std::to_string(messages_.front().number) + "-" +
                      std::to_string(messages_.back().number));
     }
@@ -57,14 +57,14 @@ std::string Mailbox::prompt() const {
 }
 
 std::string Mailbox::list() const {
-    std::string text = Line("MSG#  ST SIZE TO     FROM  DATE              SUBJECT");
+    std::string text = eolLine("MSG#  ST SIZE TO     FROM  DATE              SUBJECT");
     for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
         std::size_t size = 0;
         for (const std::string& line : it->body) size += line.size() + 2;
         char row[160];
         std::snprintf(row, sizeof row, "%-5d PN %4zu %-6s %-5s %s %s", it->number, size,
                       it->to.c_str(), it->from.c_str(), it->date.c_str(), it->subject.c_str());
-        text += Line(row);
+        text += eolLine(row);
     }
     return text;
 }
@@ -85,23 +85,23 @@ const Mailbox::Message* Mailbox::find(std::string_view number) const {
 
 std::string Mailbox::read(std::string_view number) const {
     const Message* message = find(number);
-    if (message == nullptr) return Line(texts::MessageNotFound);
-    std::string text = Line("MSG#" + std::to_string(message->number) + " " + message->date +
+    if (message == nullptr) return eolLine(texts::MessageNotFound);
+    std::string text = eolLine("MSG#" + std::to_string(message->number) + " " + message->date +
                             " FROM " + message->from + " TO " + message->to);
-    text += Line("SUBJECT: " + message->subject);
-    for (const std::string& line : message->body) text += Line(line);
+    text += eolLine("SUBJECT: " + message->subject);
+    for (const std::string& line : message->body) text += eolLine(line);
     return text;
 }
 
 std::string Mailbox::kill(std::string_view number) {
     const Message* message = find(number);
-    if (message == nullptr) return Line(texts::MessageNotFound);
+    if (message == nullptr) return eolLine(texts::MessageNotFound);
     messages_.erase(messages_.begin() + (message - messages_.data()));
-    return Line(texts::MessageDeleted);
+    return eolLine(texts::MessageDeleted);
 }
 
 std::string Mailbox::command(std::string_view line, bool& bye, const std::string& justHeard) {
-    const std::string upper = upperCase(trim(line));
+    const std::string upper = UpperCase(trim(line));
     bye = false;
     if (upper.empty()) return prompt();
     const char verb = upper[0];
@@ -111,13 +111,13 @@ std::string Mailbox::command(std::string_view line, bool& bye, const std::string
     case 'L': return list() + prompt();
     case 'R':
     case 'K':
-        if (!isNumber(argument)) return Line(texts::Eh) + prompt();
+        if (!isNumber(argument)) return eolLine(texts::Eh) + prompt();
         return (verb == 'R' ? read(argument) : kill(argument)) + prompt();
-    case 'J': return Line("Just heard: " + justHeard) + prompt();
+    case 'J': return eolLine("Just heard: " + justHeard) + prompt();
     case 'H':
-    case '?': return Line("B(ye) J(ust heard) K(ill) n L(ist) R(ead) n S(end) call") + prompt();
-    case 'S': return Line("Sending is not offered by this simulator") + prompt();
-    default: return Line(texts::Eh) + prompt();
+    case '?': return eolLine("B(ye) J(ust heard) K(ill) n L(ist) R(ead) n S(end) call") + prompt();
+    case 'S': return eolLine("Sending is not offered by this simulator") + prompt();
+    default: return eolLine(texts::Eh) + prompt();
     }
 }
 

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = tncsim::parseOptions(argc, argv, error);
+    const auto options = tncsim::ParseOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "tncsim: %s\n", error.c_str());
         return 2;
@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
         std::fputs(tncsim::HelpText, stdout);
         return 0;
     }
-    return tncsim::runSimulator(*options);
+    return tncsim::RunSimulator(*options);
 }

@@ -75,7 +75,7 @@ Examples:
   echo 'when "BTEXT" xoff' > events; echo 'when "BTEXT" after 2000 xon' >> events
 )HELP";
 
-std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error) {
+std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error) {
     SimOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];

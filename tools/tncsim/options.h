@@ -24,7 +24,7 @@ struct SimOptions {
 };
 
 // Nothing, with the reason in `error`, for a command line that cannot be used.
-std::optional<SimOptions> parseOptions(int argc, char** argv, std::string& error);
+std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error);
 extern const char* const HelpText;
 
 } // namespace tncsim

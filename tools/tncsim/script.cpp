@@ -91,7 +91,7 @@ bool parseMs(const std::string& word, std::int64_t& ms) {
 }
 } // namespace
 
-std::optional<ScriptEvent> parseScriptLine(std::string_view line, std::string& error) {
+std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& error) {
     error.clear();
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     Reader reader(line);

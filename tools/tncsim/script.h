@@ -51,7 +51,7 @@ struct ScriptEvent {
 };
 
 // Nothing (and no error) for a blank or comment line.
-std::optional<ScriptEvent> parseScriptLine(std::string_view line, std::string& error);
+std::optional<ScriptEvent> ParseScriptLine(std::string_view line, std::string& error);
 
 class Script {
 public:

@@ -30,8 +30,8 @@ bool isCallsign(std::string_view text) {
 }
 } // namespace
 
-bool namesCommand(std::string_view word, std::string_view name, std::string_view shortest) {
-    const std::string upper = upperCase(word);
+bool NamesCommand(std::string_view word, std::string_view name, std::string_view shortest) {
+    const std::string upper = UpperCase(word);
     return upper.size() >= shortest.size() && name.substr(0, upper.size()) == upper;
 }
 
@@ -52,7 +52,7 @@ Settings::Settings(const std::string& mycall) {
     add("MCOM", "MC", K::OnOff, "OFF");
     add("MONITOR", "M", K::OnOff, "ON");
     add("MRESP", "MR", K::OnOff, "OFF");
-    add("MYCALL", "MY", K::Call, upperCase(mycall));
+    add("MYCALL", "MY", K::Call, UpperCase(mycall));
     add("RING", "RI", K::OnOff, "ON");
     add("STREAMSW", "STR", K::Character, "|");
     add("UNPROTO", "U", K::Text, "CQ");
@@ -62,7 +62,7 @@ Settings::Settings(const std::string& mycall) {
 
 Setting* Settings::find(std::string_view word) {
     for (Setting& setting : settings_)
-        if (namesCommand(word, setting.name, setting.shortest)) return &setting;
+        if (NamesCommand(word, setting.name, setting.shortest)) return &setting;
     return nullptr;
 }
 
@@ -86,7 +86,7 @@ std::string Settings::shown(const Setting& setting) const {
 }
 
 SetResult Settings::set(Setting& setting, std::string_view argument) {
-    const std::string upper = upperCase(argument);
+    const std::string upper = UpperCase(argument);
     int number = 0;
     switch (setting.kind) {
     case SettingKind::OnOff:

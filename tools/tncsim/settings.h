@@ -21,7 +21,7 @@ struct Setting {
 enum class SetResult { Done, Bad, OutOfRange, UsersLimited };
 
 // A typed word names an entry when it is at least its shortest abbreviation and begins its name.
-bool namesCommand(std::string_view word, std::string_view name, std::string_view shortest);
+bool NamesCommand(std::string_view word, std::string_view name, std::string_view shortest);
 
 class Settings {
 public:

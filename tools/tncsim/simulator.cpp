@@ -137,7 +137,7 @@ bool Simulation::loadScript(const std::string& path) {
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         std::string error;
-        const auto event = parseScriptLine(line, error);
+        const auto event = ParseScriptLine(line, error);
         if (!error.empty()) {
             std::fprintf(stderr, "tncsim: %s line %d: %s\n", path.c_str(), number, error.c_str());
             return false;
@@ -149,7 +149,7 @@ bool Simulation::loadScript(const std::string& path) {
 
 void Simulation::addEvent(const std::string& line, const char* where, int number) {
     std::string error;
-    const auto event = parseScriptLine(line, error);
+    const auto event = ParseScriptLine(line, error);
     if (!error.empty())
         std::fprintf(stderr, "tncsim: %s line %d: %s\n", where, number, error.c_str());
     else if (event)
@@ -255,7 +255,8 @@ int Simulation::run() {
         line_.transmit(nowUs);
         std::vector<pollfd> fds = {{signals_, POLLIN, 0}};
         if (present) {
-            const short in = line_.canReceive(nowUs) ? POLLIN : 0;
+            // The sign-on comes first: what the terminal sends meanwhile waits in the line.
+            const short in = signedOn_ && line_.canReceive(nowUs) ? POLLIN : 0;
             const short out = line_.canTransmit(nowUs) ? POLLOUT : 0;
             fds.push_back({pty_.fd(), static_cast<short>(in | out), 0});
         }
@@ -289,7 +290,7 @@ int Simulation::run() {
 }
 } // namespace
 
-int runSimulator(const SimOptions& options) {
+int RunSimulator(const SimOptions& options) {
     Simulation simulation(options);
     return simulation.run();
 }

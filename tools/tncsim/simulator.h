@@ -7,6 +7,6 @@
 namespace tncsim {
 
 // Runs until a signal ends it or a script says quit; the exit code.
-int runSimulator(const SimOptions& options);
+int RunSimulator(const SimOptions& options);
 
 } // namespace tncsim

@@ -38,7 +38,7 @@ void SimulatedStations::send(std::int64_t at, Frame frame) {
 
 void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
     const auto station = std::find_if(stations_.begin(), stations_.end(),
-                                      [&](const Station& s) { return sameCall(s.call, frame.to); });
+                                      [&](const Station& s) { return SameCall(s.call, frame.to); });
     if (station == stations_.end() || !station->answers) return;
     const std::string& call = station->call;
     const auto linked = std::find(linked_.begin(), linked_.end(), call);
@@ -56,7 +56,7 @@ void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
         if (linked == linked_.end()) return;
         std::string text = frame.data;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-        if (upperCase(text) == "BYE") {
+        if (UpperCase(text) == "BYE") {
             linked_.erase(linked);
             reply(FrameType::Data, "73!\r");
             reply(FrameType::Disconnect, "");

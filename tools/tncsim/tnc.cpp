@@ -64,7 +64,7 @@ std::string Tnc::linkName(const Stream& stream) const {
 
 int Tnc::findPeer(std::string_view call) const {
     for (int i = 0; i < streamCount(); ++i)
-        if (streams_[i].state != LinkState::Idle && sameCall(streams_[i].peer, call)) return i;
+        if (streams_[i].state != LinkState::Idle && SameCall(streams_[i].peer, call)) return i;
     return -1;
 }
 
@@ -182,17 +182,17 @@ void Tnc::syntaxError(std::size_t offset) {
 
 void Tnc::fromAir(const Frame& frame, std::int64_t now) {
     now_ = now;
-    if (sameCall(frame.from, mycall())) return;
+    if (SameCall(frame.from, mycall())) return;
     const std::tm when = options_.localTime();
-    std::erase_if(heard_, [&](const Heard& h) { return sameCall(h.call, frame.from); });
-    heard_.insert(heard_.begin(), {upperCase(frame.from), upperCase(frame.to), frame.via, when});
-    if (frame.type == FrameType::Unproto && sameCall(frame.to, "NODES")) {
-        std::erase_if(nodes_, [&](const Node& n) { return sameCall(n.call, frame.from); });
+    std::erase_if(heard_, [&](const Heard& h) { return SameCall(h.call, frame.from); });
+    heard_.insert(heard_.begin(), {UpperCase(frame.from), UpperCase(frame.to), frame.via, when});
+    if (frame.type == FrameType::Unproto && SameCall(frame.to, "NODES")) {
+        std::erase_if(nodes_, [&](const Node& n) { return SameCall(n.call, frame.from); });
         std::string alias = frame.data;
         std::erase_if(alias, [](char c) { return c == '\r' || c == '\n'; });
-        nodes_.insert(nodes_.begin(), {alias, upperCase(frame.from), when});
+        nodes_.insert(nodes_.begin(), {alias, UpperCase(frame.from), when});
     }
-    if (sameCall(frame.to, mycall()))
+    if (SameCall(frame.to, mycall()))
         linkFrame(frame);
     else
         monitor(frame);
@@ -225,10 +225,10 @@ void Tnc::linkFrame(const Frame& frame) {
             if (streams_[i].state == LinkState::Idle) free = i;
         if (free < 0 || connectedCount() >= settings_.number("USERS")) {
             output_.toAir({FrameType::Busy, mycall(), frame.from, frame.via, ""});
-            line(std::string(texts::ConnectRequest) + upperCase(frame.from));
+            line(std::string(texts::ConnectRequest) + UpperCase(frame.from));
             return;
         }
-        streams_[free] = Stream{LinkState::Connected, upperCase(frame.from), frame.via, false, 0};
+        streams_[free] = Stream{LinkState::Connected, UpperCase(frame.from), frame.via, false, 0};
         output_.toAir({FrameType::Accept, mycall(), frame.from, frame.via, ""});
         if (settings_.on("RING")) out(texts::Ring);
         report(free, std::string(texts::Connected) + linkName(streams_[free]));
@@ -264,7 +264,7 @@ void Tnc::monitor(const Frame& frame) {
     if (!settings_.on("MONITOR") || connectedCount() > 0) return;
     const bool control = frame.type != FrameType::Unproto && frame.type != FrameType::Data;
     if (control && !settings_.on("MCOM")) return;
-    std::string header = upperCase(frame.from) + ">" + upperCase(frame.to);
+    std::string header = UpperCase(frame.from) + ">" + UpperCase(frame.to);
     if (!frame.via.empty()) header += "," + frame.via;
     if (settings_.on("MCOM")) {
         static constexpr const char* Tags[] = {" <UI>", " <C>", " <UA>", " <DM>", " <I>", " <D>"};

@@ -24,7 +24,7 @@ std::string_view nextWord(std::string_view& text) {
 
 bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::size_t argumentsAt) {
     const auto named = [&](std::string_view name, std::string_view shortest) {
-        return namesCommand(word, name, shortest);
+        return NamesCommand(word, name, shortest);
     };
     const bool kpc2 = options_.model == TncModel::Kpc2;
     if (named("CONNECT", "C")) {
@@ -78,14 +78,14 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         return prompt();
     }
     std::string_view rest = arguments;
-    const std::string call = upperCase(nextWord(rest));
+    const std::string call = UpperCase(nextWord(rest));
     std::string via;
     const std::size_t keywordAt = argumentsAt + arguments.size() - rest.size() +
                                   std::min(rest.find_first_not_of(" ,"), rest.size());
-    const std::string keyword = upperCase(nextWord(rest));
+    const std::string keyword = UpperCase(nextWord(rest));
     if (keyword == "VIA" || keyword == "V") {
         for (std::string_view digi = nextWord(rest); !digi.empty(); digi = nextWord(rest))
-            via += (via.empty() ? "" : ",") + upperCase(digi);
+            via += (via.empty() ? "" : ",") + UpperCase(digi);
     } else if (!keyword.empty()) {
         return syntaxError(keywordAt);
     }
@@ -93,7 +93,7 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         line(texts::AlreadyConnected);
         return prompt();
     }
-    if (options_.model == TncModel::Kpc3 && sameCall(call, mycall() + "-1")) {
+    if (options_.model == TncModel::Kpc3 && SameCall(call, mycall() + "-1")) {
         stream = Stream{LinkState::Connected, call, "", true, 0};
         prompt();
         report(current_, std::string(texts::Connected) + call);
@@ -121,7 +121,7 @@ void Tnc::commandDisconnect() {
 }
 
 void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
-    const std::string option = upperCase(arguments);
+    const std::string option = UpperCase(arguments);
     const auto is = [&](std::string_view full) {
         return !option.empty() && full.substr(0, option.size()) == option;
     };
@@ -145,7 +145,7 @@ void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
 }
 
 void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
-    if (!arguments.empty() && !namesCommand(arguments, "LONG", "L"))
+    if (!arguments.empty() && !NamesCommand(arguments, "LONG", "L"))
         return syntaxError(argumentsAt);
     if (nodes_.empty()) line(texts::NoKnownNodes);
     for (const Node& node : nodes_)
@@ -155,7 +155,7 @@ void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
 
 void Tnc::commandMailbox(std::string_view word, std::string_view arguments,
                          std::size_t argumentsAt) {
-    const std::string verb = upperCase(word);
+    const std::string verb = UpperCase(word);
     if (verb == "PBLIST") {
         out(mailbox_.list());
     } else if (!Mailbox::isNumber(arguments)) {

@@ -21,7 +21,7 @@ public:
         : deadline_(Clock::now() + timeout) {
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd_ < 0) return;
-        if (!connectTo(socketPath(multiplex)) || !peerIsThisUser()) closeFd();
+        if (!connectTo(SocketPath(multiplex)) || !peerIsThisUser()) closeFd();
     }
     ~Connection() { closeFd(); }
     Connection(const Connection&) = delete;
@@ -104,14 +104,14 @@ private:
 
 } // namespace
 
-bool installed(int multiplex, std::chrono::milliseconds timeout) {
+bool Installed(int multiplex, std::chrono::milliseconds timeout) {
     Connection connection(multiplex, timeout);
     std::uint8_t answer = 0;
     return connection.isOpen() && connection.send(&InstallCheck, 1) &&
            connection.receive(&answer, 1) && answer == InstalledAnswer;
 }
 
-std::optional<Reply> lookup(int multiplex, const Request& request,
+std::optional<Reply> Lookup(int multiplex, const Request& request,
                             std::chrono::milliseconds timeout) {
     Connection connection(multiplex, timeout);
     std::uint8_t call[1 + RequestSize];

@@ -15,10 +15,10 @@ constexpr std::chrono::milliseconds LookupTimeout{1000};
 
 // True when a server answers the installation check on the multiplex number's socket within the
 // time-out.
-bool installed(int multiplex, std::chrono::milliseconds timeout = InstallTimeout);
+bool Installed(int multiplex, std::chrono::milliseconds timeout = InstallTimeout);
 
 // The server's reply to a lookup, or nothing when no server answered in time.
-std::optional<Reply> lookup(int multiplex, const Request& request,
+std::optional<Reply> Lookup(int multiplex, const Request& request,
                             std::chrono::milliseconds timeout = LookupTimeout);
 
 } // namespace vektnc::samapi

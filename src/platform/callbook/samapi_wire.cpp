@@ -6,7 +6,7 @@
 
 namespace vektnc::samapi {
 
-Request makeRequest(std::string_view callsign) {
+Request MakeRequest(std::string_view callsign) {
     Request request{};
     request[0] = LookupCommand;
     const std::string_view cut = callsign.substr(0, RequestCallsignLength);
@@ -14,7 +14,7 @@ Request makeRequest(std::string_view callsign) {
     return request;
 }
 
-std::string requestCallsign(const Request& request) {
+std::string RequestCallsign(const Request& request) {
     std::string callsign;
     for (std::size_t i = 0; i < RequestCallsignLength; ++i) {
         const std::uint8_t c = request[RequestCallsignOffset + i];
@@ -24,14 +24,14 @@ std::string requestCallsign(const Request& request) {
     return callsign;
 }
 
-void putText(Reply& reply, Slot slot, std::string_view text) {
+void PutText(Reply& reply, Slot slot, std::string_view text) {
     const std::string_view cut = text.substr(0, slot.maxLength);
     auto first = reply.begin() + static_cast<std::ptrdiff_t>(slot.offset);
     std::fill(first, first + static_cast<std::ptrdiff_t>(slot.maxLength + 1), 0);
     std::copy(cut.begin(), cut.end(), first);
 }
 
-std::string getText(const Reply& reply, Slot slot) {
+std::string GetText(const Reply& reply, Slot slot) {
     std::string text;
     for (std::size_t i = 0; i < slot.maxLength; ++i) {
         const std::uint8_t c = reply[slot.offset + i];
@@ -65,7 +65,7 @@ std::string withoutTrailingSlash(std::string path) {
 
 } // namespace
 
-std::optional<int> parseMultiplex(std::string_view value) {
+std::optional<int> ParseMultiplex(std::string_view value) {
     int base = 10;
     if (!value.empty() && value.front() == '$') {
         base = 16;
@@ -86,12 +86,12 @@ std::optional<int> parseMultiplex(std::string_view value) {
     return low;
 }
 
-int multiplexNumber(const char* samapiVariable) {
+int MultiplexNumber(const char* samapiVariable) {
     if (samapiVariable == nullptr) return DefaultMultiplex;
-    return parseMultiplex(samapiVariable).value_or(DefaultMultiplex);
+    return ParseMultiplex(samapiVariable).value_or(DefaultMultiplex);
 }
 
-std::string socketPath(int multiplex, const char* runtimeDir, const char* tempDir, unsigned uid) {
+std::string SocketPath(int multiplex, const char* runtimeDir, const char* tempDir, unsigned uid) {
     const std::string number = std::to_string(multiplex);
     if (absolute(runtimeDir))
         return withoutTrailingSlash(runtimeDir) + "/samapi-" + number + ".sock";
@@ -99,8 +99,8 @@ std::string socketPath(int multiplex, const char* runtimeDir, const char* tempDi
     return temp + "/samapi-" + std::to_string(uid) + "-" + number + ".sock";
 }
 
-std::string socketPath(int multiplex) {
-    return socketPath(multiplex, std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"),
+std::string SocketPath(int multiplex) {
+    return SocketPath(multiplex, std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"),
                       static_cast<unsigned>(geteuid()));
 }
 

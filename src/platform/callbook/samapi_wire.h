@@ -60,26 +60,26 @@ constexpr Slot ZipSlot{144, 5};
 constexpr Slot ServiceCodeSlot{150, 2};
 
 // The request for a callsign as typed: its first 6 characters, case kept.
-Request makeRequest(std::string_view callsign);
+Request MakeRequest(std::string_view callsign);
 // The callsign a request carries: up to its zero byte, at most 6 characters.
-std::string requestCallsign(const Request& request);
+std::string RequestCallsign(const Request& request);
 
 // Writes `text` into its slot, cut to the slot's length, and zeroes the rest of the slot.
-void putText(Reply& reply, Slot slot, std::string_view text);
+void PutText(Reply& reply, Slot slot, std::string_view text);
 // The text in a slot: up to its zero byte or the slot's maximum length.
-std::string getText(const Reply& reply, Slot slot);
+std::string GetText(const Reply& reply, Slot slot);
 
 // The number a SAMAPI value names: a positive integer in decimal, or in hexadecimal after '$',
 // reduced to its low 8 bits. Nothing for an empty, non-numeric, zero or negative value.
-std::optional<int> parseMultiplex(std::string_view value);
+std::optional<int> ParseMultiplex(std::string_view value);
 // The multiplex number from the SAMAPI variable's value (null when unset).
-int multiplexNumber(const char* samapiVariable);
+int MultiplexNumber(const char* samapiVariable);
 
 // The server's socket for a multiplex number: <runtime dir>/samapi-<n>.sock when the runtime
 // directory is an absolute path, else <temp dir>/samapi-<uid>-<n>.sock, the temp directory being
 // $TMPDIR when absolute, else /tmp. Null arguments stand for unset variables.
-std::string socketPath(int multiplex, const char* runtimeDir, const char* tempDir, unsigned uid);
+std::string SocketPath(int multiplex, const char* runtimeDir, const char* tempDir, unsigned uid);
 // The same from this process's environment and user.
-std::string socketPath(int multiplex);
+std::string SocketPath(int multiplex);
 
 } // namespace vektnc::samapi

@@ -19,7 +19,7 @@ void detail::FileCloser::operator()(std::FILE* file) const {
     std::fclose(file);
 }
 
-std::string resolveFileName(std::string_view name) {
+std::string ResolveFileName(std::string_view name) {
     const std::string wanted(name);
     if (wanted.find('/') != std::string::npos) return wanted;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
@@ -30,18 +30,18 @@ std::string resolveFileName(std::string_view name) {
     return wanted;
 }
 
-std::string currentDirectory() {
+std::string CurrentDirectory() {
     std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) fatalIoError(errno);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) FatalIoError(errno);
     return buffer.data();
 }
 
-bool fileExists(std::string_view name) {
+bool FileExists(std::string_view name) {
     struct stat info {};
-    return stat(resolveFileName(name).c_str(), &info) == 0;
+    return stat(ResolveFileName(name).c_str(), &info) == 0;
 }
 
-int changeDirectory(std::string_view path) {
+int ChangeDirectory(std::string_view path) {
     return chdir(std::string(path).c_str()) == 0 ? 0 : errno;
 }
 
@@ -62,7 +62,7 @@ bool listed(const dirent& entry, std::uint8_t attribute) {
 }
 } // namespace
 
-DirectoryListing listDirectory(std::string_view mask, std::uint8_t attribute) {
+DirectoryListing ListDirectory(std::string_view mask, std::uint8_t attribute) {
     DirectoryListing listing;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
     if (!dir) {
@@ -89,20 +89,20 @@ DirectoryListing listDirectory(std::string_view mask, std::uint8_t attribute) {
     return listing;
 }
 
-int renameFile(std::string_view from, std::string_view to) {
-    const std::string source = resolveFileName(from);
-    const std::string target = resolveFileName(to);
+int RenameFile(std::string_view from, std::string_view to) {
+    const std::string source = ResolveFileName(from);
+    const std::string target = ResolveFileName(to);
     return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
-int removeFile(std::string_view name) {
-    return std::remove(resolveFileName(name).c_str()) == 0 ? 0 : errno;
+int RemoveFile(std::string_view name) {
+    return std::remove(ResolveFileName(name).c_str()) == 0 ? 0 : errno;
 }
 
-void keepFileMode(std::string_view original, std::string_view replacement) {
+void KeepFileMode(std::string_view original, std::string_view replacement) {
     struct stat status {};
-    if (::stat(resolveFileName(original).c_str(), &status) != 0) return;
-    const std::string target = resolveFileName(replacement);
+    if (::stat(ResolveFileName(original).c_str(), &status) != 0) return;
+    const std::string target = ResolveFileName(replacement);
     // The owner first: a change of owner may clear the set-id bits that the mode then restores.
     [[maybe_unused]] const int owned = ::chown(target.c_str(), status.st_uid, status.st_gid);
     ::chmod(target.c_str(), status.st_mode & 07777);
@@ -112,7 +112,7 @@ void keepFileMode(std::string_view original, std::string_view replacement) {
 
 std::optional<DosTextReader> DosTextReader::open(std::string_view name, ReadErrors errors,
                                                  int* openError) {
-    detail::FileHandle file(std::fopen(resolveFileName(name).c_str(), "rb"));
+    detail::FileHandle file(std::fopen(ResolveFileName(name).c_str(), "rb"));
     if (!file) {
         if (openError != nullptr) *openError = errno;
         return std::nullopt;
@@ -136,7 +136,7 @@ int DosTextReader::next() {
     if (c == EOF) {
         if (std::ferror(file_.get())) {
             const int error = errno ? errno : EIO;
-            if (errors_ == ReadErrors::Fatal) fatalIoError(error);
+            if (errors_ == ReadErrors::Fatal) FatalIoError(error);
             error_ = error;
         }
         ended_ = true;
@@ -194,7 +194,7 @@ std::string DosTextReader::readLine(std::size_t limit) {
 
 OutputFile OutputFile::open(std::string_view name, Mode mode) {
     OutputFile out;
-    out.file_.reset(std::fopen(resolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
+    out.file_.reset(std::fopen(ResolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
     if (!out.file_) out.error_ = errno;
     return out;
 }
@@ -234,7 +234,7 @@ RecordFile RecordFile::openMode(std::string_view name, std::size_t recordSize, c
                                 const char* createMode) {
     RecordFile records;
     records.recordSize_ = recordSize;
-    const std::string path = resolveFileName(name);
+    const std::string path = ResolveFileName(name);
     records.file_.reset(std::fopen(path.c_str(), mode));
     if (!records.file_ && errno == ENOENT && createMode != nullptr) {
         records.file_.reset(std::fopen(path.c_str(), createMode));

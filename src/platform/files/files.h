@@ -13,14 +13,14 @@
 namespace vektnc {
 
 // The name of the existing file that matches `name` without regard to case, else `name` itself.
-std::string resolveFileName(std::string_view name);
+std::string ResolveFileName(std::string_view name);
 
 // An existing file (of any kind) matches `name` without regard to case.
-bool fileExists(std::string_view name);
+bool FileExists(std::string_view name);
 
-std::string currentDirectory();
+std::string CurrentDirectory();
 // Makes `path` the current directory; 0 or the error number.
-int changeDirectory(std::string_view path);
+int ChangeDirectory(std::string_view path);
 
 // DOS search attributes that widen a directory listing beyond the ordinary files.
 namespace SearchAttribute {
@@ -36,18 +36,18 @@ struct DirectoryListing {
     std::vector<std::string> names;
     int error = 0;
 };
-DirectoryListing listDirectory(std::string_view mask, std::uint8_t attribute);
+DirectoryListing ListDirectory(std::string_view mask, std::uint8_t attribute);
 
 // Renames `from` over `to` in one step; 0 or the error number.
-int renameFile(std::string_view from, std::string_view to);
+int RenameFile(std::string_view from, std::string_view to);
 
 // Removes the file; 0 or the error number.
-int removeFile(std::string_view name);
+int RemoveFile(std::string_view name);
 
 // Gives `replacement` the permissions of `original` (and its owner and group, where this
 // process may), so that a file rewritten through a scratch file and a rename keeps them.
 // Nothing happens when `original` does not exist.
-void keepFileMode(std::string_view original, std::string_view replacement);
+void KeepFileMode(std::string_view original, std::string_view replacement);
 
 namespace detail {
 struct FileCloser {

@@ -11,7 +11,7 @@ struct FileClose {
 };
 } // namespace
 
-std::string readKernelFile(const std::string& path) {
+std::string ReadKernelFile(const std::string& path) {
     const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "re"));
     std::string text;
     if (!file) return text;

@@ -6,6 +6,6 @@
 namespace vektnc {
 
 // The file's text; empty when it cannot be read.
-std::string readKernelFile(const std::string& path);
+std::string ReadKernelFile(const std::string& path);
 
 } // namespace vektnc

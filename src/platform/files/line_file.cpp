@@ -13,7 +13,7 @@ namespace vektnc {
 
 LineFile LineFile::open(std::string_view name, Mode mode) {
     LineFile file;
-    const std::string path = resolveFileName(name);
+    const std::string path = ResolveFileName(name);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Create ? O_TRUNC : O_APPEND);
     file.fd_ = ::open(path.c_str(), flags, 0666);
     if (file.fd_ < 0) {

@@ -6,7 +6,7 @@
 
 namespace vektnc {
 
-int writeAll(int fd, std::string_view text) {
+int WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n > 0) {

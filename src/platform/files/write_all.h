@@ -7,6 +7,6 @@
 namespace vektnc {
 
 // 0, or the errno of the failed write.
-int writeAll(int fd, std::string_view text);
+int WriteAll(int fd, std::string_view text);
 
 } // namespace vektnc

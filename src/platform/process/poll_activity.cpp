@@ -9,17 +9,17 @@
 namespace vektnc {
 
 PollActivity::~PollActivity() {
-    SignalEvents::alsoWake(-1);
+    SignalEvents::AlsoWake(-1);
 }
 
 void PollActivity::addWakeFd(int fd) {
     wakeFds_.push_back(fd);
-    SignalEvents::alsoWake(wakeFds_.front());
+    SignalEvents::AlsoWake(wakeFds_.front());
 }
 
 void PollActivity::removeWakeFd(int fd) {
     std::erase(wakeFds_, fd);
-    SignalEvents::alsoWake(wakeFds_.empty() ? -1 : wakeFds_.front());
+    SignalEvents::AlsoWake(wakeFds_.empty() ? -1 : wakeFds_.front());
 }
 
 void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
@@ -30,18 +30,18 @@ void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     // With a wake-up descriptor the signals signal it too, and the pipe need not be watched:
     // one descriptor less in every sleep.
     const bool signalsWake = !wakeFds_.empty();
-    if (signalsWake && SignalEvents::pending()) {
-        SignalEvents::handle();
+    if (signalsWake && SignalEvents::Pending()) {
+        SignalEvents::Handle();
         return;
     }
     std::vector<pollfd>& fds = fds_;
     fds.clear();
     fds.push_back({keys ? keyboard_.fd() : -1, POLLIN, 0});
-    fds.push_back({signalsWake ? -1 : SignalEvents::wakeFd(), POLLIN, 0});
+    fds.push_back({signalsWake ? -1 : SignalEvents::WakeFd(), POLLIN, 0});
     fds.push_back({watchFd, POLLIN, 0}); // its bytes are read by whoever handed it over
     for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
-    if (ready < 0) SignalEvents::handle(); // interrupted by a signal
+    if (ready < 0) SignalEvents::Handle(); // interrupted by a signal
     if (ready <= 0) return;
     // The poll has just looked at the keyboard: the next look may wait a little.
     if (fds[0].revents)
@@ -49,9 +49,9 @@ void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     else if (keys)
         keyboard_.noteNoInput();
     for (std::size_t i = 3; i < fds.size(); ++i) {
-        if (fds[i].revents & POLLIN) clearWakeFd(fds[i].fd);
+        if (fds[i].revents & POLLIN) ClearWakeFd(fds[i].fd);
     }
-    if (fds[1].revents || (signalsWake && SignalEvents::pending())) SignalEvents::handle();
+    if (fds[1].revents || (signalsWake && SignalEvents::Pending())) SignalEvents::Handle();
 }
 
 } // namespace vektnc

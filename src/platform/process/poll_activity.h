@@ -3,7 +3,7 @@
 // request ends the program) and any wake-up descriptors registered, such as the eventfd the
 // serial line signals when bytes arrive (WakeEvent). A wake-up descriptor is cleared
 // (ClearWakeFd) when it fires. The first one registered hears the signals too
-// (SignalEvents::alsoWake), in the place of the signal pipe.
+// (SignalEvents::AlsoWake), in the place of the signal pipe.
 
 #include "platform/process/activity.h"
 #include "platform/terminal/terminal_keyboard.h"

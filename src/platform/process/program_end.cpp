@@ -45,12 +45,15 @@ ProgramEndHook::~ProgramEndHook() {
     std::erase_if(hooks.list, [this](const auto& entry) { return entry.first == id_; });
 }
 
-void endProgram(int exitCode) {
+void EndProgram(int exitCode) {
     runHooks();
     std::fflush(stdout);
     std::exit(exitCode);
 }
 
+namespace {
+// The text with control bytes, bytes from 127 up and the backslash written as \xNN and \\,
+// so that printing it cannot act on a terminal (set its title, its clipboard...).
 std::string escapedForTerminal(std::string_view text) {
     std::string shown;
     for (const char c : text) {
@@ -68,8 +71,9 @@ std::string escapedForTerminal(std::string_view text) {
     }
     return shown;
 }
+} // namespace
 
-void endProgramWithMessage(int exitCode, const std::string& message) {
+void EndProgramWithMessage(int exitCode, const std::string& message) {
     runHooks();
     std::fflush(stdout);
     // The message may quote a file: none of its bytes may act on the user's terminal.
@@ -78,8 +82,8 @@ void endProgramWithMessage(int exitCode, const std::string& message) {
     std::exit(exitCode);
 }
 
-void fatalIoError(int errorNumber) {
-    endProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
+void FatalIoError(int errorNumber) {
+    EndProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
                                            std::strerror(errorNumber));
 }
 

@@ -21,17 +21,13 @@ private:
     int id_;
 };
 
-[[noreturn]] void endProgram(int exitCode);
-
-// The text with control bytes, bytes from 127 up and the backslash written as \xNN and \\,
-// so that printing it cannot act on a terminal (set its title, its clipboard...).
-std::string escapedForTerminal(std::string_view text);
+[[noreturn]] void EndProgram(int exitCode);
 
 // Ends the program and prints `message` on the restored terminal, escaped as above.
-[[noreturn]] void endProgramWithMessage(int exitCode, const std::string& message);
+[[noreturn]] void EndProgramWithMessage(int exitCode, const std::string& message);
 
 // A file or device operation failed where nothing else handles it: prints
 // "I/O error N: <reason>" on the restored terminal and exits with N.
-[[noreturn]] void fatalIoError(int errorNumber);
+[[noreturn]] void FatalIoError(int errorNumber);
 
 } // namespace vektnc

@@ -52,13 +52,13 @@ int waitOrStop(pid_t child, int timeoutMs) {
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
             return ETIMEDOUT;
         }
-        pollfd wake{SignalEvents::wakeFd(), POLLIN, 0};
-        if (poll(&wake, 1, PollMs) > 0) SignalEvents::handle();
+        pollfd wake{SignalEvents::WakeFd(), POLLIN, 0};
+        if (poll(&wake, 1, PollMs) > 0) SignalEvents::Handle();
     }
 }
 } // namespace
 
-int runProgramToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
+int RunProgramToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
                      int timeoutMs) {
     if (arguments.empty() || arguments.front().empty()) return ENOENT;
     const OutputFd output(outputFile);
@@ -70,7 +70,7 @@ int runProgramToFile(const std::vector<std::string>& arguments, const std::strin
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, output.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::vector<char*> argv = argumentVector(arguments);
+    const std::vector<char*> argv = ArgumentVector(arguments);
     pid_t child = -1;
     if (const int error =
             posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ))

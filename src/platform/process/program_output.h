@@ -8,7 +8,7 @@
 namespace vektnc {
 
 // See ChildPrograms::runToFile.
-int runProgramToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
+int RunProgramToFile(const std::vector<std::string>& arguments, const std::string& outputFile,
                      int timeoutMs);
 
 } // namespace vektnc

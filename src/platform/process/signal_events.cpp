@@ -21,7 +21,7 @@ std::atomic<int> alsoWakeFd{-1};
 int pipeReadFd() {
     static const int readFd = [] {
         int fds[2];
-        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) fatalIoError(errno);
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) FatalIoError(errno);
         pipeWriteFd.store(fds[1]);
         return fds[0];
     }();
@@ -57,26 +57,26 @@ void record(int signal) {
 
 namespace SignalEvents {
 
-int wakeFd() {
+int WakeFd() {
     return pipeReadFd();
 }
 
-void handle() {
+void Handle() {
     char buffer[64];
     while (read(pipeReadFd(), buffer, sizeof buffer) > 0) {}
-    checkTermination();
+    CheckTermination();
     if (pendingResize.exchange(false) && resizeHandler()) resizeHandler()();
 }
 
-void alsoWake(int eventFd) {
+void AlsoWake(int eventFd) {
     alsoWakeFd.store(eventFd);
 }
 
-bool pending() {
+bool Pending() {
     return pendingTermination.load() != 0 || pendingResize.load();
 }
 
-void checkTermination() {
+void CheckTermination() {
     // Taken once: the end hooks may wait themselves and must not end the program again.
     if (pendingTermination.load(std::memory_order_relaxed) == 0) return;
     const int signal = pendingTermination.exchange(0);
@@ -84,10 +84,15 @@ void checkTermination() {
     // The handler is taken out first: a request while it runs ends the program at once.
     if (std::function<void(int)> handler = std::exchange(terminationHandler(), nullptr))
         handler(signal);
-    endProgram(128 + signal);
+    EndProgram(128 + signal);
 }
 
-void setResizeHandler(std::function<void()> handler) {
+void EndAsAsked() {
+    if (std::function<void(int)> handler = std::exchange(terminationHandler(), nullptr)) handler(0);
+    EndProgram(0);
+}
+
+void SetResizeHandler(std::function<void()> handler) {
     resizeHandler() = std::move(handler);
 }
 

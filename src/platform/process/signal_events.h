@@ -2,7 +2,7 @@
 // Signals as events for the program's waits. A handler does no work: it records the signal and
 // writes a byte to a self-pipe, whose read end every blocking wait polls. The wait that wakes
 // then acts in the program's own flow: a termination request (SIGTERM, SIGHUP, SIGINT) ends the
-// program through endProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
+// program through EndProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
 // handler the console registered.
 
 #include <csignal>
@@ -16,22 +16,26 @@ namespace vektnc {
 namespace SignalEvents {
 
 // Readable after a watched signal arrived.
-int wakeFd();
-// For a wait that found wakeFd() readable, or was interrupted: empties the pipe, then ends the
+int WakeFd();
+// For a wait that found WakeFd() readable, or was interrupted: empties the pipe, then ends the
 // program on a termination request, or runs the resize handler after a resize.
-void handle();
+void Handle();
 // Acts on a termination request that arrived; cheap enough for every pass. The handler set
 // by OnTermination runs once (it ends the program in its own way); without one, or at a
-// second request while it runs, the program ends through endProgram(128 + signal).
-void checkTermination();
+// second request while it runs, the program ends through EndProgram(128 + signal).
+void CheckTermination();
+// The operator's own end where no prompt can be shown (Alt-X while the terminal is too
+// small): the handler set by OnTermination runs as for a signal, with signal 0, and the
+// program ends with exit code 0.
+[[noreturn]] void EndAsAsked();
 
 // A wait that sleeps on an eventfd of its own (-1: none) has it signalled by every watched
-// signal as well, so that it need not watch the pipe beside it; pending() tells such a wait,
-// before it sleeps, of a signal that came earlier, and handle() then acts on it.
-void alsoWake(int eventFd);
-bool pending();
+// signal as well, so that it need not watch the pipe beside it; Pending() tells such a wait,
+// before it sleeps, of a signal that came earlier, and Handle() then acts on it.
+void AlsoWake(int eventFd);
+bool Pending();
 
-void setResizeHandler(std::function<void()> handler);
+void SetResizeHandler(std::function<void()> handler);
 
 } // namespace SignalEvents
 

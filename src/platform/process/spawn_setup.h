@@ -37,7 +37,7 @@ struct SpawnSetup {
 };
 
 // The words as posix_spawn takes them, ended by a null pointer; they must outlive the result.
-inline std::vector<char*> argumentVector(const std::vector<std::string>& words) {
+inline std::vector<char*> ArgumentVector(const std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);

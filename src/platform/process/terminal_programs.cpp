@@ -52,7 +52,7 @@ std::string environmentValue(const char* name) {
 }
 } // namespace
 
-std::string findOnPath(std::string_view name, std::string_view path) {
+std::string FindOnPath(std::string_view name, std::string_view path) {
     const std::string wanted(name);
     if (wanted.empty()) return {};
     if (wanted.find('/') != std::string::npos) return wanted;
@@ -73,7 +73,7 @@ TerminalPrograms::TerminalPrograms(TerminalConsole& console, int outputFd)
 
 int TerminalPrograms::runToFile(const std::vector<std::string>& arguments,
                                 const std::string& outputFile, int timeoutMs) {
-    return runProgramToFile(arguments, outputFile, timeoutMs);
+    return RunProgramToFile(arguments, outputFile, timeoutMs);
 }
 
 std::string TerminalPrograms::commandInterpreter() {
@@ -85,7 +85,7 @@ std::string TerminalPrograms::commandInterpreter() {
 
 std::string TerminalPrograms::findProgram(std::string_view name) {
     const char* path = std::getenv("PATH");
-    return findOnPath(name, path != nullptr ? path : "/usr/bin:/bin");
+    return FindOnPath(name, path != nullptr ? path : "/usr/bin:/bin");
 }
 
 int TerminalPrograms::runOnTerminal(const std::vector<std::string>& arguments,
@@ -93,10 +93,10 @@ int TerminalPrograms::runOnTerminal(const std::vector<std::string>& arguments,
     if (arguments.empty() || arguments.front().empty()) return ENOENT;
     SpawnSetup setup;
     setup.defaultSignals();
-    const std::vector<char*> argv = argumentVector(arguments);
+    const std::vector<char*> argv = ArgumentVector(arguments);
 
     console_.suspend();
-    writeAll(outputFd_, banner);
+    WriteAll(outputFd_, banner);
     pid_t child = -1;
     const int spawned =
         posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);

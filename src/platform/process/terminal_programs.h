@@ -25,6 +25,6 @@ private:
 
 // The program file that `name` names on the search path `path` (directories separated by ':'),
 // matched without regard to case; the exact spelling is taken first. Empty when none.
-std::string findOnPath(std::string_view name, std::string_view path);
+std::string FindOnPath(std::string_view name, std::string_view path);
 
 } // namespace vektnc

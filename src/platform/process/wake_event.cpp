@@ -10,7 +10,7 @@
 namespace vektnc {
 
 WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (fd_ < 0) fatalIoError(errno);
+    if (fd_ < 0) FatalIoError(errno);
 }
 
 WakeEvent::~WakeEvent() {
@@ -24,10 +24,10 @@ void WakeEvent::signal() const {
 }
 
 void WakeEvent::clear() const {
-    clearWakeFd(fd_);
+    ClearWakeFd(fd_);
 }
 
-void clearWakeFd(int fd) {
+void ClearWakeFd(int fd) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(fd, &count, sizeof count);
 }

@@ -21,6 +21,6 @@ private:
 };
 
 // Clears the wake-up behind a descriptor handed out by WakeEvent::fd().
-void clearWakeFd(int fd);
+void ClearWakeFd(int fd);
 
 } // namespace vektnc

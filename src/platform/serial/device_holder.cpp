@@ -21,7 +21,7 @@ struct DirectoryClose {
 using Directory = std::unique_ptr<DIR, DirectoryClose>;
 
 std::string commandName(int pid) {
-    const std::string comm = readKernelFile("/proc/" + std::to_string(pid) + "/comm");
+    const std::string comm = ReadKernelFile("/proc/" + std::to_string(pid) + "/comm");
     return comm.substr(0, comm.find('\n'));
 }
 
@@ -30,7 +30,7 @@ int lockHolder(const struct stat& file) {
     char id[64];
     std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
                   static_cast<unsigned long>(file.st_ino));
-    const std::string locks = readKernelFile("/proc/locks");
+    const std::string locks = ReadKernelFile("/proc/locks");
     for (std::size_t at = 0; at < locks.size();) {
         const std::size_t end = std::min(locks.find('\n', at), locks.size());
         const std::string line = locks.substr(at, end - at);
@@ -65,7 +65,7 @@ int openedBy(const struct stat& file) {
 }
 } // namespace
 
-std::optional<DeviceHolder> deviceHolder(const std::string& path) {
+std::optional<DeviceHolder> FindDeviceHolder(const std::string& path) {
     struct stat file {};
     if (stat(path.c_str(), &file) != 0) return std::nullopt;
     int pid = lockHolder(file);

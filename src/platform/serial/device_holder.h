@@ -13,6 +13,6 @@ struct DeviceHolder {
 };
 
 // None when no other process can be seen holding it.
-std::optional<DeviceHolder> deviceHolder(const std::string& path);
+std::optional<DeviceHolder> FindDeviceHolder(const std::string& path);
 
 } // namespace vektnc

@@ -15,7 +15,7 @@ constexpr auto SettleTime = std::chrono::milliseconds(55);
 
 LinuxSerialOptions LinuxSerialOptions::fromEnvironment() {
     LinuxSerialOptions options;
-    options.flow = flowControlFromEnvironment();
+    options.flow = FlowControlFromEnvironment();
     return options;
 }
 
@@ -38,7 +38,7 @@ bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (!device) {
         failure = OpenFailure{path, error, 0, {}};
         if (error == EWOULDBLOCK || error == EBUSY) {
-            if (const auto holder = deviceHolder(path)) {
+            if (const auto holder = FindDeviceHolder(path)) {
                 failure->holderPid = holder->pid;
                 failure->holderName = holder->name;
             }

@@ -21,10 +21,10 @@
 namespace vektnc {
 
 struct LinuxSerialOptions {
-    std::function<std::string(int port)> devicePath = serialDevicePath;
+    std::function<std::string(int port)> devicePath = SerialDevicePath;
     FlowControl flow = FlowControl::None;
     int reconnectMs = 1000;
-    ModemLineControl modemLines = setDeviceModemLines;
+    ModemLineControl modemLines = SetDeviceModemLines;
 
     // VEKTNC_COMn and VEKTNC_FLOW.
     static LinuxSerialOptions fromEnvironment();

@@ -40,7 +40,7 @@ std::string lower(const char* text) {
 }
 } // namespace
 
-FlowControl flowControlFromEnvironment() {
+FlowControl FlowControlFromEnvironment() {
     const char* value = std::getenv("VEKTNC_FLOW");
     if (value == nullptr) return FlowControl::None;
     const std::string flow = lower(value);
@@ -49,7 +49,7 @@ FlowControl flowControlFromEnvironment() {
     return FlowControl::None;
 }
 
-std::string serialDevicePath(int port) {
+std::string SerialDevicePath(int port) {
     const std::string name = "VEKTNC_COM" + std::to_string(port);
     const char* value = std::getenv(name.c_str());
     if (value != nullptr && *value != '\0') return value;
@@ -126,11 +126,11 @@ void SerialDevice::setModemLines(bool dtr, bool rts) {
     modemLines_(fd_, dtr, rts);
 }
 
-void setDeviceModemLines(int fd_, bool dtr, bool rts) {
+void SetDeviceModemLines(int fd, bool dtr, bool rts) {
     int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
     int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
-    if (raise != 0) ioctl(fd_, TIOCMBIS, &raise);
-    if (drop != 0) ioctl(fd_, TIOCMBIC, &drop);
+    if (raise != 0) ioctl(fd, TIOCMBIS, &raise);
+    if (drop != 0) ioctl(fd, TIOCMBIC, &drop);
 }
 
 void SerialDevice::drainOutput(int limitMs) {

@@ -18,15 +18,15 @@ enum class FlowControl {
 };
 
 // VEKTNC_FLOW: "none" (and anything unknown), "rtscts" or "xonxoff", in any case.
-FlowControl flowControlFromEnvironment();
+FlowControl FlowControlFromEnvironment();
 
 // The device of port 1..8: the value of VEKTNC_COMn, else /dev/ttyS(n-1).
-std::string serialDevicePath(int port);
+std::string SerialDevicePath(int port);
 
 // Sets DTR and RTS of an open line; the modem-control ioctls, or a recorder in tests (a
 // pseudo-terminal has no modem lines to look at).
 using ModemLineControl = std::function<void(int fd, bool dtr, bool rts)>;
-void setDeviceModemLines(int fd, bool dtr, bool rts);
+void SetDeviceModemLines(int fd, bool dtr, bool rts);
 
 class SerialDevice {
 public:
@@ -34,7 +34,7 @@ public:
     // program; `error` then tells why (ENOTTY, EWOULDBLOCK for the lock). Input that waited from
     // before is thrown away.
     static std::unique_ptr<SerialDevice> open(const std::string& path, int* error = nullptr,
-                                              ModemLineControl modemLines = setDeviceModemLines);
+                                              ModemLineControl modemLines = SetDeviceModemLines);
     // Puts the saved settings back (except that closing does not hang up) and leaves DTR
     // raised and RTS dropped.
     ~SerialDevice();

@@ -106,7 +106,7 @@ public:
     }
     // A descriptor that becomes readable when the program's thread asked to be woken (a
     // received byte arrived, a full transmit ring has room again) or a link notice was left; -1
-    // when the back end has none. The waiter clears it with clearWakeFd
+    // when the back end has none. The waiter clears it with ClearWakeFd
     // (platform/process/wake_event.h).
     virtual int wakeFd() const { return -1; }
 };

@@ -39,7 +39,7 @@ std::optional<LoadedAlsa> loadAlsa() {
 }
 } // namespace
 
-const AlsaLibrary* alsaLibrary() {
+const AlsaLibrary* LoadedAlsaLibrary() {
     static const std::optional<LoadedAlsa> alsa = loadAlsa();
     return alsa ? &alsa->functions : nullptr;
 }

@@ -23,6 +23,6 @@ struct AlsaLibrary {
 
 // The library, loaded on the first call and kept to the end of the program; nullptr when it
 // is not installed or lacks a function.
-const AlsaLibrary* alsaLibrary();
+const AlsaLibrary* LoadedAlsaLibrary();
 
 } // namespace vektnc

@@ -26,7 +26,7 @@ constexpr int StallMs = 3000;
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 struct PcmClose {
-    void operator()(snd_pcm_t* pcm) const { alsaLibrary()->pcmClose(pcm); }
+    void operator()(snd_pcm_t* pcm) const { LoadedAlsaLibrary()->pcmClose(pcm); }
 };
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmClose>;
 
@@ -117,7 +117,7 @@ PcmHandle openDefaultDevice(const AlsaLibrary& alsa) {
 }
 
 std::unique_ptr<Speaker> openDefaultSpeaker(Clock& clock) {
-    if (const AlsaLibrary* alsa = alsaLibrary()) {
+    if (const AlsaLibrary* alsa = LoadedAlsaLibrary()) {
         PcmHandle pcm = openDefaultDevice(*alsa);
         if (pcm && alsa->pcmSetParams(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                                       1, SampleRate, 1, BufferUs) >= 0) {
@@ -135,6 +135,7 @@ public:
         opened().tone(hertz, milliseconds);
     }
     void silence(unsigned milliseconds) override { opened().silence(milliseconds); }
+    bool audible() override { return opened().audible(); }
     bool soundsThroughDevice() const {
         return dynamic_cast<AlsaSpeaker*>(speaker_.get()) != nullptr;
     }
@@ -150,14 +151,14 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Speaker> openSpeaker(Clock& clock) {
+std::unique_ptr<Speaker> OpenSpeaker(Clock& clock) {
     return std::make_unique<DeferredSpeaker>(clock);
 }
 
-bool playbackDeviceAvailable(const Speaker& inUse) {
+bool PlaybackDeviceAvailable(const Speaker& inUse) {
     const auto* deferred = dynamic_cast<const DeferredSpeaker*>(&inUse);
     if (deferred != nullptr && deferred->soundsThroughDevice()) return true;
-    const AlsaLibrary* alsa = alsaLibrary();
+    const AlsaLibrary* alsa = LoadedAlsaLibrary();
     return alsa != nullptr && openDefaultDevice(*alsa) != nullptr;
 }
 

@@ -10,8 +10,8 @@
 
 namespace vektnc {
 
-std::unique_ptr<Speaker> openSpeaker(Clock& clock);
+std::unique_ptr<Speaker> OpenSpeaker(Clock& clock);
 // The speaker in use sounds through a device, or a playback device opens now.
-bool playbackDeviceAvailable(const Speaker& inUse);
+bool PlaybackDeviceAvailable(const Speaker& inUse);
 
 } // namespace vektnc

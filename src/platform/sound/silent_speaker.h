@@ -12,6 +12,7 @@ public:
     explicit SilentSpeaker(Clock& clock) : clock_(clock) {}
     void tone(unsigned, unsigned milliseconds) override { clock_.delay(milliseconds); }
     void silence(unsigned milliseconds) override { clock_.delay(milliseconds); }
+    bool audible() override { return false; }
 
 private:
     Clock& clock_;

@@ -9,6 +9,8 @@ public:
     virtual ~Speaker() = default;
     virtual void tone(unsigned hertz, unsigned milliseconds) = 0;
     virtual void silence(unsigned milliseconds) = 0;
+    // Whether tones are heard: false where no sound device opens (asking may open it).
+    virtual bool audible() { return true; }
 };
 
 } // namespace vektnc

@@ -26,14 +26,14 @@ std::int64_t parseBytes(const std::string& text) {
 // What the memory controller of the program's cgroup (version 2) still allows; -1 without a
 // limit.
 std::int64_t cgroupHeadroom() {
-    const std::string self = readKernelFile("/proc/self/cgroup");
+    const std::string self = ReadKernelFile("/proc/self/cgroup");
     const std::size_t at = self.find("0::");
     if (at == std::string::npos) return -1;
     std::string path = self.substr(at + 3);
     path = path.substr(0, path.find('\n'));
     const std::string dir = "/sys/fs/cgroup" + path;
-    const std::int64_t limit = parseBytes(readKernelFile(dir + "/memory.max"));
-    const std::int64_t used = parseBytes(readKernelFile(dir + "/memory.current"));
+    const std::int64_t limit = parseBytes(ReadKernelFile(dir + "/memory.max"));
+    const std::int64_t used = parseBytes(ReadKernelFile(dir + "/memory.current"));
     if (limit < 0 || used < 0) return -1;
     return std::max<std::int64_t>(0, limit - used);
 }
@@ -42,19 +42,19 @@ std::int64_t cgroupHeadroom() {
 std::int64_t addressSpaceHeadroom() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
-    const long pages = std::strtol(readKernelFile("/proc/self/statm").c_str(), nullptr, 10);
+    const long pages = std::strtol(ReadKernelFile("/proc/self/statm").c_str(), nullptr, 10);
     const std::int64_t used = static_cast<std::int64_t>(pages) * sysconf(_SC_PAGESIZE);
     return std::max<std::int64_t>(0, static_cast<std::int64_t>(limit.rlim_cur) - used);
 }
 } // namespace
 
-KernelVersion parseKernelRelease(const char* release) {
+KernelVersion ParseKernelRelease(const char* release) {
     KernelVersion version;
     if (std::sscanf(release, "%d.%d", &version.major, &version.minor) != 2) return {};
     return version;
 }
 
-std::int64_t parseMemAvailable(const std::string& meminfo) {
+std::int64_t ParseMemAvailable(const std::string& meminfo) {
     const std::size_t at = meminfo.find("MemAvailable:");
     if (at == std::string::npos) return -1;
     long long kib = -1;
@@ -65,13 +65,13 @@ std::int64_t parseMemAvailable(const std::string& meminfo) {
 KernelVersion LinuxSystemProbes::kernelVersion() {
     utsname names{};
     if (uname(&names) != 0) return {};
-    return parseKernelRelease(names.release);
+    return ParseKernelRelease(names.release);
 }
 
 // The least of what the kernel could give without swapping and what the cgroup and the
 // address-space limit leave to this program.
 std::int64_t LinuxSystemProbes::freeMemory() {
-    std::int64_t available = parseMemAvailable(readKernelFile("/proc/meminfo"));
+    std::int64_t available = ParseMemAvailable(ReadKernelFile("/proc/meminfo"));
     if (available < 0) {
         available = static_cast<std::int64_t>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
     }
@@ -89,14 +89,14 @@ std::int64_t LinuxSystemProbes::freeDiskSpace() {
 
 ProcessorFacts LinuxSystemProbes::processor() {
 #if defined(__i386__) || defined(__x86_64__)
-    return {ProcessorFamily::X86, x87Coprocessor()};
+    return {ProcessorFamily::X86, X87Coprocessor()};
 #else
     return {ProcessorFamily::Other, 0};
 #endif
 }
 
 bool LinuxSystemProbes::playbackDevice() {
-    return playbackDeviceAvailable(speaker_);
+    return PlaybackDeviceAvailable(speaker_);
 }
 
 std::optional<std::string> LinuxSystemProbes::environment(const char* name) {

@@ -23,8 +23,8 @@ private:
 };
 
 // The kernel release's leading "major.minor" ("6.1.0-18-amd64" gives 6.1); 0.0 when it has none.
-KernelVersion parseKernelRelease(const char* release);
+KernelVersion ParseKernelRelease(const char* release);
 // MemAvailable of /proc/meminfo's text, in bytes; -1 when it is not there.
-std::int64_t parseMemAvailable(const std::string& meminfo);
+std::int64_t ParseMemAvailable(const std::string& meminfo);
 
 } // namespace vektnc

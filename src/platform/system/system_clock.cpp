@@ -46,10 +46,10 @@ void SystemClock::delay(unsigned milliseconds) {
     // The wait watches the signal pipe rather than relying on being interrupted, since a
     // signal may be delivered to another thread.
     for (std::int64_t left; (left = deadline - monotonicNs()) > 0;) {
-        pollfd wake{SignalEvents::wakeFd(), POLLIN, 0};
+        pollfd wake{SignalEvents::WakeFd(), POLLIN, 0};
         const timespec timeout{static_cast<time_t>(left / 1000000000),
                                static_cast<long>(left % 1000000000)};
-        if (ppoll(&wake, 1, &timeout, nullptr) != 0) SignalEvents::handle();
+        if (ppoll(&wake, 1, &timeout, nullptr) != 0) SignalEvents::Handle();
     }
 }
 

@@ -6,7 +6,7 @@ namespace vektnc {
 
 #if defined(__i386__) || defined(__x86_64__)
 
-int x87Coprocessor() {
+int X87Coprocessor() {
     std::uint16_t control = 0;
     asm volatile("fninit\n\tfnstcw %0" : "=m"(control));
     if ((control >> 8) != 3) return 0;
@@ -39,7 +39,7 @@ int x87Coprocessor() {
 
 #else
 
-int x87Coprocessor() {
+int X87Coprocessor() {
     return 0;
 }
 

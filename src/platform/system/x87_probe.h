@@ -6,6 +6,6 @@ namespace vektnc {
 
 // 0 none, 1 8087, 2 80287, 3 80387 (every later coprocessor answers as an 80387); 0 on a
 // processor outside the x86 family.
-int x87Coprocessor();
+int X87Coprocessor();
 
 } // namespace vektnc

@@ -65,7 +65,7 @@ std::optional<std::uint8_t> FromUnicode(char32_t codePoint) {
     return it->second;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {

@@ -22,7 +22,7 @@ inline char32_t ToUnicode(std::uint8_t code) {
 std::optional<std::uint8_t> FromUnicode(char32_t codePoint);
 
 // Appends the UTF-8 form of a Unicode scalar value.
-void appendUtf8(std::string& out, char32_t codePoint);
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 } // namespace Cp437
 

@@ -7,7 +7,7 @@
 
 namespace vektnc {
 
-inline void appendDecimal(std::string& out, int value) {
+inline void AppendDecimal(std::string& out, int value) {
     char digits[12];
     const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, written.ptr);

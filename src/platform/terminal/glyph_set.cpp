@@ -90,7 +90,7 @@ GlyphSet::GlyphSet(const LocaleCharset& charset, const AlternateCharset& acs)
         Glyph& glyph = glyphs_[code];
         std::string bytes;
         if (charset.utf8()) {
-            Cp437::appendUtf8(bytes, Cp437::ToUnicode(code));
+            Cp437::AppendUtf8(bytes, Cp437::ToUnicode(code));
         } else if (code >= 0x20 && code < 0x7F) {
             bytes = static_cast<char>(code);
         } else if (const auto own = charset.byteOfCp437(code)) {

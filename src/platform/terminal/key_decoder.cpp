@@ -105,7 +105,7 @@ struct Utf8 {
     char32_t codePoint = 0;
 };
 
-Utf8 DecodeUtf8(std::string_view b) {
+Utf8 decodeUtf8(std::string_view b) {
     const auto lead = static_cast<std::uint8_t>(b[0]);
     std::size_t length = 0;
     std::uint8_t low = 0x80, high = 0xBF; // allowed range of the second byte
@@ -139,7 +139,7 @@ Step highByte(std::string_view b, bool force, const LocaleCharset& charset) {
         const auto code = charset.cp437OfByte(static_cast<std::uint8_t>(b[0]));
         return code ? take(PcKey::character(*code), 1) : drop(1);
     }
-    const Utf8 u = DecodeUtf8(b);
+    const Utf8 u = decodeUtf8(b);
     if (u.status == Status::Again && !force) return Again;
     if (u.status != Status::Key) return drop(1); // its continuation bytes go the same way
     // Only the PC's own characters above 127 are typed; pictures of control codes are not.
@@ -199,7 +199,7 @@ int namedLetter(char final) {
 }
 
 // The keypad in application mode (ESC O p is 0 and so on).
-std::optional<std::uint8_t> KeypadChar(char final) {
+std::optional<std::uint8_t> keypadChar(char final) {
     if (final >= 'p' && final <= 'y') return static_cast<std::uint8_t>('0' + final - 'p');
     switch (final) {
     case 'M': return Key::Enter;
@@ -264,7 +264,7 @@ Step sequence(std::string_view b, bool force, bool alt) {
         }
     } else {
         if (final >= 'a' && final <= 'd') return namedKey(Up + final - 'a', bits | CtrlBit, length);
-        if (const auto c = KeypadChar(final)) return charKey(*c, alt, length);
+        if (const auto c = keypadChar(final)) return charKey(*c, alt, length);
     }
     const int named = namedLetter(final);
     return named < 0 ? drop(length) : namedKey(named, bits, length);

@@ -12,7 +12,7 @@ constexpr std::uint8_t Backspace = 8;
 constexpr std::uint8_t Tab = 9;
 constexpr std::uint8_t Enter = 13;
 constexpr std::uint8_t Esc = 27;
-constexpr std::uint8_t ctrl(char letter) {
+constexpr std::uint8_t Ctrl(char letter) {
     return static_cast<std::uint8_t>(letter & 0x1f);
 }
 } // namespace Key

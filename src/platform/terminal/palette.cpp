@@ -48,28 +48,28 @@ void appendColour(std::string& out, int selector, const Rgb& rgb) {
 }
 } // namespace
 
-Rgb fadedColour(int colour, int fade) {
+Rgb FadedColour(int colour, int fade) {
     const Dac& dac = StandardPalette[static_cast<std::size_t>(colour & 0x0F)];
     return {eightBit(dac.red, fade), eightBit(dac.green, fade), eightBit(dac.blue, fade)};
 }
 
-void appendFadedRendition(std::string& out, std::uint8_t attr, int fade) {
+void AppendFadedRendition(std::string& out, std::uint8_t attr, int fade) {
     out += "\x1b[0";
     if ((attr & 0x80) != 0) out += ";5";
-    appendColour(out, 38, fadedColour(attr & 0x0F, fade));
-    appendColour(out, 48, fadedColour((attr >> 4) & 0x07, fade));
+    appendColour(out, 38, FadedColour(attr & 0x0F, fade));
+    appendColour(out, 48, FadedColour((attr >> 4) & 0x07, fade));
     out += 'm';
 }
 
-std::uint8_t fadedAttribute(std::uint8_t attr, int fade) {
-    const auto gone = [fade](int colour) { return fadedColour(colour, fade) == Rgb{}; };
+std::uint8_t FadedAttribute(std::uint8_t attr, int fade) {
+    const auto gone = [fade](int colour) { return FadedColour(colour, fade) == Rgb{}; };
     std::uint8_t faded = attr;
     if (gone(attr & 0x0F)) faded &= 0xF0;
     if (gone((attr >> 4) & 0x07)) faded &= 0x8F;
     return faded;
 }
 
-bool takesDirectColour(const char* colorterm) {
+bool TakesDirectColour(const char* colorterm) {
     if (colorterm == nullptr) return false;
     const std::string_view value(colorterm);
     return value == "truecolor" || value == "24bit";

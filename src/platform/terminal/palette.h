@@ -15,18 +15,18 @@ struct Rgb {
 
 // PC colour `colour` (0-15) with every intensity lowered by `fade` steps, never below 0, in
 // 8-bit intensities.
-Rgb fadedColour(int colour, int fade);
+Rgb FadedColour(int colour, int fade);
 
 // Appends the SGR sequence that sets attribute `attr` (foreground, background, blink) in the
 // 24-bit colours of the palette faded by `fade`, from a reset.
-void appendFadedRendition(std::string& out, std::uint8_t attr, int fade);
+void AppendFadedRendition(std::string& out, std::uint8_t attr, int fade);
 
 // Attribute `attr` with each colour whose intensities have all run out made black: how a
 // terminal of 16 colours shows the faded palette.
-std::uint8_t fadedAttribute(std::uint8_t attr, int fade);
+std::uint8_t FadedAttribute(std::uint8_t attr, int fade);
 
 // Whether the terminal takes 24-bit colour, from the COLORTERM variable's value (null when
 // unset) as terminals set it.
-bool takesDirectColour(const char* colorterm);
+bool TakesDirectColour(const char* colorterm);
 
 } // namespace vektnc

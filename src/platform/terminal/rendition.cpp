@@ -13,11 +13,11 @@ constexpr std::array<int, 8> AnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 void parameter(std::string& out, bool& first, int value) {
     out += first ? "\x1b[" : ";";
     first = false;
-    appendDecimal(out, value);
+    AppendDecimal(out, value);
 }
 } // namespace
 
-Rendition renditionOf(std::uint8_t attribute, RenditionStyle style, bool shellColours) {
+Rendition RenditionOf(std::uint8_t attribute, RenditionStyle style, bool shellColours) {
     const int fg = attribute & 0x0F;
     const int bg = (attribute >> 4) & 0x07;
     Rendition r;
@@ -37,7 +37,7 @@ Rendition renditionOf(std::uint8_t attribute, RenditionStyle style, bool shellCo
     return r;
 }
 
-void appendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to) {
+void AppendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to) {
     bool first = true;
     Rendition was;
     // A terminal without colours may not know the codes that turn one attribute off (a VT100

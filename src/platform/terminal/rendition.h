@@ -30,10 +30,10 @@ struct Rendition {
 
 // `shellColours` renders light grey and the black background as the terminal's own default
 // colours, for text that stays in the user's shell.
-Rendition renditionOf(std::uint8_t attribute, RenditionStyle style, bool shellColours = false);
+Rendition RenditionOf(std::uint8_t attribute, RenditionStyle style, bool shellColours = false);
 
 // Appends the SGR sequence that changes `from` (nullopt: not known) into `to`; nothing when
 // they are the same.
-void appendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to);
+void AppendRendition(std::string& out, const std::optional<Rendition>& from, const Rendition& to);
 
 } // namespace vektnc

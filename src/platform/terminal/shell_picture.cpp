@@ -17,7 +17,7 @@ int contentWidth(const Cell* row) {
 }
 } // namespace
 
-std::string shellPictureText(const ScreenPicture& picture, const TerminalCaps& caps) {
+std::string ShellPictureText(const ScreenPicture& picture, const TerminalCaps& caps) {
     const int rows = std::clamp(picture.rows, 0, StoredRows);
     int last = rows;
     while (last > 0 && contentWidth(picture.cells + (last - 1) * ScreenColumns) == 0) --last;
@@ -28,8 +28,8 @@ std::string shellPictureText(const ScreenPicture& picture, const TerminalCaps& c
         const Rendition plain;
         Rendition current = plain;
         for (int column = 0, width = contentWidth(cells); column < width; ++column) {
-            const Rendition r = renditionOf(cells[column].attr, caps.rendition, true);
-            appendRendition(out, current, r);
+            const Rendition r = RenditionOf(cells[column].attr, caps.rendition, true);
+            AppendRendition(out, current, r);
             current = r;
             caps.glyphs.append(out, alternate, cells[column].ch);
         }

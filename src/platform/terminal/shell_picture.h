@@ -10,6 +10,6 @@
 
 namespace vektnc {
 
-std::string shellPictureText(const ScreenPicture& picture, const TerminalCaps& caps);
+std::string ShellPictureText(const ScreenPicture& picture, const TerminalCaps& caps);
 
 } // namespace vektnc

@@ -77,7 +77,7 @@ TerminalCaps fromTerminfo(std::string_view term) {
 }
 } // namespace
 
-TerminalCaps terminalCapsFor(std::string_view term, std::string_view codeset) {
+TerminalCaps TerminalCapsFor(std::string_view term, std::string_view codeset) {
     TerminalCaps caps = fromTerminfo(term);
     caps.charset = LocaleCharset::named(codeset);
     if (caps.charset.utf8()) caps.lineDrawing = {};
@@ -88,18 +88,18 @@ TerminalCaps terminalCapsFor(std::string_view term, std::string_view codeset) {
     return caps;
 }
 
-TerminalCaps readTerminalCaps() {
+TerminalCaps ReadTerminalCaps() {
     const char* term = std::getenv("TERM");
-    TerminalCaps caps = terminalCapsFor(term != nullptr ? term : "", nl_langinfo(CODESET));
+    TerminalCaps caps = TerminalCapsFor(term != nullptr ? term : "", nl_langinfo(CODESET));
     // Inside tmux or screen, TERM may name the terminal outside (xterm) whose erasing in the
     // current background the multiplexer does not copy: rows it scrolls in are painted afresh.
     if (std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr)
         caps.backgroundErase = false;
-    caps.escapeMs = escapeDelayFromEnvironment(caps.escapeMs);
+    caps.escapeMs = EscapeDelayFromEnvironment(caps.escapeMs);
     return caps;
 }
 
-int escapeDelayFromEnvironment(int fallback) {
+int EscapeDelayFromEnvironment(int fallback) {
     const char* value = std::getenv("ESCDELAY");
     if (value == nullptr || *value == '\0') return fallback;
     char* end = nullptr;
@@ -108,7 +108,7 @@ int escapeDelayFromEnvironment(int fallback) {
     return static_cast<int>(ms);
 }
 
-std::string expand(const std::string& capability, int first, int second) {
+std::string Expand(const std::string& capability, int first, int second) {
     if (capability.empty()) return {};
     const char* text = tiparm(capability.c_str(), first, second);
     return text != nullptr ? withoutPadding(text) : std::string();

@@ -26,7 +26,7 @@ struct TerminalCaps {
     std::string keypadNormal;                   // rmkx
     std::string cursorHidden, cursorShown;      // civis, cnorm
 
-    // Parameterised sequences, expanded by expand(): the scroll region (top and bottom row,
+    // Parameterised sequences, expanded by Expand(): the scroll region (top and bottom row,
     // 0-based), and scrolling by one line or by n; empty where there is none.
     std::string scrollRegion;             // csr
     std::string scrollUp, scrollDown;     // ind, ri
@@ -39,16 +39,16 @@ struct TerminalCaps {
 
 // The terminal of TERM in the locale's set (nl_langinfo(CODESET), after setlocale), with the
 // Escape wait of ESCDELAY where it is set.
-TerminalCaps readTerminalCaps();
+TerminalCaps ReadTerminalCaps();
 
 // ESCDELAY, the escape time in milliseconds as curses programs take it; `fallback` when it is
 // unset or not a number from 0 to 10000.
-int escapeDelayFromEnvironment(int fallback);
+int EscapeDelayFromEnvironment(int fallback);
 // The terminal `term` in the set `codeset`; an unknown terminal is taken as an ANSI one with 16
 // colours and the alternate screen.
-TerminalCaps terminalCapsFor(std::string_view term, std::string_view codeset);
+TerminalCaps TerminalCapsFor(std::string_view term, std::string_view codeset);
 
 // A parameterised sequence with its numbers filled in.
-std::string expand(const std::string& capability, int first, int second = 0);
+std::string Expand(const std::string& capability, int first, int second = 0);
 
 } // namespace vektnc

@@ -17,20 +17,20 @@ static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
 
 TerminalConsole::TerminalConsole(TerminalSession& session)
     : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}),
-      directColour_(takesDirectColour(std::getenv("COLORTERM"))) {
+      directColour_(TakesDirectColour(std::getenv("COLORTERM"))) {
     for (std::size_t attr = 0; attr < renditions_.size(); ++attr)
-        renditions_[attr] = renditionOf(static_cast<std::uint8_t>(attr), caps_.rendition);
+        renditions_[attr] = RenditionOf(static_cast<std::uint8_t>(attr), caps_.rendition);
     readSize();
-    SignalEvents::setResizeHandler([this] { resized(); });
+    SignalEvents::SetResizeHandler([this] { resized(); });
 }
 
 TerminalConsole::~TerminalConsole() {
-    SignalEvents::setResizeHandler(nullptr);
+    SignalEvents::SetResizeHandler(nullptr);
 }
 
 void TerminalConsole::present(const ScreenPicture& picture) {
     const int rows = std::clamp(picture.rows, 1, StoredRows);
-    if (rows != rows_) shownValid_ = false;
+    if (rows != rows_) shownValid_ = noticeShown_ = false; // the notice names the rows
     rows_ = rows;
     changedRows_ = shownValid_ ? picture.changedRows : ScreenPicture::AllRows;
     for (int row = 0; row < rows; ++row) {
@@ -93,9 +93,9 @@ bool TerminalConsole::fits() const {
 void TerminalConsole::moveTo(int column, int row) {
     if (column == atColumn_ && row == atRow_) return;
     out_ += "\x1b[";
-    appendDecimal(out_, row);
+    AppendDecimal(out_, row);
     out_ += ';';
-    appendDecimal(out_, column);
+    AppendDecimal(out_, column);
     out_ += 'H';
     atColumn_ = column;
     atRow_ = row;
@@ -118,7 +118,7 @@ void TerminalConsole::bridgeTo(int column, int row) {
 
 void TerminalConsole::setRendition(const Rendition& r) {
     if (rendition_ == r) return;
-    appendRendition(out_, rendition_, r);
+    AppendRendition(out_, rendition_, r);
     rendition_ = r;
 }
 
@@ -145,7 +145,7 @@ void TerminalConsole::replay(const ScrollStep& step) {
     const std::string& one = step.up ? caps_.scrollUp : caps_.scrollDown;
     const std::string& many = step.up ? caps_.scrollUpBy : caps_.scrollDownBy;
     if (!many.empty() && (step.lines > 1 || one.empty()))
-        out_ += expand(many, step.lines);
+        out_ += Expand(many, step.lines);
     else
         for (int i = 0; i < step.lines; ++i) out_ += one;
     // A line feed at the region's foot leaves the cursor there, in the first column.
@@ -175,7 +175,7 @@ void TerminalConsole::replay(const ScrollStep& step) {
 
 void TerminalConsole::setRegion(int top, int bottom) {
     if (regionTop_ == top && regionBottom_ == bottom) return;
-    out_ += expand(caps_.scrollRegion, top - 1, bottom - 1);
+    out_ += Expand(caps_.scrollRegion, top - 1, bottom - 1);
     regionTop_ = top;
     regionBottom_ = bottom;
     atColumn_ = atRow_ = 0; // setting the region moves the cursor
@@ -254,20 +254,21 @@ void TerminalConsole::paint(unsigned bells) {
 void TerminalConsole::setCellColours(std::uint8_t attr) {
     if (fade_ > 0 && directColour_) {
         std::string faded;
-        appendFadedRendition(faded, attr, fade_);
+        AppendFadedRendition(faded, attr, fade_);
         if (rendition_ || faded != fadedRendition_) out_ += faded;
         fadedRendition_ = std::move(faded);
         rendition_.reset();
         return;
     }
-    setRendition(renditions_[fade_ > 0 ? fadedAttribute(attr, fade_) : attr]);
+    setRendition(renditions_[fade_ > 0 ? FadedAttribute(attr, fade_) : attr]);
 }
 
 void TerminalConsole::paintNotice() {
-    const std::string text = "VEKTNC needs a terminal of " + std::to_string(ScreenColumns) + " x " +
-                             std::to_string(rows_) + " characters; this one is " +
-                             std::to_string(terminalColumns_) + " x " +
-                             std::to_string(terminalRows_) + ". Please enlarge it.";
+    const std::string text =
+        "VEKTNC needs a terminal of " + std::to_string(ScreenColumns) + " x " +
+        std::to_string(rows_) + " characters; this one is " + std::to_string(terminalColumns_) +
+        " x " + std::to_string(terminalRows_) + ". Please enlarge it" +
+        (rows_ > 25 ? ", or press Alt-Z for 25 lines." : ".") + " Alt-X quits.";
     // Words wrapped to the width; a word longer than the width is cut.
     std::vector<std::string> lines;
     const std::size_t width = static_cast<std::size_t>(terminalColumns_);
@@ -301,7 +302,7 @@ void TerminalConsole::paintNotice() {
 }
 
 void TerminalConsole::writeOut() {
-    if (const int error = writeAll(fd_, out_)) fatalIoError(error);
+    if (const int error = WriteAll(fd_, out_)) FatalIoError(error);
 }
 
 } // namespace vektnc

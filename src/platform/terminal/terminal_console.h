@@ -40,8 +40,8 @@ public:
     bool showsPicture() const override { return fits(); }
 
     // Readable after a resize (or a termination request); the waits poll it and call
-    // SignalEvents::handle(), which repaints the last picture in the new size.
-    static int wakeFd() { return SignalEvents::wakeFd(); }
+    // SignalEvents::Handle(), which repaints the last picture in the new size.
+    static int wakeFd() { return SignalEvents::WakeFd(); }
 
 private:
     void resized();

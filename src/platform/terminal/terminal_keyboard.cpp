@@ -18,7 +18,7 @@ TerminalKeyboard::TerminalKeyboard(int inputFd, Clock& clock, int escapeMs)
     : fd_(inputFd), clock_(clock), escapeMs_(escapeMs) {}
 
 bool TerminalKeyboard::keyPressed() {
-    SignalEvents::checkTermination();
+    SignalEvents::CheckTermination();
     if (!codes_.empty()) return true;
     const std::int64_t now = clock_.monotonicMs();
     if (now >= nextCheckMs_ || partial_) {
@@ -30,16 +30,16 @@ bool TerminalKeyboard::keyPressed() {
 
 std::uint8_t TerminalKeyboard::readKey() {
     for (;;) {
-        SignalEvents::checkTermination();
+        SignalEvents::CheckTermination();
         readAvailable();
         if (decode()) {
             const std::uint8_t code = codes_.front();
             codes_.pop_front();
             return code;
         }
-        std::array<pollfd, 2> fds = {{{fd_, POLLIN, 0}, {SignalEvents::wakeFd(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds = {{{fd_, POLLIN, 0}, {SignalEvents::WakeFd(), POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), msUntilDecision()) > 0 && fds[1].revents)
-            SignalEvents::handle();
+            SignalEvents::Handle();
     }
 }
 
@@ -62,7 +62,7 @@ void TerminalKeyboard::readAvailable() {
             if (static_cast<std::size_t>(n) < sizeof buffer) return;
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             // The terminal has gone: end as a hang-up does.
-            endProgram(128 + SIGHUP);
+            EndProgram(128 + SIGHUP);
         } else {
             return;
         }

@@ -17,12 +17,12 @@ constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
 
 } // namespace
 
-std::string sessionEnterSequence(const TerminalCaps& caps) {
+std::string SessionEnterSequence(const TerminalCaps& caps) {
     return caps.enterAltScreen + caps.enableLineDrawing + caps.wrapOff + caps.keypadNormal +
            std::string(AltAsEscape);
 }
 
-std::string sessionRestoreSequence(const TerminalCaps& caps) {
+std::string SessionRestoreSequence(const TerminalCaps& caps) {
     // The console leaves a scroll region set; the whole screen scrolls again.
     std::string out = std::string(caps.scrollRegion.empty() ? "" : "\x1b[r") + "\x1b[0m" +
                       caps.lineDrawing.off + caps.cursorShown + caps.wrapOn +
@@ -92,8 +92,8 @@ termios rawModes(const termios& saved) {
 } // namespace
 
 TerminalSession::TerminalSession(const TerminalCaps& caps, int inputFd, int outputFd)
-    : caps_(caps), enterSequence_(sessionEnterSequence(caps)),
-      restoreSequence_(sessionRestoreSequence(caps)), inputFd_(inputFd), outputFd_(outputFd),
+    : caps_(caps), enterSequence_(SessionEnterSequence(caps)),
+      restoreSequence_(SessionRestoreSequence(caps)), inputFd_(inputFd), outputFd_(outputFd),
       terminationWatch_({SIGTERM, SIGHUP, SIGINT}), endHook_([this] { leave(); }) {
     terminal_ = isatty(inputFd) && isatty(outputFd) && tcgetattr(inputFd, &saved_) == 0;
     if (!terminal_) return;
@@ -108,7 +108,7 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::enter() {
     tcsetattr(inputFd_, TCSANOW, &raw_);
-    writeAll(outputFd_, enterSequence_);
+    WriteAll(outputFd_, enterSequence_);
     inside_ = true;
     crash.armed = true;
 }
@@ -116,7 +116,7 @@ void TerminalSession::enter() {
 void TerminalSession::restore() {
     crash.armed = false;
     inside_ = false;
-    writeAll(outputFd_, restoreSequence_);
+    WriteAll(outputFd_, restoreSequence_);
     tcsetattr(inputFd_, TCSADRAIN, &saved_);
 }
 
@@ -138,7 +138,7 @@ void TerminalSession::resume() {
 }
 
 void TerminalSession::keepAfterExit(const ScreenPicture& picture) {
-    keptPicture_ = shellPictureText(picture, caps_);
+    keptPicture_ = ShellPictureText(picture, caps_);
 }
 
 void TerminalSession::leave() {
@@ -148,7 +148,7 @@ void TerminalSession::leave() {
         if (inside_) restore();
         disarmCrashRestore();
     }
-    writeAll(outputFd_, keptPicture_);
+    WriteAll(outputFd_, keptPicture_);
 }
 
 } // namespace vektnc

@@ -4,7 +4,7 @@
 // automatic wrap, Alt sent as an ESC prefix (xterm's metaSendsEscape). Everything
 // is put back on every way out: the destructor, the end hooks of EndProgram and FatalIoError,
 // a termination request (SIGTERM, SIGHUP, SIGINT: recorded, then acted on by the waits through
-// endProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
+// EndProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
 // is restored from the handler, then the signal kills the program as it would have).
 // One session at a time.
 
@@ -23,8 +23,8 @@
 namespace vektnc {
 
 // What the session sends to take the terminal and to give it back.
-std::string sessionEnterSequence(const TerminalCaps& caps);
-std::string sessionRestoreSequence(const TerminalCaps& caps);
+std::string SessionEnterSequence(const TerminalCaps& caps);
+std::string SessionRestoreSequence(const TerminalCaps& caps);
 
 class TerminalSession {
 public:
