@@ -2,8 +2,10 @@
 // this machine.
 
 #include "app/command_line.h"
+#include "app/ports_listing.h"
 #include "app/startup.h"
 #include "platform/process/poll_activity.h"
+#include "platform/process/program_end.h"
 #include "platform/process/terminal_programs.h"
 #include "platform/serial/linux_serial.h"
 #include "platform/sound/alsa_speaker.h"
@@ -32,7 +34,20 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Refuse:
         std::fputs(options.text.c_str(), stderr);
         return UsageExitCode;
+    case CommandLine::Action::Ports:
     case CommandLine::Action::Run: break;
+    }
+    // The ports file counts at every start: a fault in it is reported before anything else.
+    const std::string portsPath = PortsFilePath();
+    const PortsFile ports = ReadPortsFile(portsPath);
+    if (ports.error) {
+        std::fprintf(stderr, "vektnc: %s\n", EscapedForTerminal(ports.error->text()).c_str());
+        return ComPortExitCode;
+    }
+    LinuxSerialBackend serial(LinuxSerialOptions::fromEnvironment(ports.devices));
+    if (options.action == CommandLine::Action::Ports) {
+        std::fputs(ListPorts(serial, portsPath, ports.found).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     std::setlocale(LC_CTYPE, "");
     const TerminalCaps caps = ReadTerminalCaps();
@@ -46,7 +61,6 @@ int main(int argc, char** argv) {
     TerminalKeyboard keyboard(STDIN_FILENO, clock, caps.escapeMs);
     keyboard.setCharset(caps.charset);
     const std::unique_ptr<Speaker> speaker = OpenSpeaker(clock);
-    LinuxSerialBackend serial;
     PollActivity activity(keyboard);
     activity.addWakeFd(serial.wakeFd());
     LinuxSystemProbes probes(*speaker);

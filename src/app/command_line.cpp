@@ -4,7 +4,7 @@ namespace vektnc {
 
 namespace {
 constexpr std::string_view Usage = "Usage: vektnc [/NOCQ | /CHECK | /VIEWID | /?]\n"
-                                   "       vektnc -h | --help | -V | --version\n";
+                                   "       vektnc -h | --help | -V | --version | --ports\n";
 
 constexpr std::string_view Help =
     "VEKTNC, a full-screen packet terminal for Kantronics KPC-2 and KPC-3 TNCs.\n"
@@ -16,10 +16,13 @@ constexpr std::string_view Help =
     "  /?             show the usage screen and end\n"
     "  -h, --help     show this help and end\n"
     "  -V, --version  show the version and end\n"
+    "  --ports        list COM1 to COM8: each one's device and whether it is there\n"
     "\n"
-    "COM port n (1 to 8) is the device named by VEKTNC_COMn, else /dev/ttyS(n-1).\n"
+    "COM port n (1 to 8) is the device named by VEKTNC_COMn, else by the ports file\n"
+    "($XDG_CONFIG_HOME/vektnc/ports, lines \"COM1 = /dev/ttyUSB0\"), else /dev/ttyS(n-1).\n"
     "Exit codes: 0 normal end, 1 after /VIEWID and /?, 2 a wrong option, 3 the COM port\n"
-    "could not be opened, 100 or 106 a settings file it cannot use, N an I/O error N.\n"
+    "could not be opened or the ports file cannot be used, 100 or 106 a settings file it\n"
+    "cannot use, N an I/O error N.\n"
     "See vektnc(1).\n";
 } // namespace
 
@@ -29,6 +32,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
             return {CommandLine::Action::Help, std::string(Usage) + "\n" + std::string(Help)};
         if (argument == "-V" || argument == "--version")
             return {CommandLine::Action::Version, "vektnc v7.2a for Linux\n"};
+        if (argument == "--ports") return {CommandLine::Action::Ports, {}};
         if (argument.starts_with('-'))
             return {CommandLine::Action::Refuse,
                     "vektnc: unknown option '" + std::string(argument) + "'\n" +

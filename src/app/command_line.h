@@ -1,7 +1,7 @@
 #pragma once
-// The Linux options around the DOS ones: -h/--help and -V/--version answer on standard output
-// and end at once; any other argument that starts with '-' is refused. Everything else (the
-// DOS options "/NOCQ", "/CHECK", "/VIEWID", "/?") is the terminal's.
+// The Linux options around the DOS ones: -h/--help, -V/--version and --ports answer on standard
+// output and end at once; any other argument that starts with '-' is refused. Everything else
+// (the DOS options "/NOCQ", "/CHECK", "/VIEWID", "/?") is the terminal's.
 
 #include <string>
 #include <string_view>
@@ -12,12 +12,13 @@ namespace vektnc {
 // Exit codes of vektnc besides 0, 1 (after "/VIEWID" and "/?"), the settings files' 100 and
 // 106, an I/O error's number and 128 + a signal's number.
 constexpr int UsageExitCode = 2;   // an option that is not one
-constexpr int ComPortExitCode = 3; // the COM port could not be opened
+constexpr int ComPortExitCode = 3; // the COM port could not be opened, or the ports file used
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Refuse };
+    enum class Action { Run, Help, Version, Ports, Refuse };
     Action action = Action::Run;
     std::string text; // what to print: on standard output, or on standard error for Refuse
+                      // (for Ports, the list of the ports is made by the caller)
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);

@@ -41,30 +41,32 @@ std::vector<std::string> portFailureReason(Context& ctx) {
                 "Delete VEKTNC.CFG to run the setup again."};
     const auto failure = ctx.platform.serial.openFailure(port);
     if (!failure) return {};
-    const std::string variable = "VEKTNC_COM" + std::to_string(port);
+    // The device comes from VEKTNC_COMn, else the ports file; --ports lists what each port uses.
+    const std::string naming = "The ports file or VEKTNC_COM" + std::to_string(port);
     const std::string device = "Device " + failure->device + ": ";
     switch (failure->error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
         return {device + "no such device.",
-                "Is the adapter plugged in? " + variable + " names the TNC's serial device."};
+                "Is the adapter plugged in? vektnc --ports lists the ports' devices."};
     case EACCES:
     case EPERM:
         return {device + "no permission to use it.",
                 "Join the group dialout (sudo adduser $USER dialout), then log in again."};
     case EWOULDBLOCK:
     case EBUSY:
+        if (failure->holderPid == 0 && !failure->lockFile.empty())
+            return {device + "locked by a lock file that names no process.",
+                    "Remove " + failure->lockFile + " if no program uses the device."};
         return {device + (failure->holderPid != 0
                               ? "in use by process " + std::to_string(failure->holderPid) + " (" +
                                     failure->holderName + ")."
                               : std::string("in use by another program.")),
-                "End the program that uses it, or name another device in " + variable + "."};
-    case ENOTTY:
-        return {device + "not a serial line.", variable + " must name the TNC's serial device."};
+                "End the program that uses it, or name another device (vektnc --ports)."};
+    case ENOTTY: return {device + "not a serial line.", naming + " must name the TNC's device."};
     default:
-        return {device + std::strerror(failure->error) + ".",
-                variable + " names the TNC's serial device."};
+        return {device + std::strerror(failure->error) + ".", naming + " names the TNC's device."};
     }
 }
 

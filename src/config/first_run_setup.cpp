@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "platform/files/files.h"
 #include "platform/process/program_end.h"
+#include "platform/serial/port_probe.h"
 #include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
@@ -61,6 +62,15 @@ void ask(Context& ctx, std::string_view question, bool clear = true) {
     ctx.screen.write(question);
 }
 
+// Waits for one of the function keys F1 to F`count`; returns its index.
+int readFunctionKey(Keyboard& keys, int count) {
+    for (;;) {
+        if (keys.readKey() != Key::Extended) continue;
+        const int scan = keys.readKey();
+        if (scan >= Scan::F1 && scan < Scan::F1 + count) return scan - Scan::F1;
+    }
+}
+
 // Key lines " [F1] label" ..., then waits for one of those function keys; returns its index.
 int askFunctionKey(Context& ctx, Keyboard& keys, std::initializer_list<std::string_view> labels) {
     ctx.screen.writeLn();
@@ -69,13 +79,40 @@ int askFunctionKey(Context& ctx, Keyboard& keys, std::initializer_list<std::stri
         ctx.screen.write(" ");
         WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
     }
-    for (;;) {
-        if (keys.readKey() != Key::Extended) continue;
-        const int scan = keys.readKey();
-        if (scan >= Scan::F1 && scan < Scan::F1 + static_cast<int>(labels.size())) {
-            return scan - Scan::F1;
+    return readFunctionKey(keys, static_cast<int>(labels.size()));
+}
+
+// The port question's key lines, each port's device and state beside its label where the
+// serial back end can tell them: " [F1] Com 1 ttyUSB0 busy (minicom)". The device gives way
+// (its start cut, ".." in front, or left out) so that the line stays within the pop-up.
+int askPort(Context& ctx, Keyboard& keys) {
+    // The interior is 35 columns; a line that filled it would wrap before its end.
+    constexpr std::size_t Room = 35 - 1 - std::string_view(" [F1] Com 1").size();
+    ctx.screen.writeLn();
+    for (int port = 1; port <= 4; ++port) {
+        const std::string number = std::to_string(port);
+        ctx.screen.write(" ");
+        const std::optional<PortProbe> probe = ctx.platform.serial.probePort(port);
+        if (!probe) {
+            WriteKeyLabel(ctx.screen, "F" + number, " Com " + number);
+            continue;
         }
+        const std::string state = " " + PortProbeText(*probe, false);
+        std::string device =
+            probe->device.starts_with("/dev/") ? probe->device.substr(5) : probe->device;
+        const std::size_t fits = Room > state.size() + 1 ? Room - state.size() - 1 : 0;
+        if (device.size() > fits)
+            device = fits > 2 ? ".." + device.substr(device.size() + 2 - fits) : std::string();
+        if (!device.empty()) device.insert(0, " ");
+        const PcColour stateColour =
+            probe->state == PortProbe::State::There || probe->state == PortProbe::State::Network
+                ? PcColour::LightGreen
+            : probe->state == PortProbe::State::Busy ? PcColour::Yellow
+                                                     : PcColour::LightRed;
+        WriteKeyLabel(ctx.screen, "F" + number, " Com " + number,
+                      {{PcColour::LightGrey, device}, {stateColour, state}});
     }
+    return readFunctionKey(keys, 4);
 }
 
 // Any key, but those that would break the file's line structure: CR and LF end line 4 early
@@ -123,8 +160,7 @@ void FirstRunSetup(Context& ctx) {
     OpenPopup(ctx.screen, 5, 5, 41, 12, PopupFrameAttr, 2);
 
     ask(ctx, " Enter Your Com Port :", false);
-    config.ComPort = static_cast<std::int16_t>(
-        1 + askFunctionKey(ctx, keys, {" Com 1", " Com 2", " Com 3", " Com 4"}));
+    config.ComPort = static_cast<std::int16_t>(1 + askPort(ctx, keys));
 
     ask(ctx, " Enter Your Baud Rate :");
     static constexpr std::int32_t Speeds[] = {1200, 2400, 4800, 9600};

@@ -43,11 +43,13 @@ void WriteColoured(Screen& screen, std::initializer_list<ColouredText> pieces) {
     }
 }
 
-void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label) {
+void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label,
+                   std::initializer_list<ColouredText> besides) {
     WriteColoured(screen, {{PcColour::Magenta, "["},
                            {PcColour::White, key},
                            {PcColour::Magenta, "]"},
                            {PcColour::LightBlue, label}});
+    if (besides.size() > 0) WriteColoured(screen, besides);
     screen.writeLn();
 }
 

@@ -30,8 +30,9 @@ struct ColouredText {
 // The pieces one after the other, each in its colour; the last colour stays set.
 void WriteColoured(Screen& screen, std::initializer_list<ColouredText> pieces);
 
-// "[" key "]" label, then the end of the line.
-void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label);
+// "[" key "]" label, the pieces `besides` (none by default), then the end of the line.
+void WriteKeyLabel(Screen& screen, std::string_view key, std::string_view label,
+                   std::initializer_list<ColouredText> besides = {});
 // "[Y/N" and `close`: brackets and slash in yellow, the letters in white.
 void WriteYesNoChoice(Screen& screen, std::string_view close);
 void WriteCentredLine(Screen& screen, std::string_view text, PcColour foreground,

@@ -133,21 +133,29 @@ struct PortFailureCase {
 
 TEST_F(Startup, ComPortFailureScreenNamesTheDeviceTheReasonAndTheFix) {
     const PortFailureCase cases[] = {
-        {{"/dev/ttyUSB0", ENOENT, 0, {}},
+        {{"/dev/ttyUSB0", ENOENT, 0, {}, {}},
          "Device /dev/ttyUSB0: no such device.",
-         "Is the adapter plugged in? VEKTNC_COM1 names the TNC's serial device."},
-        {{"/dev/ttyS0", EACCES, 0, {}},
+         "Is the adapter plugged in? vektnc --ports lists the ports' devices."},
+        {{"/dev/ttyS0", EACCES, 0, {}, {}},
          "Device /dev/ttyS0: no permission to use it.",
          "Join the group dialout (sudo adduser $USER dialout), then log in again."},
-        {{"/dev/ttyUSB1", EWOULDBLOCK, 4242, "picocom"},
+        {{"/dev/ttyUSB1", EWOULDBLOCK, 4242, "picocom", {}},
          "Device /dev/ttyUSB1: in use by process 4242 (picocom).",
-         "End the program that uses it, or name another device in VEKTNC_COM1."},
-        {{"/dev/ttyUSB1", EBUSY, 0, {}},
+         "End the program that uses it, or name another device (vektnc --ports)."},
+        // A lock file of a live process names it as a lock does; one that names no process is
+        // named itself, for the operator to remove.
+        {{"/dev/ttyUSB1", EBUSY, 77, "ser2net", "/run/lock/LCK..ttyUSB1"},
+         "Device /dev/ttyUSB1: in use by process 77 (ser2net).",
+         "End the program that uses it, or name another device (vektnc --ports)."},
+        {{"/dev/ttyUSB1", EBUSY, 0, {}, "/run/lock/LCK..ttyUSB1"},
+         "Device /dev/ttyUSB1: locked by a lock file that names no process.",
+         "Remove /run/lock/LCK..ttyUSB1 if no program uses the device."},
+        {{"/dev/ttyUSB1", EBUSY, 0, {}, {}},
          "Device /dev/ttyUSB1: in use by another program.",
-         "End the program that uses it, or name another device in VEKTNC_COM1."},
-        {{"/tmp/file", ENOTTY, 0, {}},
+         "End the program that uses it, or name another device (vektnc --ports)."},
+        {{"/tmp/file", ENOTTY, 0, {}, {}},
          "Device /tmp/file: not a serial line.",
-         "VEKTNC_COM1 must name the TNC's serial device."},
+         "The ports file or VEKTNC_COM1 must name the TNC's device."},
     };
     for (const PortFailureCase& c : cases) {
         SCOPED_TRACE(c.reason);

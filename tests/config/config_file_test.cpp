@@ -176,6 +176,30 @@ TEST_F(ConfigFile, FirstRunDialogueShowsItsQuestions) {
                                              "KPC2", "", "0", "Y", "NONE"}));
 }
 
+// Beside "Com 1" ... "Com 4" each port's device and state, as far as the pop-up has room:
+// the device gives way from its start, never the state.
+TEST_F(ConfigFile, PortQuestionShowsEachPortsDeviceAndState) {
+    using State = PortProbe::State;
+    serial.probes[0] = PortProbe{"/dev/ttyS0", State::Absent, 0, {}};
+    serial.probes[1] = PortProbe{"/dev/ttyUSB0", State::Busy, 4242, "minicom"};
+    serial.probes[2] = PortProbe{
+        "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", State::There, 0, {}};
+    serial.probes[3] = PortProbe{"/dev/ttyACM0", State::Busy, 77, "averylongname15"};
+    keys.at(1000).extended(Scan::F2);
+    keys.extended(Scan::F1).type("y").type("a").press(Key::Enter).type("|");
+    keys.extended(Scan::F1).press(Key::Enter).press(Key::Enter).extended(Scan::F3);
+    LoadTerminalConfig(ctx);
+    ASSERT_FALSE(console.history.empty());
+    auto interior = [&](int row) { return console.rowOf(0, row).substr(5, 35); };
+    EXPECT_EQ(interior(6), " Enter Your Com Port :             ");
+    EXPECT_EQ(interior(7), " [F1] Com 1 ttyS0 absent           ");
+    EXPECT_EQ(interior(8), " [F2] Com 2 ttyUSB0 busy (minicom) ");
+    EXPECT_EQ(interior(9), " [F3] Com 3 ..2C3-if00-port0 there ");
+    EXPECT_EQ(interior(10), " [F4] Com 4 busy (averylongname15) ");
+    EXPECT_EQ(console.rowOf(0, 7).substr(40, 1), "\xba") << "the frame stays whole";
+    EXPECT_EQ(ctx.config.ComPort, 2);
+}
+
 // Esc (or Ctrl-C, or Alt-X) at any question leaves the setup: nothing is written, a line says
 // so, and the program ends with exit code 0.
 TEST_F(ConfigFile, FirstRunDialogueIsLeftWithEscNothingWritten) {

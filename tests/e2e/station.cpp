@@ -38,7 +38,7 @@ std::string TodaysLogName() {
     std::tm today{};
     localtime_r(&now, &today);
     constexpr const char* Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     char name[16];
     std::snprintf(name, sizeof name, "%s%02d.LOG", Months[today.tm_mon], today.tm_mday);
     return name;
@@ -107,7 +107,9 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
 
 void Station::startTerminal(const std::string& option, const std::string& device,
                             const std::string& environment) {
-    const std::string command = "cd '" + dir_ + "' && VEKTNC_COM1='" +
+    // The user's own ports file (in XDG_CONFIG_HOME) is none of the test's business.
+    const std::string command = "cd '" + dir_ + "' && XDG_CONFIG_HOME='" + dir_ +
+                                "/.no-config' VEKTNC_COM1='" +
                                 (device.empty() ? dir_ + "/tnc" : device) + "' " + environment +
                                 " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);

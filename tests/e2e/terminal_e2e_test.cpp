@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace vektnc {
 
@@ -153,6 +155,37 @@ TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     const std::string log = station.readFile(TodaysLogName());
     EXPECT_TRUE(log.starts_with("Opening VEKTNC Receive/Transmit Log for ")) << log;
     EXPECT_EQ(log.find("Closing"), std::string::npos) << "an end without a closing line";
+}
+
+// While the port is held its lock file names the program; every end removes it: the quit, and
+// a termination signal.
+TEST_F(EndToEnd, LockFileLivesWhileThePortIsHeld) {
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Alt-X");
+        const TempFolder locks;
+        Station station(bySignal ? "lockterm" : "lockquit");
+        station.writeStandardFiles();
+        startReady(station, "VEKTNC_LOCK_DIR=" + locks.path());
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(locks.path()))
+            files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].filename().string().starts_with("LCK..pts_")) << files[0];
+        const std::string text = ReadFile(files[0].string());
+        ASSERT_EQ(text.size(), 11u) << "the PID in ten characters and a newline: " << text;
+        const std::string comm = ReadFile("/proc/" + std::to_string(std::stoi(text)) + "/comm");
+        EXPECT_EQ(comm, "vektnc\n");
+        if (bySignal) {
+            station.signalTerminal(SIGTERM);
+            ASSERT_TRUE(station.waitForText("EXIT=143")) << station.screen();
+        } else {
+            station.keys({"M-x"});
+            ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]"));
+            station.keys({"y"});
+            ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(locks.path()));
+    }
 }
 
 // A hang-up ends the program in order: the TNC gets the exit sequence (stream A, then the end

@@ -1,12 +1,16 @@
 // The real vektnc as a Linux program: its command line, the reasons a COM port does not open,
 // line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
 
+#include "platform/serial/uucp_lock.h"
 #include "station.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,6 +90,88 @@ TEST(CommandLine, HelpAndVersionAnswerAtOnceOthersAreRefused) {
     EXPECT_NE(plain.err.find("run it in a terminal"), std::string::npos);
 }
 
+// The environment of the programs the test runs, put back afterwards.
+class Environment {
+public:
+    void set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
+    const TempFolder folder;
+    const std::string config = folder.path() + "/config";
+    std::filesystem::create_directories(config + "/vektnc");
+    const int line = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    grantpt(line);
+    unlockpt(line);
+    const std::string device = ptsname(line);
+    std::ofstream(config + "/vektnc/ports") << "# the shack\n"
+                                            << "COM1 = " << device << "\n"
+                                            << "COM2 = " << folder.path() << "/unplugged\n"
+                                            << "COM3 = rfc2217://pi.local:2000\n";
+    std::ofstream(folder.path() + "/plain") << "text";
+    Environment environment;
+    environment.set("XDG_CONFIG_HOME", config);
+    environment.set("VEKTNC_COM3", folder.path() + "/plain"); // the environment goes first
+    environment.set("VEKTNC_LOCK_DIR", folder.path());
+    for (int port = 4; port <= 8; ++port)
+        environment.set(("VEKTNC_COM" + std::to_string(port)).c_str(), "/nonexistent");
+
+    const Ran ran = runVektncBinary({"--ports"}, folder.path());
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.err, "");
+    const auto row = [&](int port) {
+        const std::string start = "COM" + std::to_string(port) + "  ";
+        const std::size_t at = ran.out.find(start);
+        return at == std::string::npos ? std::string()
+                                       : ran.out.substr(at, ran.out.find('\n', at) - at);
+    };
+    EXPECT_TRUE(ran.out.starts_with("Ports file: " + config + "/vektnc/ports;")) << ran.out;
+    const auto shows = [&](int port, const std::string& device, const std::string& state) {
+        const std::string text = row(port);
+        return text.starts_with("COM" + std::to_string(port) + "  " + device + " ") &&
+               text.ends_with("  " + state);
+    };
+    EXPECT_TRUE(shows(1, device, "there")) << ran.out;
+    EXPECT_TRUE(shows(2, folder.path() + "/unplugged", "absent")) << ran.out;
+    EXPECT_TRUE(shows(3, folder.path() + "/plain", "not a serial line")) << ran.out;
+    EXPECT_TRUE(shows(8, "/nonexistent", "absent")) << ran.out;
+
+    // Held by another program's lock file.
+    std::ofstream(UucpLockFile(folder.path(), device)) << "      " << getpid() << "\n";
+    EXPECT_TRUE(runVektncBinary({"--ports"}, folder.path())
+                    .out.find("  busy (" + std::to_string(getpid()) + " e2e_tests)\n") !=
+                std::string::npos)
+        << runVektncBinary({"--ports"}, folder.path()).out;
+
+    // A fault in the ports file is named by file and line, for --ports and a start alike.
+    std::ofstream(config + "/vektnc/ports") << "COM1 = " << device << "\nCOM9 = /dev/ttyUSB0\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--ports"}, std::vector<std::string>{}}) {
+        const Ran faulty = runVektncBinary(args, folder.path());
+        EXPECT_EQ(faulty.exitCode, 3);
+        EXPECT_EQ(faulty.out, "");
+        EXPECT_EQ(faulty.err,
+                  "vektnc: " + config + "/vektnc/ports:2: 'COM9' is not a port: COM1 to COM8\n");
+    }
+    close(line);
+}
+
 class TerminalFit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,7 +221,7 @@ TEST_F(TerminalFit, AbsentDeviceNamesItAndAsksForTheAdapter) {
     const std::string device = station.dir() + "/no-such-device";
     station.startTerminal("", device);
     expectFailureScreen(station, "Device " + device + ": no such device.",
-                        "Is the adapter plugged in? VEKTNC_COM1 names the TNC's serial device.");
+                        "Is the adapter plugged in? vektnc --ports lists the ports' devices.");
 }
 
 TEST_F(TerminalFit, DeniedDeviceAsksToJoinDialout) {
@@ -160,7 +246,7 @@ TEST_F(TerminalFit, BusyDeviceNamesTheProcessThatHoldsIt) {
     expectFailureScreen(station,
                         "Device " + line.path() + ": in use by process " +
                             std::to_string(getpid()) + " (e2e_tests).",
-                        "End the program that uses it, or name another device in VEKTNC_COM1.");
+                        "End the program that uses it, or name another device (vektnc --ports).");
 }
 
 // In the C locale GNU screen would show UTF-8 frames as fragments: they come in the

@@ -1,7 +1,4 @@
-#include "platform/process/wake_event.h"
-#include "platform/serial/linux_serial.h"
-#include "pseudo_terminal.h"
-#include "serial/com_driver.h"
+#include "linux_serial_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,121 +18,16 @@
 namespace vektnc {
 
 namespace {
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-// Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing").
-std::string pattern(std::size_t size, bool withNul = false) {
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i)
-        bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));
-    return bytes;
-}
-
-// Process CPU time, in milliseconds, used while `idle` runs.
-double cpuMsDuring(const std::function<void()>& idle) {
-    const auto cpu = [] {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    };
-    const double before = cpu();
-    idle();
-    return cpu() - before;
-}
-
-bool opensAt(const std::string& path) {
-    LinuxSerialOptions options;
-    options.devicePath = [path](int) { return path; };
-    LinuxSerialBackend backend(options);
-    ComDriver com(backend);
-    return com.comOpen(1, ComKindInternal);
-}
-
-class LinuxSerialTest : public ::testing::Test {
-protected:
-    LinuxSerialTest() {
-        std::string pattern = (fs::temp_directory_path() / "vektnc-serial-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        link = (dir / "tnc").string();
-        fs::create_symlink(pty->slavePath(), link);
-    }
-    ~LinuxSerialTest() override {
-        com.reset();
-        backend.reset();
-        fs::remove_all(dir);
-    }
-
-    // The driver on the symlink, as a USB adapter's /dev/serial/by-id name would be.
-    void start(FlowControl flow = FlowControl::None, ModemLineControl modemLines = {}) {
-        LinuxSerialOptions options;
-        if (modemLines) options.modemLines = std::move(modemLines);
-        options.devicePath = [this](int) { return link; };
-        options.flow = flow;
-        options.reconnectMs = 100;
-        backend = std::make_unique<LinuxSerialBackend>(options);
-        com = std::make_unique<ComDriver>(*backend);
-    }
-    void openLine(FlowControl flow = FlowControl::None) {
-        start(flow);
-        ASSERT_TRUE(com->comOpen(1, ComKindInternal));
-        com->comSetParams(1, 9600, 8, 1, 'N');
-    }
-
-    // Sleeps on the driver's wake-up as the main loop does, until `count` bytes have come or
-    // nothing has for `quiet`.
-    std::string readFromDriver(std::size_t count, std::chrono::milliseconds quiet = 3000ms) {
-        std::string got;
-        while (got.size() < count) {
-            while (const std::uint8_t byte = com->comReadChar(1))
-                got.push_back(static_cast<char>(byte));
-            if (got.size() >= count) break;
-            if (!com->armWake(1)) continue;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
-            com->disarmWake(1);
-            if (!woken) break;
-            ClearWakeFd(com->wakeFd());
-        }
-        return got;
-    }
-
-    std::optional<std::string> waitForNotice() {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto notice = com->takeLinkNotice(1)) return notice;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            ::poll(&wake, 1, 100);
-            ClearWakeFd(com->wakeFd());
-        }
-        return std::nullopt;
-    }
-
-    termios lineSettings(const PseudoTerminal& end) const {
-        termios settings{};
-        tcgetattr(end.master(), &settings);
-        return settings;
-    }
-
-    fs::path dir;
-    std::string link;
-    std::unique_ptr<PseudoTerminal> pty = std::make_unique<PseudoTerminal>();
-    std::unique_ptr<LinuxSerialBackend> backend;
-    std::unique_ptr<ComDriver> com;
-};
-
 TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
     openLine();
     // Every value, so that any line discipline left on (CR mapping, XON/XOFF, Ctrl-C, echo)
     // shows up as a changed or missing byte.
-    const std::string toDriver = pattern(20000);
+    const std::string toDriver = Pattern(20000);
     auto writer = std::async(std::launch::async, [&] { pty->write(toDriver); });
     EXPECT_EQ(readFromDriver(toDriver.size()), toDriver);
     writer.get();
 
-    const std::string fromDriver = pattern(20000, true);
+    const std::string fromDriver = Pattern(20000, true);
     auto reader = std::async(std::launch::async, [&] { return pty->read(fromDriver.size()); });
     com->comWriteString(1, fromDriver);
     EXPECT_EQ(reader.get(), fromDriver);
@@ -166,13 +58,13 @@ TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
     for (const int releaseEvery : {0, 3}) {
         std::string sent;
         auto writer = std::async(std::launch::async, [&] {
-            const std::string chunk = pattern(16);
+            const std::string chunk = Pattern(16);
             for (int i = 0; i < 200; ++i) {
                 pty->write(chunk);
                 sent += chunk;
                 std::this_thread::sleep_for(200us);
             }
-            const std::string flood = pattern(200000);
+            const std::string flood = Pattern(200000);
             pty->write(flood);
             sent += flood;
         });
@@ -203,7 +95,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     const auto shortReads = [&] {
         for (int i = 0; i < 2; ++i) {
             EXPECT_FALSE(com->watchReceive(1).trickle) << "a single short read";
-            pty->write(pattern(16));
+            pty->write(Pattern(16));
             EXPECT_EQ(sleepAndRead(16), 16u);
         }
     };
@@ -212,7 +104,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     EXPECT_EQ(sleepAndRead(0), 0u);
     EXPECT_FALSE(com->watchReceive(1).trickle) << "the read found nothing";
 
-    pty->write(pattern(3 * ComRingSize));
+    pty->write(Pattern(3 * ComRingSize));
     const std::size_t first = sleepAndRead(3 * ComRingSize);
     EXPECT_GE(first, ComRingSize);
     EXPECT_EQ(first + readFromDriver(3 * ComRingSize - first).size(), 3 * ComRingSize);
@@ -226,7 +118,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
 
 TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
     openLine();
-    const std::string burst = pattern(1 << 20);
+    const std::string burst = Pattern(1 << 20);
     auto writer = std::async(std::launch::async, [&] { pty->write(burst); });
     std::this_thread::sleep_for(2s);
     const std::string got = readFromDriver(burst.size());
@@ -237,13 +129,13 @@ TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
 
 TEST_F(LinuxSerialTest, IdleLineCostsNoProcessorTime) {
     openLine();
-    EXPECT_LT(cpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
     // Also while the receive ring is full and nobody reads.
-    pty->write(pattern(3 * ComRingSize));
+    pty->write(Pattern(3 * ComRingSize));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(com->portState(1).receivedCount(), ComRingSize);
-    EXPECT_LT(cpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
-    EXPECT_EQ(readFromDriver(3 * ComRingSize), pattern(3 * ComRingSize));
+    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_EQ(readFromDriver(3 * ComRingSize), Pattern(3 * ComRingSize));
 }
 
 TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
@@ -268,15 +160,7 @@ TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
     EXPECT_TRUE(opensAt(pty->slavePath()));
 }
 
-TEST_F(LinuxSerialTest, PortsAndFlowControlComeFromTheEnvironment) {
-    unsetenv("VEKTNC_COM1");
-    unsetenv("VEKTNC_COM8");
-    EXPECT_EQ(SerialDevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(SerialDevicePath(8), "/dev/ttyS7");
-    setenv("VEKTNC_COM8", link.c_str(), 1);
-    EXPECT_EQ(SerialDevicePath(8), link);
-    unsetenv("VEKTNC_COM8");
-
+TEST_F(LinuxSerialTest, FlowControlComesFromTheEnvironment) {
     const std::pair<const char*, FlowControl> flows[] = {
         {"none", FlowControl::None},       {"rtscts", FlowControl::RtsCts},
         {"XonXoff", FlowControl::XonXoff}, {"cts", FlowControl::None},
@@ -302,9 +186,9 @@ TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
     EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
     EXPECT_EQ(com->comReadChar(1), 0);
     const auto start = std::chrono::steady_clock::now();
-    com->comWriteString(1, pattern(3 * ComRingSize));
+    com->comWriteString(1, Pattern(3 * ComRingSize));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "writes waited for a lost device";
-    EXPECT_LT(cpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
+    EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
 
     auto replugged = std::make_unique<PseudoTerminal>();
     fs::create_symlink(replugged->slavePath(), link);
@@ -344,7 +228,7 @@ TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
     pty->write("\x13");
     std::this_thread::sleep_for(50ms);
 
-    const std::string text = pattern(3 * ComRingSize, true);
+    const std::string text = Pattern(3 * ComRingSize, true);
     std::atomic<bool> done{false};
     std::thread writer([&] {
         com->comWriteString(1, text);
@@ -407,7 +291,7 @@ TEST_F(LinuxSerialTest, FullReceiveRingDropsRtsUntilTheReaderTakesBytes) {
     start(FlowControl::None, lines.control());
     ASSERT_TRUE(com->comOpen(1, ComKindInternal));
     com->comSetParams(1, 9600, 8, 1, 'N');
-    const std::string burst = pattern(ComRingSize + 512);
+    const std::string burst = Pattern(ComRingSize + 512);
     pty->write(burst);
     EXPECT_TRUE(lines.waitForRts(false)) << "RTS stays up over a full ring";
     EXPECT_TRUE(lines.last().first) << "DTR stays up";

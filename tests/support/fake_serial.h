@@ -7,6 +7,7 @@
 #include "fake_clock.h"
 #include "platform/serial/serial_backend.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -58,9 +59,14 @@ public:
 
     // While absent, open() fails as for a missing device, or for the reason given.
     void setPresent(bool present) { present_ = present; }
-    OpenFailure absentBecause{"/dev/ttyS0", 2 /* ENOENT */, 0, {}};
+    OpenFailure absentBecause{"/dev/ttyS0", 2 /* ENOENT */, 0, {}, {}};
     std::optional<OpenFailure> openFailure(int) const override {
         return present_ ? std::nullopt : std::optional<OpenFailure>(absentBecause);
+    }
+    // What probePort() tells of ports 1..8; none by default.
+    std::array<std::optional<PortProbe>, 8> probes;
+    std::optional<PortProbe> probePort(int port) const override {
+        return port >= 1 && port <= 8 ? probes[static_cast<std::size_t>(port - 1)] : std::nullopt;
     }
     bool isOpen() const { return io_ != nullptr; }
     // Offers the program's thread the watch of the line, as the real back end does: the line

@@ -51,10 +51,7 @@ void EndProgram(int exitCode) {
     std::exit(exitCode);
 }
 
-namespace {
-// The text with control bytes, bytes from 127 up and the backslash written as \xNN and \\,
-// so that printing it cannot act on a terminal (set its title, its clipboard...).
-std::string escapedForTerminal(std::string_view text) {
+std::string EscapedForTerminal(std::string_view text) {
     std::string shown;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -71,13 +68,11 @@ std::string escapedForTerminal(std::string_view text) {
     }
     return shown;
 }
-} // namespace
-
 void EndProgramWithMessage(int exitCode, const std::string& message) {
     runHooks();
     std::fflush(stdout);
     // The message may quote a file: none of its bytes may act on the user's terminal.
-    std::fprintf(stderr, "%s\n", escapedForTerminal(message).c_str());
+    std::fprintf(stderr, "%s\n", EscapedForTerminal(message).c_str());
     std::fflush(stderr);
     std::exit(exitCode);
 }

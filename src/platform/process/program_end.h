@@ -23,6 +23,10 @@ private:
 
 [[noreturn]] void EndProgram(int exitCode);
 
+// The text with control bytes, bytes from 127 up and the backslash written as \xNN and \\,
+// so that printing it cannot act on a terminal (set its title, its clipboard...).
+std::string EscapedForTerminal(std::string_view text);
+
 // Ends the program and prints `message` on the restored terminal, escaped as above.
 [[noreturn]] void EndProgramWithMessage(int exitCode, const std::string& message);
 

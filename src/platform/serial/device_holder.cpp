@@ -20,11 +20,6 @@ struct DirectoryClose {
 };
 using Directory = std::unique_ptr<DIR, DirectoryClose>;
 
-std::string commandName(int pid) {
-    const std::string comm = ReadKernelFile("/proc/" + std::to_string(pid) + "/comm");
-    return comm.substr(0, comm.find('\n'));
-}
-
 // The pid of a lock on the file in /proc/locks ("1: FLOCK ADVISORY WRITE 1234 08:02:5678 0 EOF").
 int lockHolder(const struct stat& file) {
     char id[64];
@@ -71,7 +66,12 @@ std::optional<DeviceHolder> FindDeviceHolder(const std::string& path) {
     int pid = lockHolder(file);
     if (pid == 0 && S_ISCHR(file.st_mode)) pid = openedBy(file);
     if (pid == 0) return std::nullopt;
-    return DeviceHolder{pid, commandName(pid)};
+    return DeviceHolder{pid, ProcessName(pid)};
+}
+
+std::string ProcessName(int pid) {
+    const std::string comm = ReadKernelFile("/proc/" + std::to_string(pid) + "/comm");
+    return comm.substr(0, comm.find('\n'));
 }
 
 } // namespace vektnc

@@ -15,4 +15,7 @@ struct DeviceHolder {
 // None when no other process can be seen holding it.
 std::optional<DeviceHolder> FindDeviceHolder(const std::string& path);
 
+// The command name of a process; empty when it cannot be read.
+std::string ProcessName(int pid);
+
 } // namespace vektnc

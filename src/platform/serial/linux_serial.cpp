@@ -1,8 +1,8 @@
 #include "platform/serial/linux_serial.h"
 
-#include "platform/serial/device_holder.h"
+#include "platform/serial/port_probe.h"
 
-#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 namespace vektnc {
@@ -13,9 +13,13 @@ namespace {
 constexpr auto SettleTime = std::chrono::milliseconds(55);
 } // namespace
 
-LinuxSerialOptions LinuxSerialOptions::fromEnvironment() {
+LinuxSerialOptions LinuxSerialOptions::fromEnvironment(const PortsTable& portsFile) {
     LinuxSerialOptions options;
+    options.devicePath = [portsFile](int port) { return ComDeviceName(port, portsFile); };
     options.flow = FlowControlFromEnvironment();
+    const char* lockDirectory = std::getenv("VEKTNC_LOCK_DIR");
+    if (lockDirectory != nullptr && *lockDirectory != '\0')
+        options.places.lockDirectory = lockDirectory;
     return options;
 }
 
@@ -31,23 +35,18 @@ SerialLink* LinuxSerialBackend::find(int port) const {
 bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
-    int error = 0;
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path, &error, options_.modemLines);
+    OpenFailure why;
+    std::unique_ptr<SerialDevice> device =
+        SerialDevice::open(path, options_.places, &why, options_.modemLines);
     auto& failure = failures_[static_cast<std::size_t>(port - 1)];
     failure.reset();
     if (!device) {
-        failure = OpenFailure{path, error, 0, {}};
-        if (error == EWOULDBLOCK || error == EBUSY) {
-            if (const auto holder = FindDeviceHolder(path)) {
-                failure->holderPid = holder->pid;
-                failure->holderName = holder->name;
-            }
-        }
+        failure = std::move(why);
         return false;
     }
-    links_[static_cast<std::size_t>(port - 1)] =
-        std::make_unique<SerialLink>(std::move(path), std::move(device), io, options_.flow,
-                                     options_.reconnectMs, options_.modemLines, activity_);
+    links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
+        std::move(path), std::move(device), io, options_.flow, options_.reconnectMs,
+        options_.modemLines, options_.places, activity_);
     std::this_thread::sleep_for(SettleTime);
     return true;
 }
@@ -55,6 +54,11 @@ bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
 std::optional<OpenFailure> LinuxSerialBackend::openFailure(int port) const {
     if (port < 1 || port > static_cast<int>(failures_.size())) return std::nullopt;
     return failures_[static_cast<std::size_t>(port - 1)];
+}
+
+std::optional<PortProbe> LinuxSerialBackend::probePort(int port) const {
+    if (port < 1 || port > static_cast<int>(links_.size())) return std::nullopt;
+    return ProbeDevice(options_.devicePath(port), options_.places);
 }
 
 void LinuxSerialBackend::configure(int port, const LineSettings& settings) {

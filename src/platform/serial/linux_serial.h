@@ -6,11 +6,13 @@
 // Nothing received is lost: while the receive ring is full the thread stops reading and drops
 // RTS, so the bytes wait in the kernel (and in the TNC). When the device goes away (a USB
 // adapter pulled out) reads give nothing and writes are dropped; the thread opens the same path
-// again, once a second, and sets it up as before. Each change leaves a notice for the operator.
+// again, once a second, when the same device is back there, and sets it up as before. Each
+// change leaves a notice for the operator.
 
 #include "platform/process/wake_event.h"
 #include "platform/serial/linux_serial_device.h"
 #include "platform/serial/linux_serial_link.h"
+#include "platform/serial/ports_file.h"
 #include "platform/serial/serial_backend.h"
 
 #include <array>
@@ -21,24 +23,29 @@
 namespace vektnc {
 
 struct LinuxSerialOptions {
-    std::function<std::string(int port)> devicePath = SerialDevicePath;
+    std::function<std::string(int port)> devicePath = [](int port) {
+        return ComDeviceName(port, {});
+    };
     FlowControl flow = FlowControl::None;
     int reconnectMs = 1000;
     ModemLineControl modemLines = SetDeviceModemLines;
+    DevicePlaces places;
 
-    // VEKTNC_COMn and VEKTNC_FLOW.
-    static LinuxSerialOptions fromEnvironment();
+    // The devices of VEKTNC_COMn over the ports file's, VEKTNC_FLOW, and the lock folder of
+    // VEKTNC_LOCK_DIR (for tests).
+    static LinuxSerialOptions fromEnvironment(const PortsTable& portsFile = {});
 };
 
 class LinuxSerialBackend : public SerialBackend {
 public:
-    explicit LinuxSerialBackend(LinuxSerialOptions options = LinuxSerialOptions::fromEnvironment());
+    explicit LinuxSerialBackend(LinuxSerialOptions options);
     ~LinuxSerialBackend() override;
     LinuxSerialBackend(const LinuxSerialBackend&) = delete;
     LinuxSerialBackend& operator=(const LinuxSerialBackend&) = delete;
 
     bool open(int port, SerialPortIo& io) override;
     std::optional<OpenFailure> openFailure(int port) const override;
+    std::optional<PortProbe> probePort(int port) const override;
     void configure(int port, const LineSettings& settings) override;
     void setModemLines(int port, bool dtr, bool rts) override;
     void transmitPending(int port) override;

@@ -2,11 +2,14 @@
 // one of the standard rates); it cannot be mixed with <termios.h>.
 #include "platform/serial/linux_serial_device.h"
 
+#include "platform/serial/device_holder.h"
+
 #include <asm/termbits.h>
 #include <asm/termios.h>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,40 +52,72 @@ FlowControl FlowControlFromEnvironment() {
     return FlowControl::None;
 }
 
-std::string SerialDevicePath(int port) {
-    const std::string name = "VEKTNC_COM" + std::to_string(port);
-    const char* value = std::getenv(name.c_str());
-    if (value != nullptr && *value != '\0') return value;
-    return "/dev/ttyS" + std::to_string(port - 1);
-}
-
-std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path, int* error,
+std::unique_ptr<SerialDevice> SerialDevice::open(const std::string& path,
+                                                 const DevicePlaces& places, OpenFailure* failure,
                                                  ModemLineControl modemLines) {
-    int ignored = 0;
-    int& why = error != nullptr ? *error : ignored;
+    OpenFailure ignored;
+    OpenFailure& why = failure != nullptr ? *failure : ignored;
+    why = OpenFailure{path, 0, 0, {}, {}};
+    const auto heldBy = [&why](int error, int pid, std::string lockFile) {
+        why.error = error;
+        why.holderPid = pid;
+        why.holderName = pid != 0 ? ProcessName(pid) : std::string();
+        why.lockFile = std::move(lockFile);
+        return nullptr;
+    };
+    // The lock file is named after the device itself: a link such as /dev/serial/by-id/...
+    // leads to the ttyUSB0 that other programs lock. One locked under the name given counts
+    // too.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        why.error = errno;
+        return nullptr;
+    }
+    const std::string device = resolved;
+    if (device != path && path.starts_with("/dev/")) {
+        if (const auto holder = UucpLockHolder(places.lockDirectory, path))
+            return heldBy(EBUSY, holder->pid, holder->file);
+    }
+    UucpHolder lockHolder;
+    std::optional<UucpLock> lock = UucpLock::take(places.lockDirectory, device, &lockHolder);
+    if (!lock) return heldBy(EBUSY, lockHolder.pid, lockHolder.file);
+
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        why = errno;
+        why.error = errno;
+        if (why.error == EBUSY) {
+            if (const auto holder = FindDeviceHolder(path)) heldBy(EBUSY, holder->pid, {});
+        }
         return nullptr;
     }
     auto saved = std::make_unique<Saved>();
-    why = !isTerminalLine(fd)                    ? ENOTTY
-          : ::flock(fd, LOCK_EX | LOCK_NB) != 0  ? errno
-          : ioctl(fd, TCGETS2, &saved->settings) ? errno
-                                                 : 0;
-    if (why != 0) {
+    why.error = !isTerminalLine(fd)                    ? ENOTTY
+                : ::flock(fd, LOCK_EX | LOCK_NB) != 0  ? errno
+                : ioctl(fd, TCGETS2, &saved->settings) ? errno
+                                                       : 0;
+    // Under our lock, a program that has the line open without any lock (minicom takes none)
+    // still shares it: its reads would take the TNC's answers.
+    if (why.error == 0 || why.error == EWOULDBLOCK) {
+        if (const auto holder = FindDeviceHolder(path)) {
+            heldBy(why.error == 0 ? EBUSY : why.error, holder->pid, {});
+        }
+    }
+    if (why.error != 0) {
         ::close(fd);
         return nullptr;
     }
     // Other programs that honour TIOCEXCL are kept out too.
     ioctl(fd, TIOCEXCL);
     ioctl(fd, TCFLSH, TCIFLUSH);
-    return std::unique_ptr<SerialDevice>(
-        new SerialDevice(fd, std::move(saved), std::move(modemLines)));
+    DeviceIdentity identity = ReadDeviceIdentity(path, places.sysRoot, fd);
+    return std::unique_ptr<SerialDevice>(new SerialDevice(
+        fd, std::move(saved), std::move(modemLines), std::move(*lock), std::move(identity)));
 }
 
-SerialDevice::SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines)
-    : fd_(fd), saved_(std::move(saved)), modemLines_(std::move(modemLines)) {}
+SerialDevice::SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines,
+                           UucpLock lock, DeviceIdentity identity)
+    : fd_(fd), saved_(std::move(saved)), modemLines_(std::move(modemLines)), lock_(std::move(lock)),
+      identity_(std::move(identity)) {}
 
 SerialDevice::~SerialDevice() {
     termios2 restore = saved_->settings;

@@ -1,9 +1,12 @@
 #pragma once
-// One serial device, opened as a careful serial program does: without becoming the controlling
-// terminal, non-blocking, under an exclusive lock, with its previous settings saved and put
-// back when it is released.
+// One serial device, opened as a careful serial program does: under the device's UUCP lock
+// file, without becoming the controlling terminal, non-blocking, under an exclusive lock, only
+// when no other program has it open, with its previous settings saved and put back when it is
+// released.
 
+#include "platform/serial/device_identity.h"
 #include "platform/serial/serial_backend.h"
+#include "platform/serial/uucp_lock.h"
 
 #include <functional>
 #include <memory>
@@ -20,8 +23,12 @@ enum class FlowControl {
 // VEKTNC_FLOW: "none" (and anything unknown), "rtscts" or "xonxoff", in any case.
 FlowControl FlowControlFromEnvironment();
 
-// The device of port 1..8: the value of VEKTNC_COMn, else /dev/ttyS(n-1).
-std::string SerialDevicePath(int port);
+// Where an open looks besides the device: the folder of the UUCP lock files and sysfs (a test
+// gives folders of its own).
+struct DevicePlaces {
+    std::string lockDirectory = DefaultLockDirectory;
+    std::string sysRoot = DefaultSysRoot;
+};
 
 // Sets DTR and RTS of an open line; the modem-control ioctls, or a recorder in tests (a
 // pseudo-terminal has no modem lines to look at).
@@ -30,18 +37,22 @@ void SetDeviceModemLines(int fd, bool dtr, bool rts);
 
 class SerialDevice {
 public:
-    // Null when the path cannot be opened, is not a terminal line, or is locked by another
-    // program; `error` then tells why (ENOTTY, EWOULDBLOCK for the lock). Input that waited from
-    // before is thrown away.
-    static std::unique_ptr<SerialDevice> open(const std::string& path, int* error = nullptr,
+    // Null when the path cannot be opened, is not a terminal line, or is held by another
+    // program (its lock file, its flock() lock, or only its open descriptor); `failure` then
+    // tells why (ENOTTY; EBUSY or EWOULDBLOCK with the holder). Input that waited from before is
+    // thrown away.
+    static std::unique_ptr<SerialDevice> open(const std::string& path, const DevicePlaces& places,
+                                              OpenFailure* failure = nullptr,
                                               ModemLineControl modemLines = SetDeviceModemLines);
-    // Puts the saved settings back (except that closing does not hang up) and leaves DTR
-    // raised and RTS dropped.
+    // Puts the saved settings back (except that closing does not hang up), leaves DTR raised
+    // and RTS dropped, and removes the lock file.
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
     int fd() const { return fd_; }
+    // The device as found at the open.
+    const DeviceIdentity& identity() const { return identity_; }
     // Raw bytes at the given speed and framing.
     bool apply(const LineSettings& settings, FlowControl flow);
     // Without effect on a line that has no modem-control lines (a pseudo-terminal).
@@ -52,10 +63,13 @@ public:
 
 private:
     struct Saved; // the settings found at open
-    SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines);
+    SerialDevice(int fd, std::unique_ptr<Saved> saved, ModemLineControl modemLines, UucpLock lock,
+                 DeviceIdentity identity);
     int fd_;
     std::unique_ptr<Saved> saved_;
     ModemLineControl modemLines_;
+    UucpLock lock_; // released after the descriptor is closed
+    DeviceIdentity identity_;
 };
 
 } // namespace vektnc

@@ -17,10 +17,11 @@ constexpr int DrainLimitMs = 500;
 
 SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
                        FlowControl flow, int reconnectMs, ModemLineControl modemLines,
-                       const WakeEvent& activity)
+                       DevicePlaces places, const WakeEvent& activity)
     : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
-      modemLines_(std::move(modemLines)), activity_(activity), out_(ChunkSize),
-      device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {}
+      modemLines_(std::move(modemLines)), places_(std::move(places)), activity_(activity),
+      identity_(device->identity()), out_(ChunkSize), device_(std::move(device)), in_(ChunkSize),
+      thread_([this] { run(); }) {}
 
 SerialLink::~SerialLink() {
     stop_ = true;
@@ -93,9 +94,19 @@ void SerialLink::waitForDevice() {
         return;
     }
     nextAttempt_ = now + reconnect_;
+    // Another device under the name (a pseudo-terminal's number taken by the next one opened,
+    // another adapter at /dev/ttyUSB0) belongs to someone else: it is looked at, not opened.
+    const DeviceIdentity there = ReadDeviceIdentity(path_, places_.sysRoot);
     std::lock_guard guard(lock_);
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, nullptr, modemLines_);
-    if (!device) return;
+    if (!IsSameDevice(identity_, there)) {
+        if (there.present && !std::exchange(toldOtherDevice_, true))
+            notice("is another device now: not taken");
+        return;
+    }
+    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, places_, nullptr, modemLines_);
+    if (!device || !IsSameDevice(identity_, device->identity())) return;
+    identity_ = device->identity();
+    toldOtherDevice_ = false;
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);
     applyModemLines();
@@ -182,8 +193,11 @@ void SerialLink::releaseReceive() {
 }
 
 void SerialLink::run() {
-    while (!stop_) {
+    for (;;) {
+        // Cleared before stop_ is looked at: a stop signalled before the clear is seen here,
+        // one after it leaves the event set and ends the poll below.
         wake_.clear();
+        if (stop_) return;
         int fd = -1;
         bool moving = false, watching = false, lost = false;
         {

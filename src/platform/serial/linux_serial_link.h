@@ -23,8 +23,10 @@ class SerialLink {
 public:
     // Takes over an opened device; `activity` is signalled when the program's thread sleeps
     // waiting for a received byte or transmit room and that comes, or when a notice is left.
+    // A device that goes away is opened again under `path` only when it is the same device
+    // (IsSameDevice).
     SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
-               FlowControl flow, int reconnectMs, ModemLineControl modemLines,
+               FlowControl flow, int reconnectMs, ModemLineControl modemLines, DevicePlaces places,
                const WakeEvent& activity);
     // Stops the thread and releases the device, after what the kernel holds has gone out.
     ~SerialLink();
@@ -69,10 +71,13 @@ private:
     const FlowControl flow_;
     const std::chrono::milliseconds reconnect_;
     const ModemLineControl modemLines_; // for the device when it is opened again
+    const DevicePlaces places_;
     const WakeEvent& activity_;
     WakeEvent wake_;
     std::atomic<bool> stop_{false};
     std::chrono::steady_clock::time_point nextAttempt_{};
+    DeviceIdentity identity_;      // the device last had
+    bool toldOtherDevice_ = false; // since it was lost
 
     // Bytes taken from the transmit ring and not yet written, in order; taken before lock_.
     std::mutex sendLock_;

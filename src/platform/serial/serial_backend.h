@@ -45,11 +45,22 @@ struct LineSettings {
 };
 
 // Why a port's device could not be opened: its path, the system's error number, and for a
-// device in use the process that holds it, where that can be told (pid 0: not known).
+// device in use the process that holds it, where that can be told (pid 0: not known), and the
+// lock file that tells it, when one does.
 struct OpenFailure {
     std::string device;
     int error = 0;
     int holderPid = 0;
+    std::string holderName;
+    std::string lockFile;
+};
+
+// A port's device as it can be seen without opening it.
+struct PortProbe {
+    enum class State { There, Busy, Absent, NoPermission, NotALine, Network };
+    std::string device;
+    State state = State::Absent;
+    int holderPid = 0; // for Busy, where the holder can be told
     std::string holderName;
 };
 
@@ -73,6 +84,12 @@ public:
     virtual bool open(int port, SerialPortIo& io) = 0;
     // Why the last open() of the port failed; none when it did not fail or cannot tell.
     virtual std::optional<OpenFailure> openFailure(int port) const {
+        (void)port;
+        return std::nullopt;
+    }
+    // The device of port 1..8 and whether it is there, without opening it; none when the back
+    // end cannot tell.
+    virtual std::optional<PortProbe> probePort(int port) const {
         (void)port;
         return std::nullopt;
     }

@@ -1,0 +1,165 @@
+// The ports file: which device each COM port opens, its faults named by file and line, and the
+// order VEKTNC_COMn, the file, /dev/ttyS(n-1).
+
+#include "platform/serial/ports_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
+
+namespace vektnc {
+
+namespace {
+namespace fs = std::filesystem;
+
+class PortsFileTest : public ::testing::Test {
+protected:
+    PortsFileTest() {
+        std::string pattern = (fs::temp_directory_path() / "vektnc-ports-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        file = (dir / "ports").string();
+    }
+    ~PortsFileTest() override { fs::remove_all(dir); }
+    PortsFile read(const std::string& text) const {
+        std::ofstream(file, std::ios::binary) << text;
+        return ReadPortsFile(file);
+    }
+
+    fs::path dir;
+    std::string file;
+};
+
+TEST_F(PortsFileTest, NamesEachPortsDeviceAroundCommentsAndSpaces) {
+    const PortsFile ports = read("# the station's ports\n"
+                                 "COM1 = /dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0\n"
+                                 "\n"
+                                 "   com3=/dev/ttyUSB1   # lower case, no spaces\r\n"
+                                 "COM4\t=\trfc2217://pi.local:2000\n"
+                                 "COM8 = tcp://[2001:db8::1]:4001"); // no line end at the end
+    ASSERT_FALSE(ports.error) << ports.error->text();
+    EXPECT_TRUE(ports.found);
+    const PortsTable expected = {"/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0",
+                                 "",
+                                 "/dev/ttyUSB1",
+                                 "rfc2217://pi.local:2000",
+                                 "",
+                                 "",
+                                 "",
+                                 "tcp://[2001:db8::1]:4001"};
+    EXPECT_EQ(ports.devices, expected);
+}
+
+TEST_F(PortsFileTest, FaultIsNamedByFileAndLineAndNothingOfTheFileCounts) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"COM1 = /dev/ttyUSB0\nCOM2 /dev/ttyUSB1\n",
+         ":2: 'COMn = device' expected, found 'COM2 /dev/ttyUSB1'"},
+        {"COM9 = /dev/ttyUSB0\n", ":1: 'COM9' is not a port: COM1 to COM8"},
+        {"COM0 = /dev/ttyUSB0\n", ":1: 'COM0' is not a port: COM1 to COM8"},
+        {"LPT1 = /dev/lp0\n", ":1: 'LPT1' is not a port: COM1 to COM8"},
+        {"# none yet\nCOM2 =\n", ":2: no device after '='"},
+        {"COM2 = /dev/ttyUSB0 /dev/ttyUSB1\n",
+         ":1: one device expected, found '/dev/ttyUSB0 /dev/ttyUSB1'"},
+        {"COM2 = ttyUSB0\n",
+         ":1: 'ttyUSB0' is not a device: a path from /, rfc2217://HOST:PORT or tcp://HOST:PORT"},
+        {"COM2 = telnet://pi:2000\n",
+         ":1: 'telnet://pi:2000' is not a device: a path from /, rfc2217://HOST:PORT or "
+         "tcp://HOST:PORT"},
+        {"COM1 = /dev/ttyUSB0\n\nCOM1 = /dev/ttyUSB1\n", ":3: COM1 named again (first on line 1)"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        const PortsFile ports = read(text);
+        ASSERT_TRUE(ports.error);
+        EXPECT_EQ(ports.error->text(), file + message);
+        EXPECT_EQ(ports.devices, PortsTable{}) << "a faulty file names no device";
+    }
+}
+
+TEST_F(PortsFileTest, MissingFileNamesNoneWhatIsNoFileIsAFault) {
+    const PortsFile missing = ReadPortsFile((dir / "none").string());
+    EXPECT_FALSE(missing.found);
+    EXPECT_FALSE(missing.error);
+
+    fs::create_directory(dir / "folder");
+    const PortsFile folder = ReadPortsFile((dir / "folder").string());
+    ASSERT_TRUE(folder.error);
+    EXPECT_EQ(folder.error->text(), (dir / "folder").string() + ": Is a directory");
+
+    // A FIFO in its place would hold a plain open until a writer came: it is refused at once.
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    auto fifo = std::async(std::launch::async, [this] { return ReadPortsFile(file); });
+    ASSERT_EQ(fifo.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "hangs";
+    const PortsFile ports = fifo.get();
+    ASSERT_TRUE(ports.error);
+    EXPECT_EQ(ports.error->text(), file + ": not a regular file");
+}
+
+// The environment's variables as a test sets them, put back afterwards.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        if (const char* old = std::getenv(name))
+            saved_.emplace_back(name, old);
+        else
+            saved_.emplace_back(name, std::nullopt);
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(PortsFilePath, XdgConfigHomeElseHome) {
+    struct Case {
+        const char* config;
+        const char* home;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/op", "/cfg/vektnc/ports"},
+        {"relative", "/home/op", "/home/op/.config/vektnc/ports"}, // not absolute: not one
+        {"", "/home/op", "/home/op/.config/vektnc/ports"},
+        {nullptr, "/home/op", "/home/op/.config/vektnc/ports"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        Environment environment;
+        environment.set("XDG_CONFIG_HOME", c.config);
+        environment.set("HOME", c.home);
+        EXPECT_EQ(PortsFilePath(), c.path) << (c.config ? c.config : "(unset)");
+    }
+}
+
+TEST(ComDeviceName, EnvironmentThenPortsFileThenTheSerialPort) {
+    Environment environment;
+    environment.set("VEKTNC_COM1", "/dev/ttyACM0");
+    environment.set("VEKTNC_COM2", ""); // empty: as if unset
+    environment.set("VEKTNC_COM3", nullptr);
+    PortsTable file;
+    file[0] = "/dev/ttyUSB0";
+    file[1] = "rfc2217://pi:2000";
+    EXPECT_EQ(ComDeviceName(1, file), "/dev/ttyACM0");
+    EXPECT_EQ(ComDeviceName(2, file), "rfc2217://pi:2000");
+    EXPECT_EQ(ComDeviceName(3, file), "/dev/ttyS2");
+    EXPECT_EQ(ComDeviceName(8, {}), "/dev/ttyS7");
+}
+
+} // namespace
+
+} // namespace vektnc
