@@ -16,6 +16,7 @@
 #include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_session.h"
 #include "state/context.h"
+#include "stations/adif_export.h"
 
 #include <clocale>
 #include <cstdio>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Refuse:
         std::fputs(options.text.c_str(), stderr);
         return UsageExitCode;
+    case CommandLine::Action::Adif: return WriteQsoLogAsAdif(options.text, stdout, stderr);
     case CommandLine::Action::Ports:
     case CommandLine::Action::Run: break;
     }

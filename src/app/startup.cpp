@@ -130,7 +130,7 @@ void closeRecorderFiles(Context& ctx) {
     ctx.typedAhead.clear();
     if (ctx.com.portState(ctx.port()).active) {
         returnToStreamA(ctx);
-        if (ReadAutoCommands(ctx, false))
+        if (ReadAutoCommands(ctx, false) == 0)
             SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
         ctx.com.comClose(ctx.port());
     }

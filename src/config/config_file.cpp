@@ -112,7 +112,7 @@ std::optional<ConfigFileError> ReadConfigFile(DosTextReader& file, TerminalConfi
 }
 
 void LoadTerminalConfig(Context& ctx) {
-    std::optional<DosTextReader> file = DosTextReader::open(ConfigFileName);
+    std::optional<DosTextReader> file = DosTextReader::openIfPresent(ConfigFileName);
     if (!file) {
         FirstRunSetup(ctx);
         return;

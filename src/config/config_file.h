@@ -13,7 +13,8 @@ class DosTextReader;
 
 inline constexpr const char* ConfigFileName = "VEKTNC.CFG";
 
-// Fills ctx.config from the file, or runs the first-run dialogue when it cannot be opened.
+// Fills ctx.config from the file, or runs the first-run dialogue when there is none; a file
+// that is there and cannot be read ends the program, naming it.
 void LoadTerminalConfig(Context& ctx);
 void FirstRunSetup(Context& ctx);
 

@@ -60,16 +60,16 @@ void startCapture(Context& ctx) {
         return;
     }
     char mark = 'n';
-    OutputFile::Mode mode = OutputFile::Mode::Create;
+    LineFile::Mode mode = LineFile::Mode::Create;
     if (FileExists(name)) {
         const bool overwrite = askOverwrite(ctx, name);
         mark = overwrite ? 'o' : 'a';
-        if (!overwrite) mode = OutputFile::Mode::Append;
+        if (!overwrite) mode = LineFile::Mode::Append;
     }
     ClosePopup(screen);
     screen.gotoXY(x, y);
     state.captureFileName = name;
-    state.captureFile = OutputFile::open(name, mode);
+    state.captureFile = LineFile::open(name, mode);
     if (!state.captureFile.isOpen()) {
         RecorderFailureNotice(ctx, "Capture file " + name, state.captureFile.error(),
                               "capture not opened");

@@ -74,7 +74,7 @@ void RecordToFiles(Context& ctx, std::string_view bytes) {
     }
 }
 
-bool WriteThrough(OutputFile& file, std::string_view bytes) {
+bool WriteThrough(LineFile& file, std::string_view bytes) {
     return file.write(bytes) && file.flush();
 }
 

@@ -2,7 +2,7 @@
 // What the log and the capture file share: writing a line through to the disk, their status
 // fields and the one way a failing file is handled.
 
-#include "platform/files/files.h"
+#include "platform/files/line_file.h"
 
 #include <string>
 #include <string_view>
@@ -27,8 +27,9 @@ struct RecorderFile {
 RecorderFile LogRecorder(TerminalState& state);
 RecorderFile CaptureRecorder(TerminalState& state);
 
-// Every line goes to the disk at once, so that what was recorded survives a later failure.
-bool WriteThrough(OutputFile& file, std::string_view bytes);
+// A line goes to the disk at once, whole or not at all, so that what was recorded survives a
+// later failure.
+bool WriteThrough(LineFile& file, std::string_view bytes);
 void EraseField(Context& ctx, int column, int row, int width);
 
 // A recorder's file that could not be written has been closed as it stands, with what reached

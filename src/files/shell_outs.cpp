@@ -35,7 +35,8 @@ void DosShell(Context& ctx) {
     // picture comes back whole, in the rows of the display mode, when it ends.
     runChild(ctx, "Shell", ctx.platform.programs.commandInterpreter(), {}, ShellBanner);
     // The shell cannot change this program's directory, but it can remove it.
-    if (const int error = ChangeDirectory(ctx.state.startDirectory.view())) FatalIoError(error);
+    if (const int error = ChangeDirectory(ctx.state.startDirectory.view()))
+        FatalIoError(error, ctx.state.startDirectory.view());
 }
 
 void RunEditor(Context& ctx) {

@@ -132,7 +132,8 @@ int WriteWholeFile(const std::string& name, std::string_view bytes) {
     }
     // File systems without Unix modes (FAT) refuse the change; their files all carry the mode
     // the file system was mounted with.
-    ::fchmod(fresh.get(), replacing ? (old.st_mode & 07777) : newFileMode());
+    // The old file's mode, but never one its owner cannot read (a write-only file).
+    ::fchmod(fresh.get(), replacing ? ((old.st_mode & 07777) | S_IRUSR) : newFileMode());
     int error = writeBytes(fresh.get(), bytes);
     if (error == 0) error = syncAndClose(fresh);
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;

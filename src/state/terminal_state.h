@@ -10,11 +10,13 @@
 
 namespace vektnc {
 
+inline constexpr std::string_view ProgramVersion = "v7.2a";
+
 struct TerminalState {
     Text255 commandLineOption;
     bool quiet = false;      // "/NOCQ"
     bool bootChecks = false; // "/CHECK"
-    Text255 versionText = "v7.2a";
+    Text255 versionText = ProgramVersion;
     Text255 buildDateText = "01/08/97";
     Text255 startDirectory;
     DisplayMode displayMode = DisplayMode::CGA;
@@ -46,7 +48,7 @@ struct TerminalState {
     bool logOpen = false;
     LineFile logFile; // its lines go to the disk in batches (FlushRecorders)
     bool captureOn = false;
-    OutputFile captureFile;
+    LineFile captureFile; // each line goes to the disk at once (WriteThrough)
     Text255 captureFileName;
     bool printOn = false;
     bool counterOn = false;

@@ -1,3 +1,5 @@
+#include "platform/files/files.h"
+#include "platform/files/line_file.h"
 #include "platform/process/program_end.h"
 #include "present/help_title.h"
 #include "screen/line_input.h"
@@ -5,14 +7,13 @@
 #include "screen/windows.h"
 #include "state/context.h"
 #include "stations/mini_menu.h"
+#include "stations/qso_log.h"
 
 #include <string>
 
 namespace vektnc {
 
 namespace {
-constexpr const char* QsoLogFileName = "QSOLOG.VEK";
-
 // A rule of equals signs on the air and on the screen, ended by a CR and a screen line end.
 void sendRule(Context& ctx, std::size_t length) {
     ctx.screen.textColor(PcColour::LightGreen);
@@ -30,24 +31,6 @@ std::string askLine(Context& ctx, std::string_view prompt) {
     ctx.screen.write(prompt);
     ctx.screen.textColor(PcColour::LightBlue);
     return ReadLine(ctx.screen, ctx.keys, Text255::Capacity);
-}
-
-std::string qsoEntry(const CalendarDate& date, const TimeOfDay& time, const std::string& name,
-                     const std::string& callsign, const std::string& frequency,
-                     const std::string& mailbox, const std::string& homeBbs) {
-    const std::string rule(53, '=');
-    std::string entry;
-    for (const std::string& line :
-         {rule,
-          "Date : " + TwoDigits(date.month) + "/" + TwoDigits(date.day) + "/" +
-              std::to_string(date.year),
-          "Time : " + TwoDigits(time.hour) + ":" + TwoDigits(time.minute), std::string(),
-          "Connected Station : " + name, "         Callsign : " + callsign,
-          "        Frequency : " + frequency, "   Packet Mailbox : " + mailbox,
-          "         Home BBS : " + homeBbs, rule}) {
-        entry += line + "\r\n";
-    }
-    return entry;
 }
 } // namespace
 
@@ -86,11 +69,12 @@ void QsoLogger(Context& ctx) {
     const std::string homeBbs = UpperCase(askLine(ctx, " Home BBS  : "));
     ClosePopup(ctx.screen);
 
-    OutputFile file = OutputFile::open(QsoLogFileName, OutputFile::Mode::Append);
-    if (!file.isOpen()) FatalIoError(file.error());
+    // The entry is one piece: on a full disk the file is cut back to the end of the one before.
+    LineFile file = LineFile::open(QsoLogFileName, LineFile::Mode::Append);
     const std::string entry =
-        qsoEntry(ctx.today(), ctx.now(), name, callsign, frequency, mailbox, homeBbs);
-    if (!file.write(entry) || !file.close()) FatalIoError(file.error());
+        QsoEntryText({ctx.today(), ctx.now(), name, callsign, frequency, mailbox, homeBbs});
+    if (!file.isOpen() || !file.write(entry) || !file.close())
+        FatalIoError(file.error(), ResolveFileName(QsoLogFileName));
 }
 
 void ShowVersion(Context& ctx) {

@@ -8,6 +8,7 @@
 #include "state/context.h"
 #include "tnc/tnc_output.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vektnc {
@@ -52,19 +53,25 @@ std::array<std::string, 10> defineList(Context& ctx, std::string_view heading,
 } // namespace
 
 void LoadAutoCommands(Context& ctx) {
-    if (!ReadAutoCommands(ctx, ctx.state.commandLineOption == "/CHECK")) DefineAutoCommands(ctx);
+    const int error = ReadAutoCommands(ctx, ctx.state.commandLineOption == "/CHECK");
+    // Only a missing file is defined anew: one that is there and cannot be read would be
+    // defined over and over.
+    if (error == ENOENT) DefineAutoCommands(ctx);
+    if (error != 0) FatalIoError(error, ResolveFileName(AutoCommandFileName));
 }
 
-bool ReadAutoCommands(Context& ctx, bool check) {
-    std::optional<DosTextReader> file = DosTextReader::open(AutoCommandFileName);
-    if (!file) return false;
+int ReadAutoCommands(Context& ctx, bool check) {
+    int error = 0;
+    std::optional<DosTextReader> file =
+        DosTextReader::open(AutoCommandFileName, DosTextReader::ReadErrors::Fatal, &error);
+    if (!file) return error;
     file->readLine();
     if (check) showLoadingNotice(ctx, 34, " Loading Begin Autocommands");
     for (Text255& command : ctx.autoCommands.BeginCommands) command = file->readLine(255);
     file->readLine();
     if (check) showLoadingNotice(ctx, 32, " Loading End Autocommands");
     for (Text255& command : ctx.autoCommands.EndCommands) command = file->readLine(255);
-    return true;
+    return 0;
 }
 
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing) {

@@ -16,12 +16,12 @@ inline constexpr std::string_view AutoCommandMarker =
 
 enum class Pacing { Paced, Unpaced };
 
-// Fills ctx.autoCommands from the file; when it cannot be opened, runs DefineAutoCommands,
-// which ends the program.
+// Fills ctx.autoCommands from the file; when there is none, runs DefineAutoCommands, which
+// ends the program; a file that is there and cannot be opened ends it with the file error.
 void LoadAutoCommands(Context& ctx);
-// Fills ctx.autoCommands from the file, with the loading notices when `check`; false (and
-// nothing changed) when the file cannot be opened.
-bool ReadAutoCommands(Context& ctx, bool check);
+// Fills ctx.autoCommands from the file, with the loading notices when `check`: 0, or the error
+// number (nothing changed) when the file cannot be opened.
+int ReadAutoCommands(Context& ctx, bool check);
 // Ctrl-C, CR, then each command and CR (paced: 200 ms after each; unpaced: 200 ms at the end).
 void SendAutoCommands(Context& ctx, const std::array<Text255, 10>& commands, Pacing pacing);
 [[noreturn]] void DefineAutoCommands(Context& ctx);

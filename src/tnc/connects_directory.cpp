@@ -46,7 +46,7 @@ void ConnectsDirectory(Context& ctx) {
     Screen& screen = ctx.screen;
     Text255& buffer = ctx.state.directoryBuffer;
     OpenPopup(screen, 20, 5, 35, 18, PopupFrameAttr, 2);
-    std::optional<DosTextReader> file = DosTextReader::open(DirectoryFileName);
+    std::optional<DosTextReader> file = DosTextReader::openIfPresent(DirectoryFileName);
     if (!file) {
         showMissingFile(ctx);
         ClosePopup(screen);

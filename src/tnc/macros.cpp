@@ -12,7 +12,7 @@ namespace vektnc {
 
 void LoadMacros(Context& ctx) {
     for (auto& macro : ctx.macros.Macros) macro.clear();
-    std::optional<DosTextReader> file = DosTextReader::open(MacroFileName);
+    std::optional<DosTextReader> file = DosTextReader::openIfPresent(MacroFileName);
     if (!file) return;
     for (auto& macro : ctx.macros.Macros) {
         if (file->atEnd()) break;

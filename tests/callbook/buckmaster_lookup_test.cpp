@@ -3,12 +3,14 @@
 // answer in CALL.TMP shown.
 
 #include "callbook/callbook.h"
+#include "child_run.h"
 #include "platform/terminal/keys.h"
 #include "terminal_fixture.h"
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace vektnc {
 
@@ -157,6 +159,38 @@ TEST_F(BuckmasterLookupTest, AProgramThatFailsHangsOrLeavesNoAnswerGivesANotice)
     }
     const pid_t hung = std::stoi(readFile("pid"));
     EXPECT_NE(kill(hung, 0), 0) << "the hanging program was stopped";
+}
+
+// A FIFO as CALL.TMP, there before the run or made by the program, holds nothing up: the
+// lookup ends with a notice (in a child under a watchdog, so that a wait fails the test).
+TEST_F(BuckmasterLookupTest, AFifoAsTheAnswerFileGivesANoticeNotAHang) {
+    struct Case {
+        bool fifoBefore;
+        std::string body;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {true, Icall, " Cannot run ICALL.EXE: No such device or address."},
+        {false, "rm CALL.TMP; mkfifo CALL.TMP\n",
+         " Cannot read CALL.TMP: No such device or address."},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("CALL.TMP");
+        if (c.fifoBefore) {
+            ASSERT_EQ(mkfifo("CALL.TMP", 0644), 0);
+        }
+        install("icall.exe", c.body);
+        const ChildOutcome outcome = RunInChild(
+            [&] {
+                keys.type("w1aw").press(Key::Enter);
+                CallbookLookup(ctx);
+                std::fputs(noticeShown(7).c_str(), stderr);
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(outcome.finished) << "the lookup waits for the FIFO's other end";
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.errorOutput.substr(0, c.notice.size()), c.notice);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // VEKTNC.CFG: loading, the first-run dialogue, and the files it cannot use.
 
+#include "child_run.h"
 #include "config/colour_names.h"
 #include "config/config_file.h"
 #include "platform/terminal/keys.h"
@@ -243,6 +244,21 @@ TEST_F(ConfigFile, DialogueThatCannotWriteEndsWithAMessage) {
     keys.extended(Scan::F1).press(Key::Enter).press(Key::Enter).extended(Scan::F3);
     EXPECT_EXIT(LoadTerminalConfig(ctx), testing::ExitedWithCode(21), "Cannot write VEKTNC.CFG");
     EXPECT_FALSE(fileExists("VEKTNC.CFG"));
+}
+
+// Only a missing file runs the setup: one that is there and cannot be read is the file error,
+// named, and stays as it is (the answers could not replace it for good).
+TEST_F(ConfigFile, AFileThatCannotBeReadIsTheNamedFileErrorNotAFirstRun) {
+    writeFile("VEKTNC.CFG", StandardFile);
+    std::filesystem::permissions("VEKTNC.CFG", std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            BecomeAnOperator();
+            LoadTerminalConfig(ctx);
+        },
+        testing::ExitedWithCode(EACCES), "I/O error 13: VEKTNC.CFG: Permission denied");
+    EXPECT_EQ(std::filesystem::status("VEKTNC.CFG").permissions(), std::filesystem::perms::none);
+    EXPECT_EQ(readFile("VEKTNC.CFG"), StandardFile);
 }
 
 TEST(ColourNames, EveryNameHasItsNumber) {

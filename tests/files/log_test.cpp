@@ -1,13 +1,12 @@
 // The receive/transmit log of the day, and what the line recorders do when a file fails them.
 
+#include "file_size_limit.h"
 #include "files/recorders.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace vektnc {
 
@@ -34,25 +33,6 @@ protected:
     }
 };
 
-// Files may not grow past `bytes` while it lives, as on a disk that has become full.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 } // namespace
 
 TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
@@ -135,11 +115,21 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     EXPECT_EQ(attrAt(1, cursorRow() - 1), 12);
     LogTypedLine(ctx, "on\r");
 
+    // A device is no log file, even through a link.
     std::filesystem::remove("MAR05.LOG");
     std::filesystem::create_symlink("/dev/full", "MAR05.LOG");
     ToggleLog(ctx);
+    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: No such device or address - log not opened");
+
+    std::filesystem::remove("MAR05.LOG");
+    {
+        FileSizeLimit full(0);
+        ToggleLog(ctx);
+    }
     EXPECT_FALSE(ctx.state.logOpen) << "the opening line could not be written";
-    EXPECT_NE(noticeRow().find("No space left on device"), std::string::npos);
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: File too large - log not opened");
+    EXPECT_EQ(readFile("MAR05.LOG"), "");
 }
 
 // The disk fills up in the middle of a batch of lines: the file keeps the lines that went whole
@@ -191,23 +181,30 @@ TEST_F(Log, LinesReachTheFileBeforeTheProgramWaitsAndWithin50Milliseconds) {
     EXPECT_EQ(readFile("MAR05.LOG").substr(header), "\none\rtwo\r");
 }
 
-TEST_F(Log, ACaptureFileThatFailsIsClosedWhileTheLogGoesOn) {
+// The capture file fills the disk in the middle of a line: it keeps the lines before, not a
+// byte of that one.
+TEST_F(Log, ACaptureFileThatFailsIsClosedWholeWhileTheLogGoesOn) {
     ToggleLog(ctx);
+    const std::string earlier(1000, 'x');
+    writeFile("capture.txt", earlier);
     ctx.state.captureOn = true;
-    ctx.state.captureFile = OutputFile::open("capture.txt", OutputFile::Mode::Create);
+    ctx.state.captureFile = LineFile::open("capture.txt", LineFile::Mode::Append);
     ctx.state.captureFileName = "CAPTURE.TXT";
     LogTypedLine(ctx, "one\r");
-    EXPECT_EQ(readFile("capture.txt"), "one\r");
+    EXPECT_EQ(readFile("capture.txt").substr(earlier.size()), "one\r") << "at once, unflushed";
 
-    ctx.state.captureFile = OutputFile::open("/dev/full", OutputFile::Mode::Append);
     WriteStatusField(ctx.screen, 39, 3, [&] { ctx.screen.write("CAPTURE.TXT (R)"); });
-    LogReceivedLine(ctx, "\ntwo\r");
-    EXPECT_FALSE(ctx.state.captureOn);
+    {
+        // Room for part of the next line in the capture file; the log is far from it.
+        FileSizeLimit full(earlier.size() + 6);
+        LogReceivedLine(ctx, "\ntwo and more\r");
+        EXPECT_FALSE(ctx.state.captureOn);
+        EXPECT_TRUE(ctx.state.logOpen);
+        EXPECT_NE(logText().find("one\r\ntwo and more\r"), std::string::npos);
+    }
+    EXPECT_EQ(readFile("capture.txt").substr(earlier.size()), "one\r");
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));
-    EXPECT_EQ(noticeRow(),
-              "*** Capture file CAPTURE.TXT: No space left on device - capture closed");
-    EXPECT_TRUE(ctx.state.logOpen);
-    EXPECT_NE(logText().find("one\r\ntwo\r"), std::string::npos);
+    EXPECT_EQ(noticeRow(), "*** Capture file CAPTURE.TXT: File too large - capture closed");
 }
 
 } // namespace vektnc

@@ -54,7 +54,8 @@ TEST_F(ShellOuts, ShellPutsTheStartDirectoryBackAndEndsWhenItIsGone) {
     EXPECT_EQ(CurrentDirectory(), ctx.state.startDirectory.str());
 
     ctx.state.startDirectory = (dir.path() / "removed").string();
-    EXPECT_EXIT(DosShell(ctx), testing::ExitedWithCode(ENOENT), "I/O error 2");
+    EXPECT_EXIT(DosShell(ctx), testing::ExitedWithCode(ENOENT),
+                "I/O error 2: .*/removed: No such file or directory");
 }
 
 TEST_F(ShellOuts, BytesReceivedWhileTheShellRunsAreShownAfterIt) {

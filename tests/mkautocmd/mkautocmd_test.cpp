@@ -122,6 +122,15 @@ TEST(MkAutoCmd, WriteProtectedFileIsKept) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"autocmd.tnc"});
 }
 
+TEST(MkAutoCmd, AWriteOnlyFileIsReplacedByOneItsOwnerCanRead) {
+    ProgramFolder folder;
+    folder.write("AutoCmd.Tnc", OldFile, fs::perms(0200));
+    const ProgramRun run = RunMkAutoCmdProgram(folder.path(), "y");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(modeOf(folder.path() / "AutoCmd.Tnc"), fs::perms(0600));
+    EXPECT_EQ(folder.read("AutoCmd.Tnc"), DefaultFile);
+}
+
 TEST(MkAutoCmd, WritableFileInAProtectedFolderIsWrittenOverInPlace) {
     ProgramFolder folder;
     folder.write("AutoCmd.Tnc", OldFile + std::string(1000, 'x'), fs::perms(0640));

@@ -71,7 +71,7 @@ TEST_P(Restore, TerminalComesBackAsItWas) {
 INSTANTIATE_TEST_SUITE_P(WaysOut, Restore,
                          testing::Values(WayOut{"normal", 0, 0, false, ""},
                                          WayOut{"fatal", 0, 5, true,
-                                                "I/O error 5: Input/output error"},
+                                                "I/O error 5: DEMO.DAT: Input/output error"},
                                          WayOut{"readkey", SIGTERM, 128 + SIGTERM, true, ""},
                                          WayOut{"wait", SIGTERM, 128 + SIGTERM, true, ""},
                                          WayOut{"delay", SIGHUP, 128 + SIGHUP, true, ""},

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/pid") << getpid() << '\n';
 
     if (mode == "normal") return 0;
-    if (mode == "fatal") FatalIoError(5);
+    if (mode == "fatal") FatalIoError(5, "DEMO.DAT");
     if (mode == "segv") raise(SIGSEGV);
     if (mode == "farewell") {
         console.keepAfterExit(picture);

@@ -1,10 +1,13 @@
 // The mini menu: its nine items and the monitoring state, the choice keys, and its own
 // actions: the framed quote, the quick disconnect, the QSO log entry and the version notice.
 
+#include "file_size_limit.h"
+#include "platform/files/files.h"
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "stations/mini_menu.h"
+#include "stations/qso_log.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {
@@ -155,12 +158,55 @@ TEST_F(Menu, QsoEntriesAreAppendedAsTenLines) {
     EXPECT_EQ(readFile("QSOLOG.VEK"), first + empty);
 }
 
+// What the logger writes, the QSO log's reader (the ADIF export's) reads back field for field,
+// the longest fields and any CP437 byte but the line ends included.
+TEST_F(Menu, TheReaderGivesBackEveryFieldTheLoggerWrote) {
+    clock.set(2003, 12, 31, 23, 5, 59);
+    std::string everyByte;
+    for (int byte = 32; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+    const std::string longest(255, 'N');
+    keys.type(longest + "\r" + everyByte.substr(0, 100) + "\r" + everyByte.substr(100) + "\r\r\r");
+    QsoLogger(ctx);
+    std::optional<DosTextReader> file = DosTextReader::open("QSOLOG.VEK");
+    ASSERT_TRUE(file);
+    QsoLogReader reader(*file);
+    const std::optional<QsoLogReader::Item> item = reader.next();
+    ASSERT_TRUE(item && std::holds_alternative<QsoEntry>(*item));
+    const QsoEntry& entry = std::get<QsoEntry>(*item);
+    EXPECT_EQ(entry.date.year, 2003);
+    EXPECT_EQ(entry.date.month, 12);
+    EXPECT_EQ(entry.date.day, 31);
+    EXPECT_EQ(entry.time.hour, 23);
+    EXPECT_EQ(entry.time.minute, 5);
+    EXPECT_EQ(entry.name, longest);
+    EXPECT_EQ(entry.callsign, UpperCase(everyByte.substr(0, 100)));
+    EXPECT_EQ(entry.frequency, everyByte.substr(100)) << "the frequency as typed";
+    EXPECT_EQ(entry.mailbox, "");
+    EXPECT_EQ(entry.homeBbs, "");
+    EXPECT_FALSE(reader.next());
+}
+
 TEST_F(Menu, QsoLogFoundWithoutRegardToCase) {
     writeFile("qsolog.vek", "old\r\n");
     keys.type("\r\r\r\r\r");
     QsoLogger(ctx);
     EXPECT_TRUE(readFile("qsolog.vek").starts_with("old\r\n" + Rule53));
     EXPECT_FALSE(fileExists("QSOLOG.VEK"));
+}
+
+// On a full disk an entry reaches the log whole or not at all, and the program ends naming it.
+TEST_F(Menu, AQsoEntryThatDoesNotFitLeavesTheLogAsItWasAndEndsNamingIt) {
+    keys.type("bob\rw1aw\r145.01\r\r\r");
+    QsoLogger(ctx);
+    const std::string before = readFile("QSOLOG.VEK");
+    keys.type("ann\rk1abc\r\r\r\r");
+    EXPECT_EXIT(
+        {
+            const FileSizeLimit full(before.size() + 120);
+            QsoLogger(ctx);
+        },
+        testing::ExitedWithCode(EFBIG), "I/O error 27: QSOLOG.VEK: File too large");
+    EXPECT_EQ(readFile("QSOLOG.VEK"), before);
 }
 
 TEST_F(Menu, VersionNoticeShowsForFourSeconds) {

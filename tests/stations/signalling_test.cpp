@@ -91,7 +91,7 @@ TEST_F(Signalling, StationFoundKeysTheCallSignAndNotesItInLogAndCapture) {
     const std::string note = "\r\nVEKTNC => \xba Station Using KORVAN Terminal \xba\r\n";
     ToggleLog(ctx);
     const std::string logBefore = readFile(LogFileName(3, 7));
-    ctx.state.captureFile = OutputFile::open("CAPTURE.TXT", OutputFile::Mode::Create);
+    ctx.state.captureFile = LineFile::open("CAPTURE.TXT", LineFile::Mode::Create);
     ctx.state.captureOn = true;
     speaker.clear();
     const std::int64_t start = clock.now();

@@ -5,7 +5,6 @@
 #include "terminal_fixture.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 namespace vektnc {
@@ -32,15 +31,10 @@ TEST_F(StationList, WithoutTheFile) {
     EXPECT_EQ(ctx.screen.whereY(), 2);
 }
 
-TEST_F(StationList, AReadErrorIsFatal) {
-    // A folder opens like a file, and reading it fails.
+TEST_F(StationList, AFileThatIsThereAndCannotBeReadIsFatalNamingIt) {
     std::filesystem::create_directory("STATION.DAT");
-    std::FILE* probe = std::fopen("STATION.DAT", "rb");
-    const bool hasSize =
-        probe != nullptr && std::fseek(probe, 0, SEEK_END) == 0 && std::ftell(probe) > 0;
-    if (probe != nullptr) std::fclose(probe);
-    if (!hasSize) GTEST_SKIP() << "this file system gives folders no size to read";
-    EXPECT_EXIT(ListStations(ctx), ::testing::ExitedWithCode(EISDIR), "I/O error 21");
+    EXPECT_EXIT(ListStations(ctx), ::testing::ExitedWithCode(EISDIR),
+                "I/O error 21: STATION.DAT: Is a directory");
 }
 
 } // namespace vektnc

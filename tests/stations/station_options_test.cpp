@@ -8,6 +8,7 @@
 #include "terminal_fixture.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace vektnc {
 
@@ -116,15 +117,26 @@ TEST_F(StationOptions, DeleteDropsEveryRecordOfTheCallsign) {
     EXPECT_EQ(readFile("station.dat"), bob);
 }
 
-TEST_F(StationOptions, RewrittenFileKeepsItsMode) {
+TEST_F(StationOptions, RewrittenFileKeepsItsModeButNeverOneItsOwnerCannotRead) {
     namespace fs = std::filesystem;
-    writeFile("STATION.DAT", hiram + bob);
-    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
-    fs::permissions("STATION.DAT", privateMode);
-    keys.type("d").type("w1aw").press(Key::Enter);
-    run();
-    EXPECT_EQ(readFile("STATION.DAT"), bob);
-    EXPECT_EQ(fs::status("STATION.DAT").permissions(), privateMode);
+    struct Case {
+        fs::perms mode, kept;
+    };
+    for (const Case& c :
+         {Case{fs::perms(0600), fs::perms(0600)}, Case{fs::perms(0640), fs::perms(0640)},
+          Case{fs::perms(0444), fs::perms(0444)},
+          // Files that only root reads as they are.
+          Case{fs::perms(0), fs::perms(0400)}, Case{fs::perms(0220), fs::perms(0620)}}) {
+        if ((c.mode & fs::perms::owner_read) == fs::perms::none && geteuid() != 0) continue;
+        std::filesystem::remove("STATION.DAT");
+        writeFile("STATION.DAT", hiram + bob);
+        fs::permissions("STATION.DAT", c.mode);
+        keys.type("d").type("w1aw").press(Key::Enter);
+        run();
+        EXPECT_EQ(readFile("STATION.DAT"), bob);
+        EXPECT_EQ(fs::status("STATION.DAT").permissions(), c.kept)
+            << "from " << static_cast<int>(c.mode);
+    }
 }
 
 TEST_F(StationOptions, DeleteThatCannotFinishLeavesTheFileAsItWas) {

@@ -1,5 +1,6 @@
 // Autocmd.Tnc: loading, sending, the define dialogue and the mini menu's choice.
 
+#include "child_run.h"
 #include "dos_lines.h"
 #include "platform/terminal/keys.h"
 #include "screen/windows.h"
@@ -196,6 +197,23 @@ TEST_F(AutoCommands, DefineDialogueHeadings) {
     EXPECT_EQ(console.rowOf(0, 19).substr(0, 3), "10>");
     EXPECT_EQ(attrAt(1, 10), 11);
     EXPECT_EQ(attrAt(2, 10), 6);
+}
+
+// Only a missing file is defined anew: twenty commands asked for a file that is there and
+// cannot be read could not be saved over it either.
+TEST_F(AutoCommands, AFileThatCannotBeReadIsTheNamedFileErrorNotADefinition) {
+    writeStandardFile();
+    const std::string file = readFile("AUTOCMD.TNC");
+    std::filesystem::permissions("AUTOCMD.TNC", std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            BecomeAnOperator();
+            LoadAutoCommands(ctx);
+        },
+        testing::ExitedWithCode(EACCES), "I/O error 13: AUTOCMD.TNC: Permission denied");
+    EXPECT_EQ(std::filesystem::status("AUTOCMD.TNC").permissions(), std::filesystem::perms::none);
+    std::filesystem::permissions("AUTOCMD.TNC", std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile("AUTOCMD.TNC"), file);
 }
 
 TEST_F(AutoCommands, DefineDialogueThatCannotWriteEndsWithAMessage) {

@@ -58,6 +58,12 @@ TEST_F(Macros, FileReading) {
             EXPECT_EQ(ctx.macros.Macros[i], expected) << c.what << ", macro " << i + 1;
         }
     }
+    // A link to a regular file is that file.
+    std::filesystem::remove("VEKTNC.MAC");
+    writeFile("macros.txt", DosLines({"LINKED"}));
+    std::filesystem::create_symlink("macros.txt", "VEKTNC.MAC");
+    LoadMacros(ctx);
+    EXPECT_EQ(ctx.macros.Macros[0], "LINKED");
 }
 
 TEST_F(Macros, AnEditTakesEffectAtTheNextKeyPress) {

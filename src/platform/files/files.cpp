@@ -1,10 +1,12 @@
 #include "platform/files/files.h"
 
+#include "platform/files/regular_file.h"
 #include "platform/process/program_end.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <memory>
 #include <new>
@@ -32,7 +34,7 @@ std::string ResolveFileName(std::string_view name) {
 
 std::string CurrentDirectory() {
     std::vector<char> buffer(4096);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) FatalIoError(errno);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) FatalIoError(errno, "current directory");
     return buffer.data();
 }
 
@@ -105,19 +107,44 @@ void KeepFileMode(std::string_view original, std::string_view replacement) {
     const std::string target = ResolveFileName(replacement);
     // The owner first: a change of owner may clear the set-id bits that the mode then restores.
     [[maybe_unused]] const int owned = ::chown(target.c_str(), status.st_uid, status.st_gid);
-    ::chmod(target.c_str(), status.st_mode & 07777);
+    // Never a file its owner cannot read: a rewrite that kept mode 000 would hide what it wrote.
+    ::chmod(target.c_str(), (status.st_mode & 07777) | S_IRUSR);
 }
+
+namespace {
+// The regular file `path` as a stream: `flags` for the open, `mode` the same for the stream.
+// Empty, with errno set, when it cannot be opened.
+detail::FileHandle openStream(const std::string& path, int flags, const char* mode) {
+    const int fd = OpenRegularFile(path, flags);
+    if (fd < 0) return nullptr;
+    detail::FileHandle file(fdopen(fd, mode));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+} // namespace
 
 // --- DosTextReader
 
 std::optional<DosTextReader> DosTextReader::open(std::string_view name, ReadErrors errors,
                                                  int* openError) {
-    detail::FileHandle file(std::fopen(ResolveFileName(name).c_str(), "rb"));
+    std::string path = ResolveFileName(name);
+    detail::FileHandle file = openStream(path, O_RDONLY, "rb");
     if (!file) {
         if (openError != nullptr) *openError = errno;
         return std::nullopt;
     }
-    return DosTextReader(std::move(file), errors);
+    return DosTextReader(std::move(file), std::move(path), errors);
+}
+
+std::optional<DosTextReader> DosTextReader::openIfPresent(std::string_view name) {
+    int error = 0;
+    std::optional<DosTextReader> file = open(name, ReadErrors::Fatal, &error);
+    if (!file && error != ENOENT) FatalIoError(error, ResolveFileName(name));
+    return file;
 }
 
 int DosTextReader::next() {
@@ -136,7 +163,7 @@ int DosTextReader::next() {
     if (c == EOF) {
         if (std::ferror(file_.get())) {
             const int error = errno ? errno : EIO;
-            if (errors_ == ReadErrors::Fatal) FatalIoError(error);
+            if (errors_ == ReadErrors::Fatal) FatalIoError(error, name_);
             error_ = error;
         }
         ended_ = true;
@@ -194,7 +221,10 @@ std::string DosTextReader::readLine(std::size_t limit) {
 
 OutputFile OutputFile::open(std::string_view name, Mode mode) {
     OutputFile out;
-    out.file_.reset(std::fopen(ResolveFileName(name).c_str(), mode == Mode::Create ? "wb" : "ab"));
+    const bool create = mode == Mode::Create;
+    out.file_ =
+        openStream(ResolveFileName(name), O_WRONLY | O_CREAT | (create ? O_TRUNC : O_APPEND),
+                   create ? "wb" : "ab");
     if (!out.file_) out.error_ = errno;
     return out;
 }
@@ -230,29 +260,25 @@ bool OutputFile::close() {
 
 // --- RecordFile
 
-RecordFile RecordFile::openMode(std::string_view name, std::size_t recordSize, const char* mode,
-                                const char* createMode) {
+RecordFile RecordFile::openMode(std::string_view name, std::size_t recordSize, int flags) {
     RecordFile records;
     records.recordSize_ = recordSize;
-    const std::string path = ResolveFileName(name);
-    records.file_.reset(std::fopen(path.c_str(), mode));
-    if (!records.file_ && errno == ENOENT && createMode != nullptr) {
-        records.file_.reset(std::fopen(path.c_str(), createMode));
-    }
+    records.file_ =
+        openStream(ResolveFileName(name), flags, (flags & O_ACCMODE) == O_RDONLY ? "rb" : "r+b");
     if (!records.file_) records.error_ = errno;
     return records;
 }
 
 RecordFile RecordFile::open(std::string_view name, std::size_t recordSize, bool create) {
-    return openMode(name, recordSize, "r+b", create ? "w+b" : nullptr);
+    return openMode(name, recordSize, O_RDWR | (create ? O_CREAT : 0));
 }
 
 RecordFile RecordFile::create(std::string_view name, std::size_t recordSize) {
-    return openMode(name, recordSize, "w+b");
+    return openMode(name, recordSize, O_RDWR | O_CREAT | O_TRUNC);
 }
 
 RecordFile RecordFile::openForReading(std::string_view name, std::size_t recordSize) {
-    return openMode(name, recordSize, "rb");
+    return openMode(name, recordSize, O_RDONLY);
 }
 
 std::size_t RecordFile::count() {

@@ -1,6 +1,7 @@
 #pragma once
 // Files in the current directory. Names are matched without regard to case: an existing file
-// whose name matches is the file; a new file gets the spelling the program uses.
+// whose name matches is the file; a new file gets the spelling the program uses. The readers and
+// writers here open only regular files, without waiting (OpenRegularFile).
 
 #include <cstdint>
 #include <cstdio>
@@ -45,8 +46,8 @@ int RenameFile(std::string_view from, std::string_view to);
 int RemoveFile(std::string_view name);
 
 // Gives `replacement` the permissions of `original` (and its owner and group, where this
-// process may), so that a file rewritten through a scratch file and a rename keeps them.
-// Nothing happens when `original` does not exist.
+// process may), so that a file rewritten through a scratch file and a rename keeps them; the
+// owner may always read it. Nothing happens when `original` does not exist.
 void KeepFileMode(std::string_view original, std::string_view replacement);
 
 namespace detail {
@@ -69,6 +70,9 @@ public:
     // error number.
     static std::optional<DosTextReader>
     open(std::string_view name, ReadErrors errors = ReadErrors::Fatal, int* openError = nullptr);
+    // A file whose absence the caller handles: empty when there is no such file; one that is
+    // there and cannot be opened (unreadable, not a regular file) is a fatal error naming it.
+    static std::optional<DosTextReader> openIfPresent(std::string_view name);
 
     std::string readLine(std::size_t limit = 255);
     bool atEnd();
@@ -81,12 +85,13 @@ public:
     void rewind();
 
 private:
-    DosTextReader(detail::FileHandle file, ReadErrors errors)
-        : file_(std::move(file)), errors_(errors) {}
+    DosTextReader(detail::FileHandle file, std::string name, ReadErrors errors)
+        : file_(std::move(file)), name_(std::move(name)), errors_(errors) {}
     int next();
     void unget(int c);
 
     detail::FileHandle file_;
+    std::string name_; // as found in the folder, for the fatal read error
     ReadErrors errors_;
     bool ended_ = false;
     int pending_ = -1;
@@ -141,9 +146,8 @@ public:
     bool close();
 
 private:
-    // Opens with an fopen mode; a missing file with `createMode`, when given.
-    static RecordFile openMode(std::string_view name, std::size_t recordSize, const char* mode,
-                               const char* createMode = nullptr);
+    // Opens with the flags of open(2).
+    static RecordFile openMode(std::string_view name, std::size_t recordSize, int flags);
     detail::FileHandle file_;
     std::size_t recordSize_ = 0;
     int error_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/files/line_file.h"
 
 #include "platform/files/files.h"
+#include "platform/files/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +15,8 @@ namespace vektnc {
 LineFile LineFile::open(std::string_view name, Mode mode) {
     LineFile file;
     const std::string path = ResolveFileName(name);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Create ? O_TRUNC : O_APPEND);
-    file.fd_ = ::open(path.c_str(), flags, 0666);
+    file.fd_ =
+        OpenRegularFile(path, O_WRONLY | O_CREAT | (mode == Mode::Create ? O_TRUNC : O_APPEND));
     if (file.fd_ < 0) {
         file.error_ = errno;
         return file;

@@ -77,8 +77,9 @@ void EndProgramWithMessage(int exitCode, const std::string& message) {
     std::exit(exitCode);
 }
 
-void FatalIoError(int errorNumber) {
+void FatalIoError(int errorNumber, std::string_view fileName) {
     EndProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
+                                           std::string(fileName) + ": " +
                                            std::strerror(errorNumber));
 }
 

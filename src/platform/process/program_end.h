@@ -31,7 +31,8 @@ std::string EscapedForTerminal(std::string_view text);
 [[noreturn]] void EndProgramWithMessage(int exitCode, const std::string& message);
 
 // A file or device operation failed where nothing else handles it: prints
-// "I/O error N: <reason>" on the restored terminal and exits with N.
-[[noreturn]] void FatalIoError(int errorNumber);
+// "I/O error N: <file>: <reason>" on the restored terminal and exits with N. `fileName` names
+// the file (or the device, the directory) the operation failed on.
+[[noreturn]] void FatalIoError(int errorNumber, std::string_view fileName);
 
 } // namespace vektnc

@@ -1,5 +1,6 @@
 #include "platform/process/program_output.h"
 
+#include "platform/files/regular_file.h"
 #include "platform/process/program_end.h"
 #include "platform/process/signal_events.h"
 #include "platform/process/spawn_setup.h"
@@ -21,7 +22,7 @@ constexpr int PollMs = 10;
 class OutputFd {
 public:
     explicit OutputFd(const std::string& path)
-        : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+        : fd_(OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC)) {}
     ~OutputFd() {
         if (fd_ >= 0) close(fd_);
     }

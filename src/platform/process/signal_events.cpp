@@ -21,7 +21,7 @@ std::atomic<int> alsoWakeFd{-1};
 int pipeReadFd() {
     static const int readFd = [] {
         int fds[2];
-        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) FatalIoError(errno);
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) FatalIoError(errno, "the signal pipe");
         pipeWriteFd.store(fds[1]);
         return fds[0];
     }();

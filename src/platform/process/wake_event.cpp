@@ -10,7 +10,7 @@
 namespace vektnc {
 
 WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (fd_ < 0) FatalIoError(errno);
+    if (fd_ < 0) FatalIoError(errno, "the wake-up event");
 }
 
 WakeEvent::~WakeEvent() {

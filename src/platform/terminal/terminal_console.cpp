@@ -302,7 +302,7 @@ void TerminalConsole::paintNotice() {
 }
 
 void TerminalConsole::writeOut() {
-    if (const int error = WriteAll(fd_, out_)) FatalIoError(error);
+    if (const int error = WriteAll(fd_, out_)) FatalIoError(error, "the terminal");
 }
 
 } // namespace vektnc
