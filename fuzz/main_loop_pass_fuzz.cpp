@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.ctx.state.quiet = true;        // bells only, no tunes
     t.ctx.config.BlankerMinutes = 0; // the blanker would wait for a key the input may not have
     ToggleLog(t.ctx);
-    FUZZ_CHECK(t.ctx.state.logOpen, "the log does not open");
+    FUZZ_CHECK(t.ctx.state.recorders.logOpen, "the log does not open");
     fuzz::TerminalOutput terminal(caps);
     Run run(t, terminal, memory);
 
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    std::to_string(terminal.bells()) + " rang, " +
                        std::to_string(run.receivedBells) + " received");
     }
-    if (t.ctx.state.logOpen) {
+    if (t.ctx.state.recorders.logOpen) {
         FlushRecorders(t.ctx); // as the program does before it waits
         const std::string log = logText();
         FUZZ_CHECK(log == run.expectedLog, "the log is not the received and typed lines",

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzTerminal t;
     t.ctx.config.OwnCallsign = "N0CALL";
     t.ctx.state.quiet = true;
-    t.ctx.state.connected = data[0] & 1;
+    t.ctx.state.connection.connected = data[0] & 1;
     const std::string_view received = fuzz::BytesOf(data + 1, size - 1);
     t.serial.receiveAt(0, received);
     // Esc long after the last byte (and any page's ringing) has been dealt with.

@@ -51,3 +51,7 @@ std::string JoinDosLines(const std::vector<std::string>& lines);
 std::string Escaped(std::string_view bytes);
 
 } // namespace vektnc::fuzz
+
+// libFuzzer's entry points: the support's start in the scratch directory, each target's input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

@@ -17,6 +17,7 @@
 #include "stations/mini_menu.h"
 #include "stations/remote_mode.h"
 #include "stations/station_database.h"
+#include "stations/string_alert.h"
 #include "tnc/connects_directory.h"
 #include "tnc/macros.h"
 #include "tnc/shortcuts.h"

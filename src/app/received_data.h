@@ -11,7 +11,5 @@ class Context;
 
 void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
 void ProcessReceivedLine(Context& ctx);
-// Alt-W.
-void ToggleStringAlert(Context& ctx);
 
 } // namespace vektnc

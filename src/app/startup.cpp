@@ -109,18 +109,6 @@ void returnToStreamA(Context& ctx) {
     ctx.com.comWriteLine(port, "\r");
 }
 
-// The log and the capture file closed as they stand (the log without a closing line).
-void closeRecorderFiles(Context& ctx) {
-    if (ctx.state.logOpen) {
-        ctx.state.logFile.close();
-        ctx.state.logOpen = false;
-    }
-    if (ctx.state.captureOn) {
-        ctx.state.captureFile.close();
-        ctx.state.captureOn = false;
-    }
-}
-
 // A termination signal (a hang-up of the session, a service stop), or Alt-X where the quit
 // prompt cannot be shown (signal 0): the TNC gets the bytes of the exit sequence, paced as usual
 // (the end commands read again, quietly), the port is released and the files are closed;
@@ -134,7 +122,7 @@ void closeRecorderFiles(Context& ctx) {
             SendAutoCommands(ctx, ctx.autoCommands.EndCommands, Pacing::Paced);
         ctx.com.comClose(ctx.port());
     }
-    closeRecorderFiles(ctx);
+    CloseRecorderFiles(ctx);
     EndProgram(signal == 0 ? 0 : 128 + signal);
 }
 
@@ -196,9 +184,6 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     state.commandLineOption = UpperCase(firstParameter);
     state.quiet = state.commandLineOption == "/NOCQ";
     state.bootChecks = state.commandLineOption == "/CHECK";
-    state.connected = false;
-    state.quitRequested = false;
-    state.displayMode = DisplayMode::CGA;
 
     BuildAgeNotice(ctx);
     if (state.commandLineOption == "/VIEWID") {
@@ -214,17 +199,10 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     ResetTextMode(ctx);
     LoadMacros(ctx);
     state.startDirectory = CurrentDirectory();
-    state.transmissionCount = 0;
-    state.counterOn = false;
-    state.printOn = false;
     ctx.screen.textBackground(PcColour::Black);
-    state.captureOn = false;
-    state.logOpen = false;
-    state.vekMonitoring = false;
 
     ReadTimeOfDay(ctx);
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
-    state.typedLine.clear();
     ctx.screen.clrScr();
 
     DrawStatusArea(ctx.screen);
@@ -247,7 +225,6 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     ShowDate(ctx.screen, ctx.today());
     ShowClock(ctx.screen, ctx.now());
     ctx.screen.clrScr();
-    state.logOpen = false;
     ShowTitle(ctx);
 
     RunTerminal(ctx);
@@ -267,7 +244,7 @@ void ShutdownTerminal(Context& ctx) {
     ShowTncOutput(ctx, 1000);
     screen.gotoXY(1, 1);
     ctx.com.comClose(port);
-    closeRecorderFiles(ctx);
+    CloseRecorderFiles(ctx);
     SelectStatusWindow(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     screen.clrScr();

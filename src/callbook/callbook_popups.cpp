@@ -26,12 +26,9 @@ std::string ReadCallsign(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(screen, 5, 6, 25, 8, PopupFrameAttr, 2);
     screen.clrScr();
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Callsign : ");
-    screen.textColor(PcColour::LightGreen);
     // The typing shows where it goes.
     ShowCursor(screen);
-    std::string typed = ReadLine(screen, ctx.keys);
+    std::string typed = PromptLine(screen, ctx.keys, " Callsign : ", 255, PcColour::LightGreen);
     CloseCallbookPopup(screen);
     return typed;
 }

@@ -17,7 +17,7 @@ void showCaptureField(Context& ctx, char mark) {
     Screen& screen = ctx.screen;
     WriteStatusField(screen, CaptureFieldColumn, CaptureFieldRow, [&] {
         screen.textColor(PcColour::LightMagenta);
-        screen.write(FieldName(ctx.state.captureFileName.view()));
+        screen.write(FieldName(ctx.state.recorders.captureFileName.view()));
         screen.textColor(PcColour::White);
         screen.write(" (");
         screen.textColor(PcColour::Yellow);
@@ -50,10 +50,7 @@ void startCapture(Context& ctx) {
     TerminalState& state = ctx.state;
     const int x = screen.whereX(), y = screen.whereY();
     OpenPopup(screen, 35, 10, 72, 12, PopupFrameAttr, 2);
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Receive Filename : ");
-    screen.textColor(PcColour::LightBlue);
-    const std::string name = UpperCase(ReadLine(screen, ctx.keys));
+    const std::string name = UpperCase(PromptLine(screen, ctx.keys, " Receive Filename : "));
     if (name.empty()) {
         ClosePopup(screen);
         screen.gotoXY(x, y);
@@ -68,32 +65,32 @@ void startCapture(Context& ctx) {
     }
     ClosePopup(screen);
     screen.gotoXY(x, y);
-    state.captureFileName = name;
-    state.captureFile = LineFile::open(name, mode);
-    if (!state.captureFile.isOpen()) {
-        RecorderFailureNotice(ctx, "Capture file " + name, state.captureFile.error(),
+    state.recorders.captureFileName = name;
+    state.recorders.captureFile = LineFile::open(name, mode);
+    if (!state.recorders.captureFile.isOpen()) {
+        RecorderFailureNotice(ctx, "Capture file " + name, state.recorders.captureFile.error(),
                               "capture not opened");
         return;
     }
-    state.captureOn = true;
+    state.recorders.captureOn = true;
     showCaptureField(ctx, mark);
 }
 
 void stopCapture(Context& ctx) {
     TerminalState& state = ctx.state;
-    const bool closed = state.captureFile.close();
-    state.captureOn = false;
+    const bool closed = state.recorders.captureFile.close();
+    state.recorders.captureOn = false;
     RisingTones(ctx);
     EraseField(ctx, CaptureFieldColumn, CaptureFieldRow, RecorderFieldWidth);
     if (!closed) {
-        RecorderFailureNotice(ctx, "Capture file " + state.captureFileName.str(),
-                              state.captureFile.error(), "its last lines are lost");
+        RecorderFailureNotice(ctx, "Capture file " + state.recorders.captureFileName.str(),
+                              state.recorders.captureFile.error(), "its last lines are lost");
     }
 }
 } // namespace
 
 void ToggleCapture(Context& ctx) {
-    if (ctx.state.captureOn) {
+    if (ctx.state.recorders.captureOn) {
         stopCapture(ctx);
     } else {
         startCapture(ctx);

@@ -27,7 +27,7 @@ void OpenPrinter(Context& ctx) {
 void PrintTraffic(Context& ctx, std::string_view bytes) {
     Printer& printer = PrinterOf(ctx);
     if (printer.write(bytes)) return;
-    ctx.state.printOn = false;
+    ctx.state.recorders.printOn = false;
     ShowRecorderMarks(ctx);
     RecorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
 }
@@ -35,16 +35,16 @@ void PrintTraffic(Context& ctx, std::string_view bytes) {
 void TogglePrintLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const Printer& printer = PrinterOf(ctx);
-    if (!state.printOn) {
+    if (!state.recorders.printOn) {
         if (!printer.isOpen()) {
             RecorderNotice(ctx, "*** No printer: " + printer.failure() + " - print log off");
             return;
         }
-        state.printOn = true;
+        state.recorders.printOn = true;
         ShowRecorderMarks(ctx);
         PrintTraffic(ctx, "\r\n*** Printing started at " + clockText(ctx.now()) + "\r\n");
     } else {
-        state.printOn = false;
+        state.recorders.printOn = false;
         ShowRecorderMarks(ctx);
         PrintTraffic(ctx, "\r\n*** Printing stopped at " + clockText(ctx.now()) + "\r\n");
     }

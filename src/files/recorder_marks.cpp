@@ -20,7 +20,7 @@ void ShowTransmissionCount(Context& ctx) {
     const std::uint8_t attr = ctx.screen.textAttr();
     WriteStatusField(ctx.screen, CountColumn, MarkRow, [&] {
         ctx.screen.textColor(PcColour::Yellow);
-        ctx.screen.write(std::to_string(ctx.state.transmissionCount));
+        ctx.screen.write(std::to_string(ctx.state.recorders.transmissionCount));
     });
     ctx.screen.setTextAttr(attr);
 }
@@ -30,11 +30,14 @@ void ShowRecorderMarks(Context& ctx) {
     const std::uint8_t attr = ctx.screen.textAttr();
     WriteStatusField(ctx.screen, MarkColumn, MarkRow, [&] {
         ctx.screen.textColor(PcColour::LightRed);
-        ctx.screen.write(state.printOn ? mark('P') : state.stringAlertOn ? mark('S') : "   ");
+        ctx.screen.write(state.recorders.printOn     ? mark('P')
+                         : state.alert.stringAlertOn ? mark('S')
+                                                     : "   ");
         ctx.screen.write("   ");
     });
     ctx.screen.setTextAttr(attr);
-    if (state.counterOn && state.transmissionCount > 0) ShowTransmissionCount(ctx);
+    if (state.recorders.counterOn && state.recorders.transmissionCount > 0)
+        ShowTransmissionCount(ctx);
 }
 
 } // namespace vektnc

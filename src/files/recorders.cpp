@@ -34,7 +34,7 @@ void openLog(Context& ctx) {
         RecorderFailureNotice(ctx, "Log file " + name, file.error(), "log not opened");
         return;
     }
-    state.logFile = std::move(file);
+    state.recorders.logFile = std::move(file);
     // What was typed before the log opened is not part of the line it records.
     state.typedLine.clear();
     WriteStatusField(ctx.screen, LogFieldColumn, LogFieldRow, [&] {
@@ -43,21 +43,22 @@ void openLog(Context& ctx) {
         ctx.screen.textColor(PcColour::LightMagenta);
         ctx.screen.writeLn(name);
     });
-    state.logOpen = true;
+    state.recorders.logOpen = true;
 }
 
 void closeLog(Context& ctx) {
     TerminalState& state = ctx.state;
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
-    const bool written = state.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
-                                             stamp(date, time) + "\r\n\r\n");
-    const bool closed = state.logFile.close();
-    state.logOpen = false;
+    const bool written = state.recorders.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
+                                                       stamp(date, time) + "\r\n\r\n");
+    const bool closed = state.recorders.logFile.close();
+    state.recorders.logOpen = false;
     RisingTones(ctx);
     EraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
     if (!written || !closed) {
-        RecorderFailureNotice(ctx, "Log file", state.logFile.error(), "closing line lost");
+        RecorderFailureNotice(ctx, "Log file", state.recorders.logFile.error(),
+                              "closing line lost");
     }
 }
 } // namespace
@@ -66,10 +67,10 @@ void closeLog(Context& ctx) {
 // keeps its lines for the next flush; a capture line goes to the disk at once.
 void RecordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
-    if (state.logOpen && !state.logFile.write(bytes)) LogFailed(ctx);
-    if (state.captureOn && !WriteThrough(state.captureFile, bytes)) {
-        const int error = state.captureFile.error();
-        state.captureFile.close();
+    if (state.recorders.logOpen && !state.recorders.logFile.write(bytes)) LogFailed(ctx);
+    if (state.recorders.captureOn && !WriteThrough(state.recorders.captureFile, bytes)) {
+        const int error = state.recorders.captureFile.error();
+        state.recorders.captureFile.close();
         RecorderFailed(ctx, CaptureRecorder(state), error);
     }
 }
@@ -84,12 +85,12 @@ void EraseField(Context& ctx, int column, int row, int width) {
 }
 
 RecorderFile LogRecorder(TerminalState& state) {
-    return {state.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
+    return {state.recorders.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
 }
 
 RecorderFile CaptureRecorder(TerminalState& state) {
-    return {state.captureOn, CaptureFieldColumn, CaptureFieldRow,
-            "Capture file " + state.captureFileName.str(), "capture"};
+    return {state.recorders.captureOn, CaptureFieldColumn, CaptureFieldRow,
+            "Capture file " + state.recorders.captureFileName.str(), "capture"};
 }
 
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
@@ -99,7 +100,7 @@ void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
 }
 
 void LogFailed(Context& ctx) {
-    LineFile& file = ctx.state.logFile;
+    LineFile& file = ctx.state.recorders.logFile;
     const int error = file.error();
     file.close();
     RecorderFailed(ctx, LogRecorder(ctx.state), error);
@@ -115,7 +116,7 @@ std::string LogFileName(int month, int day) {
 }
 
 void ToggleLog(Context& ctx) {
-    if (ctx.state.logOpen) {
+    if (ctx.state.recorders.logOpen) {
         closeLog(ctx);
     } else {
         openLog(ctx);
@@ -124,17 +125,31 @@ void ToggleLog(Context& ctx) {
 
 void FlushRecorders(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (state.logOpen && state.logFile.hasPending() && !state.logFile.flush()) LogFailed(ctx);
+    if (state.recorders.logOpen && state.recorders.logFile.hasPending() &&
+        !state.recorders.logFile.flush())
+        LogFailed(ctx);
 }
 
 void LogTypedLine(Context& ctx, std::string_view line) {
     RecordToFiles(ctx, line);
-    if (ctx.state.printOn) PrintTraffic(ctx, "\r\n" + std::string(line) + "\r\n");
+    if (ctx.state.recorders.printOn) PrintTraffic(ctx, "\r\n" + std::string(line) + "\r\n");
 }
 
 void LogReceivedLine(Context& ctx, std::string_view line) {
     RecordToFiles(ctx, line);
-    if (ctx.state.printOn) PrintTraffic(ctx, line);
+    if (ctx.state.recorders.printOn) PrintTraffic(ctx, line);
+}
+
+void CloseRecorderFiles(Context& ctx) {
+    Recorders& recorders = ctx.state.recorders;
+    if (recorders.logOpen) {
+        recorders.logFile.close();
+        recorders.logOpen = false;
+    }
+    if (recorders.captureOn) {
+        recorders.captureFile.close();
+        recorders.captureOn = false;
+    }
 }
 
 } // namespace vektnc

@@ -22,6 +22,9 @@ void LogReceivedLine(Context& ctx, std::string_view line);
 void FlushRecorders(Context& ctx);
 void ToggleTransmissionCounter(Context& ctx);
 void CountTransmission(Context& ctx);
+// At the end of the program: the log and the capture file closed as they stand (the log
+// without a closing line).
+void CloseRecorderFiles(Context& ctx);
 // Bytes for the log and the capture file alone (a note of the terminal's own), each only while
 // it is on.
 void RecordToFiles(Context& ctx, std::string_view bytes);

@@ -41,11 +41,7 @@ bool askDisplay(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(screen, 5, 6, 33, 8, PopupFrameAttr, 2);
     screen.clrScr();
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Display to Screen? ");
-    WriteYesNoChoice(screen, "] ");
-    screen.textColor(PcColour::LightBlue);
-    const std::uint8_t answer = ReadChoiceKey(ctx.keys, "YN");
+    const std::uint8_t answer = PromptChoice(screen, ctx.keys, " Display to Screen? ", "YN", true);
     screen.write(answer);
     screen.writeLn();
     ClosePopup(screen);

@@ -43,10 +43,7 @@ void RunEditor(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(screen, 35, 10, 72, 12, PopupFrameAttr, 2);
     ShowCursor(screen);
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Edit Filename : ");
-    screen.textColor(PcColour::LightBlue);
-    const std::string typed = ReadLine(screen, ctx.keys);
+    const std::string typed = PromptLine(screen, ctx.keys, " Edit Filename : ");
     ClosePopup(screen);
     if (typed.empty()) return;
     // An existing file whose name matches without regard to case is that file; a name that

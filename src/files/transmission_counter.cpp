@@ -9,12 +9,12 @@ namespace vektnc {
 
 void ToggleTransmissionCounter(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (!state.counterOn) {
-        state.counterOn = true;
+    if (!state.recorders.counterOn) {
+        state.recorders.counterOn = true;
         return;
     }
-    state.counterOn = false;
-    state.transmissionCount = 0;
+    state.recorders.counterOn = false;
+    state.recorders.transmissionCount = 0;
     ShowRecorderMarks(ctx);
 }
 
@@ -22,8 +22,8 @@ void CountTransmission(Context& ctx) {
     TerminalState& state = ctx.state;
     // The count stops at the largest value it holds: a capped count still tells at least how
     // many lines came, where one that wrapped round would tell a small or negative number.
-    if (state.transmissionCount < std::numeric_limits<std::int16_t>::max()) {
-        ++state.transmissionCount;
+    if (state.recorders.transmissionCount < std::numeric_limits<std::int16_t>::max()) {
+        ++state.recorders.transmissionCount;
     }
     ShowTransmissionCount(ctx);
     ctx.screen.textColor(ctx.config.ReceivedColour);

@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/terminal/keys.h"
+#include "screen/frame.h"
 #include "screen/notice_line.h"
 #include "screen/windows.h"
 #include "state/context.h"
@@ -19,15 +20,13 @@ constexpr std::size_t SearchMax = 12;
 constexpr int SavedRows = 25;
 constexpr std::uint8_t HighlightLeft = 16, HighlightRight = 17, CutMark = 175;
 
-struct FrameChars {
-    std::uint8_t topLeft, topRight, bottomRight, bottomLeft, horizontal, vertical, leftJoin,
-        rightJoin;
+// The picker's frame styles 1-3: double lines, single lines, ASCII; the joins set a text into
+// the top or the bottom edge.
+struct PickerFrame {
+    int style;
+    std::uint8_t leftJoin, rightJoin;
 };
-constexpr std::array<FrameChars, 3> Frames{{
-    {201, 187, 188, 200, 205, 186, 181, 198},
-    {218, 191, 217, 192, 196, 179, 180, 195},
-    {'+', '+', '+', '+', '-', '|', '|', '|'},
-}};
+constexpr std::array<PickerFrame, 3> Frames{{{4, 181, 198}, {1, 180, 195}, {5, '|', '|'}}};
 
 // The order of the list: names raised to upper case, as the DOS names were; ties in byte order.
 struct Entry {
@@ -180,19 +179,8 @@ void Picker::edge(int boxColumn, int row, std::uint8_t ch, std::uint8_t attr) {
 }
 
 void Picker::drawFrame(std::string_view title) {
-    const FrameChars& frame = Frames[static_cast<std::size_t>(style_ - 1)];
-    for (int column = boxLeft_ + 1; column < boxRight_; ++column) {
-        screen_.poke(column, boxTop_, frame.horizontal, normal_);
-        screen_.poke(column, boxBottom_, frame.horizontal, normal_);
-    }
-    for (int row = boxTop_ + 1; row < boxBottom_; ++row) {
-        screen_.poke(boxLeft_, row, frame.vertical, normal_);
-        screen_.poke(boxRight_, row, frame.vertical, normal_);
-    }
-    screen_.poke(boxLeft_, boxTop_, frame.topLeft, normal_);
-    screen_.poke(boxRight_, boxTop_, frame.topRight, normal_);
-    screen_.poke(boxLeft_, boxBottom_, frame.bottomLeft, normal_);
-    screen_.poke(boxRight_, boxBottom_, frame.bottomRight, normal_);
+    const PickerFrame& frame = Frames[static_cast<std::size_t>(style_ - 1)];
+    DrawFrame(screen_, boxLeft_, boxTop_, boxRight_, boxBottom_, FrameStyle(frame.style), normal_);
     if (title.empty() || title.size() + 4 >= static_cast<std::size_t>(CellWidth * columns_ + 3))
         return; // a title too long for the box is not shown
     const std::string text = " " + std::string(title) + " ";
@@ -285,9 +273,10 @@ void Picker::drawSearch() {
                          static_cast<std::uint8_t>(text[i]), highlight_);
         return;
     }
-    const FrameChars& frame = Frames[static_cast<std::size_t>(style_ - 1)];
+    const PickerFrame& frame = Frames[static_cast<std::size_t>(style_ - 1)];
+    const std::uint8_t horizontal = FrameStyle(frame.style).horizontal;
     if (search_.empty()) {
-        for (int c = 3; c < 3 + 6; ++c) edge(c, boxBottom_, frame.horizontal, normal_);
+        for (int c = 3; c < 3 + 6; ++c) edge(c, boxBottom_, horizontal, normal_);
         return;
     }
     const std::string text = " " + search_ + " ";
@@ -295,8 +284,8 @@ void Picker::drawSearch() {
     edge(column++, boxBottom_, frame.leftJoin, normal_);
     for (char c : text) edge(column++, boxBottom_, static_cast<std::uint8_t>(c), highlight_);
     edge(column++, boxBottom_, frame.rightJoin, normal_);
-    edge(column++, boxBottom_, frame.horizontal, normal_);
-    edge(column, boxBottom_, frame.horizontal, normal_);
+    edge(column++, boxBottom_, horizontal, normal_);
+    edge(column, boxBottom_, horizontal, normal_);
 }
 } // namespace
 

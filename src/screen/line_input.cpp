@@ -1,6 +1,7 @@
 #include "screen/line_input.h"
 
 #include "platform/terminal/keys.h"
+#include "screen/windows.h"
 
 namespace vektnc {
 
@@ -38,6 +39,23 @@ std::uint8_t ReadChoiceKey(Keyboard& keys, std::string_view choices) {
         if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
         if (choices.find(static_cast<char>(key)) != std::string_view::npos) return key;
     }
+}
+
+std::string PromptLine(Screen& screen, Keyboard& keys, std::string_view label,
+                       std::size_t maxLength, PcColour answerColour) {
+    screen.textColor(PcColour::LightCyan);
+    screen.write(label);
+    screen.textColor(answerColour);
+    return ReadLine(screen, keys, maxLength);
+}
+
+std::uint8_t PromptChoice(Screen& screen, Keyboard& keys, std::string_view label,
+                          std::string_view choices, bool yesNo) {
+    screen.textColor(PcColour::LightCyan);
+    screen.write(label);
+    if (yesNo) WriteYesNoChoice(screen, "] ");
+    screen.textColor(PcColour::LightBlue);
+    return ReadChoiceKey(keys, choices);
 }
 
 } // namespace vektnc

@@ -1,25 +1,13 @@
 #include "screen/popup.h"
 
+#include "screen/frame.h"
 #include "screen/windows.h"
 
 #include <algorithm>
-#include <array>
 
 namespace vektnc {
 
 namespace {
-struct FrameChars {
-    std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
-};
-
-constexpr std::array<FrameChars, 5> FrameStyles{{
-    {218, 191, 192, 217, 196, 179},
-    {214, 183, 211, 189, 196, 186},
-    {213, 184, 212, 190, 205, 179},
-    {201, 187, 200, 188, 205, 186},
-    {'+', '+', '+', '+', '-', '|'},
-}};
-
 void closePopupInto(Screen& screen, int terminalBottom) {
     SavedScreen& slot = screen.saveSlot;
     if (slot.held) {
@@ -55,19 +43,7 @@ void OpenPopup(Screen& screen, int left, int top, int right, int bottom, std::ui
     SaveScreen(screen);
     screen.setWindow(1, 1, ScreenColumns, 24);
     HideCursor(screen);
-    const FrameChars& frame = FrameStyles[std::clamp(style, 1, 5) - 1];
-    screen.poke(left, top, frame.topLeft, attr);
-    screen.poke(right, top, frame.topRight, attr);
-    screen.poke(left, bottom, frame.bottomLeft, attr);
-    screen.poke(right, bottom, frame.bottomRight, attr);
-    for (int column = left + 1; column < right; ++column) {
-        screen.poke(column, top, frame.horizontal, attr);
-        screen.poke(column, bottom, frame.horizontal, attr);
-    }
-    for (int row = top + 1; row < bottom; ++row) {
-        screen.poke(left, row, frame.vertical, attr);
-        screen.poke(right, row, frame.vertical, attr);
-    }
+    DrawFrame(screen, left, top, right, bottom, FrameStyle(style), attr);
     screen.setTextAttr(15);
     const std::string blank(static_cast<std::size_t>(right - left - 1), ' ');
     for (int row = top + 1; row < bottom; ++row) {

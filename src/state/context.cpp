@@ -25,7 +25,7 @@ constexpr std::uint8_t SilentToneAttr = 0x0e; // yellow on black
 
 Context::Context(const Platform& platform)
     : platform(platform), com(platform.serial), releasePorts_([this] { com.closeAll(); }),
-      flushLog_([this] { state.logFile.flush(); }) {}
+      flushLog_([this] { state.recorders.logFile.flush(); }) {}
 
 void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();

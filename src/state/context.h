@@ -101,8 +101,9 @@ public:
     // At the end, output that could not go has been given up: nothing is paced any more.
     bool outputGivenUp = false;
 
-    // Writes the complete lines the recorders hold through to their files (the files feature
-    // sets it); run before every wait and at least every 50 ms while the program is busy.
+    // Writes the complete lines the recorders hold through to their files: the files feature's
+    // FlushRecorders, which the start-up sets (the state layer cannot call a feature); run
+    // before every wait and at least every 50 ms while the program is busy.
     std::function<void(Context&)> recorderFlush;
     void flushRecorders();
 

@@ -12,6 +12,38 @@ namespace vektnc {
 
 inline constexpr std::string_view ProgramVersion = "v7.2a";
 
+// Each record below is written by one feature; the others only read it. The fields start as the
+// program starts: a new run begins with a new TerminalState.
+
+// The recorders of the traffic: written by the files feature.
+struct Recorders {
+    bool logOpen = false;
+    LineFile logFile; // its lines go to the disk in batches (FlushRecorders)
+    bool captureOn = false;
+    LineFile captureFile; // each line goes to the disk at once (WriteThrough)
+    Text255 captureFileName;
+    bool printOn = false;
+    bool counterOn = false;
+    std::int16_t transmissionCount = 0;
+};
+
+// The connected station: written by the stations feature (the connect and disconnect reports,
+// the station's lookup in STATION.DAT).
+struct Connection {
+    bool connected = false;
+    Text255 connectedCallShort;
+    Text255 connectedCallLong;
+    Text<10> stationName;
+    Text<9> stationCallsign;
+};
+
+// The string alert (Alt-W): written by its feature in stations/.
+struct StringAlert {
+    bool stringAlertOn = false;
+    char stringAlertCase = 0;
+    Text255 stringAlertText;
+};
+
 struct TerminalState {
     Text255 commandLineOption;
     bool quiet = false;      // "/NOCQ"
@@ -27,32 +59,20 @@ struct TerminalState {
     int clockShownMinute = -1; // the minute of the day the main loop last showed on the clock
     std::int16_t lastKeyMinute = 0;
     std::uint8_t lastKey = 0;
+    // Built by the main loop; opening the log drops what was typed before (the log records
+    // whole lines only).
     Text255 typedLine;
 
     std::uint8_t lastReceivedByte = 0;
     Text255 receivedLine;
-    bool connected = false;
-    Text255 connectedCallShort;
-    Text255 connectedCallLong;
-    Text<10> stationName;
-    Text<9> stationCallsign;
-
-    bool stringAlertOn = false;
-    char stringAlertCase = 0;
-    Text255 stringAlertText;
+    Connection connection;
+    StringAlert alert;
 
     bool vekMonitoring = false;
     // The processor detection word, found on first use; 0xFFFF until then.
     std::uint16_t processorWord = 0xFFFF;
 
-    bool logOpen = false;
-    LineFile logFile; // its lines go to the disk in batches (FlushRecorders)
-    bool captureOn = false;
-    LineFile captureFile; // each line goes to the disk at once (WriteThrough)
-    Text255 captureFileName;
-    bool printOn = false;
-    bool counterOn = false;
-    std::int16_t transmissionCount = 0;
+    Recorders recorders;
 
     // The line of VEKTNC.DIR read last, kept between uses of the connects directory.
     Text255 directoryBuffer;

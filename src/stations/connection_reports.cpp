@@ -22,23 +22,24 @@ void ForEachReportWindow(std::string_view line, const std::function<void(std::st
 
 void NoteConnectReport(Context& ctx, std::string_view window) {
     TerminalState& state = ctx.state;
-    state.connected = true;
-    if (ctx.config.AutoLogging == 'Y' && !state.logOpen) ToggleLog(ctx);
+    state.connection.connected = true;
+    if (ctx.config.AutoLogging == 'Y' && !state.recorders.logOpen) ToggleLog(ctx);
     // The short form leaves out the window's last character, which is the line's carriage
     // return whenever the whole report fits.
     const std::string_view callsign =
         window.size() > CallsignStart ? window.substr(CallsignStart) : std::string_view{};
-    state.connectedCallLong = callsign;
-    state.connectedCallShort = callsign.substr(0, callsign.empty() ? 0 : callsign.size() - 1);
+    state.connection.connectedCallLong = callsign;
+    state.connection.connectedCallShort =
+        callsign.substr(0, callsign.empty() ? 0 : callsign.size() - 1);
     LookupStation(ctx);
 }
 
 void NoteDisconnectReport(Context& ctx) {
     TerminalState& state = ctx.state;
-    state.connected = false;
-    if (ctx.config.AutoLogging == 'Y' && state.logOpen) ToggleLog(ctx);
+    state.connection.connected = false;
+    if (ctx.config.AutoLogging == 'Y' && state.recorders.logOpen) ToggleLog(ctx);
     WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.clrEol(); });
-    state.stationName = "Unknown";
+    state.connection.stationName = "Unknown";
 }
 
 } // namespace vektnc

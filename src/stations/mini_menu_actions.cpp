@@ -25,19 +25,12 @@ void sendRule(Context& ctx, std::size_t length) {
     ctx.screen.writeLn();
 }
 
-// A prompt in light cyan and the answer typed in light blue.
-std::string askLine(Context& ctx, std::string_view prompt) {
-    ctx.screen.textColor(PcColour::LightCyan);
-    ctx.screen.write(prompt);
-    ctx.screen.textColor(PcColour::LightBlue);
-    return ReadLine(ctx.screen, ctx.keys, Text255::Capacity);
-}
 } // namespace
 
 void EnterQuote(Context& ctx) {
     OpenPopup(ctx.screen, 5, 6, 70, 8, PopupFrameAttr, 2);
     ShowCursor(ctx.screen);
-    const std::string quote = askLine(ctx, " Quote : ");
+    const std::string quote = PromptLine(ctx.screen, ctx.keys, " Quote : ");
     ClosePopup(ctx.screen);
     if (quote.empty()) return;
     sendRule(ctx, quote.size() + 2);
@@ -62,11 +55,11 @@ void QsoLogger(Context& ctx) {
     ShowCursor(ctx.screen);
     ctx.screen.textColor(PcColour::LightMagenta);
     ctx.screen.writeLn("              QSOLOG.VEK");
-    const std::string name = UpperCase(askLine(ctx, " Name      : "));
-    const std::string callsign = UpperCase(askLine(ctx, " Callsign  : "));
-    const std::string frequency = askLine(ctx, " Frequency : ");
-    const std::string mailbox = UpperCase(askLine(ctx, " Mailbox   : "));
-    const std::string homeBbs = UpperCase(askLine(ctx, " Home BBS  : "));
+    const std::string name = UpperCase(PromptLine(ctx.screen, ctx.keys, " Name      : "));
+    const std::string callsign = UpperCase(PromptLine(ctx.screen, ctx.keys, " Callsign  : "));
+    const std::string frequency = PromptLine(ctx.screen, ctx.keys, " Frequency : ");
+    const std::string mailbox = UpperCase(PromptLine(ctx.screen, ctx.keys, " Mailbox   : "));
+    const std::string homeBbs = UpperCase(PromptLine(ctx.screen, ctx.keys, " Home BBS  : "));
     ClosePopup(ctx.screen);
 
     // The entry is one piece: on a full disk the file is cut back to the end of the one before.

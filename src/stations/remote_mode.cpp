@@ -28,7 +28,8 @@ void showLines(Context& ctx, std::initializer_list<std::string_view> lines) {
 }
 
 std::string greeting(const Context& ctx) {
-    return "Hello " + ctx.state.stationName.str() + ", Welcome to the VEKTNC Remote Mode";
+    return "Hello " + ctx.state.connection.stationName.str() +
+           ", Welcome to the VEKTNC Remote Mode";
 }
 
 void greet(Context& ctx) {
@@ -46,7 +47,7 @@ constexpr std::array<std::string_view, 4> CommandLines{
 };
 
 void answerHelp(Context& ctx) {
-    const std::string hello = "Hello " + ctx.state.stationName.str() + ",";
+    const std::string hello = "Hello " + ctx.state.connection.stationName.str() + ",";
     const std::initializer_list<std::string_view> lines{hello,
                                                         "",
                                                         "Your commands available . . .",
@@ -85,7 +86,7 @@ void enterRemoteMode(Context& ctx) {
     Screen& screen = ctx.screen;
     screen.textColor(PcColour::LightRed);
     screen.clrScr();
-    if (ctx.state.connected) {
+    if (ctx.state.connection.connected) {
         sendLines(ctx, {"CONV"});
         screen.writeLn(" Already Connected!");
         greet(ctx);

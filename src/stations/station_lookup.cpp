@@ -26,8 +26,8 @@ void LookupStation(Context& ctx) {
     StationRecord record;
     while (reader && !match && reader->next(record)) {
         const std::string callsign = record.callsign();
-        if (callsign == state.connectedCallShort.view() ||
-            callsign == state.connectedCallLong.view()) {
+        if (callsign == state.connection.connectedCallShort.view() ||
+            callsign == state.connection.connectedCallLong.view()) {
             match = record;
         }
     }
@@ -37,18 +37,18 @@ void LookupStation(Context& ctx) {
         return;
     }
     if (match) {
-        state.stationName = match->name();
-        state.stationCallsign = match->callsign();
+        state.connection.stationName = match->name();
+        state.connection.stationCallsign = match->callsign();
     } else {
-        state.stationName = "<Unknown>";
-        state.stationCallsign = state.connectedCallShort.view();
+        state.connection.stationName = "<Unknown>";
+        state.connection.stationCallsign = state.connection.connectedCallShort.view();
     }
     WriteStatusField(ctx.screen, StationFieldColumn, StationFieldRow, [&] {
         ctx.screen.textColor(PcColour::White);
-        ctx.screen.write(state.stationName);
+        ctx.screen.write(state.connection.stationName);
         ctx.screen.write("  ");
         ctx.screen.textColor(PcColour::Yellow);
-        ctx.screen.write(state.stationCallsign);
+        ctx.screen.write(state.connection.stationCallsign);
         ctx.screen.write("  ");
         ctx.screen.clrEol();
     });

@@ -39,12 +39,10 @@ void StationFileNotice(Context& ctx, int error) {
 
 std::string StationPrompt(Context& ctx, std::string_view label, PcColour typedColour) {
     Screen& screen = ctx.screen;
-    screen.textColor(PcColour::LightCyan);
-    screen.write(label);
-    screen.textColor(typedColour);
     // Typing stops one column short of the edge, so that the echo never wraps.
-    const int room = screen.window().width() - screen.whereX();
-    return ReadLine(ctx.screen, ctx.keys, static_cast<std::size_t>(std::max(room, 0)));
+    const int room = screen.window().width() - screen.whereX() - static_cast<int>(label.size());
+    return PromptLine(screen, ctx.keys, label, static_cast<std::size_t>(std::max(room, 0)),
+                      typedColour);
 }
 
 void StationIdOptions(Context& ctx) {

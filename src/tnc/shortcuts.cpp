@@ -69,10 +69,7 @@ void kpc2MailboxMenu(Context& ctx) {
         ctx.com.comWriteLine(port, "PBLIST");
         ctx.com.comWriteChar(port, Key::Enter);
     } else if (key == '2' || key == '3') {
-        screen.textColor(PcColour::LightCyan);
-        screen.write(" Message # : ");
-        screen.textColor(PcColour::LightBlue);
-        const std::string number = ReadLine(screen, ctx.keys, 255);
+        const std::string number = PromptLine(screen, ctx.keys, " Message # : ");
         ClosePopup(screen);
         ctx.com.comWriteString(port, key == '2' ? "PBREAD " : "PBKILL ");
         ctx.com.comWriteLine(port, number);
@@ -87,11 +84,9 @@ void ChangeStream(Context& ctx) {
     Screen& screen = ctx.screen;
     OpenPopup(screen, 5, 6, 23, 8, PopupFrameAttr, 2);
     screen.clrScr();
-    screen.textColor(PcColour::LightCyan);
-    screen.write(" Stream (A-J) : ");
-    screen.textColor(PcColour::LightBlue);
-    const std::uint8_t key = ReadChoiceKey(ctx.keys, "\r\x1b"
-                                                     "ABCDEFGHIJ");
+    const std::uint8_t key = PromptChoice(screen, ctx.keys, " Stream (A-J) : ",
+                                          "\r\x1b"
+                                          "ABCDEFGHIJ");
     screen.write(key);
     screen.writeLn();
     ClosePopup(screen);
@@ -134,7 +129,7 @@ void MailboxOptions(Context& ctx) {
 void GreetStation(Context& ctx) {
     constexpr std::string_view Hello = "<< VEK Term >>  Hello ";
     constexpr std::string_view Moment = ",  be with you in a moment.";
-    const std::string_view name = ctx.state.stationName;
+    const std::string_view name = ctx.state.connection.stationName;
     const std::uint8_t port = ctx.port();
     ctx.com.comWriteString(port, Hello);
     ctx.com.comWriteString(port, name);

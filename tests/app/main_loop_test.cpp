@@ -3,6 +3,8 @@
 
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
+#include "dos_lines.h"
+#include "files/recorders.h"
 #include "platform/process/signal_events.h"
 #include "platform/terminal/keys.h"
 #include "screen/display_mode.h"
@@ -346,6 +348,45 @@ TEST_F(TransmitHeld, AShortHoldGivesNoNotice) {
     run();
     EXPECT_EQ(serial.sentBytes().substr(ComRingSize), "ab");
     EXPECT_EQ(windowRows(), std::vector<std::string>{"ab"});
+}
+
+// A connect report that arrives while a pop-up's write waits for the TNC (Alt-A's connect
+// command) waits in turn: the pop-up stays as drawn and the log stays shut; once the write has
+// gone and the pop-up closed, the report opens the log, which records its line, and the
+// terminal window shows it where the pop-up was.
+TEST_F(TransmitHeld, AConnectReportDuringAPopupsHeldWriteWaitsForThePopupToClose) {
+    ctx.config.AutoLogging = 'Y';
+    writeFile("vektnc.dir", DosLines({"K1ABC"}));
+    keys.at(100).extended(Scan::AltA).type("1");
+    serial.receiveAt(500, "*** CONNECTED to K1ABC\r\n");
+    const auto popup = [this] {
+        std::vector<std::string> rows;
+        for (int row = 5; row <= 18; ++row) rows.push_back(rowText(row, 20, 35));
+        return rows;
+    };
+    std::vector<std::string> drawn, held;
+    bool logOpenHeld = true;
+    keys.at(200).then([&] { drawn = popup(); });
+    keys.at(3000).then([&] {
+        held = popup();
+        logOpenHeld = ctx.state.recorders.logOpen;
+    });
+    keys.at(12'000);
+    run();
+    ASSERT_EQ(drawn.size(), 14u);
+    EXPECT_EQ(drawn[1].substr(1, 14), "-= Connects =-");
+    EXPECT_EQ(held, drawn) << "nothing received reaches the pop-up";
+    EXPECT_FALSE(logOpenHeld) << "the report waits for the pop-up to close";
+    EXPECT_EQ(serial.sentBytes().substr(ComRingSize), "C K1ABC\r");
+    EXPECT_TRUE(ctx.state.connection.connected);
+    ASSERT_TRUE(ctx.state.recorders.logOpen);
+    ctx.flushRecorders();
+    const CalendarDate date = ctx.today();
+    EXPECT_NE(readFile(LogFileName(date.month, date.day)).find("*** CONNECTED to K1ABC"),
+              std::string::npos);
+    const std::vector<std::string> after = windowRows();
+    EXPECT_NE(std::find(after.begin(), after.end(), "*** CONNECTED to K1ABC"), after.end());
+    EXPECT_EQ(popup()[1].find("Connects"), std::string::npos) << "the pop-up is gone";
 }
 
 // Alt-X reaches the quit prompt during a hold that never ends; "N" goes back to waiting with

@@ -7,6 +7,7 @@
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "stations/string_alert.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {
@@ -57,16 +58,16 @@ TEST_F(Received, ConnectReportsAnywhereInTheLineGiveBothCallsignForms) {
         {"** CONNECTED to W1AW\r", false, "", ""},
     };
     for (const Case& c : cases) {
-        ctx.state.connected = false;
-        ctx.state.connectedCallShort.clear();
-        ctx.state.connectedCallLong.clear();
-        ctx.state.stationCallsign.clear();
+        ctx.state.connection.connected = false;
+        ctx.state.connection.connectedCallShort.clear();
+        ctx.state.connection.connectedCallLong.clear();
+        ctx.state.connection.stationCallsign.clear();
         receive(c.line);
-        EXPECT_EQ(ctx.state.connected, c.connected) << c.line;
-        EXPECT_EQ(ctx.state.connectedCallShort, c.shortForm) << c.line;
-        EXPECT_EQ(ctx.state.connectedCallLong, c.longForm) << c.line;
+        EXPECT_EQ(ctx.state.connection.connected, c.connected) << c.line;
+        EXPECT_EQ(ctx.state.connection.connectedCallShort, c.shortForm) << c.line;
+        EXPECT_EQ(ctx.state.connection.connectedCallLong, c.longForm) << c.line;
         if (c.connected) {
-            EXPECT_EQ(ctx.state.stationCallsign, c.shortForm.substr(0, 9))
+            EXPECT_EQ(ctx.state.connection.stationCallsign, c.shortForm.substr(0, 9))
                 << "the station is looked up with the forms just stored: " << c.line;
         }
         EXPECT_EQ(ctx.state.receivedLine, "");
@@ -79,11 +80,11 @@ TEST_F(Received, DisconnectClearsTheStationFieldOnly) {
     ctx.screen.poke(50, 3, 'c', 13);
     ctx.screen.gotoXY(1, 4);
     receive("*** disconnected\r");
-    EXPECT_FALSE(ctx.state.connected);
+    EXPECT_FALSE(ctx.state.connection.connected);
     EXPECT_EQ(rowText(3, 56, 80), std::string(25, ' '));
     EXPECT_EQ(rowText(3, 50, 50), "c");
-    EXPECT_EQ(ctx.state.stationName, "Unknown");
-    EXPECT_EQ(ctx.state.stationCallsign, "W1AW");
+    EXPECT_EQ(ctx.state.connection.stationName, "Unknown");
+    EXPECT_EQ(ctx.state.connection.stationCallsign, "W1AW");
     EXPECT_EQ(ctx.screen.window().top, 5);
     EXPECT_EQ(ctx.screen.whereX(), 1);
     EXPECT_EQ(ctx.screen.whereY(), 4) << "the cursor is back where the report left it";
@@ -98,7 +99,7 @@ TEST_F(Received, AutomaticLogOpensBeforeTheConnectLineAndClosesBeforeTheDisconne
     EXPECT_EQ(written.find("before"), std::string::npos);
     EXPECT_EQ(written.find("DISCONNECTED"), std::string::npos);
     EXPECT_EQ(written.find("after"), std::string::npos);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(KeyedSound(speaker.played()), "<400/100><600/100><800/100>")
         << "the log's closing tones";
 }
@@ -106,20 +107,20 @@ TEST_F(Received, AutomaticLogOpensBeforeTheConnectLineAndClosesBeforeTheDisconne
 TEST_F(Received, ReportsLeaveTheLogAloneWithoutAutomaticLogging) {
     ToggleLog(ctx);
     receive("*** DISCONNECTED\r");
-    EXPECT_TRUE(ctx.state.logOpen) << "without automatic logging";
+    EXPECT_TRUE(ctx.state.recorders.logOpen) << "without automatic logging";
     ctx.config.AutoLogging = 'Y';
     receive("*** CONNECTED to W1AW\r");
-    EXPECT_TRUE(ctx.state.logOpen) << "an open log stays open at a connect";
+    EXPECT_TRUE(ctx.state.recorders.logOpen) << "an open log stays open at a connect";
     EXPECT_NE(log().find("*** DISCONNECTED\r*** CONNECTED to W1AW\r"), std::string::npos);
 }
 
 TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
     ToggleLog(ctx);
-    ctx.state.counterOn = true;
+    ctx.state.recorders.counterOn = true;
     receive(std::string("ab\xf0") + '\0' + "c\x1b[2J\r");
     EXPECT_EQ(rowText(5, 1, 9), "abc\x1b[2J  ") << "an escape sequence is drawn as glyphs";
     EXPECT_NE(log().find("\r\n\r\n\r\nabc\x1b[2J\r"), std::string::npos);
-    EXPECT_EQ(ctx.state.transmissionCount, 1);
+    EXPECT_EQ(ctx.state.recorders.transmissionCount, 1);
     EXPECT_TRUE(speaker.played().empty());
     EXPECT_EQ(ctx.state.lastReceivedByte, '\r');
     ProcessReceivedByte(ctx, 253);
@@ -178,27 +179,27 @@ TEST_F(Received, StringAlertPlaysOncePerMatchingPosition) {
     ctx.state.quiet = true; // does not silence the alert
     for (const Case& c : cases) {
         speaker.clear();
-        ctx.state.stringAlertOn = true;
-        ctx.state.stringAlertText = c.text;
-        ctx.state.stringAlertCase = c.caseAnswer;
+        ctx.state.alert.stringAlertOn = true;
+        ctx.state.alert.stringAlertText = c.text;
+        ctx.state.alert.stringAlertCase = c.caseAnswer;
         receive(c.line);
         EXPECT_EQ(KeyedSound(speaker.played()), cqTunes(c.tunes)) << c.line;
     }
     speaker.clear();
-    ctx.state.stringAlertOn = false;
+    ctx.state.alert.stringAlertOn = false;
     receive("ping\r");
     EXPECT_TRUE(speaker.played().empty()) << "a disarmed alert";
 }
 
 TEST_F(Received, ALineBeyond255CharactersIsShownButNotKept) {
     ToggleLog(ctx);
-    ctx.state.stringAlertOn = true;
-    ctx.state.stringAlertText = "W1AW";
-    ctx.state.stringAlertCase = 'N';
+    ctx.state.alert.stringAlertOn = true;
+    ctx.state.alert.stringAlertText = "W1AW";
+    ctx.state.alert.stringAlertCase = 'N';
     const std::string line = std::string(250, 'x') + "*** CONNECTED to W1AW\r";
     receive(line);
     EXPECT_EQ(rowText(8, 11, 31), "*** CONNECTED to W1AW") << "the tail is shown";
-    EXPECT_FALSE(ctx.state.connected);
+    EXPECT_FALSE(ctx.state.connection.connected);
     EXPECT_TRUE(speaker.played().empty());
     const std::string written = log();
     EXPECT_EQ(written.substr(written.size() - 255), line.substr(0, 255));
@@ -229,9 +230,9 @@ TEST_F(StringAlertDialog, ArmingAsksForTextAndCase) {
     EXPECT_EQ(console.rowOf(console.history.size() - 1, 6).substr(5, 22), " Case Sensitive [Y/N] ");
     EXPECT_EQ(keys.remaining(), 0u) << "a key other than Y or N is passed over";
 
-    EXPECT_TRUE(ctx.state.stringAlertOn);
-    EXPECT_EQ(ctx.state.stringAlertText, "Ping");
-    EXPECT_EQ(ctx.state.stringAlertCase, 'N');
+    EXPECT_TRUE(ctx.state.alert.stringAlertOn);
+    EXPECT_EQ(ctx.state.alert.stringAlertText, "Ping");
+    EXPECT_EQ(ctx.state.alert.stringAlertCase, 'N');
     expectMark("\xaeS\xaf");
     EXPECT_EQ(rowText(6, 5, 30), std::string(26, ' ')) << "the pop-up is gone";
     EXPECT_EQ(ctx.screen.window().bottom, 50);
@@ -242,21 +243,21 @@ TEST_F(StringAlertDialog, ArmingAsksForTextAndCase) {
 TEST_F(StringAlertDialog, AnEmptyTextLeavesTheAlertOff) {
     keys.press(Key::Enter);
     ToggleStringAlert(ctx);
-    EXPECT_FALSE(ctx.state.stringAlertOn);
+    EXPECT_FALSE(ctx.state.alert.stringAlertOn);
     expectMark("   ");
 }
 
 TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
-    ctx.state.stringAlertOn = true;
-    ctx.state.stringAlertText = "ping";
-    ctx.state.printOn = true;
+    ctx.state.alert.stringAlertOn = true;
+    ctx.state.alert.stringAlertText = "ping";
+    ctx.state.recorders.printOn = true;
     ctx.screen.gotoXY(4, 3);
     ToggleStringAlert(ctx);
-    EXPECT_FALSE(ctx.state.stringAlertOn);
+    EXPECT_FALSE(ctx.state.alert.stringAlertOn);
     expectMark("\xaeP\xaf");
     EXPECT_EQ(ctx.screen.whereX(), 4);
     EXPECT_EQ(ctx.screen.whereY(), 3);
-    ctx.state.printOn = false;
+    ctx.state.recorders.printOn = false;
     receive("ping\r");
     EXPECT_TRUE(speaker.played().empty());
 }

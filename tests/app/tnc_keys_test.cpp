@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         openTerminalWindow();
         ctx.config.MailboxCallsign = "N0CALL-1";
-        ctx.state.stationName = "Ron";
+        ctx.state.connection.stationName = "Ron";
     }
 };
 } // namespace

@@ -87,11 +87,10 @@ protected:
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("SAMAPI");
     }
-    void startPrimed() {
+    [[nodiscard]] ::testing::AssertionResult startReady() {
         station.startTnc();
         station.startTerminal("/NOCQ");
-        ASSERT_TRUE(PassedToPrimed(station));
-        ASSERT_TRUE(TitleBoxGone(station));
+        return PassedToReady(station);
     }
 
     Station station{"callbook"};
@@ -101,7 +100,7 @@ protected:
 };
 
 TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
-    startPrimed();
+    ASSERT_TRUE(startReady());
     station.keys({"C-t"});
     ASSERT_TRUE(station.waitForText(" *** SAMAPI not installed")) << station.screen();
     EXPECT_NE(station.row(8).find("You must load SAMAPI into memory"), std::string::npos);
@@ -125,7 +124,7 @@ TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
 }
 
 TEST_F(CallbookEndToEnd, CtrlSBlanksTheScreenAndAKeyBringsItBack) {
-    startPrimed();
+    ASSERT_TRUE(startReady());
     station.keys({"C-s"});
     ASSERT_TRUE(WaitUntil([&] {
         return station.screen().find("ALT-X = Exit") == std::string::npos &&

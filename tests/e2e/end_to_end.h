@@ -10,7 +10,7 @@ namespace vektnc {
 
 // A terminal just started, past the build-age notice (which every start after 1997 shows) to
 // the primed TNC.
-inline ::testing::AssertionResult PassedToPrimed(Station& station) {
+[[nodiscard]] inline ::testing::AssertionResult PassedToPrimed(Station& station) {
     if (!station.waitForText("Press ENTER to continue or ESC to quit"))
         return ::testing::AssertionFailure() << "no build-age notice:\n" << station.screen();
     station.keys({"Enter"});
@@ -20,11 +20,17 @@ inline ::testing::AssertionResult PassedToPrimed(Station& station) {
 }
 
 // The title box has gone (3 s after the start).
-inline ::testing::AssertionResult TitleBoxGone(Station& station) {
+[[nodiscard]] inline ::testing::AssertionResult TitleBoxGone(Station& station) {
     if (!WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; },
                    8000))
         return ::testing::AssertionFailure() << "the title box stays:\n" << station.screen();
     return ::testing::AssertionSuccess();
+}
+
+// Past the build-age notice to the primed terminal, and the title box gone.
+[[nodiscard]] inline ::testing::AssertionResult PassedToReady(Station& station) {
+    ::testing::AssertionResult primed = PassedToPrimed(station);
+    return primed ? TitleBoxGone(station) : primed;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -33,16 +39,19 @@ protected:
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     // Past the build-age notice, which every start after 1997 shows, to the primed terminal.
-    void startPrimed(Station& station, const std::string& option = "",
-                     const std::string& environment = "") {
+    [[nodiscard]] static ::testing::AssertionResult
+    startPrimed(Station& station, const std::string& option = "",
+                const std::string& environment = "") {
         station.startTnc();
         station.startTerminal(option, "", environment);
-        ASSERT_TRUE(PassedToPrimed(station));
+        return PassedToPrimed(station);
     }
     // Started quiet, and the title box gone.
-    void startReady(Station& station, const std::string& environment = "") {
-        startPrimed(station, "/nocq", environment);
-        ASSERT_TRUE(TitleBoxGone(station));
+    [[nodiscard]] static ::testing::AssertionResult
+    startReady(Station& station, const std::string& environment = "") {
+        station.startTnc();
+        station.startTerminal("/nocq", "", environment);
+        return PassedToReady(station);
     }
 };
 

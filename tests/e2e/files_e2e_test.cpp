@@ -19,7 +19,7 @@ TEST_F(EndToEnd, AltSPicksAFileAndSendsIt) {
     Station station("send");
     station.writeStandardFiles();
     station.writeFile("hello.txt", "first line\r\nsecond line\r\n");
-    startReady(station);
+    ASSERT_TRUE(startReady(station));
     station.keys({"M-s"});
     ASSERT_TRUE(station.waitForText("Please select a textfile to send.")) << station.screen();
     station.keys({"-l", "hel"});
@@ -38,7 +38,7 @@ TEST_F(EndToEnd, AltSPicksAFileAndSendsIt) {
 TEST_F(EndToEnd, AltRCapturesReceivedAndTypedLines) {
     Station station("capture");
     station.writeStandardFiles();
-    startReady(station);
+    ASSERT_TRUE(startReady(station));
     station.keys({"M-r"});
     ASSERT_TRUE(station.waitForText("Receive Filename :")) << station.screen();
     station.keys({"-l", "cap.txt"});
@@ -61,7 +61,7 @@ TEST_F(EndToEnd, AltVPagesAFile) {
     std::string text;
     for (int i = 1; i <= 30; ++i) text += "viewed line " + std::to_string(i) + "\r\n";
     station.writeFile("view.txt", text);
-    startReady(station);
+    ASSERT_TRUE(startReady(station));
     station.keys({"M-v"});
     ASSERT_TRUE(station.waitForText("Press <ESC> to Exit")) << station.screen();
     station.keys({"-l", "vi"});
@@ -82,7 +82,7 @@ TEST_F(EndToEnd, AltVPagesAFile) {
 TEST_F(EndToEnd, AltDRunsAShellAndShowsWhatWasReceivedMeanwhile) {
     Station station("shell");
     station.writeStandardFiles();
-    startReady(station, "COMSPEC=/bin/sh");
+    ASSERT_TRUE(startReady(station, "COMSPEC=/bin/sh"));
     station.keys({"M-d"});
     ASSERT_TRUE(station.waitForText("Type EXIT to return to VEK TNC Terminal")) << station.screen();
     EXPECT_EQ(station.paneFormat("#{alternate_on}"), "0") << "the shell has the main screen";
@@ -114,7 +114,7 @@ TEST_F(EndToEnd, AltERunsTheEditorOnTheFileName) {
     std::ofstream(bin + "/fakeedit") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args\"\n";
     std::filesystem::permissions(bin + "/fakeedit", std::filesystem::perms::owner_all);
     station.writeFile("notes.txt", "x");
-    startReady(station, "PATH='" + bin + ":/usr/bin:/bin'");
+    ASSERT_TRUE(startReady(station, "PATH='" + bin + ":/usr/bin:/bin'"));
     station.keys({"M-e"});
     ASSERT_TRUE(station.waitForText("Edit Filename :")) << station.screen();
     station.keys({"-l", "new notes.txt"});

@@ -20,7 +20,7 @@ namespace vektnc {
 TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     Station station("normal");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq"); // quiet: the title box shows for 3 s without Morse
+    ASSERT_TRUE(startPrimed(station, "/nocq")); // quiet: the title box shows for 3 s without Morse
     EXPECT_EQ(station.received(), StandardPriming());
     ASSERT_TRUE(station.waitForText("KORVAN Packet Terminal v7.2a")) << station.screen();
     ASSERT_TRUE(WaitUntil(
@@ -100,7 +100,7 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
     const std::string ron =
         std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" + std::string(5, '\0');
     station.writeFile("STATION.DAT", ron);
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
 
@@ -142,7 +142,7 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
 TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     Station station("term");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.keys({"M-l"});
@@ -165,7 +165,7 @@ TEST_F(EndToEnd, LockFileLivesWhileThePortIsHeld) {
         const TempFolder locks;
         Station station(bySignal ? "lockterm" : "lockquit");
         station.writeStandardFiles();
-        startReady(station, "VEKTNC_LOCK_DIR=" + locks.path());
+        ASSERT_TRUE(startReady(station, "VEKTNC_LOCK_DIR=" + locks.path()));
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(locks.path()))
             files.push_back(entry.path());
@@ -193,7 +193,7 @@ TEST_F(EndToEnd, LockFileLivesWhileThePortIsHeld) {
 TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
     Station station("hup");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq");
+    ASSERT_TRUE(startPrimed(station, "/nocq"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.signalTerminal(SIGHUP);
@@ -210,7 +210,7 @@ TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
 TEST_F(EndToEnd, HeldTransmissionFreezesNothing) {
     Station station("hold");
     station.writeStandardFiles();
-    startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff");
+    ASSERT_TRUE(startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff"));
     ASSERT_TRUE(WaitUntil(
         [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
     station.tncEvent("xoff");

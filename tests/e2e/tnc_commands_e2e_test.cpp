@@ -14,13 +14,14 @@ protected:
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     // Starts both programs, passes the build-age notice and waits until the title box has gone.
-    void startQuiet(Station& station, const std::string& script,
-                    const std::vector<std::string>& tncOptions = {}) {
+    [[nodiscard]] ::testing::AssertionResult
+    startQuiet(Station& station, const std::string& script,
+               const std::vector<std::string>& tncOptions = {}) {
         station.startTnc(script, tncOptions);
         station.startTerminal("/nocq");
-        ASSERT_TRUE(PassedToPrimed(station));
-        ASSERT_TRUE(TitleBoxGone(station));
+        ::testing::AssertionResult ready = PassedToReady(station);
         sent = station.received().size();
+        return ready;
     }
     // What the terminal has sent since the last call.
     std::string sentSince(const Station& station) {
@@ -47,7 +48,7 @@ TEST_F(TncCommands, Kpc3KeysAgainstTheSimulator) {
     station.writeStandardFiles();
     station.writeFile("VEKTNC.MAC", "MYCALL\r\nBTEXT\r\n");
     station.writeFile("VEKTNC.DIR", "N0KN\r\nN0CALL-1\r\n");
-    startQuiet(station, Heard);
+    ASSERT_TRUE(startQuiet(station, Heard));
 
     station.keys({"M-F1"});
     ASSERT_TRUE(waitForSent(station, "MYCALL\r\n\r")) << station.received();
@@ -110,7 +111,7 @@ TEST_F(TncCommands, Kpc2FormsAndTheMailboxMenu) {
     std::string config = station.readFile("VEKTNC.CFG");
     config.replace(config.find("KPC3"), 4, "KPC2");
     station.writeFile("VEKTNC.CFG", config);
-    startQuiet(station, Heard, {"--kpc2"});
+    ASSERT_TRUE(startQuiet(station, Heard, {"--kpc2"}));
 
     station.keys({"M-m"});
     ASSERT_TRUE(waitForSent(station, "MH\r")) << station.received();

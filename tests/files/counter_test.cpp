@@ -32,7 +32,7 @@ protected:
 
 TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
     ToggleTransmissionCounter(ctx);
-    EXPECT_TRUE(ctx.state.counterOn);
+    EXPECT_TRUE(ctx.state.recorders.counterOn);
     EXPECT_EQ(field(), std::string(6, ' ')) << "nothing shows before the first line";
     ctx.screen.gotoXY(9, 3);
     count(12);
@@ -43,8 +43,8 @@ TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
     EXPECT_EQ(cursorRow(), 7);
 
     ToggleTransmissionCounter(ctx);
-    EXPECT_FALSE(ctx.state.counterOn);
-    EXPECT_EQ(ctx.state.transmissionCount, 0);
+    EXPECT_FALSE(ctx.state.recorders.counterOn);
+    EXPECT_EQ(ctx.state.recorders.transmissionCount, 0);
     EXPECT_EQ(field(), std::string(6, ' '));
     ToggleTransmissionCounter(ctx);
     count(1);
@@ -53,9 +53,9 @@ TEST_F(Counter, CountsFromColumn76InYellowAndLeavesTheReceivedColour) {
 
 TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
     ToggleTransmissionCounter(ctx);
-    ctx.state.transmissionCount = 32765;
+    ctx.state.recorders.transmissionCount = 32765;
     count(5);
-    EXPECT_EQ(ctx.state.transmissionCount, 32767);
+    EXPECT_EQ(ctx.state.recorders.transmissionCount, 32767);
     EXPECT_EQ(field(), " 32767");
     ToggleTransmissionCounter(ctx);
     EXPECT_EQ(field(), std::string(6, ' '));

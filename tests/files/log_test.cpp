@@ -51,7 +51,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     ctx.state.typedLine = "half typed";
     ctx.screen.gotoXY(7, 4);
     ToggleLog(ctx);
-    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_TRUE(ctx.state.recorders.logOpen);
     EXPECT_EQ(ctx.state.typedLine, "") << "what was typed before the log opened is dropped";
     EXPECT_EQ(rowText(3, 1, 16), "    MAR05.LOG   ");
     EXPECT_EQ(attrAt(5, 3), 13);
@@ -67,7 +67,7 @@ TEST_F(Log, OpeningLineTrafficAndClosingLine) {
     ctx.state.quiet = true;
     clock.advance(5 * 60 * 1000);
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(logText(), Opening + "3/5/1997 at 14:7\r\n\r\n\r\nhello\r\nK1ABC de W1AW\r" +
                              Closing + "3/5/1997 at 14:12\r\n\r\n");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
@@ -108,7 +108,7 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     std::filesystem::create_directory("MAR05.LOG");
     ctx.state.typedLine = "kept";
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(ctx.state.typedLine, "kept");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: Is a directory - log not opened");
@@ -119,7 +119,7 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     std::filesystem::remove("MAR05.LOG");
     std::filesystem::create_symlink("/dev/full", "MAR05.LOG");
     ToggleLog(ctx);
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: No such device or address - log not opened");
 
     std::filesystem::remove("MAR05.LOG");
@@ -127,7 +127,7 @@ TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
         FileSizeLimit full(0);
         ToggleLog(ctx);
     }
-    EXPECT_FALSE(ctx.state.logOpen) << "the opening line could not be written";
+    EXPECT_FALSE(ctx.state.recorders.logOpen) << "the opening line could not be written";
     EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: File too large - log not opened");
     EXPECT_EQ(readFile("MAR05.LOG"), "");
 }
@@ -145,9 +145,9 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
         ctx.screen.textColor(PcColour::LightCyan);
         LogReceivedLine(ctx, "\nfits\r");
         LogReceivedLine(ctx, "\na line longer than the room that is left\r");
-        EXPECT_TRUE(ctx.state.logOpen) << "kept for the batch so far";
+        EXPECT_TRUE(ctx.state.recorders.logOpen) << "kept for the batch so far";
         ctx.flushRecorders();
-        EXPECT_FALSE(ctx.state.logOpen);
+        EXPECT_FALSE(ctx.state.recorders.logOpen);
         LogReceivedLine(ctx, "\nlater\r");
     }
     EXPECT_EQ(readFile("MAR05.LOG"), before + "\nfits\r");
@@ -158,7 +158,7 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
     EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
 
     ToggleLog(ctx);
-    EXPECT_TRUE(ctx.state.logOpen) << "the log can be opened again";
+    EXPECT_TRUE(ctx.state.recorders.logOpen) << "the log can be opened again";
     EXPECT_NE(logText().find(Opening, before.size()), std::string::npos);
 }
 
@@ -187,9 +187,9 @@ TEST_F(Log, ACaptureFileThatFailsIsClosedWholeWhileTheLogGoesOn) {
     ToggleLog(ctx);
     const std::string earlier(1000, 'x');
     writeFile("capture.txt", earlier);
-    ctx.state.captureOn = true;
-    ctx.state.captureFile = LineFile::open("capture.txt", LineFile::Mode::Append);
-    ctx.state.captureFileName = "CAPTURE.TXT";
+    ctx.state.recorders.captureOn = true;
+    ctx.state.recorders.captureFile = LineFile::open("capture.txt", LineFile::Mode::Append);
+    ctx.state.recorders.captureFileName = "CAPTURE.TXT";
     LogTypedLine(ctx, "one\r");
     EXPECT_EQ(readFile("capture.txt").substr(earlier.size()), "one\r") << "at once, unflushed";
 
@@ -198,8 +198,8 @@ TEST_F(Log, ACaptureFileThatFailsIsClosedWholeWhileTheLogGoesOn) {
         // Room for part of the next line in the capture file; the log is far from it.
         FileSizeLimit full(earlier.size() + 6);
         LogReceivedLine(ctx, "\ntwo and more\r");
-        EXPECT_FALSE(ctx.state.captureOn);
-        EXPECT_TRUE(ctx.state.logOpen);
+        EXPECT_FALSE(ctx.state.recorders.captureOn);
+        EXPECT_TRUE(ctx.state.recorders.logOpen);
         EXPECT_NE(logText().find("one\r\ntwo and more\r"), std::string::npos);
     }
     EXPECT_EQ(readFile("capture.txt").substr(earlier.size()), "one\r");

@@ -86,7 +86,7 @@ TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
     usePrinter("printer.out");
     ctx.screen.gotoXY(3, 2);
     TogglePrintLog(ctx);
-    EXPECT_TRUE(ctx.state.printOn);
+    EXPECT_TRUE(ctx.state.recorders.printOn);
     EXPECT_EQ(rowText(2, 75, 80), PrintMark + "   ");
     EXPECT_EQ(attrAt(75, 2), 12);
     EXPECT_EQ(cursorColumn(), 3);
@@ -97,7 +97,7 @@ TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
     clock.advance(20 * 1000);
     TogglePrintLog(ctx);
     LogTypedLine(ctx, "not printed\r");
-    EXPECT_FALSE(ctx.state.printOn);
+    EXPECT_FALSE(ctx.state.recorders.printOn);
     EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
     EXPECT_EQ(cursorColumn(), 3);
     EXPECT_EQ(cursorRow(), 6);
@@ -111,7 +111,7 @@ TEST_F(PrintLog, MarkersAndTrafficGoToThePrinterFile) {
 TEST_F(PrintLog, WithoutAPrinterCtrlPSaysWhyAndThePrintLogStaysOff) {
     usePrinter("no-such-folder/lp");
     TogglePrintLog(ctx);
-    EXPECT_FALSE(ctx.state.printOn);
+    EXPECT_FALSE(ctx.state.recorders.printOn);
     EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
     EXPECT_EQ(noticeRow(),
               "*** No printer: no-such-folder/lp: No such file or directory - print log off");
@@ -134,11 +134,12 @@ TEST_F(PrintLog, APrintQueueIsStartedWithItsWordsAndNoShell) {
 TEST_F(PrintLog, AQueueThatHasGoneAwaySwitchesThePrintLogOff) {
     usePrinter("|true");
     TogglePrintLog(ctx);
-    for (int tries = 0; ctx.state.printOn && tries < 300; ++tries) {
+    for (int tries = 0; ctx.state.recorders.printOn && tries < 300; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         LogReceivedLine(ctx, "\nline\r");
     }
-    ASSERT_FALSE(ctx.state.printOn) << "the program is still running: no SIGPIPE ended it";
+    ASSERT_FALSE(ctx.state.recorders.printOn)
+        << "the program is still running: no SIGPIPE ended it";
     EXPECT_EQ(rowText(2, 75, 80), std::string(6, ' '));
     EXPECT_EQ(noticeRow(), "*** Printer: Broken pipe - print log off");
 }

@@ -41,7 +41,7 @@ protected:
 TEST_F(TextFiles, SendGivesEachLineCrLfThenOneCrAndCopiesToTheLogAndCapture) {
     ToggleLog(ctx);
     startCapture("cap.txt");
-    ASSERT_TRUE(ctx.state.captureOn);
+    ASSERT_TRUE(ctx.state.recorders.captureOn);
     const std::string logBefore = readFile("MAR05.LOG");
     writeFile("three.txt", "one\r\ntwo\r\nthree\r\n");
     speaker.clear();
@@ -125,7 +125,7 @@ TEST_F(TextFiles, AReadErrorStopsTheSendWithANoticeKeepingWhatWasSent) {
     EXPECT_EQ(noticeRow(), "*** Text file MEM.TXT: Input/output error - the rest is not sent");
     EXPECT_TRUE(speaker.played().empty()) << "no tones for a send that failed";
     EXPECT_EQ(readFile("MAR05.LOG"), logBefore);
-    EXPECT_TRUE(ctx.state.logOpen);
+    EXPECT_TRUE(ctx.state.recorders.logOpen);
 }
 
 TEST_F(TextFiles, CaptureNewOverwrittenAndAppendedShowTheirMarks) {
@@ -140,7 +140,7 @@ TEST_F(TextFiles, CaptureNewOverwrittenAndAppendedShowTheirMarks) {
         writeFile("CAP.TXT", "old\r");
         if (*c.answer == '\0') std::filesystem::remove("CAP.TXT");
         startCapture("cap.txt", c.answer);
-        ASSERT_TRUE(ctx.state.captureOn) << c.mark;
+        ASSERT_TRUE(ctx.state.recorders.captureOn) << c.mark;
         EXPECT_EQ(rowText(3, 39, 49), std::string("CAP.TXT (") + c.mark + ")");
         EXPECT_EQ(attrAt(39, 3), 13);
         EXPECT_EQ(attrAt(47, 3), 15);
@@ -148,7 +148,7 @@ TEST_F(TextFiles, CaptureNewOverwrittenAndAppendedShowTheirMarks) {
         LogTypedLine(ctx, "new\r");
         speaker.clear();
         ToggleCapture(ctx);
-        EXPECT_FALSE(ctx.state.captureOn);
+        EXPECT_FALSE(ctx.state.recorders.captureOn);
         EXPECT_EQ(readFile("CAP.TXT"), c.content) << c.mark;
         EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));
         EXPECT_EQ(speaker.played().size(), 3u);
@@ -167,18 +167,18 @@ TEST_F(TextFiles, CaptureQuestionNamesTheFileAndWaitsOnTheY) {
     ToggleCapture(ctx);
     EXPECT_EQ(question, "CAP.TXT Exists! Overwrite? [Y]      ");
     EXPECT_EQ(cursor, 36 + 28) << "on the Y";
-    EXPECT_EQ(ctx.state.captureFileName, "CAP.TXT");
+    EXPECT_EQ(ctx.state.recorders.captureFileName, "CAP.TXT");
 }
 
 TEST_F(TextFiles, EmptyCaptureNameOrOneThatCannotBeCreatedLeavesCaptureOff) {
     ctx.screen.write("typed>");
     keys.press(Key::Enter);
     ToggleCapture(ctx);
-    EXPECT_FALSE(ctx.state.captureOn);
+    EXPECT_FALSE(ctx.state.recorders.captureOn);
     EXPECT_EQ(cursorColumn(), 7);
 
     startCapture("nodir/cap.txt");
-    EXPECT_FALSE(ctx.state.captureOn);
+    EXPECT_FALSE(ctx.state.recorders.captureOn);
     EXPECT_EQ(noticeRow(),
               "*** Capture file NODIR/CAP.TXT: No such file or directory - capture not opened");
     EXPECT_EQ(rowText(3, 39, 54), std::string(16, ' '));

@@ -43,12 +43,18 @@ TEST(MkAutoCmdTerminal, OneKeyAnswersWithoutEnterInColour) {
     EXPECT_TRUE(isLineMode(program.mode()));
 }
 
+namespace {
 struct Interruption {
     const char* name;
     int signal;
     // Typed by the operator (Ctrl-C) or sent from outside (kill).
     bool typed;
 };
+
+void PrintTo(const Interruption& i, std::ostream* os) {
+    *os << "signal " << i.signal << (i.typed ? ", typed" : ", sent from outside");
+}
+} // namespace
 
 class InterruptedQuestion : public testing::TestWithParam<Interruption> {};
 

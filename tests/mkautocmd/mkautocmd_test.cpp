@@ -58,6 +58,7 @@ TEST(MkAutoCmd, WithoutAFileWritesTheDefaultAndSaysOnlyThatItDid) {
     EXPECT_EQ(modeOf(folder.path() / "AutoCmd.Tnc"), fs::perms(0644)) << "the mode of umask 022";
 }
 
+namespace {
 struct AnswerCase {
     const char* name;
     const char* existingName;
@@ -65,6 +66,11 @@ struct AnswerCase {
     bool overwrites;
     const char* echoed;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.existingName << " exists, input " << testing::PrintToString(std::string(c.input));
+}
+} // namespace
 
 class OverwriteQuestion : public testing::TestWithParam<AnswerCase> {};
 

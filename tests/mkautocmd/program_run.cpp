@@ -95,7 +95,7 @@ std::vector<std::string> ProgramFolder::names() const {
 }
 
 ProgramRun RunMkAutoCmdProgram(const fs::path& folder, std::string_view input,
-                        const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& arguments) {
     std::array<int, 2> in{}, out{}, err{};
     if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) {
         throw std::runtime_error("pipe");

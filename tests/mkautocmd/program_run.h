@@ -39,7 +39,7 @@ struct ProgramRun {
 
 // Runs the program in `folder` with `input` on its standard input, which then ends.
 ProgramRun RunMkAutoCmdProgram(const std::filesystem::path& folder, std::string_view input,
-                        const std::vector<std::string>& arguments = {});
+                               const std::vector<std::string>& arguments = {});
 
 // The program on a pseudo-terminal, with colours (TERM=xterm).
 class TerminalRun {

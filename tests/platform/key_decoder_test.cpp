@@ -138,9 +138,9 @@ TEST(KeyDecoder, TableAtOnceAndByteByByte) {
     for (const KeyCase& c : Table) {
         for (bool byteByByte : {false, true}) {
             const Codes got = decode(c.bytes, byteByByte);
-            EXPECT_EQ(got, c.codes)
-                << "bytes " << escapedBytes(c.bytes) << (byteByByte ? " (one at a time)" : " (at once)")
-                << ": expected " << listed(c.codes) << ", got " << listed(got);
+            EXPECT_EQ(got, c.codes) << "bytes " << escapedBytes(c.bytes)
+                                    << (byteByByte ? " (one at a time)" : " (at once)")
+                                    << ": expected " << listed(c.codes) << ", got " << listed(got);
         }
     }
 }

@@ -67,6 +67,11 @@ struct IdleCase {
     bool blanks;
 };
 
+void PrintTo(const IdleCase& c, std::ostream* os) {
+    *os << "delay " << c.delay << ", last key at minute " << c.lastKey << ", now minute "
+        << c.minute << (c.blanks ? ": blanks" : ": stays");
+}
+
 class IdleRule : public Blanker, public testing::WithParamInterface<IdleCase> {};
 
 TEST_P(IdleRule, IdleMinutesCountAcrossTheHourAndOnlyDelaysOfOneTo59Blank) {

@@ -92,7 +92,7 @@ TEST_F(Menu, OtherKeysAreIgnoredUntilEnterEscOrADigit) {
 TEST_F(Menu, ItemsRunTheirActions) {
     keys.type("9");
     MiniMenu(ctx);
-    EXPECT_TRUE(ctx.state.counterOn) << "Record Transmissions";
+    EXPECT_TRUE(ctx.state.recorders.counterOn) << "Record Transmissions";
     keys.type("5");
     MiniMenu(ctx);
     EXPECT_EQ(serial.sentBytes(), "\xfd\r\n\r") << "Get Attention";

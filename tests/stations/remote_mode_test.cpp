@@ -33,7 +33,7 @@ protected:
         openTerminalWindow();
         ctx.config.OwnCallsign = "N0CALL";
         writeFile("STATION.DAT", StationBytes("Bob", "W1AW") + StationBytes("Ann", "K1ABC"));
-        ctx.state.stationName = "Bob";
+        ctx.state.connection.stationName = "Bob";
     }
     // Runs remote mode over what arrives until `escAt`, when Esc is pressed.
     void run(std::int64_t escAt) {
@@ -71,7 +71,7 @@ TEST_F(Remote, EntryPreparesTheTncAndWaitsEscSendsOneCr) {
 }
 
 TEST_F(Remote, EntryWhileConnectedGoesToConverseModeAndGreets) {
-    ctx.state.connected = true;
+    ctx.state.connection.connected = true;
     run(1000);
     EXPECT_EQ(replies(), "CONV\rHello Bob, Welcome to the VEKTNC Remote Mode\r");
     EXPECT_EQ(rowText(5, 1, 19), " Already Connected!");
@@ -128,9 +128,9 @@ TEST_F(Remote, EachConnectionIsGreetedWithItsOwnNameAndADisconnectClearsIt) {
     run(1000);
     EXPECT_EQ(replies(), "Hello Bob, Welcome to the VEKTNC Remote Mode\r"
                          "Hello <Unknown>, Welcome to the VEKTNC Remote Mode\r");
-    EXPECT_TRUE(ctx.state.connected);
-    EXPECT_EQ(ctx.state.connectedCallShort, "N9ZZZ");
-    EXPECT_TRUE(ctx.state.logOpen) << "opened again by the second connect";
+    EXPECT_TRUE(ctx.state.connection.connected);
+    EXPECT_EQ(ctx.state.connection.connectedCallShort, "N9ZZZ");
+    EXPECT_TRUE(ctx.state.recorders.logOpen) << "opened again by the second connect";
     const std::string log = readFile(LogFileName(3, 7));
     EXPECT_EQ(log.find("CONNECTED"), std::string::npos) << "remote mode logs no received line";
 }
@@ -138,11 +138,11 @@ TEST_F(Remote, EachConnectionIsGreetedWithItsOwnNameAndADisconnectClearsIt) {
 TEST_F(Remote, ReceivedLinesAreNeitherRecordedNorCounted) {
     ToggleLog(ctx);
     const std::string logBefore = readFile(LogFileName(3, 7));
-    ctx.state.counterOn = true;
+    ctx.state.recorders.counterOn = true;
     serial.receiveAt(100, "some text\r/VER\r");
     run(1000);
     EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore);
-    EXPECT_EQ(ctx.state.transmissionCount, 0);
+    EXPECT_EQ(ctx.state.recorders.transmissionCount, 0);
 }
 
 TEST_F(Remote, APartialLineIsContinuedAcrossTheModes) {
@@ -164,7 +164,7 @@ TEST_F(Remote, KeysOtherThanEscGoNowhere) {
 // A station on the air reaches only the four fixed replies: nothing else it sends changes the
 // state, the files, what goes to the TNC or the screen outside the terminal window.
 TEST_F(Remote, NothingElseAStationSendsChangesAnything) {
-    ctx.state.connected = true;
+    ctx.state.connection.connected = true;
     ctx.state.vekMonitoring = true;
     const std::string statusBefore = rowText(1) + rowText(2) + rowText(3) + rowText(4);
     const std::string hostile[] = {
@@ -179,9 +179,9 @@ TEST_F(Remote, NothingElseAStationSendsChangesAnything) {
     run(at + 1000);
     EXPECT_EQ(replies(), "CONV\rHello Bob, Welcome to the VEKTNC Remote Mode\r")
         << "the greeting at entry alone";
-    EXPECT_TRUE(ctx.state.connected);
-    EXPECT_EQ(ctx.state.stationName, "Bob");
-    EXPECT_FALSE(ctx.state.logOpen);
+    EXPECT_TRUE(ctx.state.connection.connected);
+    EXPECT_EQ(ctx.state.connection.stationName, "Bob");
+    EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_TRUE(speaker.played().empty()) << "no page, no station found";
     EXPECT_EQ(rowText(1) + rowText(2) + rowText(3) + rowText(4), statusBefore);
     EXPECT_EQ(ctx.state.receivedLine, "");

@@ -91,8 +91,8 @@ TEST_F(Signalling, StationFoundKeysTheCallSignAndNotesItInLogAndCapture) {
     const std::string note = "\r\nVEKTNC => \xba Station Using KORVAN Terminal \xba\r\n";
     ToggleLog(ctx);
     const std::string logBefore = readFile(LogFileName(3, 7));
-    ctx.state.captureFile = LineFile::open("CAPTURE.TXT", LineFile::Mode::Create);
-    ctx.state.captureOn = true;
+    ctx.state.recorders.captureFile = LineFile::open("CAPTURE.TXT", LineFile::Mode::Create);
+    ctx.state.recorders.captureOn = true;
     speaker.clear();
     const std::int64_t start = clock.now();
     StationFoundAlert(ctx);
@@ -100,7 +100,7 @@ TEST_F(Signalling, StationFoundKeysTheCallSignAndNotesItInLogAndCapture) {
     EXPECT_EQ(clock.now() - start, 10200 + 7000) << "the letters, then 7 s";
     EXPECT_EQ(picturedRow(7).substr(4, 40), "\xba Station Found Using KORVAN Terminal! \xba");
     EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore + note);
-    ctx.state.captureFile.close();
+    ctx.state.recorders.captureFile.close();
     EXPECT_EQ(readFile("CAPTURE.TXT"), note);
 }
 

@@ -17,8 +17,8 @@ protected:
         ctx.screen.gotoXY(4, 6);
     }
     void connectedTo(const std::string& shortForm, const std::string& longForm) {
-        ctx.state.connectedCallShort = shortForm;
-        ctx.state.connectedCallLong = longForm;
+        ctx.state.connection.connectedCallShort = shortForm;
+        ctx.state.connection.connectedCallLong = longForm;
     }
     std::string stationField() const { return rowText(3, 56, 80); }
 };
@@ -43,8 +43,8 @@ TEST_F(Lookup, MatchesTheShortOrTheLongFormOfTheConnectedCallsign) {
          }) {
         connectedTo(c.shortForm, c.longForm);
         LookupStation(ctx);
-        EXPECT_EQ(ctx.state.stationName, c.name) << c.shortForm;
-        EXPECT_EQ(ctx.state.stationCallsign, c.callsign) << c.shortForm;
+        EXPECT_EQ(ctx.state.connection.stationName, c.name) << c.shortForm;
+        EXPECT_EQ(ctx.state.connection.stationCallsign, c.callsign) << c.shortForm;
         const std::string shown = std::string(c.name) + "  " + c.callsign + "  ";
         EXPECT_EQ(stationField(), shown + std::string(25 - shown.size(), ' ')) << c.shortForm;
         EXPECT_EQ(attrAt(56, 3), 15);
@@ -60,14 +60,14 @@ TEST_F(Lookup, AnEmptyFileOrAPartialRecordNamesNoOne) {
          {std::string(), StationBytes("Hiram", "W1AW").substr(0, 20)}) {
         writeFile("STATION.DAT", contents);
         LookupStation(ctx);
-        EXPECT_EQ(ctx.state.stationName, "<Unknown>") << contents.size() << " bytes";
+        EXPECT_EQ(ctx.state.connection.stationName, "<Unknown>") << contents.size() << " bytes";
         EXPECT_EQ(stationField().substr(0, 17), "<Unknown>  W1AW  ");
     }
 }
 
 TEST_F(Lookup, WithoutTheFileANoticeAsksForStationsAndTheShownStationStays) {
-    ctx.state.stationName = "Hiram";
-    ctx.state.stationCallsign = "W1AW";
+    ctx.state.connection.stationName = "Hiram";
+    ctx.state.connection.stationCallsign = "W1AW";
     WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.write("Hiram  W1AW"); });
     const std::string rowBefore = rowText(6);
     connectedTo("K1ABC", "K1ABC\r");
@@ -77,8 +77,8 @@ TEST_F(Lookup, WithoutTheFileANoticeAsksForStationsAndTheShownStationStays) {
     ASSERT_FALSE(console.history.empty());
     EXPECT_EQ(console.rowOf(console.history.size() - 1, 6).substr(5, 51),
               " Please make use of ADD STATIONS in the Mini Menu. ");
-    EXPECT_EQ(ctx.state.stationName, "Hiram");
-    EXPECT_EQ(ctx.state.stationCallsign, "W1AW");
+    EXPECT_EQ(ctx.state.connection.stationName, "Hiram");
+    EXPECT_EQ(ctx.state.connection.stationCallsign, "W1AW");
     EXPECT_EQ(stationField().substr(0, 11), "Hiram  W1AW");
     EXPECT_EQ(rowText(6), rowBefore) << "the notice is gone";
     EXPECT_EQ(cursorColumn(), 4);

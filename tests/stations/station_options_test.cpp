@@ -19,8 +19,8 @@ protected:
         DrawStatusArea(ctx.screen);
         RestoreTerminalWindow(ctx.screen);
         ctx.screen.write("terminal text");
-        ctx.state.stationName = "Hiram";
-        ctx.state.stationCallsign = "W1AW";
+        ctx.state.connection.stationName = "Hiram";
+        ctx.state.connection.stationCallsign = "W1AW";
         screenBefore = screenRows();
     }
     // Runs the pop-up over the keys typed so far.
@@ -28,8 +28,9 @@ protected:
         StationIdOptions(ctx);
         EXPECT_EQ(screenRows(), screenBefore) << "every pop-up is closed";
         EXPECT_EQ(keys.remaining(), 0u);
-        EXPECT_EQ(ctx.state.stationName, "Hiram") << "the connected station is left alone";
-        EXPECT_EQ(ctx.state.stationCallsign, "W1AW");
+        EXPECT_EQ(ctx.state.connection.stationName, "Hiram")
+            << "the connected station is left alone";
+        EXPECT_EQ(ctx.state.connection.stationCallsign, "W1AW");
         EXPECT_FALSE(fileExists("STATION.NEW"));
     }
     std::vector<std::string> screenRows() const {

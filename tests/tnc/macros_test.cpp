@@ -80,7 +80,7 @@ TEST_F(Macros, AltFnShowsTheMacroInTheTypedColourAndRecordsNothing) {
     ctx.config.TypedColour = PcColour::LightGreen;
     ctx.config.ReceivedColour = PcColour::LightCyan;
     ToggleLog(ctx);
-    ASSERT_TRUE(ctx.state.logOpen);
+    ASSERT_TRUE(ctx.state.recorders.logOpen);
     ctx.state.typedLine = "half";
     ctx.screen.gotoXY(1, 3);
     SendMacro(ctx, 1);

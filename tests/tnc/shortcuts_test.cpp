@@ -156,7 +156,7 @@ TEST_F(Shortcuts, GreetStationNamesTheConnectedStation) {
     for (const char* name : {"", "Ron", "<Unknown>"}) {
         serial.clearSent();
         ctx.screen.clrScr();
-        ctx.state.stationName = name;
+        ctx.state.connection.stationName = name;
         GreetStation(ctx);
         EXPECT_EQ(serial.sentBytes(), hello + name + moment + "\r\n\r");
         const std::string shown = hello + name + moment;

@@ -157,7 +157,7 @@ struct Session {
 
 private:
     std::vector<std::string> argumentsFor(std::vector<std::string> options,
-                                       const std::string& script) const {
+                                          const std::string& script) const {
         options.insert(options.end(), {"--no-stations", "--record", record.string(), "--control",
                                        control.string()});
         if (!script.empty()) {

@@ -46,8 +46,8 @@ std::string Mailbox::banner() const {
         text += eolLine("THERE IS 1 MESSAGE NUMBERED " + std::to_string(messages_[0].number));
     } else {
         text += eolLine("THERE ARE " + std::to_string(messages_.size()) + " MESSAGES NUMBERED " +
-                     std::to_string(messages_.front().number) + "-" +
-                     std::to_string(messages_.back().number));
+                        std::to_string(messages_.front().number) + "-" +
+                        std::to_string(messages_.back().number));
     }
     return text + prompt();
 }
@@ -87,7 +87,7 @@ std::string Mailbox::read(std::string_view number) const {
     const Message* message = find(number);
     if (message == nullptr) return eolLine(texts::MessageNotFound);
     std::string text = eolLine("MSG#" + std::to_string(message->number) + " " + message->date +
-                            " FROM " + message->from + " TO " + message->to);
+                               " FROM " + message->from + " TO " + message->to);
     text += eolLine("SUBJECT: " + message->subject);
     for (const std::string& line : message->body) text += eolLine(line);
     return text;
