@@ -27,10 +27,7 @@ bool rowStarts(const Station& station, int row, const std::string& text) {
 TEST_F(EndToEnd, HistoryPagesBackSearchesAndComesBackLive) {
     Station station("history");
     station.writeStandardFiles();
-    station.startTnc();
-    station.startTerminal("/nocq", "", "VEKTNC_SCROLLBACK=35");
-    ASSERT_TRUE(PassedToPrimed(station));
-    ASSERT_TRUE(TitleBoxGone(station));
+    ASSERT_TRUE(startReady(station, "VEKTNC_SCROLLBACK=35"));
     station.tncEvent(monitorBurst(60));
     ASSERT_TRUE(rowStarts(station, 24, "mon 60")) << station.screen();
     ASSERT_TRUE(rowStarts(station, 5, "mon 41")) << station.screen();
