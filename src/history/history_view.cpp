@@ -38,7 +38,7 @@ HistoryView::~HistoryView() {
 void HistoryView::open(std::size_t topIndex) {
     const HistoryRows rows(screen_);
     top_ = rows.first() + topIndex;
-    keptAtOpen_ = screen_.history.kept();
+    feedsAtOpen_ = screen_.terminalLineFeeds();
     prompting_ = false;
     match_.reset();
     message_.clear();
@@ -215,7 +215,7 @@ void HistoryView::paintOver(const Screen& screen, Cell* cells, ScreenPicture& pi
         return;
     }
     int column = put(noticeRow, 0, notice(rows), NoticeAttr);
-    const std::uint64_t arrived = screen.history.kept() - keptAtOpen_;
+    const std::uint64_t arrived = screen.terminalLineFeeds() - feedsAtOpen_;
     if (arrived > 0) {
         column = put(noticeRow, column, "   " + std::to_string(arrived), CountAttr);
         column = put(noticeRow, column, arrived == 1 ? " new line below" : " new lines below",

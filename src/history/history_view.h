@@ -53,8 +53,8 @@ private:
     std::string notice(const HistoryRows& rows) const;
 
     Screen& screen_;
-    std::uint64_t top_ = 0;        // the number of the view's first row
-    std::uint64_t keptAtOpen_ = 0; // the history's count when the view opened
+    std::uint64_t top_ = 0;         // the number of the view's first row
+    std::uint64_t feedsAtOpen_ = 0; // the terminal window's line feeds when the view opened
     bool prompting_ = false;
     std::string typed_;  // the search prompt's text
     std::string wanted_; // the text searched for

@@ -94,11 +94,13 @@ void Screen::shiftRows(int top, int bottom, bool up) {
 }
 
 void Screen::lineFeed() {
+    const bool terminal = inTerminalWindow();
+    if (terminal) ++terminalLineFeeds_;
     if (cursorY_ < window_.height()) {
         ++cursorY_;
     } else {
         // The terminal window's top row scrolls out into the history.
-        if (inTerminalWindow()) keepRow(window_.top);
+        if (terminal) keepRow(window_.top);
         shiftRows(window_.top, window_.bottom, true);
     }
 }

@@ -139,6 +139,10 @@ public:
     std::uint64_t wrappedRows() const { return wrappedRows_; }
     void setWrappedRows(std::uint64_t rows) { wrappedRows_ = rows; }
 
+    // Line feeds in the terminal window since the start, whether they scrolled or not: the
+    // rows of text that came in.
+    std::uint64_t terminalLineFeeds() const { return terminalLineFeeds_; }
+
     // The rows of the terminal window down to the last that holds text go into the history,
     // as if they had scrolled out (before the window is cleared).
     void keepTerminalRows();
@@ -185,6 +189,7 @@ private:
     std::size_t scrollCount_ = 0;
     std::uint64_t changedRows_ = ScreenPicture::AllRows;
     std::uint64_t wrappedRows_ = 0;
+    std::uint64_t terminalLineFeeds_ = 0;
     const ScreenOverlay* overlay_ = nullptr;
     // The overlay's picture.
     mutable std::array<Cell, ScreenColumns * StoredRows> overlayCells_;

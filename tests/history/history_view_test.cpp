@@ -189,6 +189,20 @@ TEST_F(History, TrafficGoesOnWhileTheViewIsOpen) {
     EXPECT_EQ(ctx.screen.history.size(), 23u);
 }
 
+// Lines that come in are counted whether they scroll a line out or not (a cleared window has
+// room for them).
+TEST_F(History, LinesThatComeInAreCountedWhetherTheyScrollOrNot) {
+    writeLines(1, 40);
+    ctx.screen.keepTerminalRows();
+    ctx.screen.clrScr();
+    HistoryView view(ctx.screen);
+    ASSERT_TRUE(view.takeExtendedKey(Scan::PgUp));
+    writeLines(41, 42);
+    EXPECT_NE(shown(25).find("   2 new lines below"), std::string::npos) << shown(25);
+    writeLines(43, 80);
+    EXPECT_NE(shown(25).find("   40 new lines below"), std::string::npos) << shown(25);
+}
+
 // With the history full, each line that comes in drops the oldest: the view keeps showing its
 // lines while they are there, then the oldest there is.
 TEST_F(History, AFullHistoryKeepsTheViewOnItsLinesUntilTheyGo) {
