@@ -118,7 +118,7 @@ void RunPeriodicWork(Context& ctx) {
     RunPeriodicWork(ctx);
 
     state.lastKey = 0;
-    // An extended key, or a key the history's view took, is done with at step 5.
+    // An extended key, or a key the history's view took, needs nothing more of the pass.
     bool keyDone = false;
     if (ctx.keyPressed()) {
         idle = false;
