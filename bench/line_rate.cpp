@@ -3,9 +3,10 @@
 // same monitor-style lines in 16-byte writes at 960 B/s and at 1920 B/s, all at the same time on
 // lines of their own, each in an 80 x 25 terminal that is drained as it goes; for each: CPU
 // milliseconds per second (all threads), wake-ups per second (voluntary context switches) and bytes
-// written to the terminal per byte received. Fed together, all see the same speed of the machine,
-// which on a shared host varies by a third from one half-minute to the next. The bulk floods are
-// bench_receive_flood's.
+// written to the terminal per byte received; and vektnc's peak resident memory, with the history
+// of the lines that scrolled away (a few hundred at 960 B/s for 30 s). Fed together, all see the
+// same speed of the machine, which on a shared host varies by a third from one half-minute to the
+// next. The bulk floods are bench_receive_flood's.
 //
 //   bench_line_rate [seconds=30] [rates=960,1920]
 //
@@ -28,6 +29,7 @@ struct Figures {
     double cpuMsPerSecond = 0;
     double wakeupsPerSecond = 0;
     double consolePerByte = 0;
+    long peakKb = 0; // VmHWM after the feed
 };
 
 constexpr std::size_t ChunkBytes = 16;
@@ -90,6 +92,7 @@ void measure(Measured& m, const std::string& traffic, int rate, Clock::time_poin
     f.wakeupsPerSecond = static_cast<double>(after.voluntary - before.voluntary) / wall;
     f.consolePerByte = static_cast<double>(m.rig->screenTotal - screenBefore) /
                        static_cast<double>(traffic.size());
+    f.peakKb = after.peakResidentKb;
 }
 
 std::vector<Measured> startAll() {
@@ -157,6 +160,11 @@ int main(int argc, char** argv) {
         if (peers.size() < 2) std::printf("  minicom  not installed (scripts/deps --bench)\n");
         if (network == nullptr) std::printf("  network  ser2net not installed (scripts/deps)\n");
         const Figures& ours = figures[0];
+        std::printf("  peak resident memory (VmHWM):");
+        for (const Measured& m : programs)
+            std::printf(" %s %ld kB", m.name.c_str(), m.figures.peakKb);
+        std::printf(" (target for vektnc: 3 MB, 3072 kB)\n");
+        if (rate == 960) met = met && ours.peakKb <= 3072;
         const double cpu = ours.cpuMsPerSecond / figures[1].cpuMsPerSecond;
         const double wakeups = ours.wakeupsPerSecond / figures[1].wakeupsPerSecond;
         std::printf("  vektnc / picocom: CPU %.2fx, wake-ups %.2fx; console bytes per byte %.2f "

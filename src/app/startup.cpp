@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "files/print_log.h"
 #include "files/recorders.h"
+#include "history/scrollback_limit.h"
 #include "platform/files/files.h"
 #include "platform/process/program_end.h"
 #include "platform/process/signal_events.h"
@@ -180,6 +181,7 @@ void ShowUsage(Context& ctx) {
 void RunVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
     ctx.recorderFlush = FlushRecorders;
+    ctx.screen.history.setLimit(ScrollbackLimitFromEnvironment());
     const OnTermination orderlyEnd([&ctx](int signal) { endBySignal(ctx, signal); });
     OpenPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);
