@@ -23,6 +23,7 @@
 #include "files/recorders.h"
 #include "fuzz_check.h"
 #include "fuzz_terminal.h"
+#include "history/history_view.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/terminal_console.h"
 #include "terminal_output.h"
@@ -114,6 +115,8 @@ struct Run {
     fuzz::FuzzTerminal& t;
     fuzz::TerminalOutput& terminal;
     MemoryFile& memory;
+    // Never opened: PgUp and F3 are not among the keys, so the console shows the cells.
+    HistoryView history{t.ctx.screen};
     std::string expectedLog;
     LineModel typed{{}, true};
     LineModel received{{}, false};
@@ -131,7 +134,7 @@ struct Run {
     void runPasses() {
         for (int pass = 0; pass < 100000; ++pass) {
             bool idle = true;
-            if (!RunTerminalPass(t.ctx, idle)) {
+            if (!RunTerminalPass(t.ctx, history, idle)) {
                 ended = true;
                 return;
             }

@@ -25,13 +25,16 @@
 namespace vektnc {
 
 namespace {
-// Alt-C.
+// Alt-C. The window is cleared, not the history: what it showed goes there first.
 void clearTerminalWindow(Context& ctx) {
+    ctx.screen.keepTerminalRows();
     ctx.screen.clrScr();
 }
 
-// Ctrl-R: the status area drawn again, and the real terminal painted whole.
+// Ctrl-R: the status area drawn again, and the real terminal painted whole; the window's rows
+// go into the history first.
 void redrawScreen(Context& ctx) {
+    ctx.screen.keepTerminalRows();
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
     ShowDate(ctx.screen, ctx.today());

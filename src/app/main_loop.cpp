@@ -3,6 +3,7 @@
 #include "app/key_bindings.h"
 #include "app/received_data.h"
 #include "files/recorders.h"
+#include "history/history_view.h"
 #include "platform/terminal/keys.h"
 #include "present/blanker.h"
 #include "screen/line_input.h"
@@ -111,27 +112,31 @@ void RunPeriodicWork(Context& ctx) {
 }
 
 // Out of line, so that the passes of one received byte between two full ones stay cheap.
-[[gnu::noinline]] bool RunTerminalPass(Context& ctx, bool& idle) {
+[[gnu::noinline]] bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
     TerminalState& state = ctx.state;
     idle = true;
     RunPeriodicWork(ctx);
 
     state.lastKey = 0;
-    bool extended = false;
-    if (ctx.keyPressed()) {
+    // An extended key, or a key the history's view took, needs nothing more of the pass.
+    bool keyDone = false;
+    if (ctx.loopKeyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.readKey();
         if (key == Key::Extended) {
-            extended = true;
+            keyDone = true;
             state.lastKey = ctx.readKey();
-            RunExtendedKey(ctx, state.lastKey);
+            if (!history.takeExtendedKey(state.lastKey)) RunExtendedKey(ctx, state.lastKey);
+        } else if (history.takeKey(key)) {
+            keyDone = true;
+            state.lastKey = key;
         } else {
             state.lastKey = key;
             if (ctx.screen.whereX() >= 75 && key == ' ') state.lastKey = Key::Enter;
         }
     }
-    if (!extended) {
+    if (!keyDone) {
         RunControlKey(ctx, state.lastKey);
         if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
     }
@@ -167,9 +172,10 @@ void WaitForWork(Context& ctx) {
 }
 
 void RunTerminal(Context& ctx) {
+    HistoryView history(ctx.screen);
     for (;;) {
         bool idle = false;
-        if (!RunTerminalPass(ctx, idle)) return;
+        if (!RunTerminalPass(ctx, history, idle)) return;
         if (idle) {
             // Nothing to do: sleep until a key, a received byte or the next minute.
             WaitForWork(ctx);

@@ -7,6 +7,7 @@
 namespace vektnc {
 
 class Context;
+class HistoryView;
 
 // Reads the clock into the time of day of the terminal's state.
 void ReadTimeOfDay(Context& ctx);
@@ -25,11 +26,12 @@ bool TakeReceivedByte(Context& ctx);
 // Runs until the quit prompt is answered "Y".
 void RunTerminal(Context& ctx);
 
-// One pass; returns false when the quit prompt has been answered "Y". `idle` tells whether the
-// pass found neither a key nor a received byte. While bytes flow, the passes between two of
-// these only take a received byte each, so that the clock and the keyboard are looked at on
-// every few passes only.
-bool RunTerminalPass(Context& ctx, bool& idle);
+// One pass; returns false when the quit prompt has been answered "Y". A key goes to the
+// history's view first (PgUp and F3 open it; while it is open it takes its own keys, and any
+// other closes it and then acts as usual). `idle` tells whether the pass found neither a key
+// nor a received byte. While bytes flow, the passes between two of these only take a received
+// byte each, so that the clock and the keyboard are looked at on every few passes only.
+bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle);
 
 // "Quit to Dos? [Y/N]"; true for "Y".
 bool QuitPrompt(Context& ctx);

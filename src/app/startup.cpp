@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "files/print_log.h"
 #include "files/recorders.h"
+#include "history/scrollback_limit.h"
 #include "platform/files/files.h"
 #include "platform/process/program_end.h"
 #include "platform/process/signal_events.h"
@@ -42,6 +43,9 @@ std::vector<std::string> portFailureReason(Context& ctx) {
     if (!failure) return {};
     // The device comes from VEKTNC_COMn, else the ports file; --ports lists what each port uses.
     const std::string naming = "The ports file or VEKTNC_COM" + std::to_string(port);
+    if (!failure->site.empty())
+        return {"TNC at " + failure->site + ": " + failure->reason + ".",
+                "Is ser2net running there? " + naming + " names the TNC's address."};
     const std::string device = "Device " + failure->device + ": ";
     switch (failure->error) {
     case ENOENT:
@@ -177,6 +181,7 @@ void ShowUsage(Context& ctx) {
 void RunVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
     ctx.recorderFlush = FlushRecorders;
+    ctx.screen.history.setLimit(ScrollbackLimitFromEnvironment());
     const OnTermination orderlyEnd([&ctx](int signal) { endBySignal(ctx, signal); });
     OpenPrinter(ctx);
     state.commandLineOption = UpperCase(firstParameter);

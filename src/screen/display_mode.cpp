@@ -26,6 +26,8 @@ void ToggleDisplayMode(Screen& screen, DisplayMode& mode) {
         RestoreTerminalWindow(screen);
         screen.gotoXY(x, y);
     } else {
+        // The terminal window is cleared: what it showed goes into the history first.
+        screen.keepTerminalRows();
         mode = DisplayMode::CGA;
         SetTextMode(screen, 25);
         ClosePopup(screen);

@@ -12,9 +12,10 @@ void closePopupInto(Screen& screen, int terminalBottom) {
     SavedScreen& slot = screen.saveSlot;
     if (slot.held) {
         std::copy(slot.cells.begin(), slot.cells.end(), screen.cells());
+        screen.setWrappedRows(slot.wrappedRows);
         slot.held = false;
     }
-    screen.setWindow(1, 5, ScreenColumns, terminalBottom);
+    screen.setWindow(1, TerminalWindowTop, ScreenColumns, terminalBottom);
     screen.setTextAttr(slot.attr);
     screen.gotoXY(slot.cursorX, slot.cursorY);
     ShowCursor(screen);
@@ -22,11 +23,17 @@ void closePopupInto(Screen& screen, int terminalBottom) {
 } // namespace
 
 void SaveScreen(Screen& screen) {
+    // A pop-up, or a feature that takes the whole screen, opens over the live screen: the
+    // history's view gives way.
+    screen.setOverlay(nullptr);
     SavedScreen& slot = screen.saveSlot;
     slot.cursorX = screen.whereX();
     slot.cursorY = screen.whereY();
     slot.attr = screen.textAttr();
     std::copy_n(screen.cells(), slot.cells.size(), slot.cells.begin());
+    // The rows below the saved ones are not brought back, nor are their marks.
+    slot.wrappedRows =
+        screen.wrappedRows() & ((std::uint64_t{1} << slot.cells.size() / ScreenColumns) - 1);
     slot.held = true;
     ShowCursor(screen);
 }

@@ -47,6 +47,7 @@ void Screen::fillRow(int row, int fromColumn, int toColumn) {
     Cell* first = &cells_[index(fromColumn, row)];
     std::fill(first, first + (toColumn - fromColumn + 1), Cell{' ', attr_});
     noteChangedRows(row, row);
+    if (toColumn == ScreenColumns) setRowWrapped(row, false);
 }
 
 void Screen::noteScroll(int top, int bottom, bool up) {
@@ -68,6 +69,11 @@ void Screen::shiftRows(int top, int bottom, bool up) {
     noteChangedRows(top, bottom);
     const int width = window_.width();
     if (width == ScreenColumns) {
+        // Whole rows move, and whether each wrapped onto the next moves with it.
+        const std::uint64_t rows = (ScreenPicture::AllRows >> (64 - (bottom - top + 1)))
+                                   << (top - 1);
+        const std::uint64_t moved = up ? (wrappedRows_ & rows) >> 1 : (wrappedRows_ & rows) << 1;
+        wrappedRows_ = (wrappedRows_ & ~rows) | (moved & rows);
         // Over the full width the rows are one run of cells, moved at once.
         Cell* const first = &cells_[index(1, top)];
         Cell* const last = &cells_[index(1, bottom)];
@@ -88,9 +94,13 @@ void Screen::shiftRows(int top, int bottom, bool up) {
 }
 
 void Screen::lineFeed() {
+    const bool terminal = inTerminalWindow();
+    if (terminal) ++terminalLineFeeds_;
     if (cursorY_ < window_.height()) {
         ++cursorY_;
     } else {
+        // The terminal window's top row scrolls out into the history.
+        if (terminal) keepRow(window_.top);
         shiftRows(window_.top, window_.bottom, true);
     }
 }
@@ -98,7 +108,7 @@ void Screen::lineFeed() {
 void Screen::write(std::uint8_t ch) {
     ++changes_;
     switch (ch) {
-    case 7: ++bells_; return;
+    case 7: bell(); return;
     case 8:
         if (cursorX_ > 1) --cursorX_;
         return;
@@ -111,6 +121,7 @@ void Screen::write(std::uint8_t ch) {
     noteChangedRows(row, row);
     if (++cursorX_ > window_.width()) {
         cursorX_ = 1;
+        if (inTerminalWindow()) setRowWrapped(row, true);
         lineFeed();
     }
 }
@@ -156,6 +167,24 @@ void Screen::delLine() {
     ++changes_;
 }
 
+void Screen::keepTerminalRows() {
+    int last = rowsShown_;
+    const auto blank = [this](int row) {
+        const Cell* first = &cells_[index(1, row)];
+        return std::all_of(first, first + ScreenColumns, [](Cell c) { return c.ch == ' '; });
+    };
+    while (last >= TerminalWindowTop && blank(last)) --last;
+    for (int row = TerminalWindowTop; row <= last; ++row) keepRow(row);
+}
+
+void Screen::setOverlay(const ScreenOverlay* overlay) {
+    if (overlay == overlay_) return;
+    overlay_ = overlay;
+    changedRows_ = ScreenPicture::AllRows;
+    scrollCount_ = 0;
+    ++changes_;
+}
+
 unsigned Screen::takeBells() {
     const unsigned bells = bells_;
     bells_ = 0;
@@ -168,6 +197,22 @@ void Screen::setPaletteFade(int steps) {
 }
 
 ScreenPicture Screen::picture() const {
+    if (overlay_ != nullptr) {
+        Cell* const cells = overlayCells_.data();
+        std::copy_n(cells_.data(), ScreenColumns * rowsShown_, cells);
+        ScreenPicture picture{cells,
+                              rowsShown_,
+                              window_.left + cursorX_ - 1,
+                              window_.top + cursorY_ - 1,
+                              cursorVisible_,
+                              bells_,
+                              nullptr,
+                              0,
+                              paletteFade_,
+                              ScreenPicture::AllRows};
+        overlay_->paintOver(*this, cells, picture);
+        return picture;
+    }
     return ScreenPicture{cells_.data(),
                          rowsShown_,
                          window_.left + cursorX_ - 1,

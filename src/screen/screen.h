@@ -6,12 +6,16 @@
 
 #include "platform/terminal/cell.h"
 #include "screen/pc_colour.h"
+#include "screen/scroll_history.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace vektnc {
+
+// The terminal window spans the full width from this row down to the last row shown.
+constexpr int TerminalWindowTop = 5;
 
 struct TextWindow {
     int left = 1, top = 1, right = ScreenColumns, bottom = 25;
@@ -26,6 +30,21 @@ struct SavedScreen {
     bool held = false;
     int cursorX = 1, cursorY = 1;
     std::uint8_t attr = 0x07;
+    std::uint64_t wrappedRows = 0;
+};
+
+class Screen;
+
+// A picture shown in place of the screen's cells, the cells themselves untouched (the
+// history's view over the terminal window).
+class ScreenOverlay {
+public:
+    // Paints over `cells`, a copy of the screen's cells as shown, and may place the cursor of
+    // `picture`.
+    virtual void paintOver(const Screen& screen, Cell* cells, ScreenPicture& picture) const = 0;
+
+protected:
+    ~ScreenOverlay() = default;
 };
 
 class Screen {
@@ -88,13 +107,18 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
+    // A short beep, as a written 7 gives.
+    void bell() {
+        ++bells_;
+        ++changes_;
+    }
     // Short beeps written since the console last took them.
     unsigned takeBells();
     // Grows with every change, so a presenter can tell whether there is anything to paint.
     std::uint64_t changes() const { return changes_; }
 
     // The picture to paint, with the scroll steps made and the rows changed since the last
-    // forgetPresented().
+    // forgetPresented(); with an overlay, the overlay's picture, every row to be compared.
     ScreenPicture picture() const;
     // The console has been given the picture.
     void forgetPresented() {
@@ -102,7 +126,30 @@ public:
         changedRows_ = 0;
     }
 
+    // Shows `overlay` in place of the cells until it is taken away again (nullptr); the
+    // console then compares every row, since it showed another picture.
+    void setOverlay(const ScreenOverlay* overlay);
+    const ScreenOverlay* overlay() const { return overlay_; }
+    // The overlay's own picture changed: the next present paints it.
+    void overlayChanged() { ++changes_; }
+
+    // Whether the terminal window wrapped the text of screen row `row` onto the next row; the
+    // bits of the rows (bit r - 1 for row r) as the save slot keeps them.
+    bool rowContinues(int row) const { return (wrappedRows_ >> (row - 1) & 1) != 0; }
+    std::uint64_t wrappedRows() const { return wrappedRows_; }
+    void setWrappedRows(std::uint64_t rows) { wrappedRows_ = rows; }
+
+    // Line feeds in the terminal window since the start, whether they scrolled or not: the
+    // rows of text that came in.
+    std::uint64_t terminalLineFeeds() const { return terminalLineFeeds_; }
+
+    // The rows of the terminal window down to the last that holds text go into the history,
+    // as if they had scrolled out (before the window is cleared).
+    void keepTerminalRows();
+
     SavedScreen saveSlot;
+    // The rows that scrolled out of the top of the terminal window.
+    ScrollHistory history;
 
 private:
     static int index(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
@@ -115,6 +162,17 @@ private:
     void noteScroll(int top, int bottom, bool up);
     void noteChangedRows(int top, int bottom) {
         changedRows_ |= (ScreenPicture::AllRows >> (64 - (bottom - top + 1))) << (top - 1);
+    }
+    bool inTerminalWindow() const {
+        return window_.left == 1 && window_.right == ScreenColumns &&
+               window_.top == TerminalWindowTop;
+    }
+    void keepRow(int row) {
+        history.keep(&cells_[index(1, row)], ScreenColumns, rowContinues(row));
+    }
+    void setRowWrapped(int row, bool wrapped) {
+        const std::uint64_t bit = std::uint64_t{1} << (row - 1);
+        wrappedRows_ = wrapped ? wrappedRows_ | bit : wrappedRows_ & ~bit;
     }
 
     std::array<Cell, ScreenColumns * StoredRows> cells_{};
@@ -130,6 +188,11 @@ private:
     std::array<ScrollStep, 32> scrolls_{};
     std::size_t scrollCount_ = 0;
     std::uint64_t changedRows_ = ScreenPicture::AllRows;
+    std::uint64_t wrappedRows_ = 0;
+    std::uint64_t terminalLineFeeds_ = 0;
+    const ScreenOverlay* overlay_ = nullptr;
+    // The overlay's picture.
+    mutable std::array<Cell, ScreenColumns * StoredRows> overlayCells_;
 };
 
 } // namespace vektnc

@@ -7,7 +7,7 @@ void SelectStatusWindow(Screen& screen) {
 }
 
 void RestoreTerminalWindow(Screen& screen) {
-    screen.setWindow(1, 5, ScreenColumns, screen.rowsShown());
+    screen.setWindow(1, TerminalWindowTop, ScreenColumns, screen.rowsShown());
 }
 
 void SetColours(Screen& screen, PcColour foreground, PcColour background) {

@@ -121,4 +121,50 @@ TEST_F(Popups, SwitchingBackClearsTheTerminalWindowAndKeepsTheStatusArea) {
     EXPECT_EQ(cursorRow(), 5);
 }
 
+namespace {
+// Paints its mark over row 10 and hides the cursor.
+class MarkOverlay : public ScreenOverlay {
+public:
+    void paintOver(const Screen&, Cell* cells, ScreenPicture& picture) const override {
+        for (int column = 0; column < ScreenColumns; ++column)
+            cells[9 * ScreenColumns + column] = Cell{'#', 0x1e};
+        picture.cursorVisible = false;
+    }
+};
+} // namespace
+
+TEST_F(Popups, AnOverlayIsShownInPlaceOfTheCellsUntilAPopupOpens) {
+    const MarkOverlay overlay;
+    ctx.screen.forgetPresented();
+    ctx.screen.setOverlay(&overlay);
+    ScreenPicture picture = ctx.screen.picture();
+    EXPECT_EQ(picture.cells[9 * ScreenColumns + 4], (Cell{'#', 0x1e}));
+    EXPECT_EQ(picture.cells[8 * ScreenColumns + 4], ctx.screen.at(5, 9));
+    EXPECT_FALSE(picture.cursorVisible);
+    EXPECT_EQ(picture.changedRows, ScreenPicture::AllRows);
+    EXPECT_EQ(picture.scrollCount, 0u);
+    EXPECT_NE(ctx.screen.at(5, 10).ch, '#') << "the cells stay as they are";
+
+    OpenPopup(ctx.screen, 5, 5, 40, 8, 15, 2);
+    EXPECT_EQ(ctx.screen.overlay(), nullptr);
+    picture = ctx.screen.picture();
+    EXPECT_EQ(picture.cells, ctx.screen.cells());
+    EXPECT_EQ(picture.changedRows, ScreenPicture::AllRows) << "the console showed the overlay";
+    ClosePopup(ctx.screen);
+}
+
+// As the text file viewer does: the terminal window cleared over a saved screen.
+TEST_F(Popups, TheSavedScreenKeepsWhichRowsTheWindowWrapped) {
+    RestoreTerminalWindow(ctx.screen);
+    ctx.screen.clrScr();
+    ctx.screen.write(std::string(90, 'w'));
+    ASSERT_TRUE(ctx.screen.rowContinues(5));
+    SaveScreen(ctx.screen);
+    ctx.screen.clrScr();
+    ASSERT_FALSE(ctx.screen.rowContinues(5));
+    ClosePopup(ctx.screen);
+    EXPECT_TRUE(ctx.screen.rowContinues(5));
+    EXPECT_FALSE(ctx.screen.rowContinues(6));
+}
+
 } // namespace vektnc

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,58 @@ TEST(ScreenWindow, ColoursSetTheAttributeBits) {
     EXPECT_EQ(screen.textAttr(), 0x13) << "a foreground colour clears blink";
     screen.textBackground(PcColour::LightBlue);
     EXPECT_EQ(screen.textAttr(), 0x13) << "backgrounds are 0-7";
+}
+
+TEST(ScreenHistory, RowsScrollingOutOfTheTerminalWindowAreKeptAndNoOthers) {
+    Screen screen;
+    screen.setWindow(1, TerminalWindowTop, 80, 25);
+    for (int n = 1; n <= 30; ++n) {
+        screen.setTextAttr(n % 2 == 1 ? 0x0b : 0x0d);
+        screen.write("line " + std::to_string(n) + "\r\n");
+    }
+    // 30 lines and the cursor's row in a window of 21 rows.
+    ASSERT_EQ(screen.history.size(), 10u);
+    EXPECT_EQ(screen.history.text(0), "line 1");
+    EXPECT_EQ(screen.history.text(9), "line 10");
+    std::array<Cell, ScreenColumns> row;
+    screen.history.draw(1, row.data(), ScreenColumns);
+    EXPECT_EQ(row[0].attr, 0x0d);
+
+    struct Other {
+        const char* what;
+        TextWindow window;
+    };
+    for (const Other& other : {Other{"the status window", {1, 1, 80, 5}},
+                               Other{"the pop-up drawing window", {1, 1, 80, 24}},
+                               Other{"a pop-up's inside", {6, 6, 60, 10}},
+                               Other{"a window below the terminal window's top", {1, 6, 80, 25}}}) {
+        screen.setWindow(other.window.left, other.window.top, other.window.right,
+                         other.window.bottom);
+        for (int n = 0; n < 30; ++n) screen.write("other\r\n");
+        EXPECT_EQ(screen.history.size(), 10u) << other.what;
+    }
+}
+
+TEST(ScreenHistory, ARowTheWindowWrappedIsKeptAsGoingOn) {
+    Screen screen;
+    screen.setWindow(1, TerminalWindowTop, 80, 25);
+    screen.write(std::string(100, 'x') + "\r\nshort\r\n");
+    for (int n = 0; n < 21; ++n) screen.write("\r\n");
+    ASSERT_GE(screen.history.size(), 3u);
+    EXPECT_EQ(screen.history.text(0), std::string(80, 'x'));
+    EXPECT_TRUE(screen.history.continues(0));
+    EXPECT_FALSE(screen.history.continues(1)) << "the line ended there";
+    EXPECT_FALSE(screen.history.continues(2));
+}
+
+TEST(ScreenHistory, KeepingTheWindowsRowsStopsAtTheLastThatHoldsText) {
+    Screen screen;
+    screen.setWindow(1, TerminalWindowTop, 80, 25);
+    screen.write("one\r\n\r\nthree\r\n\r\n");
+    screen.keepTerminalRows();
+    ASSERT_EQ(screen.history.size(), 3u);
+    EXPECT_EQ(screen.history.text(1), "");
+    EXPECT_EQ(screen.history.text(2), "three");
 }
 
 // A notice longer than a row goes on over the next rows, broken between words, in its colour;
