@@ -47,6 +47,9 @@ void operator delete(void* p) noexcept {
 void operator delete[](void* p) noexcept {
     release(p);
 }
+// <new> declares the sized forms only with sized deallocation, which clang 14 leaves off.
+void operator delete(void* p, std::size_t) noexcept;
+void operator delete[](void* p, std::size_t) noexcept;
 void operator delete(void* p, std::size_t) noexcept {
     release(p);
 }
