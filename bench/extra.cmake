@@ -5,11 +5,17 @@ foreach(whole receive_flood idle_and_latency)
   endif()
 endforeach()
 # The callbook benchmarks run the samapi program; the lookup one also queries its callbook
-# directly, as the reference.
+# directly, and the import one writes its final rows with SQLite alone, as the references.
 foreach(callbook samapi_import samapi_lookup)
   if(TARGET bench_${callbook})
     add_dependencies(bench_${callbook} samapi)
     target_compile_definitions(bench_${callbook} PRIVATE SAMAPI_PROGRAM="$<TARGET_FILE:samapi>")
     target_link_libraries(bench_${callbook} PRIVATE PkgConfig::SQLITE3)
+    target_include_directories(bench_${callbook} PRIVATE ${CMAKE_SOURCE_DIR}/tools/samapi)
   endif()
 endforeach()
+# The line-rate benchmark runs a TNC behind ser2net too, started as the tests start it.
+if(TARGET bench_line_rate)
+  target_sources(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ser2net_server.cpp)
+  target_include_directories(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

@@ -10,9 +10,14 @@
 //
 //   bench_line_rate [seconds=30] [rates=960,1920]
 //
-// BENCH_BESIDE may name another vektnc binary, measured at the same time as a fourth program (to
-// weigh a change against the build before it).
+// A vektnc whose TNC is at another site ("network": the same line behind ser2net's
+// telnet(rfc2217) accepter on loopback) is fed at the same time, and weighed against the one on
+// the local line; its own CPU only, ser2net's being the remote site's.
+//
+// BENCH_BESIDE may name another vektnc binary, measured at the same time as a further program
+// (to weigh a change against the build before it).
 
+#include "ser2net_server.h"
 #include "whole_program.h"
 
 using namespace vektnc;
@@ -65,9 +70,10 @@ void feedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point sta
 // One program under measurement, on a rig of its own.
 struct Measured {
     std::string name;
-    bool beside = false; // BENCH_BESIDE's: in the report, not in the table or the ratios
+    bool beside = false; // BENCH_BESIDE's or the network one: in the report, not in the table
     std::unique_ptr<Rig> rig = std::make_unique<Rig>();
     std::unique_ptr<StationFolder> station;
+    std::unique_ptr<Ser2net> ser2net; // the network one's
     std::unique_ptr<Child> vektnc;
     std::unique_ptr<Peer> peer;
     Figures figures;
@@ -98,6 +104,15 @@ std::vector<Measured> startAll() {
         m.vektnc = StartVektnc(*m.rig, *m.station, program);
     };
     startVektnc("vektnc", VektncProgram());
+    if (Ser2netAvailable()) {
+        Measured& m = programs.emplace_back();
+        m.name = "network";
+        m.beside = true;
+        m.station = std::make_unique<StationFolder>();
+        m.ser2net = std::make_unique<Ser2net>(m.rig->line().slave(), true, m.station->dir());
+        if (!m.ser2net->start()) Fail("ser2net did not start");
+        m.vektnc = StartVektnc(*m.rig, *m.station, VektncProgram(), m.ser2net->url());
+    }
     for (const Peer::Kind kind : Peer::installed()) {
         Measured& m = programs.emplace_back();
         m.name = Peer::nameOf(kind);
@@ -132,7 +147,9 @@ int main(int argc, char** argv) {
             feeders.emplace_back([&] { measure(m, traffic, rate, start); });
         for (std::thread& feeder : feeders) feeder.join();
         std::vector<Figures> figures;
+        const Figures* network = nullptr;
         for (const Measured& m : programs) {
+            if (m.ser2net) network = &m.figures;
             const Figures& f = m.figures;
             std::printf("  %-8s %7.2f ms CPU/s  %7.1f wake-ups/s  %6.2f console bytes per byte"
                         "  (%.0f s)\n",
@@ -141,6 +158,7 @@ int main(int argc, char** argv) {
             if (!m.beside) figures.push_back(f);
         }
         if (peers.size() < 2) std::printf("  minicom  not installed (scripts/deps --bench)\n");
+        if (network == nullptr) std::printf("  network  ser2net not installed (scripts/deps)\n");
         const Figures& ours = figures[0];
         std::printf("  peak resident memory (VmHWM):");
         for (const Measured& m : programs)
@@ -153,6 +171,13 @@ int main(int argc, char** argv) {
                     "(targets at 960 B/s: <= 1.0x, <= 1.0x, <= 2)\n",
                     cpu, wakeups, ours.consolePerByte);
         if (rate == 960) met = met && cpu <= 1.0 && wakeups <= 1.0 && ours.consolePerByte <= 2;
+        if (network != nullptr) {
+            const double netCpu = network->cpuMsPerSecond / ours.cpuMsPerSecond;
+            const double netWakeups = network->wakeupsPerSecond / ours.wakeupsPerSecond;
+            std::printf("  network / vektnc: CPU %.2fx, wake-ups %.2fx; network / picocom: CPU "
+                        "%.2fx (targets at 960 B/s: <= 1.0x beside the local line's spread)\n",
+                        netCpu, netWakeups, network->cpuMsPerSecond / figures[1].cpuMsPerSecond);
+        }
         std::vector<std::string> cells;
         for (const Figures& f : figures) {
             cells.push_back(Format("%.2f ms CPU/s, %.1f wake-ups/s, %.2f B/B", f.cpuMsPerSecond,

@@ -1,6 +1,9 @@
 // Callsign lookups through samapi's socket as the terminal makes them (connect, check the
 // server's user, request, reply), median and 99th percentile in microseconds, beside the same
-// query made directly on the callbook file in this process.
+// query made directly on the callbook file in this process; then the same lookups from 50
+// clients at once (threads of this process, each with its share, each waiting a random 0 to 4 ms
+// between its lookups: about 12,500 lookups a second in all), beside the one client; and the
+// server's throughput when the 50 send their lookups back to back.
 //
 //   bench_samapi_lookup [licences] [lookups]
 
@@ -8,7 +11,9 @@
 
 #include "platform/callbook/samapi_client.h"
 
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
 
 namespace bench = vektnc::bench;
 
@@ -54,6 +59,37 @@ std::vector<double> directLookups(const std::string& db, const std::vector<std::
     return micros;
 }
 
+// The lookups shared among `clients` threads that all start at once, each waiting up to
+// `pauseUs` (at random) between its lookups; every lookup's time, and the seconds all took.
+std::vector<double> concurrentLookups(int multiplex, const std::vector<std::string>& calls,
+                                      std::size_t clients, unsigned pauseUs, double& seconds) {
+    std::vector<std::vector<double>> times(clients);
+    std::atomic<bool> go{false};
+    std::atomic<std::size_t> failed{0};
+    std::vector<std::thread> threads;
+    for (std::size_t c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            bench::Random random(c + 1);
+            while (!go.load()) std::this_thread::yield();
+            for (std::size_t i = c; i < calls.size(); i += clients) {
+                if (pauseUs > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(random.below(pauseUs)));
+                const auto start = bench::Clock::now();
+                if (!samapi::Lookup(multiplex, samapi::MakeRequest(calls[i]))) ++failed;
+                times[c].push_back(bench::Seconds(bench::Clock::now() - start) * 1e6);
+            }
+        });
+    }
+    const auto start = bench::Clock::now();
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    seconds = bench::Seconds(bench::Clock::now() - start);
+    if (failed > 0) bench::Fail(std::to_string(failed.load()) + " lookups got no reply");
+    std::vector<double> all;
+    for (const auto& some : times) all.insert(all.end(), some.begin(), some.end());
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +127,18 @@ int main(int argc, char** argv) {
     report("lookup through the socket:", viaSocket);
     report("installation check:", checks);
     report("reference, direct query in-process:", direct);
+    constexpr std::size_t Clients = 50;
+    double seconds = 0;
+    const auto concurrent = concurrentLookups(Multiplex, calls, Clients, 4000, seconds);
+    report("50 clients at once, through the socket:", concurrent);
+    std::printf("50 clients beside one: median %.2fx, p99 %.2fx; beside the direct query: median "
+                "%.2fx, p99 %.2fx\n",
+                bench::Median(concurrent) / bench::Median(viaSocket),
+                bench::Percentile(concurrent, 99) / bench::Percentile(viaSocket, 99),
+                bench::Median(concurrent) / bench::Median(direct),
+                bench::Percentile(concurrent, 99) / bench::Percentile(direct, 99));
+    concurrentLookups(Multiplex, calls, Clients, 0, seconds);
+    std::printf("throughput, 50 clients back to back: %.0f lookups/s\n",
+                static_cast<double>(calls.size()) / seconds);
     return 0;
 }

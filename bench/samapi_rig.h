@@ -6,7 +6,6 @@
 #include "whole_program.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 
 namespace vektnc::bench {
 
@@ -32,10 +31,12 @@ private:
 struct Finished {
     int status = -1;
     double seconds = 0;
-    long peakResidentKb = 0; // ru_maxrss of the process
+    long peakResidentKb = 0; // the process's own VmHWM
 };
 
-// Runs a program to its end, its output passed through.
+// Runs a program to its end, its output passed through. The peak memory is sampled from /proc
+// while it runs: the kernel's figure at the end (ru_maxrss) starts from the peak of the program
+// that started it, which here holds a whole synthetic set.
 inline Finished RunToEnd(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -46,10 +47,16 @@ inline Finished RunToEnd(const std::vector<std::string>& argv) {
     if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
         Fail("cannot start " + argv[0]);
     Finished finished;
-    rusage usage{};
-    if (wait4(pid, &finished.status, 0, &usage) != pid) Fail("wait4");
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (;;) {
+        finished.peakResidentKb =
+            std::max(finished.peakResidentKb, StatusField(ReadWholeFile(status), "VmHWM"));
+        const pid_t ended = waitpid(pid, &finished.status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0) Fail("waitpid");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     finished.seconds = Seconds(Clock::now() - start);
-    finished.peakResidentKb = usage.ru_maxrss;
     return finished;
 }
 

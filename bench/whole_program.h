@@ -57,7 +57,8 @@ inline void WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 // A pseudo-terminal pair; we keep the master. The slave stays open here too (raw, close-on-exec)
-// so that the master never reads end-of-file between the programs that use the line.
+// so that the master never reads end-of-file between the programs that use it, unless it is let
+// go (the TNC's line, which a program refuses while another holds it).
 class Pty {
 public:
     Pty(int columns = 0, int rows = 0) {
@@ -74,8 +75,14 @@ public:
         if (keep_ < 0) Fail("cannot open " + slave_);
     }
     ~Pty() {
-        ::close(keep_);
+        if (keep_ >= 0) ::close(keep_);
         ::close(master_);
+    }
+    // The slave is let go: a serial line that another process holds open is refused as busy,
+    // so the rig must not hold the TNC's line while a program opens it.
+    void releaseSlave() {
+        ::close(keep_);
+        keep_ = -1;
     }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
@@ -290,7 +297,10 @@ private:
 // terminal. pump() moves bytes: it drains both masters and feeds the line what is queued.
 class Rig {
 public:
-    explicit Rig(int rows = 25) : screen_(80, rows) { line_.makeRaw(); }
+    explicit Rig(int rows = 25) : screen_(80, rows) {
+        line_.makeRaw();
+        line_.releaseSlave();
+    }
 
     Pty& line() { return line_; }
     Pty& screen() { return screen_; }
@@ -438,11 +448,14 @@ inline std::vector<std::string> Wrapped(std::vector<std::string> command) {
 // vektnc started as an operator starts it in a new station folder, brought to its idle
 // terminal screen: Enter for the build-age notice, the priming commands on the line, the title
 // box gone.
+// `device` names its line when that is not the rig's own (a TNC behind ser2net in front of it).
 inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station,
-                                          const std::string& program = VektncProgram()) {
+                                          const std::string& program = VektncProgram(),
+                                          const std::string& device = "") {
     auto child = std::make_unique<Child>(
         Wrapped({program, "/NOCQ"}), station.dir(),
-        EnvironmentWith({"VEKTNC_COM1=" + rig.line().slave(), "TERM=xterm-256color"}),
+        EnvironmentWith({"VEKTNC_COM1=" + (device.empty() ? rig.line().slave() : device),
+                         "TERM=xterm-256color"}),
         rig.screen().slave());
     if (!rig.pumpUntil([&] { return rig.shown.contains("Press ENTER to continue"); }, 10000))
         Fail("vektnc showed no build-age notice");

@@ -34,7 +34,8 @@ std::vector<Reply> repliesFor(std::string_view received) {
             if (at.starts_with("/PAGE")) replies.push_back(Reply::Page);
         }
     };
-    for (const char c : received) { // a received 0 is a byte of the line too
+    for (const char c : received) {
+        if (c == '\0') continue; // a received 0 is dropped, as the main loop drops it
         if (line.size() < 255) line.push_back(c);
         if (c == '\r') {
             scan();

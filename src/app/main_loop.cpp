@@ -120,7 +120,7 @@ void RunPeriodicWork(Context& ctx) {
     state.lastKey = 0;
     // An extended key, or a key the history's view took, needs nothing more of the pass.
     bool keyDone = false;
-    if (ctx.keyPressed()) {
+    if (ctx.loopKeyPressed()) {
         idle = false;
         state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.readKey();

@@ -13,11 +13,13 @@ namespace {
 constexpr std::uint8_t Bell = 7;
 constexpr std::uint8_t CarriageReturn = 13;
 
-// Reports count anywhere in the line, each time they appear. Both begin with the same
-// character: a line without it, as nearly every line of traffic is, needs no scan.
+// Reports count anywhere in the line, each time they appear. Both begin with the same three
+// stars, which case does not change: a line without them, as nearly every line of traffic is
+// (a monitored path's digipeaters carry one star each), needs no scan.
 void scanReports(Context& ctx, std::string_view line) {
-    static_assert(ConnectReport.front() == DisconnectReport.front());
-    if (line.find(ConnectReport.front()) == std::string_view::npos) return;
+    constexpr std::string_view Stars = "***";
+    static_assert(ConnectReport.starts_with(Stars) && DisconnectReport.starts_with(Stars));
+    if (line.find(Stars) == std::string_view::npos) return;
     ForEachReportWindow(line, [&](std::string_view window) {
         if (window.starts_with(ConnectReport)) NoteConnectReport(ctx, window);
         if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);

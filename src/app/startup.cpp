@@ -43,6 +43,9 @@ std::vector<std::string> portFailureReason(Context& ctx) {
     if (!failure) return {};
     // The device comes from VEKTNC_COMn, else the ports file; --ports lists what each port uses.
     const std::string naming = "The ports file or VEKTNC_COM" + std::to_string(port);
+    if (!failure->site.empty())
+        return {"TNC at " + failure->site + ": " + failure->reason + ".",
+                "Is ser2net running there? " + naming + " names the TNC's address."};
     const std::string device = "Device " + failure->device + ": ";
     switch (failure->error) {
     case ENOENT:

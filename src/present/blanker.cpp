@@ -1,10 +1,11 @@
 #include "present/blanker.h"
 
 #include "present/blanker_internal.h"
-#include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "state/context.h"
+
+#include <memory>
 
 namespace vektnc {
 
@@ -20,6 +21,11 @@ int idleMinutes(int lastKeyMinute, int minute) {
 } // namespace
 
 void IdleCheck(Context& ctx) {
+    // While blanked, the display moves on, and a waiting key ends it before the loop takes it.
+    if (ctx.curtainUp()) {
+        ctx.moveCurtainOn();
+        return;
+    }
     // The minute of the hour counts up to 59 minutes; a delay of 0, a negative one or one of an
     // hour or more leaves only Ctrl-S to blank the screen.
     const int delay = ctx.config.BlankerMinutes;
@@ -32,24 +38,62 @@ void IdleCheck(Context& ctx) {
     if (idleMinutes(ctx.state.lastKeyMinute, ctx.now().minute) >= delay) BlankScreen(ctx);
 }
 
-void BlankScreen(Context& ctx) {
-    Screen& screen = ctx.screen;
-    const int x = screen.whereX();
-    const int y = screen.whereY();
-    SaveScreen(screen);
-    std::minstd_rand random = ClockSeededRandom(ctx);
-    if (DrawNumber(random, 1, 9) <= 5) {
-        BounceAnimation(ctx, BlankerText, ctx.state.displayMode);
-    } else {
-        TypewriterAnimation(ctx, BlankerText, ctx.state.displayMode);
+namespace {
+// The blanker as a curtain over the cell screen: its display moves on while the loops go on
+// receiving, and a key ends it.
+class BlankerCurtain : public Curtain {
+public:
+    explicit BlankerCurtain(Context& ctx) : dueMs_(ctx.platform.clock.monotonicMs()) {
+        canvas_.setRowsShown(ctx.screen.rowsShown());
+        canvas_.setTextAttr(ctx.screen.textAttr());
+        std::minstd_rand random = ClockSeededRandom(ctx);
+        if (DrawNumber(random, 1, 9) <= 5) {
+            display_ = std::make_unique<BounceAnimation>(BlankerText, ctx.state.displayMode);
+        } else {
+            display_ = std::make_unique<TypewriterAnimation>(ClockSeededRandom(ctx), BlankerText,
+                                                             ctx.state.displayMode);
+        }
     }
-    RestoreTerminalWindow(screen);
-    ClosePopup(screen);
-    const TimeOfDay now = ctx.now();
-    ShowDate(screen, ctx.today());
-    ShowClock(screen, now);
-    screen.gotoXY(x, y);
-    ctx.state.lastKeyMinute = static_cast<std::int16_t>(now.minute);
+
+    bool moveOn(Context& ctx) override {
+        const std::int64_t now = ctx.platform.clock.monotonicMs();
+        while (now >= dueMs_) {
+            if (display_->looksForKey() && ctx.keyWaiting()) return false;
+            dueMs_ = now + display_->step(canvas_);
+        }
+        return true;
+    }
+    Screen& shown() override { return canvas_; }
+    std::int64_t nextChangeMs() const override { return dueMs_; }
+
+    // The date and the clock written again, the idle count started afresh; the screen's
+    // window, cursor and attribute stay as the program has them.
+    void lowered(Context& ctx) override {
+        Screen& screen = ctx.screen;
+        const TextWindow window = screen.window();
+        const int x = screen.whereX();
+        const int y = screen.whereY();
+        const std::uint8_t attr = screen.textAttr();
+        const bool cursorVisible = screen.cursorVisible();
+        const TimeOfDay now = ctx.now();
+        ShowDate(screen, ctx.today());
+        ShowClock(screen, now);
+        screen.setWindow(window.left, window.top, window.right, window.bottom);
+        screen.gotoXY(x, y);
+        screen.setTextAttr(attr);
+        screen.setCursorVisible(cursorVisible);
+        ctx.state.lastKeyMinute = static_cast<std::int16_t>(now.minute);
+    }
+
+private:
+    Screen canvas_;
+    std::unique_ptr<BlankerDisplay> display_;
+    std::int64_t dueMs_;
+};
+} // namespace
+
+void BlankScreen(Context& ctx) {
+    if (!ctx.curtainUp()) ctx.raiseCurtain(std::make_unique<BlankerCurtain>(ctx));
 }
 
 void FadeOutPalette(Context& ctx) {

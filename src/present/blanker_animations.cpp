@@ -33,59 +33,63 @@ int DrawNumber(std::minstd_rand& random, int low, int high) {
     return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
 }
 
-void BounceAnimation(Context& ctx, std::string_view text, DisplayMode mode) {
-    Screen& screen = ctx.screen;
-    takeWholeScreen(screen, mode);
-    // With 50 rows the text reaches the last row, where ending its line scrolls the window.
-    const int turnRow = mode == DisplayMode::VGA ? 50 : 24;
-    int x = 1, y = 1, dx = 1, dy = 1;
-    do {
-        screen.gotoXY(x, y);
-        screen.writeLn(text);
-        ctx.delay(BounceFrameMs);
+unsigned BounceAnimation::step(Screen& screen) {
+    if (!started_) {
+        takeWholeScreen(screen, mode_);
+        started_ = true;
+    } else {
         screen.clrScr();
-        x += dx;
-        y += dy;
-        if (x + textLength(text) == ScreenColumns) {
-            dx = -1;
-        } else if (x == 1) {
-            dx = 1;
+        x_ += dx_;
+        y_ += dy_;
+        if (x_ + textLength(text_) == ScreenColumns) {
+            dx_ = -1;
+        } else if (x_ == 1) {
+            dx_ = 1;
         }
-        if (y == turnRow) {
-            dy = -1;
-        } else if (y == 1) {
-            dy = 1;
+        // With 50 rows the text reaches the last row, where ending its line scrolls the window.
+        const int turnRow = mode_ == DisplayMode::VGA ? 50 : 24;
+        if (y_ == turnRow) {
+            dy_ = -1;
+        } else if (y_ == 1) {
+            dy_ = 1;
         }
-    } while (!ctx.keyPressed());
-    ShowCursor(screen);
+    }
+    screen.gotoXY(x_, y_);
+    screen.writeLn(text_);
+    return BounceFrameMs;
 }
 
-void TypewriterAnimation(Context& ctx, std::string_view text, DisplayMode mode) {
-    Screen& screen = ctx.screen;
-    std::minstd_rand random = ClockSeededRandom(ctx);
-    takeWholeScreen(screen, mode);
-    const int lastRow = mode == DisplayMode::VGA ? 49 : 24;
-    for (;;) {
+unsigned TypewriterAnimation::step(Screen& screen) {
+    switch (phase_) {
+    case Phase::Start: takeWholeScreen(screen, mode_); [[fallthrough]];
+    case Phase::Place: {
+        const int lastRow = mode_ == DisplayMode::VGA ? 49 : 24;
         int x = 0, y = 0;
         do {
-            x = DrawNumber(random, 1, ScreenColumns - 1);
-            y = DrawNumber(random, 1, lastRow);
-        } while (x + textLength(text) > ScreenColumns);
+            x = DrawNumber(random_, 1, ScreenColumns - 1);
+            y = DrawNumber(random_, 1, lastRow);
+        } while (x + textLength(text_) > ScreenColumns);
         screen.gotoXY(x, y);
-        ctx.delay(TypewriterPlaceMs);
-        for (char ch : text) {
-            screen.write(static_cast<std::uint8_t>(ch));
-            ctx.delay(TypewriterKeyMs);
-        }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            ctx.delay(TypewriterKeyMs);
-            screen.write(Key::Backspace);
-            screen.write(' ');
-            screen.write(Key::Backspace);
-        }
-        if (ctx.keyPressed()) break;
+        phase_ = Phase::Type;
+        done_ = 0;
+        return TypewriterPlaceMs;
     }
-    ShowCursor(screen);
+    case Phase::Type:
+        screen.write(static_cast<std::uint8_t>(text_[done_]));
+        if (++done_ < text_.size()) return TypewriterKeyMs;
+        phase_ = Phase::Erase;
+        done_ = 0;
+        // The last character's wait, then the wait before the first is erased.
+        return 2 * TypewriterKeyMs;
+    case Phase::Erase:
+        screen.write(Key::Backspace);
+        screen.write(' ');
+        screen.write(Key::Backspace);
+        if (++done_ < text_.size()) return TypewriterKeyMs;
+        phase_ = Phase::Place;
+        return 0;
+    }
+    return 0;
 }
 
 } // namespace vektnc

@@ -31,12 +31,41 @@ void Context::present() {
     lastPresentMs_ = platform.clock.monotonicMs();
     // An end by signal leaves the terminal as it stands (it may be gone, after a hang-up).
     if (ending == Ending::Signal) return;
-    ScreenPicture picture = screen.picture();
-    if (screen.changes() == presentedChanges_ && picture.bells == 0) return;
+    moveCurtainOn();
+    Screen& shown = curtain_ ? curtain_->shown() : screen;
+    ScreenPicture picture = shown.picture();
+    // The beeps of received text sound whatever is shown.
+    const unsigned bells = screen.picture().bells;
+    if (shown.changes() == presentedChanges_ && bells == 0 && !wholePicture_) return;
     picture.bells = screen.takeBells();
-    presentedChanges_ = screen.changes();
+    if (std::exchange(wholePicture_, false)) {
+        picture.changedRows = ScreenPicture::AllRows;
+        picture.scrollCount = 0;
+    }
+    presentedChanges_ = shown.changes();
     platform.console.present(picture);
-    screen.forgetPresented();
+    shown.forgetPresented();
+}
+
+void Context::screenReplaced() {
+    presentedChanges_ = ~std::uint64_t{0};
+    wholePicture_ = true;
+}
+
+void Context::raiseCurtain(std::unique_ptr<Curtain> curtain) {
+    curtain_ = std::move(curtain);
+    screenReplaced();
+}
+
+void Context::moveCurtainOn() {
+    if (curtain_ && !curtain_->moveOn(*this)) lowerCurtain();
+}
+
+void Context::lowerCurtain() {
+    if (!curtain_) return;
+    const std::unique_ptr<Curtain> curtain = std::move(curtain_);
+    curtain->lowered(*this);
+    screenReplaced();
 }
 
 void Context::repaintAll() {
@@ -87,6 +116,11 @@ void Context::endKeepingScreen(int exitCode) {
 }
 
 bool Context::keyPressed() {
+    lowerCurtain();
+    return keyWaiting();
+}
+
+bool Context::keyWaiting() {
     if (!typedAhead.empty()) return true;
     takeKeysWhileHidden();
     return platform.console.showsPicture() && platform.keyboard.keyPressed();
@@ -115,6 +149,7 @@ void Context::waitForPicture() {
 }
 
 std::uint8_t Context::readKey() {
+    lowerCurtain();
     if (!typedAhead.empty()) {
         const std::uint8_t code = typedAhead.front();
         typedAhead.pop_front();
@@ -151,6 +186,14 @@ void Context::silence(unsigned milliseconds) {
 void Context::waitForActivity(int timeoutMs, bool forReceived, bool forKeys) {
     paintBeforeWait();
     if (!com.armWake(port(), forReceived)) return;
+    // The curtain's next change ends the sleep; its keys it looks for itself, at its own times.
+    if (curtain_) {
+        const std::int64_t untilChange =
+            std::max<std::int64_t>(0, curtain_->nextChangeMs() - platform.clock.monotonicMs());
+        timeoutMs = static_cast<int>(
+            timeoutMs < 0 ? untilChange : std::min<std::int64_t>(timeoutMs, untilChange));
+        forKeys = false;
+    }
     const ReceiveWatch watch = com.watchReceive(port());
     const bool gather = watch.fd >= 0 && watch.trickle;
     const int sleepMs = !gather         ? timeoutMs

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace vektnc {
 
@@ -38,6 +39,22 @@ struct Platform {
 };
 
 class Context;
+
+// What the console shows in place of the cell screen while it is up (the screen blanker's
+// display); the cell screen goes on taking everything the program writes meanwhile.
+class Curtain {
+public:
+    virtual ~Curtain() = default;
+    // Moves the display on to now; false once it has ended by itself.
+    virtual bool moveOn(Context& ctx) = 0;
+    // It is taken down: what it owes the cell screen is written, the screen's window, cursor
+    // and attribute left as they were.
+    virtual void lowered(Context& ctx) = 0;
+    // The screen to paint.
+    virtual Screen& shown() = 0;
+    // Monotonic time of the display's next change.
+    virtual std::int64_t nextChangeMs() const = 0;
+};
 
 // The keyboard as the program's dialogues read it: before it waits for a key, the screen is
 // shown as it stands.
@@ -77,7 +94,12 @@ public:
     // it stands.
     void delay(unsigned milliseconds);
     // Keys typed ahead come first; while the console cannot show the picture, no key is there.
+    // A dialogue that looks for a key wants the operator: the curtain comes down.
     bool keyPressed();
+    // The two loops' look for a key: none while the curtain is up (it looks for its own).
+    bool loopKeyPressed() { return !curtain_ && keyWaiting(); }
+    // A key waits, whatever is shown.
+    bool keyWaiting();
     // While the console shows its size notice in place of the picture, the keys typed are
     // taken here: Alt-Z switches the 50-line mode back to 25 lines, Alt-X ends the
     // program in order, and any other key is dropped with the bell, never sent later.
@@ -91,7 +113,16 @@ public:
     // are left to gather for up to 40 ms first.
     void waitForActivity(int timeoutMs, bool forReceived = true, bool forKeys = true);
     // The screen was replaced as a whole (put back from a copy): the next paint looks at all.
-    void screenReplaced() { presentedChanges_ = ~std::uint64_t{0}; }
+    void screenReplaced();
+
+    // While the curtain is up, the console paints it instead of the cell screen, the loops find
+    // no key, and every wait for activity wakes for the curtain's next change; each paint moves
+    // it on first. Once it has ended, or a dialogue looks for a key, it is taken down and the
+    // cell screen is painted whole, as it now stands.
+    void raiseCurtain(std::unique_ptr<Curtain> curtain);
+    bool curtainUp() const { return curtain_ != nullptr; }
+    void moveCurtainOn();
+    void lowerCurtain();
 
     // Keys read while the program could not act on them (a write waited for the TNC), in order;
     // keyPressed() and readKey() hand them out before any new key.
@@ -136,6 +167,10 @@ private:
     void beforeWait();
     // Waits until the console shows the picture again.
     void waitForPicture();
+    std::unique_ptr<Curtain> curtain_;
+    // The next paint gives the console every row, without scroll steps: it shows another
+    // screen than the one painted.
+    bool wholePicture_ = true;
     std::uint64_t presentedChanges_ = ~std::uint64_t{0};
     std::int64_t lastPresentMs_ = 0;
     std::int64_t lastFlushMs_ = 0;

@@ -100,7 +100,7 @@ void enterRemoteMode(Context& ctx) {
 // scan code cannot pass for Esc.
 bool takeKey(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (!ctx.keyPressed()) return false;
+    if (!ctx.loopKeyPressed()) return false;
     state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
     const std::uint8_t key = ctx.readKey();
     state.lastKey = key == Key::Extended ? ctx.readKey() : key;
@@ -127,12 +127,13 @@ void scanRemoteLine(Context& ctx, std::string_view line) {
 
 // One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
 // gathered into the line; false when none was waiting. Whether a byte waits decides, not its
-// value: a received NUL is a byte like any other.
+// value; a received NUL is dropped, as the main loop drops it.
 bool takeRemoteByte(Context& ctx) {
     if (!ctx.com.receiveWaiting(ctx.port())) return false;
     const std::uint8_t byte = ctx.com.comReadChar(ctx.port());
     TerminalState& state = ctx.state;
     state.lastReceivedByte = byte;
+    if (byte == 0) return true;
     ctx.screen.write(byte);
     state.receivedLine.push_back(static_cast<char>(byte));
     if (byte == CarriageReturn) {
@@ -152,7 +153,7 @@ void RemoteMode(Context& ctx, const LoopWork& loop) {
         if (esc) break;
         if (received) {
             ctx.presentIfDue();
-        } else if (!ctx.keyPressed()) {
+        } else if (!ctx.loopKeyPressed()) {
             loop.waitForWork();
         }
     }

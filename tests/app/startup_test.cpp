@@ -156,6 +156,9 @@ TEST_F(Startup, ComPortFailureScreenNamesTheDeviceTheReasonAndTheFix) {
         {{"/tmp/file", ENOTTY, 0, {}, {}},
          "Device /tmp/file: not a serial line.",
          "The ports file or VEKTNC_COM1 must name the TNC's device."},
+        {{"rfc2217://pi:2000", ECONNREFUSED, 0, {}, {}, "pi:2000", "connection refused"},
+         "TNC at pi:2000: connection refused.",
+         "Is ser2net running there? The ports file or VEKTNC_COM1 names the TNC's address."},
     };
     for (const PortFailureCase& c : cases) {
         SCOPED_TRACE(c.reason);

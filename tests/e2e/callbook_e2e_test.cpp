@@ -1,5 +1,6 @@
 // Ctrl-T against the real samapi server, and Ctrl-S, in the real vektnc in tmux.
 
+#include "child_process.h"
 #include "end_to_end.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,7 @@ pid_t spawn(const std::vector<std::string>& words) {
 }
 
 int runToEnd(const std::vector<std::string>& words) {
-    const pid_t pid = spawn(words);
-    int status = -1;
-    if (pid > 0) waitpid(pid, &status, 0);
-    return status;
+    return AwaitChild(spawn(words));
 }
 
 class CallbookEndToEnd : public ::testing::Test {
@@ -80,10 +78,7 @@ protected:
         setenv("SAMAPI", "200", 1);
     }
     void TearDown() override {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        EndChild(server, SIGTERM);
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("SAMAPI");
     }

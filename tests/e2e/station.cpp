@@ -1,5 +1,6 @@
 #include "station.h"
 
+#include "child_process.h"
 #include "dos_lines.h"
 
 #include "platform/terminal/cp437.h"
@@ -53,13 +54,13 @@ std::string StandardPriming() {
 Station::Station(const std::string& name) : name_(name), dir_(makeStationDir()) {}
 
 Station::~Station() {
+    // The terminal first (the pane waits for it), while the simulator still takes its end.
     pane_.reset();
-    if (tnc_ > 0) {
-        kill(tnc_, SIGTERM);
-        waitpid(tnc_, nullptr, 0);
-    }
+    EndChild(tnc_, SIGTERM);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+    for (const char* name : {".stty-before", ".stty-after"})
+        std::filesystem::remove(dir_ + name, ignored);
 }
 
 void Station::writeFile(const std::string& name, const std::string& bytes) const {
@@ -108,10 +109,11 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
 void Station::startTerminal(const std::string& option, const std::string& device,
                             const std::string& environment) {
     // The user's own ports file (in XDG_CONFIG_HOME) is none of the test's business.
-    const std::string command = "cd '" + dir_ + "' && XDG_CONFIG_HOME='" + dir_ +
-                                "/.no-config' VEKTNC_COM1='" +
+    const std::string command = "stty -g > '" + dir_ + ".stty-before'; cd '" + dir_ +
+                                "' && XDG_CONFIG_HOME='" + dir_ + "/.no-config' VEKTNC_COM1='" +
                                 (device.empty() ? dir_ + "/tnc" : device) + "' " + environment +
-                                " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; sleep 600";
+                                " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; stty -g > '" +
+                                dir_ + ".stty-after'; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);
 }
 
@@ -158,12 +160,18 @@ std::string Station::received() const {
 }
 
 void Station::signalTerminal(int signal) const {
-    const std::string shell = pane_->display("#{pane_pid}");
-    std::FILE* children = popen(("pgrep -P " + shell).c_str(), "r");
-    if (children == nullptr) return;
-    int pid = 0;
-    while (std::fscanf(children, "%d", &pid) == 1) kill(pid, signal);
-    pclose(children);
+    for (const ForeignProcess& process : ChildrenOf(pane_->panePid())) kill(process.pid, signal);
+}
+
+::testing::AssertionResult Station::terminalModesRestored() const {
+    const std::string after = dir_ + ".stty-after";
+    if (!WaitUntil([&] { return !ReadFile(after).empty(); }))
+        return ::testing::AssertionFailure() << "the shell did not go on after vektnc";
+    const std::string before = ReadFile(dir_ + ".stty-before");
+    if (ReadFile(after) != before)
+        return ::testing::AssertionFailure()
+               << "terminal modes before: " << before << "after: " << ReadFile(after);
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace vektnc

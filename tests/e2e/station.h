@@ -4,6 +4,8 @@
 
 #include "tmux_pane.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -41,6 +43,8 @@ public:
     void keys(const std::vector<std::string>& keys) const { pane_->sendKeys(keys); }
     // Sends a signal to the running vektnc (the child of the pane's shell).
     void signalTerminal(int signal) const;
+    // After vektnc has ended: the pane's terminal has the modes it had before the start.
+    ::testing::AssertionResult terminalModesRestored() const;
     std::string paneFormat(const std::string& format) const { return pane_->display(format); }
     // Every byte the terminal sent to the TNC, in order.
     std::string received() const;

@@ -1,4 +1,5 @@
 #include "program_run.h"
+#include "child_process.h"
 
 #include <algorithm>
 #include <array>
@@ -142,9 +143,7 @@ ProgramRun RunMkAutoCmdProgram(const fs::path& folder, std::string_view input,
     for (const pollfd& stream : streams) {
         if (stream.fd >= 0) close(stream.fd);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = exitCodeOf(status);
+    run.exitCode = exitCodeOf(vektnc::AwaitChild(pid));
     return run;
 }
 

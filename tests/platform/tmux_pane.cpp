@@ -1,5 +1,7 @@
 #include "tmux_pane.h"
 
+#include "child_process.h"
+
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -79,12 +81,22 @@ TmuxPane::TmuxPane(const std::string& name, int columns, int rows, const std::st
          size[1], command},
         &status, false);
     started_ = status == 0;
-    if (started_) socketPath_ = display("#{socket_path}");
+    if (!started_) return;
+    socketPath_ = display("#{socket_path}");
+    panePid_ = std::atoi(display("#{pane_pid}").c_str());
+    serverPid_ = std::atoi(display("#{pid}").c_str());
 }
 
-// The server leaves its socket behind.
 TmuxPane::~TmuxPane() {
+    std::vector<ForeignProcess> processes;
+    if (panePid_ > 0) {
+        processes = DescendantsOf(panePid_);
+        processes.push_back(ForeignProcess::of(panePid_));
+    }
+    if (serverPid_ > 0) processes.push_back(ForeignProcess::of(serverPid_));
     tmux({"kill-server"});
+    AwaitGone(processes, "tmux pane " + socket_);
+    // The server leaves its socket behind.
     if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 

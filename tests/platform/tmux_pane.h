@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vektnc {
@@ -14,11 +15,16 @@ class TmuxPane {
 public:
     // `name` makes the socket unique, so tests can run side by side.
     TmuxPane(const std::string& name, int columns, int rows, const std::string& command);
+    // Ends the server and with it the pane's programs (they get a hang-up), and waits until every
+    // process of the pane and the server itself is gone; one that stays is killed and reported
+    // as a test failure.
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
     bool started() const { return started_; }
+    // The process the pane runs its command in (the pane's shell).
+    pid_t panePid() const { return panePid_; }
     // The pane's text with its colours as SGR sequences (capture-pane -e).
     std::string capture() const;
     // A tmux format expanded for the pane, e.g. "#{alternate_on}".
@@ -31,6 +37,8 @@ private:
     std::string socket_;
     std::string socketPath_;
     bool started_ = false;
+    pid_t panePid_ = -1;
+    pid_t serverPid_ = -1;
 };
 
 // What one cell of the pane shows. attr is the PC attribute the colours stand for, or -1 when

@@ -1,13 +1,18 @@
 // The screen blanker: when the idle check starts it, its two displays, what comes back after a
-// key, Ctrl-S through the main loop, and the palette fade.
+// key, Ctrl-S through the main loop, reception and remote mode going on while it runs, and the
+// palette fade.
 
 #include "app/main_loop.h"
+#include "files/recorders.h"
 #include "platform/terminal/keys.h"
 #include "present/blanker.h"
 #include "present/blanker_internal.h"
+#include "screen/display_mode.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
+
+#include "../stations/station_bytes.h"
 
 #include <optional>
 
@@ -51,6 +56,38 @@ protected:
             if (blankerTextIn(console.history[i])) times.push_back(console.times[i]);
         return times;
     }
+    // Blanks the screen and goes on as a loop's passes do, until a key wakes it: each pass
+    // moves the display on, each wait sleeps until its next change.
+    void blankUntilWoken() {
+        BlankScreen(ctx);
+        while (ctx.curtainUp()) {
+            ctx.waitForActivity(60'000);
+            IdleCheck(ctx);
+        }
+    }
+    // Every picture painted from `from` until `to` shows the blanker, and there is one.
+    ::testing::AssertionResult blankedThroughout(std::int64_t from, std::int64_t to) const {
+        int shown = 0;
+        for (std::size_t i = 0; i < console.history.size(); ++i) {
+            if (console.times[i] < from || console.times[i] >= to) continue;
+            if (!blankerTextIn(console.history[i])) {
+                std::string rows;
+                for (int row = 1; row <= 25; ++row) rows += console.rowOf(i, row) + "\n";
+                return ::testing::AssertionFailure()
+                       << "not blanked at " << console.times[i] << ":\n"
+                       << rows;
+            }
+            ++shown;
+        }
+        if (shown == 0) return ::testing::AssertionFailure() << "nothing painted";
+        return ::testing::AssertionSuccess();
+    }
+    // The rows of the cell screen as the console's last picture shows them.
+    bool consoleShowsTheScreen() const {
+        for (int row = 1; row <= ctx.screen.rowsShown(); ++row)
+            if (console.rowOf(console.history.size() - 1, row) != rowText(row)) return false;
+        return true;
+    }
     // Sets the clock to 9:05 with `hundredths`, for which BlankScreen picks the bounce (or not).
     void pickAnimation(bool bounce) {
         for (int hundredths = 0; hundredths < 100; ++hundredths) {
@@ -80,10 +117,9 @@ TEST_P(IdleRule, IdleMinutesCountAcrossTheHourAndOnlyDelaysOfOneTo59Blank) {
     ctx.config.BlankerMinutes = static_cast<std::int16_t>(c.delay);
     ctx.state.lastKeyMinute = static_cast<std::int16_t>(c.lastKey);
     const std::int64_t before = clock.now();
-    keys.at(before).type("k"); // ends a display after its first frame or cycle
     IdleCheck(ctx);
-    EXPECT_EQ(clock.now() != before, c.blanks);
-    EXPECT_TRUE(ctx.keyPressed()) << "the waking key is left for the caller";
+    EXPECT_EQ(ctx.curtainUp(), c.blanks);
+    EXPECT_EQ(clock.now(), before) << "the idle check returns at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,16 +189,18 @@ TEST_F(Blanker, RemoteModesLoopBlanksTooAndTheWakingEscLeavesIt) {
 
 class BothDisplays : public Blanker, public testing::WithParamInterface<bool> {};
 
-TEST_P(BothDisplays, TheScreenComesBackAsItWasWithTheKeyUnread) {
+TEST_P(BothDisplays, TheScreenIsLeftAsItWasAndShownAgainWithTheKeyUnread) {
     pickAnimation(GetParam());
     ctx.screen.textColor(PcColour::LightCyan);
     ctx.screen.write("some traffic");
     ctx.screen.gotoXY(7, 3);
     std::vector<std::string> before;
     for (int row = 1; row <= 25; ++row) before.push_back(rowText(row));
+    ctx.present();
+    console.history.clear();
     // The clock moves on to 9:12 while the screen is blanked.
     keys.at(7 * 60'000).type("x");
-    BlankScreen(ctx);
+    blankUntilWoken();
 
     const auto first = blankerTextIn(console.history.at(0));
     ASSERT_TRUE(first);
@@ -178,28 +216,119 @@ TEST_P(BothDisplays, TheScreenComesBackAsItWasWithTheKeyUnread) {
     EXPECT_EQ(ctx.screen.window().top, 5);
     EXPECT_EQ(ctx.screen.whereX(), 7);
     EXPECT_EQ(ctx.screen.whereY(), 3);
+    EXPECT_EQ(ctx.screen.textAttr(), static_cast<std::uint8_t>(PcColour::LightCyan));
     EXPECT_TRUE(ctx.screen.cursorVisible());
     EXPECT_EQ(ctx.state.lastKeyMinute, 12);
-    EXPECT_TRUE(ctx.keyPressed());
+    EXPECT_TRUE(ctx.loopKeyPressed());
+    ctx.present();
+    EXPECT_TRUE(consoleShowsTheScreen()) << "the next paint shows every row again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Blanker, BothDisplays, testing::Bool(),
                          [](const auto& info) { return info.param ? "Bounce" : "Typewriter"; });
 
-TEST_F(Blanker, InFiftyLineModeTheRowsBelow25ComeBackEmpty) {
+TEST_F(Blanker, InFiftyLineModeEveryRowComesBack) {
     ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     ctx.screen.gotoXY(1, 30);
     ctx.screen.write("below row 25");
     keys.at(1'000).type("x");
-    BlankScreen(ctx);
-    EXPECT_EQ(rowText(34), std::string(80, ' '));
+    blankUntilWoken();
+    ctx.present();
+    EXPECT_EQ(console.rowOf(console.history.size() - 1, 34).substr(0, 12), "below row 25");
     EXPECT_EQ(ctx.screen.window().bottom, 50);
 }
 
+// While blanked the main loop goes on: received bytes reach the cell screen and the log, a
+// connect report is acted on, nothing waits in the device (where a real line would hold RTS),
+// and the console shows the blanker only. The waking key is typed, and the first picture after
+// it is the screen as it now stands.
+TEST_F(Blanker, TheMainLoopReceivesAndRecordsWhileBlanked) {
+    ctx.config.AutoLogging = 'Y';
+    ctx.state.quiet = true;
+    writeFile("STATION.DAT", StationBytes("Bob", "W1AW"));
+    std::string flood;
+    for (int i = 0; i < 300; ++i) flood += "line " + std::to_string(i) + " of the flood\r\n";
+    serial.receiveAt(10'000, "*** CONNECTED to W1AW\rhello\r").receiveAt(20'000, flood);
+    const std::int64_t wakeAt = 60'000;
+    struct Seen {
+        std::string log;
+        bool connected = false;
+        bool deviceEmpty = false;
+    } seen;
+    ctx.recorderFlush = [&](Context& c) {
+        FlushRecorders(c);
+        if (c.curtainUp() && clock.now() > 30'000 && clock.now() < wakeAt) {
+            seen.log = readFile(LogFileName(3, 7));
+            seen.connected = c.state.connection.connected;
+            seen.deviceEmpty = serial.nextReceiveTime() < 0;
+        }
+    };
+    keys.press(Key::Ctrl('S')).at(wakeAt).type("k").at(wakeAt + 1'000).extended(Scan::AltX);
+    keys.type("Y");
+    RunTerminal(ctx);
+
+    EXPECT_TRUE(seen.connected) << "the connect report is acted on while blanked";
+    EXPECT_NE(seen.log.find("*** CONNECTED to W1AW\rhello\r"), std::string::npos) << seen.log;
+    EXPECT_NE(seen.log.find("line 299 of the flood\r"), std::string::npos)
+        << "the whole flood is in the log before the wake";
+    EXPECT_TRUE(seen.deviceEmpty) << "nothing is left waiting in the device";
+    EXPECT_EQ(serial.sentBytes(), "k") << "the waking key is typed";
+
+    EXPECT_TRUE(blankedThroughout(1'000, wakeAt));
+    std::size_t woken = 0;
+    while (woken < console.times.size() && console.times[woken] < wakeAt) ++woken;
+    ASSERT_LT(woken, console.history.size());
+    EXPECT_NE(console.rowOf(woken, 3).find("Bob"), std::string::npos)
+        << "the station looked up meanwhile is shown";
+    bool floodShown = false;
+    for (int row = 5; row <= 25; ++row)
+        floodShown |= console.rowOf(woken, row).find("line 299 of the flood") != std::string::npos;
+    EXPECT_TRUE(floodShown) << "the first picture after the wake shows what arrived";
+}
+
+// Remote mode's loop goes on as well: a connection is greeted and /HELP answered while the
+// screen stays blanked.
+TEST_F(Blanker, RemoteModeAnswersWhileBlanked) {
+    clock.set(1997, 3, 7, 9, 5, 30);
+    ctx.config.BlankerMinutes = 1;
+    ctx.state.lastKeyMinute = 5;
+    writeFile("STATION.DAT", StationBytes("Bob", "W1AW"));
+    // F10 at 9:05:30; blanked from 9:06; a station connects and asks for help at 9:08.
+    serial.receiveAt(150'000, "*** CONNECTED to W1AW\r/HELP\r");
+    const std::int64_t wakeAt = 300'000;
+    keys.extended(Scan::F10).at(wakeAt).press(Key::Esc).extended(Scan::AltX).type("Y");
+    RunTerminal(ctx);
+
+    std::string answered;
+    for (const SentByte& byte : serial.sent())
+        if (byte.ms >= 150'000 && byte.ms < 155'000)
+            answered.push_back(static_cast<char>(byte.byte));
+    EXPECT_NE(answered.find("Welcome to the VEKTNC Remote Mode\r"), std::string::npos) << answered;
+    EXPECT_NE(answered.find("Your commands available . . .\r"), std::string::npos) << answered;
+    EXPECT_TRUE(blankedThroughout(40'000, wakeAt));
+}
+
+// A dialogue that looks for a key wants the operator: a page while blanked is shown at once and
+// can be answered.
+TEST_F(Blanker, APageWhileBlankedIsShownAndAnswered) {
+    ctx.state.quiet = true;
+    serial.receiveAt(10'000, std::string(1, static_cast<char>(253)));
+    keys.press(Key::Ctrl('S')).at(13'500).press(Key::Enter).extended(Scan::AltX).type("Y");
+    RunTerminal(ctx);
+    bool pageShown = false;
+    for (std::size_t i = 0; i < console.history.size(); ++i)
+        pageShown |= console.times[i] < 13'500 &&
+                     console.rowOf(i, 7).find("Trying To Get Your Attention") != std::string::npos;
+    EXPECT_TRUE(pageShown);
+    EXPECT_NE(serial.sentBytes().find("has responded!"), std::string::npos) << serial.sentBytes();
+}
+
 TEST_F(Blanker, BounceRunsDiagonallyAndTurnsAtColumn54AndRow24) {
+    pickAnimation(true);
+    console.history.clear();
     const std::int64_t start = clock.now();
     keys.at(start + 120 * 300).type("x");
-    BounceAnimation(ctx, BlankerText, DisplayMode::CGA);
+    blankUntilWoken();
     std::vector<TextAt> frames;
     for (const auto& cells : console.history)
         if (auto at = blankerTextIn(cells); at && at->length > 0) frames.push_back(*at);
@@ -212,13 +341,14 @@ TEST_F(Blanker, BounceRunsDiagonallyAndTurnsAtColumn54AndRow24) {
         ASSERT_EQ(frames[i].column, column) << "frame " << i;
         ASSERT_EQ(frames[i].row, row) << "frame " << i;
     }
-    EXPECT_TRUE(ctx.screen.cursorVisible()) << "the cursor is shown again";
+    EXPECT_EQ(frames.size(), 120u) << "a frame every 300 ms, the key seen after its frame";
 }
 
 TEST_F(Blanker, BounceInFiftyLinesShowsItsLastRowOnRow49) {
-    ctx.screen.setRowsShown(50);
+    pickAnimation(true);
+    ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
     keys.at(clock.now() + 60 * 300).type("x");
-    BounceAnimation(ctx, BlankerText, DisplayMode::VGA);
+    blankUntilWoken();
     int lowest = 0;
     for (const auto& cells : console.history)
         if (auto at = blankerTextIn(cells)) lowest = std::max(lowest, at->row);
@@ -228,14 +358,15 @@ TEST_F(Blanker, BounceInFiftyLinesShowsItsLastRowOnRow49) {
 TEST_F(Blanker, TypewriterTypesAndErasesWithinTheScreenAndNoticesAKeyAfterACycle) {
     for (DisplayMode mode : {DisplayMode::CGA, DisplayMode::VGA}) {
         const int lastRow = mode == DisplayMode::VGA ? 49 : 24;
-        ctx.screen.setRowsShown(mode == DisplayMode::VGA ? 50 : 25);
+        if (ctx.state.displayMode != mode) ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
+        pickAnimation(false);
         console.history.clear();
         const std::int64_t start = clock.now();
-        // A key during the first cycle waits for its end: 1 s, then 26 characters typed and
-        // erased at 100 ms each. Many cycles are looked at before it.
+        // A key during a cycle waits for its end: 1 s, then 26 characters typed and erased at
+        // 100 ms each. Many cycles are looked at before it.
         keys.at(start + 50 * 6'200 + 500).type("x");
-        TypewriterAnimation(ctx, BlankerText, mode);
-        EXPECT_EQ(clock.now() - start, 51 * 6'200) << "returns at the end of the cycle";
+        blankUntilWoken();
+        EXPECT_EQ(clock.now() - start, 51 * 6'200) << "ends at the end of the cycle";
         int longest = 0;
         for (const auto& cells : console.history) {
             const auto at = blankerTextIn(cells);

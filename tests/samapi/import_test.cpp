@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace samapi_test;
@@ -34,6 +41,13 @@ Shown show(const Reply& reply) {
 }
 
 const Shown NotThere{1, "", "", "", "", "", "", "", "", "", ""};
+
+// A record's first `count` fields, as a file cut short inside the record ends.
+std::string firstFields(const std::string& record, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) at = record.find('|', at) + 1;
+    return record.substr(0, at - 1);
+}
 
 // A set with one licence of each kind the import has to tell apart.
 struct TypicalSet : ::testing::Test {
@@ -180,6 +194,18 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
          Lines({Hd("1003", "N3OLD", "E")}),
          {uls.path},
          hd + ": no active licences"},
+        // A download or copy that stopped inside a line: the last line has no line end and
+        // fewer fields than the records before it, even when it has all the fields read.
+        {"an HD file cut short",
+         hd,
+         Lines({Hd("1001", "K1ABC", "A")}) + Hd("1004", "KD4NEW", "A").substr(0, 28),
+         {uls.path},
+         hd + ":2: the last line ends after 8 of 58 fields: the file is cut short"},
+        {"an EN file cut short after the fields read",
+         en,
+         good + firstFields(En("1006", "K6SAME", {"L", "", "", "", "LAST", "1 ELM ST"}), 25),
+         {uls.path},
+         en + ":7: the last line ends after 25 of 30 fields: the file is cut short"},
         {"a file missing", en, "", {hd, am}, "no EN.dat among the files to import"},
         {"a file that is none of the three",
          en,
@@ -204,6 +230,74 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
               uls.path + "/x.txt: not one of HD.dat, AM.dat and EN.dat");
 }
 
+// Every callsign's answer, from the callbook at `db`.
+std::map<std::string, Shown> answersOf(const std::string& db, const std::set<std::string>& calls) {
+    std::map<std::string, Shown> answers;
+    for (const std::string& call : calls) answers[call] = show(LookUp(db, call));
+    return answers;
+}
+
+// Held to fewer licences than a set has, the import goes in rounds by identifier; the callbook
+// comes out the same, whether the headers come in identifier order or not, with a licence's
+// later headers and a callsign's newer licence in another round than the earlier ones.
+TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
+    // A shuffled set: identifiers and callsigns from small pools, so that both repeat.
+    std::uint64_t state = 42;
+    const auto below = [&state](std::uint64_t n) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<std::size_t>(state % n);
+    };
+    std::vector<std::string> hd, am, en;
+    std::set<std::string> calls;
+    for (int i = 0; i < 120; ++i) {
+        const std::string id = std::to_string(2000 + below(70));
+        const std::string call = "K" + std::to_string(below(9)) + "Q" +
+                                 std::string(1, static_cast<char>('A' + below(8)));
+        calls.insert(call);
+        hd.push_back(Hd(id, call, below(4) == 0 ? "E" : "A", i % 5 ? "HA" : "HV"));
+        am.push_back(Am(id, call, std::string(1, "TGEA"[below(4)])));
+        en.push_back(En(id, call, {below(5) == 0 ? "CL" : "L", "", "F" + id, "", "L" + id}));
+    }
+    UlsFolder shuffled(temp, "shuffled", Lines(hd), Lines(am), Lines(en));
+    const std::set<std::string> typicalCalls{"K1ABC",  "W2XYZ", "N3OLD",
+                                             "KD4NEW", "AB5CD", "K6SAME"};
+    for (const auto& [folder, set] : {std::pair{uls.path, typicalCalls}, {shuffled.path, calls}}) {
+        const ImportRun whole = Import({folder}, db);
+        ASSERT_TRUE(whole.ok);
+        const auto expected = answersOf(db, set);
+        for (const std::size_t perRound : {1, 2, 3, 5, 8, 13}) {
+            SCOPED_TRACE(folder + ", " + std::to_string(perRound) + " licences a round");
+            const ImportRun rounds = Import({folder}, db, perRound);
+            ASSERT_TRUE(rounds.ok) << (rounds.problems.empty() ? "" : rounds.problems.back());
+            EXPECT_EQ(rounds.summary.licences, whole.summary.licences);
+            EXPECT_EQ(rounds.summary.lines, whole.summary.lines);
+            EXPECT_EQ(rounds.problems, whole.problems);
+            EXPECT_EQ(answersOf(db, set), expected);
+        }
+    }
+}
+
+TEST_F(TypicalSet, ACallbookThatCannotBeWrittenFailsTheImportAndTheOldOneStays) {
+    ASSERT_TRUE(Import({uls.path}, db).ok);
+    const std::string before = ReadFile(db);
+    // A full disk, played by a limit on the size of files, in a process of its own.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const ImportRun run = Import({uls.path}, db);
+        const bool named =
+            !run.problems.empty() && run.problems.back().starts_with(db + ".import-");
+        _exit(!run.ok && named ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(db), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(db).parent_path()), {}), 1);
+}
+
 TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     CallbookReader reader(db, [](const std::string&) {});
@@ -212,6 +306,23 @@ TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     EXPECT_EQ(reader.answer(MakeRequest("K1ABC"))[0], 1);
     EXPECT_EQ(GetText(reader.answer(MakeRequest("n3old")), LastNameSlot), "OLD");
+}
+
+TEST(ManualSample, TheThreeRecordsOfSamapisManualImportAsTheManualShowsThem) {
+    TempDir temp;
+    std::map<std::string, std::string> files;
+    std::istringstream manual(ReadFile(VEKTNC_SOURCE_DIR "/tools/samapi/samapi.1"));
+    for (std::string line; std::getline(manual, line);)
+        for (const char* type : {"HD", "AM", "EN"})
+            if (line.starts_with(std::string(type) + "|")) files[type] += line + "\r\n";
+    ASSERT_EQ(files.size(), 3u);
+    UlsFolder uls(temp, "uls", files["HD"], files["AM"], files["EN"]);
+    const ImportRun run = Import({uls.path}, temp.file("callbook.db"));
+    ASSERT_TRUE(run.ok) << (run.problems.empty() ? "" : run.problems.back());
+    EXPECT_EQ(run.problems, std::vector<std::string>());
+    EXPECT_EQ(show(LookUp(temp.file("callbook.db"), "K1ABC")),
+              (Shown{0, "K1ABC", "E", "SMITH", "JOHN", "Q", "12 MAIN ST", "ANYTOWN", "CT", "06111",
+                     "HA"}));
 }
 
 TEST(CallbookReader, AnswersAnErrorWithoutAUsableCallbookOrForAnotherCommand) {

@@ -1,5 +1,8 @@
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
+#include "child_process.h"
 #include "platform/callbook/samapi_client.h"
+#include "samapi_program.h"
+#include "sqlite.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,52 +19,13 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 using namespace samapi_test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The server program, started with the test's environment; its messages go to `errors`.
-class Server {
-public:
-    Server(std::vector<std::string> args, const std::string& errors) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
-        args.insert(args.begin(), SAMAPI_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, SAMAPI_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Server() {
-        if (pid_ > 0) end(SIGKILL);
-    }
-    // The exit status after the signal.
-    int end(int signal = SIGTERM) {
-        kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-    // The exit code of a server that ends by itself.
-    int exitCode() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using Server = SamapiProgram;
 
 namespace samapi = vektnc::samapi;
 
@@ -172,6 +137,46 @@ TEST_F(Runtime, TakesSeveralCallsOnOneConnectionAndEndsItOnAnUnknownOne) {
     EXPECT_TRUE(samapi::Installed(77)) << "the server goes on";
 }
 
+// Lookups while `idle` connections that never send anything are open: each answered at once.
+void expectLookupsAnsweredBeside(const std::string& socket, int multiplex, std::size_t idle) {
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (std::size_t i = 0; i < idle; ++i) {
+        silent.push_back(std::make_unique<RawConnection>(socket));
+        ASSERT_TRUE(silent.back()->connected()) << i;
+    }
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        const auto reply = samapi::Lookup(multiplex, samapi::MakeRequest("K1ABC"), 2s);
+        ASSERT_TRUE(reply) << "lookup " << i << " beside " << idle << " idle connections";
+        EXPECT_EQ((*reply)[0], samapi::Found);
+        EXPECT_LT(Clock::now() - start, 500ms);
+    }
+}
+
+TEST_F(Runtime, ConnectionsThatSendNothingDelayNoLookup) {
+    {
+        Server server({"serve", "--db", db, "--mux", "80"}, errors);
+        ASSERT_TRUE(installedSoon(80)) << ReadFile(errors);
+        const std::string socket = temp.file("samapi-80.sock");
+        expectLookupsAnsweredBeside(socket, 80, 200);
+        // Served all at once: an idle connection that speaks at last is answered too.
+        RawConnection late(socket);
+        expectLookupsAnsweredBeside(socket, 80, 100);
+        late.send(std::string(1, '\0'));
+        EXPECT_EQ(late.receive(1), "\1");
+    }
+    // With descriptors for only a few connections, the one idle longest gives way.
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit few = saved;
+    few.rlim_cur = 40;
+    setrlimit(RLIMIT_NOFILE, &few);
+    Server server({"serve", "--db", db, "--mux", "81"}, errors);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(installedSoon(81)) << ReadFile(errors);
+    expectLookupsAnsweredBeside(temp.file("samapi-81.sock"), 81, 100);
+}
+
 TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImported) {
     const std::string later = temp.file("later/callbook.db");
     Server server({"serve", "--db", later, "--mux", "78"}, errors);
@@ -185,6 +190,43 @@ TEST_F(Runtime, AnswersAnErrorStatusWhileThereIsNoCallbookAndServesOneOnceImport
     const auto after = samapi::Lookup(78, samapi::MakeRequest("K1ABC"));
     ASSERT_TRUE(after);
     EXPECT_EQ((*after)[0], samapi::Found);
+}
+
+TEST_F(Runtime, ACallbookPathThatIsNoRegularFileIsRefusedAndNothingWaitsOnIt) {
+    const std::string fifo = temp.file("fifo.db");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Server server({"serve", "--db", fifo, "--mux", "93"}, errors);
+    ASSERT_TRUE(installedSoon(93)) << ReadFile(errors);
+    const auto reply = samapi::Lookup(93, samapi::MakeRequest("K1ABC"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, samapi::StatusReply(samapi::DatabaseUnavailable));
+    EXPECT_NE(ReadFile(errors).find(fifo + ": not a regular file"), std::string::npos);
+    EXPECT_EQ(server.end(SIGTERM), 0);
+
+    UlsFolder uls(temp, "uls2", Lines({Hd("1001", "K1ABC", "A")}), "", "");
+    const ImportRun run = Import({uls.path}, fifo);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.problems, std::vector<std::string>{fifo + ": not a regular file"});
+    struct stat info {};
+    EXPECT_TRUE(stat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
+
+TEST(Sqlite, AFifoInTheCallbooksPlaceIsReadWithoutWaitingForAWriter) {
+    TempDir temp;
+    const std::string fifo = temp.file("fifo.db");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Should the read wait for a writer, one comes after 1.2 s, and the time shows it.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(1200ms);
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    });
+    const auto start = Clock::now();
+    std::string error;
+    samapi::Database db = samapi::OpenDatabase(fifo, SQLITE_OPEN_READONLY, error);
+    EXPECT_FALSE(db && samapi::Execute(db.get(), "PRAGMA application_id", error));
+    EXPECT_LT(Clock::now() - start, 1s);
+    writer.join();
 }
 
 TEST_F(Runtime, ASecondServerOnTheSameNumberRefusesAndAStaleSocketIsTakenOver) {

@@ -102,10 +102,12 @@ struct ImportRun {
     ImportSummary summary;
 };
 
-inline ImportRun Import(const std::vector<std::string>& inputs, const std::string& db) {
+inline ImportRun Import(const std::vector<std::string>& inputs, const std::string& db,
+                        std::size_t licencesPerRound = LicenceTable::DefaultCapacity) {
     ImportRun run;
     run.ok = ImportUls(
-        inputs, db, [&](const std::string& line) { run.problems.push_back(line); }, run.summary);
+        inputs, db, [&](const std::string& line) { run.problems.push_back(line); }, run.summary,
+        licencesPerRound);
     return run;
 }
 

@@ -3,6 +3,7 @@
 // on a symbolic link to its line in a folder of the test's own (which also holds the lock
 // files), and the waits the main loop makes.
 
+#include "driver_reader.h"
 #include "platform/process/wake_event.h"
 #include "platform/serial/linux_serial.h"
 #include "pseudo_terminal.h"
@@ -25,14 +26,6 @@ namespace vektnc {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Bytes 1..255 over and over: every value a received byte can have (0 reads as "nothing").
-inline std::string Pattern(std::size_t size, bool withNul = false) {
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i)
-        bytes.push_back(static_cast<char>(withNul ? i % 256 : 1 + i % 255));
-    return bytes;
-}
 
 // Process CPU time, in milliseconds, used while `idle` runs.
 inline double CpuMsDuring(const std::function<void()>& idle) {
@@ -97,33 +90,11 @@ protected:
         com->comSetParams(1, 9600, 8, 1, 'N');
     }
 
-    // Sleeps on the driver's wake-up as the main loop does, until `count` bytes have come or
-    // nothing has for `quiet`.
     std::string readFromDriver(std::size_t count, std::chrono::milliseconds quiet = 3000ms) {
-        std::string got;
-        while (got.size() < count) {
-            while (const std::uint8_t byte = com->comReadChar(1))
-                got.push_back(static_cast<char>(byte));
-            if (got.size() >= count) break;
-            if (!com->armWake(1)) continue;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            const bool woken = ::poll(&wake, 1, static_cast<int>(quiet.count())) > 0;
-            com->disarmWake(1);
-            if (!woken) break;
-            ClearWakeFd(com->wakeFd());
-        }
-        return got;
+        return ReadFromDriver(*com, count, quiet);
     }
-
     std::optional<std::string> waitForNotice(std::chrono::milliseconds limit = 5s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto notice = com->takeLinkNotice(1)) return notice;
-            pollfd wake{com->wakeFd(), POLLIN, 0};
-            ::poll(&wake, 1, 100);
-            ClearWakeFd(com->wakeFd());
-        }
-        return std::nullopt;
+        return WaitForNotice(*com, limit);
     }
 
     termios lineSettings(const PseudoTerminal& end) const {

@@ -22,12 +22,12 @@ TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
     openLine();
     // Every value, so that any line discipline left on (CR mapping, XON/XOFF, Ctrl-C, echo)
     // shows up as a changed or missing byte.
-    const std::string toDriver = Pattern(20000);
+    const std::string toDriver = BytePattern(20000);
     auto writer = std::async(std::launch::async, [&] { pty->write(toDriver); });
     EXPECT_EQ(readFromDriver(toDriver.size()), toDriver);
     writer.get();
 
-    const std::string fromDriver = Pattern(20000, true);
+    const std::string fromDriver = BytePattern(20000, true);
     auto reader = std::async(std::launch::async, [&] { return pty->read(fromDriver.size()); });
     com->comWriteString(1, fromDriver);
     EXPECT_EQ(reader.get(), fromDriver);
@@ -58,13 +58,13 @@ TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
     for (const int releaseEvery : {0, 3}) {
         std::string sent;
         auto writer = std::async(std::launch::async, [&] {
-            const std::string chunk = Pattern(16);
+            const std::string chunk = BytePattern(16);
             for (int i = 0; i < 200; ++i) {
                 pty->write(chunk);
                 sent += chunk;
                 std::this_thread::sleep_for(200us);
             }
-            const std::string flood = Pattern(200000);
+            const std::string flood = BytePattern(200000);
             pty->write(flood);
             sent += flood;
         });
@@ -95,7 +95,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     const auto shortReads = [&] {
         for (int i = 0; i < 2; ++i) {
             EXPECT_FALSE(com->watchReceive(1).trickle) << "a single short read";
-            pty->write(Pattern(16));
+            pty->write(BytePattern(16));
             EXPECT_EQ(sleepAndRead(16), 16u);
         }
     };
@@ -104,7 +104,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     EXPECT_EQ(sleepAndRead(0), 0u);
     EXPECT_FALSE(com->watchReceive(1).trickle) << "the read found nothing";
 
-    pty->write(Pattern(3 * ComRingSize));
+    pty->write(BytePattern(3 * ComRingSize));
     const std::size_t first = sleepAndRead(3 * ComRingSize);
     EXPECT_GE(first, ComRingSize);
     EXPECT_EQ(first + readFromDriver(3 * ComRingSize - first).size(), 3 * ComRingSize);
@@ -118,7 +118,7 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
 
 TEST_F(LinuxSerialTest, BurstWhileTheReaderPausesArrivesComplete) {
     openLine();
-    const std::string burst = Pattern(1 << 20);
+    const std::string burst = BytePattern(1 << 20);
     auto writer = std::async(std::launch::async, [&] { pty->write(burst); });
     std::this_thread::sleep_for(2s);
     const std::string got = readFromDriver(burst.size());
@@ -131,11 +131,11 @@ TEST_F(LinuxSerialTest, IdleLineCostsNoProcessorTime) {
     openLine();
     EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
     // Also while the receive ring is full and nobody reads.
-    pty->write(Pattern(3 * ComRingSize));
+    pty->write(BytePattern(3 * ComRingSize));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(com->portState(1).receivedCount(), ComRingSize);
     EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
-    EXPECT_EQ(readFromDriver(3 * ComRingSize), Pattern(3 * ComRingSize));
+    EXPECT_EQ(readFromDriver(3 * ComRingSize), BytePattern(3 * ComRingSize));
 }
 
 TEST_F(LinuxSerialTest, OpenFailsWithoutAFreeTerminalLine) {
@@ -186,7 +186,7 @@ TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
     EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
     EXPECT_EQ(com->comReadChar(1), 0);
     const auto start = std::chrono::steady_clock::now();
-    com->comWriteString(1, Pattern(3 * ComRingSize));
+    com->comWriteString(1, BytePattern(3 * ComRingSize));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "writes waited for a lost device";
     EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
 
@@ -228,7 +228,7 @@ TEST_F(LinuxSerialTest, WriteWaitsWhileTheTncSaysXoff) {
     pty->write("\x13");
     std::this_thread::sleep_for(50ms);
 
-    const std::string text = Pattern(3 * ComRingSize, true);
+    const std::string text = BytePattern(3 * ComRingSize, true);
     std::atomic<bool> done{false};
     std::thread writer([&] {
         com->comWriteString(1, text);
@@ -291,7 +291,7 @@ TEST_F(LinuxSerialTest, FullReceiveRingDropsRtsUntilTheReaderTakesBytes) {
     start(FlowControl::None, lines.control());
     ASSERT_TRUE(com->comOpen(1, ComKindInternal));
     com->comSetParams(1, 9600, 8, 1, 'N');
-    const std::string burst = Pattern(ComRingSize + 512);
+    const std::string burst = BytePattern(ComRingSize + 512);
     pty->write(burst);
     EXPECT_TRUE(lines.waitForRts(false)) << "RTS stays up over a full ring";
     EXPECT_TRUE(lines.last().first) << "DTR stays up";

@@ -103,12 +103,13 @@ TEST_F(Remote, CommandsAreAnsweredAtEveryPositionInTheirOrder) {
     }
 }
 
-TEST_F(Remote, ACommandAfterAReceivedZeroIsAnsweredAtOnce) {
-    serial.receiveAt(100, std::string("\0/INFO\r", 7));
+// A received NUL is dropped, as the main loop drops it: not kept in the line.
+TEST_F(Remote, AReceivedZeroIsDroppedBeforeAndInsideACommand) {
+    serial.receiveAt(100, std::string("\0/INFO\r/HE\0LP\r", 14));
     std::string repliedBeforeEsc;
     keys.at(50'000).then([&] { repliedBeforeEsc = serial.sentBytes().substr(Entry.size()); });
     run(50'000);
-    EXPECT_EQ(repliedBeforeEsc, Info);
+    EXPECT_EQ(repliedBeforeEsc, Info + Help);
 }
 
 TEST_F(Remote, RepliesAreShownAsTheyAreSent) {

@@ -3,6 +3,7 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -15,7 +16,18 @@ void FakeConsole::present(const ScreenPicture& picture) {
     ++presents;
     shownRows_ = picture.rows;
     bells += picture.bells;
-    lastCells.assign(picture.cells, picture.cells + ScreenColumns * picture.rows);
+    // As the real console: of a picture of the same size only the rows marked changed are
+    // taken, so a paint that marks too few leaves the old cells.
+    const std::size_t size = static_cast<std::size_t>(ScreenColumns * picture.rows);
+    if (lastCells.size() != size) {
+        lastCells.assign(picture.cells, picture.cells + size);
+    } else {
+        for (int row = 0; row < picture.rows; ++row) {
+            if ((picture.changedRows >> row & 1) == 0) continue;
+            std::copy_n(picture.cells + row * ScreenColumns, ScreenColumns,
+                        lastCells.begin() + row * ScreenColumns);
+        }
+    }
     history.push_back(lastCells);
     fades.push_back(picture.paletteFade);
     if (clock_ != nullptr) times.push_back(clock_->now());
@@ -49,9 +61,13 @@ void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     // A watch offered and not taken: the bytes wait in the device until the sleep ends.
     const std::int64_t received =
         serial_.offersWatch() && watchFd != FakeSerial::WatchFd ? -1 : serial_.nextReceiveTime();
-    // Nothing more will happen: a wait for keys (or for ever) would never end.
-    if (key < 0 && serial_.nextReceiveTime() < 0 && serial_.holdEndsAt() < 0 &&
-        console_.smallUntilMs() < now && (keys || timeoutMs < 0))
+    // Nothing more will happen: a wait for keys (or for ever) would never end, and waits that
+    // only time out (the blanker's, which take no keys) would go on for ever.
+    const bool nothingDue = key < 0 && serial_.nextReceiveTime() < 0 && serial_.holdEndsAt() < 0 &&
+                            console_.smallUntilMs() < now;
+    if (!nothingDue) nothingDueSinceMs_ = -1;
+    if (nothingDue && nothingDueSinceMs_ < 0) nothingDueSinceMs_ = now;
+    if (nothingDue && (keys || timeoutMs < 0 || now - nothingDueSinceMs_ > NothingDueLimitMs))
         throw KeyScriptExhausted();
     std::int64_t wake = timeoutMs < 0 ? INT64_MAX : now + timeoutMs;
     for (const std::int64_t event : {keys ? key : -1, received, serial_.holdEndsAt()}) {

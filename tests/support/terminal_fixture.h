@@ -62,7 +62,7 @@ private:
 // Sleeps in virtual time until the next scripted key (unless keys are not waited for) or
 // received byte (unless the line offers a watch that this sleep does not take), the end of a
 // transmit hold or of a too-small terminal, or the timeout. When nothing of that is left, the
-// script has ended: KeyScriptExhausted.
+// script has ended: KeyScriptExhausted (for waits that only time out, after a virtual day of them).
 class FakeActivity : public ActivityWait {
 public:
     FakeActivity(FakeClock& clock, FakeKeyboard& keys, FakeSerial& serial,
@@ -75,10 +75,12 @@ public:
     std::vector<bool> watchedLine;
 
 private:
+    static constexpr std::int64_t NothingDueLimitMs = 24 * 3'600'000;
     FakeClock& clock_;
     FakeKeyboard& keys_;
     FakeSerial& serial_;
     const FakeConsole& console_;
+    std::int64_t nothingDueSinceMs_ = -1;
 };
 
 // A temporary directory made current for the life of the object.

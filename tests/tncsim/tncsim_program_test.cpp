@@ -1,4 +1,6 @@
 // The simulator as a program: its line, its record, its events and its shared channel.
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,9 +66,7 @@ public:
     ~Simulator() { stop(); }
     void stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        vektnc::EndChild(pid_, SIGTERM);
         pid_ = -1;
     }
     const std::string& slave() const { return slave_; }

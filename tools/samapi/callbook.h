@@ -19,6 +19,24 @@ struct CallbookRecord {
     std::string_view serviceCode; // HA or HV
 };
 
+// How a new callbook is made: the connection's settings (nothing to protect in a file that is
+// thrown away on failure: no journal, no syncs until the end, where the whole file is written
+// to the disk before the rename), its one table, the insert of a row, and the index built once
+// over all rows at the end (much faster than keeping it while adding).
+constexpr const char* CallbookSettings = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                                         "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-16384;";
+constexpr const char* CallbookTable =
+    "CREATE TABLE licence(callsign TEXT NOT NULL, class TEXT NOT NULL, last_name TEXT NOT NULL,"
+    " first_name TEXT NOT NULL, middle_initial TEXT NOT NULL, street TEXT NOT NULL,"
+    " city TEXT NOT NULL, state TEXT NOT NULL, zip TEXT NOT NULL, service TEXT NOT NULL);";
+constexpr const char* CallbookInsert =
+    "INSERT INTO licence VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)";
+constexpr const char* CallbookIndex = "CREATE UNIQUE INDEX licence_callsign ON licence(callsign);";
+// The same index over rows that may still repeat a callsign (an import in rounds), which are then
+// removed through it: the rows come out unique, only the index does not say so.
+constexpr const char* CallbookIndexOverRepeats =
+    "CREATE INDEX licence_callsign ON licence(callsign);";
+
 // Marks a file as a callbook of this program and of this layout.
 constexpr int CallbookApplicationId = 0x56454B43; // "VEKC"
 constexpr int CallbookFormat = 1;

@@ -54,6 +54,11 @@ bool CallbookReader::ready() {
         report(false, path_ + ": " + std::strerror(errno) + " (import a callbook first)");
         return false;
     }
+    if (!S_ISREG(info.st_mode)) {
+        db_.reset();
+        report(false, path_ + ": not a regular file");
+        return false;
+    }
     if (db_ && usable_ && info.st_dev == device_ && info.st_ino == inode_) return true;
     select_.reset();
     db_.reset();
@@ -78,7 +83,10 @@ bool CallbookReader::open(std::string& error) {
         return false;
     }
     // The file mapped into memory: a lookup then reads its pages without a system call each.
-    if (!Execute(db_.get(), "PRAGMA mmap_size=1073741824", error)) return false;
+    // The shared lock is taken once and kept, not taken and dropped at every lookup: an import
+    // never writes this file, it puts a new one in its place.
+    if (!Execute(db_.get(), "PRAGMA mmap_size=1073741824; PRAGMA locking_mode=EXCLUSIVE", error))
+        return false;
     select_ = Prepare(db_.get(),
                       "SELECT callsign, class, last_name, first_name, middle_initial, street,"
                       " city, state, zip, service FROM licence WHERE callsign = ?1",

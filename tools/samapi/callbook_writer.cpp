@@ -1,11 +1,17 @@
 #include "callbook_writer.h"
 
+#include "descriptor.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vektnc::samapi {
 
@@ -34,11 +40,12 @@ bool createFolders(const std::string& folder, std::string& error) {
 }
 
 bool syncPath(const std::string& path, int flags, std::string& error) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC);
-    const bool ok = fd >= 0 && fsync(fd) == 0;
-    if (!ok) error = path + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return ok;
+    const Descriptor fd(open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd || fsync(fd.get()) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // The temporary file of the import in progress, removed when a signal ends the program.
@@ -50,80 +57,168 @@ void removeTemporaryAndEnd(int signal) {
     raise(signal);
 }
 
-constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: `samapi import ... | head` ends the import once head has ended.
+constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+constexpr std::string_view TemporaryMark = ".import-";
+constexpr std::size_t TemporaryTail = 6; // mkstemp's XXXXXX
+
+// An import holds a lock on its temporary file for as long as it runs; the kernel drops the
+// lock however the import ends, a kill -9 included.
+bool lockTemporary(int fd) {
+    return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files that imports into `path` left when they were killed: those of its
+// name whose lock no live import holds. Another import's file in progress stays.
+void removeAbandoned(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const auto slash = path.rfind('/');
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + std::string(TemporaryMark);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + TemporaryTail) continue;
+        const std::string file = folder + "/" + std::string(name);
+        const Descriptor fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {
+        }, named{};
+        if (!fd || fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != geteuid() || !lockTemporary(fd.get()))
+            continue;
+        // Removed only while it is still the file locked, which no new import can then take.
+        if (lstat(file.c_str(), &named) == 0 && sameFile(opened, named)) unlink(file.c_str());
+    }
+}
+
+// A new temporary file beside `path`, locked, its name in `temporary`.
+Descriptor createTemporary(const std::string& path, std::string& temporary, std::string& error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + std::string(TemporaryMark) + std::string(TemporaryTail, 'X');
+        Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+        if (!fd) {
+            error = parentOf(path) + ": " + std::strerror(errno);
+            return fd;
+        }
+        // Another import removing abandoned files may have taken the new file for one before
+        // the lock was on it: then it is gone, and another name is tried.
+        struct stat opened {
+        }, named{};
+        if (lockTemporary(fd.get()) && fstat(fd.get(), &opened) == 0 &&
+            lstat(temporary.c_str(), &named) == 0 && sameFile(opened, named))
+            return fd;
+    }
+    error = parentOf(path) + ": no temporary file could be made";
+    return Descriptor();
+}
 
 } // namespace
 
 std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, std::string& error) {
     if (!createFolders(parentOf(path), error)) return nullptr;
-    std::string temporary = path + ".import-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = parentOf(path) + ": " + std::strerror(errno);
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = path + ": not a regular file";
         return nullptr;
     }
-    close(fd);
+    removeAbandoned(path);
+    std::string temporary;
+    Descriptor lock = createTemporary(path, temporary, error);
+    if (!lock) return nullptr;
     // An import stopped by Ctrl-C leaves no half-made callbook behind.
     if (temporary.size() < sizeof signalledTemporary) {
         std::memcpy(signalledTemporary, temporary.c_str(), temporary.size() + 1);
         for (int signal : EndSignals) std::signal(signal, removeTemporaryAndEnd);
     }
-    std::unique_ptr<CallbookWriter> writer(new CallbookWriter(path, temporary));
+    std::unique_ptr<CallbookWriter> writer(
+        new CallbookWriter(path, std::move(temporary), std::move(lock)));
     if (!writer->start(error)) return nullptr;
     return writer;
 }
 
 bool CallbookWriter::start(std::string& error) {
-    db_ = OpenDatabase(temporary_, SQLITE_OPEN_READWRITE, error);
-    // Nothing to protect in a file that is thrown away on failure: no journal, no syncs until
-    // the end, where the whole file is written to the disk before the rename.
-    const std::string setup = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                              "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-16384;"
-                              "PRAGMA application_id=" +
-                              std::to_string(CallbookApplicationId) +
+    // One thread at a time uses the connection: SQLite's own locking would only cost.
+    db_ = OpenDatabase(temporary_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, error);
+    const std::string setup = std::string(CallbookSettings) +
+                              "PRAGMA application_id=" + std::to_string(CallbookApplicationId) +
                               "; PRAGMA user_version=" + std::to_string(CallbookFormat) +
-                              "; BEGIN;"
-                              "CREATE TABLE licence(callsign TEXT NOT NULL, class TEXT NOT NULL,"
-                              " last_name TEXT NOT NULL, first_name TEXT NOT NULL,"
-                              " middle_initial TEXT NOT NULL, street TEXT NOT NULL,"
-                              " city TEXT NOT NULL, state TEXT NOT NULL, zip TEXT NOT NULL,"
-                              " service TEXT NOT NULL);";
+                              "; BEGIN;" + CallbookTable;
     if (!db_ || !Execute(db_.get(), setup.c_str(), error)) return false;
-    insert_ =
-        Prepare(db_.get(), "INSERT INTO licence VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)", error);
-    return insert_ != nullptr;
+    insert_ = Prepare(db_.get(), CallbookInsert, error);
+    if (!insert_) return false;
+    inserter_ = std::make_unique<InsertThread>(db_.get(), insert_.get());
+    return true;
 }
 
 CallbookWriter::~CallbookWriter() {
     for (int signal : EndSignals) std::signal(signal, SIG_DFL);
+    inserter_.reset();
     insert_.reset();
     db_.reset();
     if (!finished_) unlink(temporary_.c_str());
 }
 
 bool CallbookWriter::add(const CallbookRecord& record, std::string& error) {
-    sqlite3_stmt* s = insert_.get();
-    BindText(s, 1, record.callsign);
-    BindText(s, 2, record.operatorClass);
-    BindText(s, 3, record.lastName);
-    BindText(s, 4, record.firstName);
-    BindText(s, 5, record.middleInitial);
-    BindText(s, 6, record.street);
-    BindText(s, 7, record.city);
-    BindText(s, 8, record.state);
-    BindText(s, 9, record.zip);
-    BindText(s, 10, record.serviceCode);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
-    error = temporary_ + ": " + sqlite3_errmsg(db_.get());
+    if (inserter_->add(record, error)) return true;
+    error = temporary_ + ": " + error;
     return false;
 }
 
+// Through the index on callsigns: its entries come by callsign, then by row number, and rows are
+// numbered in the order they were added, so of each run of one callsign the last stays.
+bool CallbookWriter::dropRepeats(std::string& error) {
+    std::vector<sqlite3_int64> earlier;
+    {
+        Statement scan = Prepare(db_.get(),
+                                 "SELECT callsign, rowid FROM licence INDEXED BY licence_callsign"
+                                 " ORDER BY callsign, rowid",
+                                 error);
+        if (!scan) return false;
+        std::string previous;
+        sqlite3_int64 previousRow = 0;
+        int rc;
+        while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+            const std::string_view callsign(
+                reinterpret_cast<const char*>(sqlite3_column_text(scan.get(), 0)),
+                static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), 0)));
+            if (callsign == previous) earlier.push_back(previousRow);
+            previous = callsign;
+            previousRow = sqlite3_column_int64(scan.get(), 1);
+        }
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_.get());
+            return false;
+        }
+    }
+    Statement remove = Prepare(db_.get(), "DELETE FROM licence WHERE rowid = ?1", error);
+    if (!remove) return false;
+    for (const sqlite3_int64 row : earlier) {
+        sqlite3_bind_int64(remove.get(), 1, row);
+        const int done = sqlite3_step(remove.get());
+        sqlite3_reset(remove.get());
+        if (done != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_.get());
+            return false;
+        }
+    }
+    dropped_ = earlier.size();
+    return true;
+}
+
 bool CallbookWriter::finish(std::string& error) {
-    // The index is built once over all rows, which is much faster than keeping it while adding.
-    if (!Execute(db_.get(), "CREATE UNIQUE INDEX licence_callsign ON licence(callsign); COMMIT;",
-                 error)) {
+    if (!inserter_->finish(error)) {
+        error = temporary_ + ": " + error;
+        return false;
+    }
+    inserter_.reset();
+    if (!Execute(db_.get(), repeats_ ? CallbookIndexOverRepeats : CallbookIndex, error) ||
+        (repeats_ && !dropRepeats(error)) || !Execute(db_.get(), "COMMIT;", error)) {
         error = temporary_ + ": " + error;
         return false;
     }
@@ -132,7 +227,10 @@ bool CallbookWriter::finish(std::string& error) {
         error = temporary_ + ": cannot close the database";
         return false;
     }
-    if (!syncPath(temporary_, O_RDONLY, error)) return false;
+    if (fsync(lock_.get()) != 0) {
+        error = temporary_ + ": " + std::strerror(errno);
+        return false;
+    }
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {
         error = path_ + ": " + std::strerror(errno);
         return false;

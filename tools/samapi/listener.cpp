@@ -1,5 +1,7 @@
 #include "listener.h"
 
+#include "descriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -10,13 +12,6 @@
 namespace vektnc::samapi {
 
 namespace {
-
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 bool folderIsSafe(const std::string& path, std::string& error) {
     const auto slash = path.rfind('/');
@@ -48,9 +43,9 @@ bool clearStale(const std::string& path, const sockaddr_un& address, std::string
         error = path + ": belongs to another user";
         return false;
     }
-    Fd probe{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (probe.fd >= 0 &&
-        connect(probe.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    const Descriptor probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (probe &&
+        connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         error = path + ": another server answers on this socket";
         return false;
     }
@@ -70,15 +65,15 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& e
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (!folderIsSafe(path, error) || !clearStale(path, address, error)) return nullptr;
 
-    Fd socketFd{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (socketFd.fd < 0) {
+    Descriptor socketFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socketFd) {
         error = std::string("socket: ") + std::strerror(errno);
         return nullptr;
     }
     // The file is made 0600 from the start, so that there is no moment when others may connect.
     const mode_t mask = umask(0177);
     const int bound =
-        bind(socketFd.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        bind(socketFd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     const int bindError = errno;
     umask(mask);
     if (bound != 0) {
@@ -86,14 +81,13 @@ std::unique_ptr<Listener> Listener::open(const std::string& path, std::string& e
         return nullptr;
     }
     struct stat info {};
-    if (listen(socketFd.fd, 64) != 0 || lstat(path.c_str(), &info) != 0) {
+    if (listen(socketFd.get(), 64) != 0 || lstat(path.c_str(), &info) != 0) {
         error = path + ": " + std::strerror(errno);
         unlink(path.c_str());
         return nullptr;
     }
-    std::unique_ptr<Listener> listener(new Listener(socketFd.fd, path, info.st_dev, info.st_ino));
-    socketFd.fd = -1;
-    return listener;
+    return std::unique_ptr<Listener>(
+        new Listener(socketFd.release(), path, info.st_dev, info.st_ino));
 }
 
 Listener::~Listener() {

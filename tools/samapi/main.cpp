@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
     switch (options->command) {
     case Options::Command::Help: std::fputs(HelpText, stdout); return 0;
+    case Options::Command::Version: std::fputs(VersionText().c_str(), stdout); return 0;
     case Options::Command::Import: return runImport(*options);
     case Options::Command::Serve:
         return Serve(options->multiplex.value_or(MultiplexNumber(std::getenv("SAMAPI"))),

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <pwd.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace vektnc::samapi {
@@ -12,7 +14,7 @@ namespace vektnc::samapi {
 const char* const HelpText =
     "Usage: samapi serve [--db FILE] [--mux N]\n"
     "       samapi import [--db FILE] FOLDER-OR-FILE...\n"
-    "       samapi --help\n"
+    "       samapi --help | --version\n"
     "\n"
     "A callbook server for the VEKTNC terminal.\n"
     "\n"
@@ -20,15 +22,36 @@ const char* const HelpText =
     "        $XDG_RUNTIME_DIR/samapi-N.sock (without XDG_RUNTIME_DIR:\n"
     "        ${TMPDIR:-/tmp}/samapi-UID-N.sock), N being the multiplex number.\n"
     "import  builds the callbook from the FCC ULS amateur licence files HD.dat,\n"
-    "        AM.dat and EN.dat (a folder that holds them, or the files), keeping\n"
-    "        the active licences; the old callbook stays when the import fails.\n"
+    "        AM.dat and EN.dat (a folder that holds them, or the files: the\n"
+    "        unpacked l_amat.zip), keeping the active licences; the old callbook\n"
+    "        stays when the import fails. samapi(1) tells which fields are read.\n"
     "\n"
-    "--db FILE  the callbook (default $XDG_DATA_HOME/vektnc/callbook.db, else\n"
-    "           ~/.local/share/vektnc/callbook.db)\n"
-    "--mux N    the multiplex number, decimal or hexadecimal after '$' (default\n"
-    "           from the SAMAPI variable as the terminal reads it, else 153)\n";
+    "--db FILE      the callbook (default $XDG_DATA_HOME/vektnc/callbook.db, else\n"
+    "               ~/.local/share/vektnc/callbook.db)\n"
+    "--mux N        the multiplex number, decimal or hexadecimal after '$' (default\n"
+    "               from the SAMAPI variable as the terminal reads it, else 153)\n"
+    "-h, --help     this text\n"
+    "-V, --version  the version\n"
+    "An option's value may also follow it after '=' (--db=FILE).\n";
 
 namespace {
+
+enum Option : int { Db = 256, Mux };
+
+constexpr option LongOptions[] = {
+    {"db", required_argument, nullptr, Db},
+    {"mux", required_argument, nullptr, Mux},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as the user wrote it, for a message: "--db" of "--db=x" or "--d".
+std::string writtenAs(const char* argument) {
+    const std::string_view text = argument;
+    return std::string(text.substr(0, text.find('=')));
+}
+
 // $XDG_DATA_HOME/vektnc/callbook.db when that is an absolute path, else
 // <home>/.local/share/vektnc/callbook.db. Null arguments stand for unset variables.
 std::string defaultDatabasePath(const char* dataHome, const char* home) {
@@ -56,6 +79,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") return options;
+    if (command == "--version" || command == "-V") {
+        options.command = Options::Command::Version;
+        return options;
+    }
     if (command == "serve")
         options.command = Options::Command::Serve;
     else if (command == "import")
@@ -64,30 +91,56 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         error = "unknown command '" + command + "' (try samapi --help)";
         return std::nullopt;
     }
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool valued = arg == "--db" || arg == "--mux";
-        if (valued && i + 1 >= argc) {
-            error = arg + " needs a value";
-            return std::nullopt;
-        }
-        if (arg == "--help" || arg == "-h") {
-            options.command = Options::Command::Help;
-            return options;
-        } else if (arg == "--db") {
-            options.db = argv[++i];
-        } else if (arg == "--mux" && options.command == Options::Command::Serve) {
-            options.multiplex = ParseMultiplex(argv[++i]);
-            if (!options.multiplex) {
-                error = "--mux " + std::string(argv[i]) + ": not a positive number";
+    // The options follow the command, in any order with import's files.
+    optind = 0;                   // getopt starts afresh at every parse
+    opterr = 0;                   // its messages are ours
+    char** const args = argv + 1; // the command stands for the program's name
+    for (;;) {
+        const int c = getopt_long(argc - 1, args, ":hV", LongOptions, nullptr);
+        if (c == -1) break;
+        // The option as written, before its value when that came as the next argument.
+        const char* given =
+            args[optind - (optarg != nullptr && optarg == args[optind - 1] ? 2 : 1)];
+        const std::string option = writtenAs(given);
+        switch (c) {
+        case 'h': options.command = Options::Command::Help; return options;
+        case 'V': options.command = Options::Command::Version; return options;
+        case Db:
+            if (*optarg == '\0') {
+                error = option + " needs a file";
                 return std::nullopt;
             }
-        } else if (arg.starts_with("-") || options.command == Options::Command::Serve) {
-            error = "unknown option '" + arg + "' for " + command;
+            options.db = optarg;
+            break;
+        case Mux:
+            if (options.command != Options::Command::Serve) {
+                error = "unknown option '" + option + "' for " + command;
+                return std::nullopt;
+            }
+            options.multiplex = ParseMultiplex(optarg);
+            if (!options.multiplex) {
+                error = option + " " + optarg + ": not a positive number";
+                return std::nullopt;
+            }
+            break;
+        case ':': error = option + " needs a value"; return std::nullopt;
+        default: // an unknown option, or a flag given a value (which getopt names in optopt)
+            if (!option.starts_with("--"))
+                error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+            else if (optopt != 0)
+                error = option + " takes no value";
+            else
+                error = "unknown option '" + option + "'";
+            error += " for " + command;
             return std::nullopt;
-        } else {
-            options.inputs.push_back(arg);
         }
+    }
+    for (int i = optind + 1; i < argc; ++i) {
+        if (options.command == Options::Command::Serve) {
+            error = "unexpected argument '" + std::string(argv[i]) + "' for serve";
+            return std::nullopt;
+        }
+        options.inputs.push_back(argv[i]);
     }
     if (options.command == Options::Command::Import && options.inputs.empty()) {
         error = "import needs the folder or the files to read";
@@ -95,6 +148,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     }
     if (options.db.empty()) options.db = defaultDatabasePath();
     return options;
+}
+
+std::string VersionText() {
+    return std::string("samapi (VEKTNC) ") + VEKTNC_VERSION + "\n";
 }
 
 } // namespace vektnc::samapi

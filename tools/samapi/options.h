@@ -8,7 +8,7 @@
 namespace vektnc::samapi {
 
 struct Options {
-    enum class Command { Help, Serve, Import } command = Command::Help;
+    enum class Command { Help, Version, Serve, Import } command = Command::Help;
     std::string db;                  // the callbook file
     std::optional<int> multiplex;    // from --mux; else the SAMAPI variable's
     std::vector<std::string> inputs; // what import reads
@@ -18,5 +18,7 @@ struct Options {
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 extern const char* const HelpText;
+// What --version prints: the program and the project's version.
+std::string VersionText();
 
 } // namespace vektnc::samapi

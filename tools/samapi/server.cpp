@@ -1,18 +1,28 @@
 #include "server.h"
 
 #include "callbook_reader.h"
+#include "descriptor.h"
 #include "listener.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace vektnc::samapi {
@@ -21,30 +31,59 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t MaxClients = 64;
+// Connections are served all at once, as many as the descriptor limit leaves room for beside the
+// server's own (socket, signals, the callbook, SQLite's files, standard streams). A connection
+// that sends nothing costs a descriptor and a place in poll, nothing more: it never delays
+// another's lookup. When the places run out the connection idle longest gives way, so a new
+// lookup always gets in.
+constexpr rlim_t OwnDescriptors = 16;
 constexpr auto IdleLimit = std::chrono::seconds(30);
+
+// Lookups are answered by several threads at once, each with its own connections and its own
+// reader of the callbook, so that clients arriving together do not wait for one another: as
+// many as there are processors, up to eight.
+unsigned answeringThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// The places for connections of each answering thread.
+std::size_t clientPlaces(unsigned threads) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+    const rlim_t own = OwnDescriptors + 2 * threads; // each reader's callbook, and to spare
+    return limit.rlim_cur > own + threads ? (limit.rlim_cur - own) / threads : 1;
+}
 // A client that sends calls without reading the answers is not read from beyond this.
 constexpr std::size_t MaxPendingOutput = 64 * 1024;
 
+// The answering threads log through here; each has a reader of its own that reports the same
+// changes of the callbook, so a line the same as the one before is not repeated.
 void log(const std::string& line) {
+    static std::mutex mutex;
+    static std::string last;
+    const std::lock_guard lock(mutex);
+    if (line == last) return;
+    last = line;
     std::fprintf(stderr, "samapi: %s\n", line.c_str());
 }
 
 struct Client {
-    int fd = -1;
     Request request{};
     std::size_t requestBytes = 0;
     bool inLookup = false; // a lookup's function byte came; its request is being read
     std::string output;
     Clock::time_point lastActive;
+    std::uint32_t watched = 0; // the events epoll waits for on it; 0 before it is added
 };
 
 class Server {
 public:
-    Server(const Listener& listener, int signals, CallbookReader& reader)
-        : listener_(listener), signals_(signals), reader_(reader) {}
+    // Ends when the descriptor `stop` becomes readable.
+    Server(const Listener& listener, int stop, CallbookReader& reader, std::size_t places)
+        : listener_(listener), stop_(stop), reader_(reader), places_(places),
+          epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
     ~Server() {
-        for (Client& client : clients_) close(client.fd);
+        for (const auto& [fd, client] : clients_) close(fd);
     }
 
     void run();
@@ -52,57 +91,79 @@ public:
 private:
     void accept();
     // Reads what the client sent and answers the calls it completes; false to close it.
-    bool receive(Client& client);
+    bool receive(int fd, Client& client);
     bool take(Client& client, const std::uint8_t* bytes, std::size_t size);
-    bool flush(Client& client);
+    bool flush(int fd, Client& client);
+    // Waits for input while the client's answers are not backed up, for output while some wait.
+    bool watch(int fd, Client& client);
+    void drop(int fd);
+    // Closes the connections idle for too long; the time the next one will be.
+    Clock::time_point dropIdle(Clock::time_point now);
 
     const Listener& listener_;
-    int signals_;
+    int stop_;
     CallbookReader& reader_;
-    std::vector<Client> clients_;
+    std::size_t places_;
+    Descriptor epoll_;
+    std::unordered_map<int, Client> clients_;
 };
 
 void Server::run() {
-    std::vector<pollfd> fds;
+    // Of the threads waiting on the listener, a new connection wakes one.
+    epoll_event stop{EPOLLIN, {.fd = stop_}},
+        listener{EPOLLIN | EPOLLEXCLUSIVE, {.fd = listener_.fd()}};
+    if (!epoll_ || epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, stop_, &stop) != 0 ||
+        epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, listener_.fd(), &listener) != 0) {
+        log(std::string("epoll: ") + std::strerror(errno));
+        return;
+    }
+    std::array<epoll_event, 64> events;
+    auto nextIdle = Clock::now() + IdleLimit;
     for (;;) {
-        fds.assign({{signals_, POLLIN, 0}, {listener_.fd(), POLLIN, 0}});
-        auto nextIdle = Clock::now() + IdleLimit;
-        for (const Client& client : clients_) {
-            short events = client.output.size() < MaxPendingOutput ? POLLIN : 0;
-            if (!client.output.empty()) events |= POLLOUT;
-            fds.push_back({client.fd, events, 0});
-            nextIdle = std::min(nextIdle, client.lastActive + IdleLimit);
-        }
         const auto wait =
             std::chrono::ceil<std::chrono::milliseconds>(nextIdle - Clock::now()).count();
-        if (poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0))) < 0 &&
-            errno != EINTR) {
-            log(std::string("poll: ") + std::strerror(errno));
-            return;
-        }
-        if (fds[0].revents != 0) {
-            signalfd_siginfo signal{}; // taken, so that it is not delivered once unblocked
-            if (read(signals_, &signal, sizeof signal) == sizeof signal)
-                log("ended by signal " + std::to_string(signal.ssi_signo));
+        const int n = epoll_wait(epoll_.get(), events.data(), static_cast<int>(events.size()),
+                                 static_cast<int>(std::clamp<long long>(wait, 0, 60000)));
+        if (n < 0 && errno != EINTR) {
+            log(std::string("epoll: ") + std::strerror(errno));
             return;
         }
         const auto now = Clock::now();
-        // Clients first: accept() may add to the list that fds[2...] mirrors.
-        for (std::size_t i = 0; i < clients_.size(); ++i) {
-            Client& client = clients_[i];
-            const short revents = fds[i + 2].revents;
-            bool keep = true;
-            if (revents & (POLLIN | POLLHUP | POLLERR)) keep = receive(client);
-            if (keep && (revents & POLLOUT)) keep = flush(client);
-            if (revents != 0) client.lastActive = now;
-            if (!keep || now - client.lastActive >= IdleLimit) {
-                close(client.fd);
-                client.fd = -1;
+        bool connecting = false;
+        for (int i = 0; i < n; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == stop_) return;
+            if (fd == listener_.fd()) {
+                connecting = true;
+                continue;
             }
+            const auto found = clients_.find(fd);
+            if (found == clients_.end()) continue;
+            Client& client = found->second;
+            bool keep = true;
+            if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) keep = receive(fd, client);
+            if (keep && (events[i].events & EPOLLOUT)) keep = flush(fd, client);
+            client.lastActive = now;
+            if (!keep || !watch(fd, client)) drop(fd);
         }
-        std::erase_if(clients_, [](const Client& c) { return c.fd < 0; });
-        if (fds[1].revents & POLLIN) accept();
+        if (now >= nextIdle) nextIdle = dropIdle(now);
+        // After the events: a descriptor closed above may come back from accept() at once.
+        if (connecting) accept();
     }
+}
+
+Clock::time_point Server::dropIdle(Clock::time_point now) {
+    auto next = now + IdleLimit;
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        if (now - it->second.lastActive >= IdleLimit) {
+            close(it->first);
+            it = clients_.erase(it);
+        } else {
+            next = std::min(next, it->second.lastActive + IdleLimit);
+            ++it;
+        }
+    }
+    return next;
 }
 
 // One connection a pass, so that a client that connects again and again cannot keep the loop
@@ -115,19 +176,43 @@ void Server::accept() {
     const bool sameUser =
         getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
     Client client;
-    client.fd = fd;
     client.lastActive = Clock::now();
     // The call has usually arrived with the connection: answering it now saves a pass.
-    if (sameUser && clients_.size() < MaxClients && receive(client))
-        clients_.push_back(std::move(client));
-    else
+    if (!sameUser || !receive(fd, client)) {
         close(fd);
+        return;
+    }
+    if (clients_.size() >= places_) {
+        const auto idlest =
+            std::min_element(clients_.begin(), clients_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastActive < b.second.lastActive;
+            });
+        drop(idlest->first);
+    }
+    Client& added = clients_.emplace(fd, std::move(client)).first->second;
+    if (!watch(fd, added)) drop(fd);
 }
 
-bool Server::receive(Client& client) {
+bool Server::watch(int fd, Client& client) {
+    std::uint32_t wanted = client.output.size() < MaxPendingOutput ? std::uint32_t{EPOLLIN} : 0u;
+    if (!client.output.empty()) wanted |= std::uint32_t{EPOLLOUT};
+    if (wanted == client.watched) return true;
+    epoll_event event{wanted, {.fd = fd}};
+    const bool ok = epoll_ctl(epoll_.get(), client.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd,
+                              &event) == 0;
+    client.watched = wanted;
+    return ok;
+}
+
+void Server::drop(int fd) {
+    close(fd); // which takes it out of epoll too
+    clients_.erase(fd);
+}
+
+bool Server::receive(int fd, Client& client) {
     std::uint8_t bytes[4096];
     for (;;) {
-        const ssize_t n = recv(client.fd, bytes, sizeof bytes, 0);
+        const ssize_t n = recv(fd, bytes, sizeof bytes, 0);
         if (n > 0) {
             if (!take(client, bytes, static_cast<std::size_t>(n))) return false;
             if (client.output.size() >= MaxPendingOutput) break;
@@ -137,7 +222,7 @@ bool Server::receive(Client& client) {
         if (n < 0 && errno == EAGAIN) break;
         return false; // the client closed the connection, or an error
     }
-    return flush(client);
+    return flush(fd, client);
 }
 
 bool Server::take(Client& client, const std::uint8_t* bytes, std::size_t size) {
@@ -163,9 +248,9 @@ bool Server::take(Client& client, const std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-bool Server::flush(Client& client) {
+bool Server::flush(int fd, Client& client) {
     while (!client.output.empty()) {
-        const ssize_t n = send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+        const ssize_t n = send(fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
         if (n > 0)
             client.output.erase(0, static_cast<std::size_t>(n));
         else if (n < 0 && errno == EINTR)
@@ -203,7 +288,8 @@ private:
 
 int Serve(int multiplex, const std::string& dbPath) {
     SignalFd signals;
-    if (signals.fd() < 0) {
+    const Descriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (signals.fd() < 0 || !stop) {
         log(std::string("signalfd: ") + std::strerror(errno));
         return 1;
     }
@@ -214,10 +300,26 @@ int Serve(int multiplex, const std::string& dbPath) {
         log(error);
         return 1;
     }
-    CallbookReader reader(dbPath, log);
-    reader.ready(); // reports at once whether there is a callbook to serve
+    const unsigned count = answeringThreads();
+    std::vector<std::unique_ptr<CallbookReader>> readers;
+    for (unsigned i = 0; i < count; ++i) {
+        readers.push_back(std::make_unique<CallbookReader>(dbPath, log));
+        readers.back()->ready(); // reports at once whether there is a callbook to serve
+    }
     log("multiplex " + std::to_string(multiplex) + ", socket " + path);
-    Server(*listener, signals.fd(), reader).run();
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < count; ++i)
+        threads.emplace_back(
+            [&, i] { Server(*listener, stop.get(), *readers[i], clientPlaces(count)).run(); });
+    // This thread waits for an end signal, then stops the others.
+    pollfd waitFor{signals.fd(), POLLIN, 0};
+    while (poll(&waitFor, 1, -1) < 0 && errno == EINTR) {}
+    signalfd_siginfo signal{}; // taken, so that it is not delivered once unblocked
+    if (read(signals.fd(), &signal, sizeof signal) == sizeof signal)
+        log("ended by signal " + std::to_string(signal.ssi_signo));
+    const std::uint64_t one = 1;
+    if (write(stop.get(), &one, sizeof one) != sizeof one) std::abort();
+    for (std::thread& thread : threads) thread.join();
     return 0;
 }
 

@@ -1,8 +1,33 @@
 #include "sqlite.h"
 
+#include <fcntl.h>
+
 namespace vektnc::samapi {
 
+namespace {
+
+// SQLite's own open, made unable to block: a FIFO or a device put where the callbook was
+// expected is then opened at once (and found to be no database) instead of waiting for a writer.
+// For regular files the flag changes nothing.
+int openWithoutWaiting(const char* path, int flags, int mode) {
+    return open(path, flags | O_NONBLOCK, mode);
+}
+
+void makeOpensNonBlocking() {
+    static const bool done = [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        return vfs != nullptr && vfs->iVersion >= 3 &&
+               vfs->xSetSystemCall(vfs, "open",
+                                   reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting)) ==
+                   SQLITE_OK;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 Database OpenDatabase(const std::string& path, int flags, std::string& error) {
+    makeOpensNonBlocking();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database db(raw);

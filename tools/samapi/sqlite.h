@@ -19,6 +19,7 @@ struct StatementFinaliser {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
 
 // Opens a database with sqlite3_open_v2's flags; nothing, with the reason in `error`, on failure.
+// No open of SQLite's waits, whatever kind of file the path names.
 Database OpenDatabase(const std::string& path, int flags, std::string& error);
 // Nothing, with the reason in `error`, when the SQL does not compile.
 Statement Prepare(sqlite3* db, std::string_view sql, std::string& error);

@@ -56,6 +56,7 @@ bool UlsFile::next(Line& line) {
             if (text.size() > MaxLine) line.tooLong = true;
             if (!line.tooLong) line.text = text;
             line.number = ++number_;
+            line.ended = newline != nullptr;
             begin_ = static_cast<std::size_t>(stop - buffer_.get()) + (newline != nullptr);
             return true;
         }

@@ -2,6 +2,7 @@
 // Reads the lines of a ULS file (records of '|'-separated fields, one a line, ending in CR LF or
 // LF) in large blocks, without keeping the file in memory.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -19,6 +20,7 @@ public:
         std::string_view text; // without the line end; valid until the next call
         std::size_t number = 0;
         bool tooLong = false; // `text` is then empty
+        bool ended = true;    // false for a last line without its line end
     };
 
     // Nothing, with the reason in `error`, when the file cannot be opened.
@@ -51,18 +53,31 @@ private:
     bool eof_ = false;
 };
 
-// Splits a record into its fields: up to N of them go into `fields` (the rest are not split);
-// the result is the number of fields in the record.
+// Splits a record into its first `limit` fields (at most N); the rest of the record is not looked
+// at. The result is the number of fields split: the record's own count when it has no more than
+// `limit` fields, else `limit`.
 template <std::size_t N>
-std::size_t SplitFields(std::string_view record, std::array<std::string_view, N>& fields) {
+std::size_t SplitFields(std::string_view record, std::array<std::string_view, N>& fields,
+                        std::size_t limit = N) {
+    static_assert(N > 0);
+    limit = std::clamp<std::size_t>(limit, 1, N);
+    const char* start = record.data();
+    const char* const end = start + record.size();
     std::size_t count = 0;
-    for (;;) {
-        const std::size_t bar = record.find('|');
-        if (count < N) fields[count] = record.substr(0, bar);
-        ++count;
-        if (bar == std::string_view::npos) return count;
-        record.remove_prefix(bar + 1);
+    // A plain loop: the fields read are short, too short for memchr's setup to pay.
+    for (const char* p = start; p != end; ++p) {
+        if (*p != '|') continue;
+        fields[count++] = {start, static_cast<std::size_t>(p - start)};
+        if (count == limit) return limit;
+        start = p + 1;
     }
+    fields[count++] = {start, static_cast<std::size_t>(end - start)};
+    return count;
+}
+
+// The number of fields in a record.
+inline std::size_t CountFields(std::string_view record) {
+    return static_cast<std::size_t>(std::count(record.begin(), record.end(), '|')) + 1;
 }
 
 } // namespace vektnc::samapi

@@ -6,22 +6,22 @@
 #include "uls_sources.h"
 
 #include <array>
-#include <charconv>
 
 namespace vektnc::samapi {
 
 namespace {
 
-constexpr std::size_t FieldsRead = 20;
-using Fields = std::array<std::string_view, FieldsRead>;
+constexpr std::size_t MostFieldsRead = 20;
+using Fields = std::array<std::string_view, MostFieldsRead>;
 
 struct RecordKind {
     std::string_view type;
-    std::size_t minFields; // the fields up to the last one read
+    std::size_t minFields; // the fields up to the last one needed
+    std::size_t fieldsRead;
 };
-constexpr RecordKind HdKind{"HD", 7};
-constexpr RecordKind AmKind{"AM", 6};
-constexpr RecordKind EnKind{"EN", 19};
+constexpr RecordKind HdKind{"HD", 7, 7};
+constexpr RecordKind AmKind{"AM", 6, 6};
+constexpr RecordKind EnKind{"EN", 19, 20}; // field 20, the PO box, when there is one
 
 // A field as it may appear in a message: printable, quoted and not too long.
 std::string quoted(std::string_view text) {
@@ -40,12 +40,16 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Digits only: a sign is no part of an identifier.
+// Digits only: a sign is no part of an identifier. At most 18 of them, so that it fits.
 bool parseId(std::string_view text, std::int64_t& id) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != text.npos)
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    return ec == std::errc() && end == text.data() + text.size();
+    if (text.empty() || text.size() > 18) return false;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    id = value;
+    return true;
 }
 
 bool validCallsign(std::string_view callsign) {
@@ -78,8 +82,13 @@ public:
 
     template <typename Handler>
     bool read(const std::string& path, const RecordKind& kind, Handler&& handle);
+    // From now on the files are read again for a later round of `table`: only its records are
+    // looked at, and nothing is reported or counted a second time.
+    void readAgainFor(const LicenceTable& table) { round_ = &table; }
 
 private:
+    // In a later round, whether a line is a record of the round (a cheap look at its identifier).
+    bool ofTheRound(const UlsFile::Line& line, Fields& fields) const;
     // The reason a line is not a usable record of the kind, or empty. `foreign` tells that the
     // line is no record of this kind at all, which on a file's first record means a foreign file.
     std::string check(const UlsFile::Line& line, const RecordKind& kind, Fields& fields,
@@ -90,13 +99,20 @@ private:
     const std::function<void(const std::string&)>& problem_;
     ImportSummary& summary_;
     std::size_t damagedInFile_ = 0;
+    const LicenceTable* round_ = nullptr;
 };
+
+bool RecordReader::ofTheRound(const UlsFile::Line& line, Fields& fields) const {
+    std::int64_t id = 0;
+    return !line.tooLong && SplitFields(line.text, fields, 2) == 2 && parseId(fields[1], id) &&
+           round_->inRound(id);
+}
 
 std::string RecordReader::check(const UlsFile::Line& line, const RecordKind& kind, Fields& fields,
                                 std::size_t& count, std::int64_t& id, bool& foreign) const {
     foreign = false;
     if (line.tooLong) return "a line longer than " + std::to_string(UlsFile::MaxLine) + " bytes";
-    count = SplitFields(line.text, fields);
+    count = SplitFields(line.text, fields, kind.fieldsRead);
     if (count == 1) {
         foreign = true;
         return "no '|' between fields";
@@ -130,20 +146,36 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
     }
     damagedInFile_ = 0;
     std::size_t records = 0;
+    std::size_t recordFields = kind.minFields; // then the fields of the file's first record
     Fields fields;
     UlsFile::Line line;
     while (file->next(line)) {
-        ++summary_.lines;
+        if (round_ != nullptr) {
+            if (!ofTheRound(line, fields)) continue;
+        } else {
+            ++summary_.lines;
+        }
         if (!line.tooLong && line.text.empty()) continue;
         std::size_t count = 0;
         std::int64_t id = 0;
         bool foreign = false;
         std::string reason = check(line, kind, fields, count, id, foreign);
-        if (foreign && records == 0 && damagedInFile_ == 0) {
+        // A later round reads what the first one has checked and reported.
+        const bool firstRound = round_ == nullptr;
+        if (firstRound && foreign && records == 0 && damagedInFile_ == 0) {
             problem_(path + ":" + std::to_string(line.number) + ": not a ULS " +
                      std::string(kind.type) + " file: " + reason);
             return false;
         }
+        // A last line without its line end and short of fields is a file cut short (a download
+        // or copy that stopped): importing the rest would replace the callbook with a part of it.
+        if (firstRound && !line.ended && !line.tooLong && CountFields(line.text) < recordFields) {
+            problem_(path + ":" + std::to_string(line.number) + ": the last line ends after " +
+                     std::to_string(CountFields(line.text)) + " of " +
+                     std::to_string(recordFields) + " fields: the file is cut short");
+            return false;
+        }
+        if (reason.empty() && records == 0) recordFields = CountFields(line.text);
         if (reason.empty()) {
             Verdict verdict = handle(fields, count, id);
             if (verdict.kind == Verdict::Fail) {
@@ -152,6 +184,7 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
             }
             reason = std::move(verdict.text);
         }
+        if (!firstRound) continue;
         if (reason.empty())
             ++records;
         else
@@ -161,6 +194,7 @@ bool RecordReader::read(const std::string& path, const RecordKind& kind, Handler
         problem_(file->error());
         return false;
     }
+    if (round_ != nullptr) return true;
     if (damagedInFile_ > ShownPerFile)
         problem_(path + ": " + std::to_string(damagedInFile_ - ShownPerFile) +
                  " more damaged lines not shown");
@@ -185,7 +219,8 @@ Verdict readHeader(LicenceTable& table, const Fields& f, std::int64_t id) {
 } // namespace
 
 bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,
-               const std::function<void(const std::string&)>& problem, ImportSummary& summary) {
+               const std::function<void(const std::string&)>& problem, ImportSummary& summary,
+               std::size_t licencesPerRound) {
     summary = ImportSummary{};
     std::string error;
     const auto sources = FindUlsSources(inputs, error);
@@ -200,28 +235,7 @@ bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath
         return false;
     }
     RecordReader reader(problem, summary);
-    LicenceTable table;
-    const bool headers =
-        reader.read(sources->hd, HdKind, [&](const Fields& f, std::size_t, std::int64_t id) {
-            return readHeader(table, f, id);
-        });
-    if (!headers) return false;
-    table.settle();
-    if (table.licences().empty()) {
-        problem(sources->hd + ": no active licences");
-        return false;
-    }
-
-    const bool amateur =
-        reader.read(sources->am, AmKind, [&](const Fields& f, std::size_t, std::int64_t id) {
-            Licence* licence = table.find(id);
-            const std::string_view operatorClass = trimmed(f[5]);
-            if (licence != nullptr && !operatorClass.empty())
-                licence->operatorClass = upperCased(operatorClass.substr(0, 1))[0];
-            return Verdict{};
-        });
-    if (!amateur) return false;
-
+    LicenceTable table(licencesPerRound);
     auto write = [&](Licence& licence, const CallbookRecord& names) {
         CallbookRecord record = names;
         record.callsign = licence.callsignText();
@@ -231,35 +245,65 @@ bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath
         ++summary.licences;
         return writer->add(record, error) ? Verdict{} : Verdict{Verdict::Fail, error};
     };
-    const bool entities =
-        reader.read(sources->en, EnKind, [&](const Fields& f, std::size_t count, std::int64_t id) {
-            Licence* licence = table.find(id);
-            // The licensee's record; contacts and others of the same licence are passed over.
-            if (licence == nullptr || licence->written || trimmed(f[5]) != "L") return Verdict{};
-            CallbookRecord names;
-            names.lastName = trimmed(f[10]).empty() ? trimmed(f[7]) : trimmed(f[10]);
-            names.firstName = trimmed(f[8]);
-            names.middleInitial = trimmed(f[9]);
-            names.street = trimmed(f[15]);
-            if (names.street.empty() && count > 19) names.street = trimmed(f[19]);
-            names.city = trimmed(f[16]);
-            names.state = trimmed(f[17]);
-            names.zip = trimmed(f[18]);
-            return write(*licence, names);
-        });
-    if (!entities) return false;
-    // An active licence without a licensee record is still a callsign worth finding.
-    for (Licence& licence : table.licences()) {
-        if (licence.written) continue;
-        if (const Verdict verdict = write(licence, {}); verdict.kind == Verdict::Fail) {
-            problem(verdict.text);
+    for (bool first = true;; first = false) {
+        table.beginRound();
+        const bool headers =
+            reader.read(sources->hd, HdKind, [&](const Fields& f, std::size_t, std::int64_t id) {
+                return readHeader(table, f, id);
+            });
+        if (!headers) return false;
+        table.settle();
+        if (first && table.licences().empty()) {
+            problem(sources->hd + ": no active licences");
             return false;
         }
+        const bool amateur =
+            reader.read(sources->am, AmKind, [&](const Fields& f, std::size_t, std::int64_t id) {
+                Licence* licence = table.find(id);
+                const std::string_view operatorClass = trimmed(f[5]);
+                if (licence != nullptr && !operatorClass.empty())
+                    licence->operatorClass = upperCased(operatorClass.substr(0, 1))[0];
+                return Verdict{};
+            });
+        if (!amateur) return false;
+        const bool entities = reader.read(
+            sources->en, EnKind, [&](const Fields& f, std::size_t count, std::int64_t id) {
+                Licence* licence = table.find(id);
+                // The licensee's record; contacts and others of the same licence are passed
+                // over.
+                if (licence == nullptr || licence->written || trimmed(f[5]) != "L")
+                    return Verdict{};
+                CallbookRecord names;
+                names.lastName = trimmed(f[10]).empty() ? trimmed(f[7]) : trimmed(f[10]);
+                names.firstName = trimmed(f[8]);
+                names.middleInitial = trimmed(f[9]);
+                names.street = trimmed(f[15]);
+                if (names.street.empty() && count > 19) names.street = trimmed(f[19]);
+                names.city = trimmed(f[16]);
+                names.state = trimmed(f[17]);
+                names.zip = trimmed(f[18]);
+                return write(*licence, names);
+            });
+        if (!entities) return false;
+        // An active licence without a licensee record is still a callsign worth finding.
+        for (Licence& licence : table.licences()) {
+            if (licence.written) continue;
+            if (const Verdict verdict = write(licence, {}); verdict.kind == Verdict::Fail) {
+                problem(verdict.text);
+                return false;
+            }
+        }
+        if (table.lastRound()) break;
+        // A later round's licence is newer than an earlier round's of its callsign.
+        writer->mayRepeatCallsigns();
+        reader.readAgainFor(table);
     }
+    table = LicenceTable(0); // its memory back before SQLite builds the index
     if (!writer->finish(error)) {
         problem(error);
         return false;
     }
+    summary.licences -= writer->dropped();
     return true;
 }
 

@@ -12,6 +12,8 @@
 // call sign comes from HD, the operator class from AM, names and address from the licensee's EN
 // record (a club's entity name stands in for the last name).
 
+#include "licence_table.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -28,8 +30,10 @@ struct ImportSummary {
 // Imports from `inputs` (folders that hold HD.dat, EN.dat and AM.dat, or those files named
 // one by one, names matched without regard to case) into a new callbook at `dbPath`, which
 // replaces the old one only when the import succeeds. Every problem goes to `problem` as one
-// line, a damaged line as "file:line: reason". False when the import failed.
+// line, a damaged line as "file:line: reason". False when the import failed. At most
+// `licencesPerRound` licences are held in memory at once; a larger set is read in rounds.
 bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,
-               const std::function<void(const std::string&)>& problem, ImportSummary& summary);
+               const std::function<void(const std::string&)>& problem, ImportSummary& summary,
+               std::size_t licencesPerRound = LicenceTable::DefaultCapacity);
 
 } // namespace vektnc::samapi

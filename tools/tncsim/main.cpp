@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tncsim: %s\n", error.c_str());
         return 2;
     }
-    if (options->help) {
-        std::fputs(tncsim::HelpText, stdout);
+    if (options->help || options->version) {
+        std::fputs(options->help ? tncsim::HelpText : tncsim::VersionText().c_str(), stdout);
         return 0;
     }
     return tncsim::RunSimulator(*options);

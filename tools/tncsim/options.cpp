@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <getopt.h>
 #include <string_view>
 
 namespace tncsim {
@@ -43,7 +44,9 @@ Options:
   --seed N         seed for the timing of the simulated stations (default 1)
   --retry-ms N     a connect nobody answers fails after N ms (default 4000)
   --pactime-ms N   converse text without CR is sent after N ms without typing (default 1000)
-  --help           this text
+  -h, --help       this text
+  -V, --version    the version
+An option's value may also follow it after '=' (--baud=9600).
 
 Events (script file or FIFO), one per line; empty lines and lines starting with # are skipped:
   [after MS] ACTION              MS milliseconds after the line was read (a script is read
@@ -75,67 +78,113 @@ Examples:
   echo 'when "BTEXT" xoff' > events; echo 'when "BTEXT" after 2000 xon' >> events
 )HELP";
 
+namespace {
+
+// The long options without a short form.
+enum Option : int {
+    Link = 256,
+    Record,
+    Script,
+    Control,
+    Channel,
+    Call,
+    Baud,
+    Seed,
+    RetryMs,
+    PactimeMs,
+    Kpc2,
+    NoStations,
+};
+
+constexpr option LongOptions[] = {
+    {"link", required_argument, nullptr, Link},
+    {"record", required_argument, nullptr, Record},
+    {"script", required_argument, nullptr, Script},
+    {"control", required_argument, nullptr, Control},
+    {"channel", required_argument, nullptr, Channel},
+    {"call", required_argument, nullptr, Call},
+    {"baud", required_argument, nullptr, Baud},
+    {"seed", required_argument, nullptr, Seed},
+    {"retry-ms", required_argument, nullptr, RetryMs},
+    {"pactime-ms", required_argument, nullptr, PactimeMs},
+    {"kpc2", no_argument, nullptr, Kpc2},
+    {"no-stations", no_argument, nullptr, NoStations},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as the user wrote it, for a message: "--baud" of "--baud=fast" or "--bau".
+std::string writtenAs(const char* argument) {
+    const std::string_view text = argument;
+    return std::string(text.substr(0, text.find('=')));
+}
+
+template <typename Number>
+bool readNumber(const char* name, const char* text, long long max, Number& target,
+                std::string& error) {
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || parsed < 0 || parsed > max || errno != 0) {
+        error = std::string("--") + name + " needs a number from 0 to " + std::to_string(max);
+        return false;
+    }
+    target = static_cast<Number>(parsed);
+    return true;
+}
+
+} // namespace
+
 std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error) {
     SimOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        const auto value = [&]() -> const char* {
-            if (i + 1 < argc) return argv[++i];
-            error = std::string(option) + " needs a value";
-            return nullptr;
-        };
-        const auto number = [&](auto& target, long long max) {
-            const char* text = value();
-            if (text == nullptr) return false;
-            char* end = nullptr;
-            errno = 0;
-            const long long parsed = std::strtoll(text, &end, 10);
-            if (*text == '\0' || *end != '\0' || parsed < 0 || parsed > max || errno != 0) {
-                error = std::string(option) + " needs a number from 0 to " + std::to_string(max);
-                return false;
-            }
-            target = static_cast<std::remove_reference_t<decltype(target)>>(parsed);
-            return true;
-        };
-        const auto text = [&](std::string& target) {
-            const char* given = value();
-            if (given != nullptr) target = given;
-            return given != nullptr;
-        };
+    optind = 0; // getopt starts afresh at every parse
+    opterr = 0; // its messages are ours
+    for (;;) {
+        int index = -1;
+        const int c = getopt_long(argc, argv, ":hV", LongOptions, &index);
+        if (c == -1) break;
+        const char* name = index >= 0 ? LongOptions[index].name : "";
         bool ok = true;
-        if (option == "--help" || option == "-h")
-            options.help = true;
-        else if (option == "--no-stations")
-            options.stations = false;
-        else if (option == "--kpc2")
-            options.kpc2 = true;
-        else if (option == "--baud")
-            ok = number(options.baud, 4000000);
-        else if (option == "--pactime-ms")
-            ok = number(options.pactimeMs, 3600000);
-        else if (option == "--link")
-            ok = text(options.link);
-        else if (option == "--record")
-            ok = text(options.record);
-        else if (option == "--script")
-            ok = text(options.script);
-        else if (option == "--control")
-            ok = text(options.control);
-        else if (option == "--channel")
-            ok = text(options.channel);
-        else if (option == "--call")
-            ok = text(options.call);
-        else if (option == "--seed")
-            ok = number(options.seed, 4294967295LL);
-        else if (option == "--retry-ms")
-            ok = number(options.retryMs, 3600000);
-        else {
-            error = "unknown option " + std::string(option) + " (see --help)";
-            ok = false;
+        switch (c) {
+        case 'h': options.help = true; break;
+        case 'V': options.version = true; break;
+        case Kpc2: options.kpc2 = true; break;
+        case NoStations: options.stations = false; break;
+        case Link: options.link = optarg; break;
+        case Record: options.record = optarg; break;
+        case Script: options.script = optarg; break;
+        case Control: options.control = optarg; break;
+        case Channel: options.channel = optarg; break;
+        case Call: options.call = optarg; break;
+        case Baud: ok = readNumber(name, optarg, 4000000, options.baud, error); break;
+        case Seed: ok = readNumber(name, optarg, 4294967295LL, options.seed, error); break;
+        case RetryMs: ok = readNumber(name, optarg, 3600000, options.retryMs, error); break;
+        case PactimeMs: ok = readNumber(name, optarg, 3600000, options.pactimeMs, error); break;
+        case ':': error = writtenAs(argv[optind - 1]) + " needs a value"; return std::nullopt;
+        default: { // an unknown option, or a flag given a value (which getopt names in optopt)
+            const std::string given = writtenAs(argv[optind - 1]);
+            if (!given.starts_with("--"))
+                error = "unknown option -" + std::string(1, static_cast<char>(optopt));
+            else if (optopt != 0)
+                error = given + " takes no value";
+            else
+                error = "unknown option " + given;
+            error += " (see --help)";
+            return std::nullopt;
+        }
         }
         if (!ok) return std::nullopt;
     }
+    if (optind < argc) {
+        error = "unexpected argument " + std::string(argv[optind]) + " (see --help)";
+        return std::nullopt;
+    }
     return options;
+}
+
+std::string VersionText() {
+    return std::string("tncsim (VEKTNC) ") + VEKTNC_VERSION + "\n";
 }
 
 } // namespace tncsim

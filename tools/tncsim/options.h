@@ -21,10 +21,13 @@ struct SimOptions {
     std::uint32_t seed = 1;
     int retryMs = 4000;
     bool help = false;
+    bool version = false;
 };
 
 // Nothing, with the reason in `error`, for a command line that cannot be used.
 std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error);
 extern const char* const HelpText;
+// What --version prints: the program and the project's version.
+std::string VersionText();
 
 } // namespace tncsim

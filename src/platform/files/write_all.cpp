@@ -1,5 +1,7 @@
 #include "platform/files/write_all.h"
 
+#include "platform/process/signal_events.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -12,9 +14,12 @@ int WriteAll(int fd, std::string_view text) {
         if (n > 0) {
             text.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else if (n < 0 && errno != EINTR) {
+            // A terminal that takes nothing must not keep an end request waiting.
+            pollfd p[2] = {{fd, POLLOUT, 0}, {SignalEvents::WakeFd(), POLLIN, 0}};
+            if (poll(p, 2, -1) > 0 && p[1].revents != 0) SignalEvents::CheckTermination();
+        } else if (n < 0 && errno == EINTR) {
+            SignalEvents::CheckTermination();
+        } else if (n < 0) {
             return errno;
         }
     }

@@ -1,5 +1,8 @@
 #include "platform/process/program_end.h"
 
+#include "platform/process/signal_events.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +81,8 @@ void EndProgramWithMessage(int exitCode, const std::string& message) {
 }
 
 void FatalIoError(int errorNumber, std::string_view fileName) {
+    // A call that an end signal interrupted: the end is the signal's.
+    if (errorNumber == EINTR) SignalEvents::CheckTermination();
     EndProgramWithMessage(errorNumber, "I/O error " + std::to_string(errorNumber) + ": " +
                                            std::string(fileName) + ": " +
                                            std::strerror(errorNumber));

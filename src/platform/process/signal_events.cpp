@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,6 +15,10 @@ namespace vektnc {
 namespace {
 
 std::atomic<int> pendingTermination{0};
+// The thread that set up the watch: the one whose blocking calls a request must interrupt.
+pthread_t watchingThread;
+std::atomic<bool> watchingThreadSet{false};
+int recordingWatches = 0;
 std::atomic<bool> pendingResize{false};
 std::atomic<int> pipeWriteFd{-1};
 std::atomic<int> alsoWakeFd{-1};
@@ -40,6 +45,11 @@ std::function<void(int)>& terminationHandler() {
 
 void record(int signal) {
     const int savedErrno = errno;
+    if (watchingThreadSet.load() && !pthread_equal(pthread_self(), watchingThread)) {
+        pthread_kill(watchingThread, signal);
+        errno = savedErrno;
+        return;
+    }
     if (signal == SIGWINCH)
         pendingResize.store(true);
     else
@@ -73,7 +83,11 @@ void AlsoWake(int eventFd) {
 }
 
 bool Pending() {
-    return pendingTermination.load() != 0 || pendingResize.load();
+    return TerminationPending() || pendingResize.load();
+}
+
+bool TerminationPending() {
+    return pendingTermination.load() != 0;
 }
 
 void CheckTermination() {
@@ -106,12 +120,22 @@ OnTermination::~OnTermination() {
     terminationHandler() = nullptr;
 }
 
-SignalWatch::SignalWatch(std::initializer_list<int> signals) {
+SignalWatch::SignalWatch(std::initializer_list<int> signals, Disposition disposition)
+    : SignalWatch(std::vector<int>(signals), disposition) {}
+
+SignalWatch::SignalWatch(const std::vector<int>& signals, Disposition disposition) {
     pipeReadFd();
+    recording_ = disposition == Disposition::Record;
+    if (recording_ && recordingWatches++ == 0) {
+        watchingThread = pthread_self();
+        watchingThreadSet.store(true);
+    }
     struct sigaction action {};
-    action.sa_handler = record;
+    action.sa_handler = disposition == Disposition::Ignore ? SIG_IGN : record;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that blocks (an open of a FIFO, a wait for a child) must return to
+    // let the request be acted on, rather than wait on past it.
+    action.sa_flags = 0;
     for (int signal : signals) {
         struct sigaction old {};
         sigaction(signal, &action, &old);
@@ -121,6 +145,7 @@ SignalWatch::SignalWatch(std::initializer_list<int> signals) {
 
 SignalWatch::~SignalWatch() {
     for (const auto& [signal, old] : previous_) sigaction(signal, &old, nullptr);
+    if (recording_ && --recordingWatches == 0) watchingThreadSet.store(false);
 }
 
 } // namespace vektnc

@@ -1,9 +1,11 @@
 #pragma once
 // Signals as events for the program's waits. A handler does no work: it records the signal and
 // writes a byte to a self-pipe, whose read end every blocking wait polls. The wait that wakes
-// then acts in the program's own flow: a termination request (SIGTERM, SIGHUP, SIGINT) ends the
+// then acts in the program's own flow: a termination request (any of EndSignals) ends the
 // program through EndProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
-// handler the console registered.
+// handler the console registered. A signal that another thread takes is passed on to the thread
+// that set up the watch, and no call is restarted after it: a blocking call there returns
+// EINTR, and the request is acted on.
 
 #include <csignal>
 #include <functional>
@@ -14,6 +16,21 @@
 namespace vektnc {
 
 namespace SignalEvents {
+
+// Every signal whose default action would end the program without giving the terminal back,
+// other than the crashes (which the terminal session restores from its handler) and SIGPIPE and
+// SIGXFSZ, which the program ignores: a write then fails with EPIPE or EFBIG and is handled as
+// the failed write it is.
+inline const std::vector<int>& EndSignals() {
+    static const std::vector<int> signals = [] {
+        std::vector<int> list{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGTRAP, SIGVTALRM, SIGPROF,
+                              SIGIO,   SIGPWR,  SIGXCPU, SIGSYS,    SIGSTKFLT};
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) list.push_back(signal);
+        return list;
+    }();
+    return signals;
+}
 
 // Readable after a watched signal arrived.
 int WakeFd();
@@ -34,6 +51,8 @@ void CheckTermination();
 // before it sleeps, of a signal that came earlier, and Handle() then acts on it.
 void AlsoWake(int eventFd);
 bool Pending();
+// A termination request has arrived and not yet been acted on.
+bool TerminationPending();
 
 void SetResizeHandler(std::function<void()> handler);
 
@@ -48,16 +67,22 @@ public:
     OnTermination& operator=(const OnTermination&) = delete;
 };
 
-// Routes signals to SignalEvents while it lives, and puts the previous handlers back after.
+// Routes signals to SignalEvents (or, for Disposition::Ignore, ignores them) while it lives, and
+// puts the previous handlers back after.
 class SignalWatch {
 public:
-    explicit SignalWatch(std::initializer_list<int> signals);
+    enum class Disposition { Record, Ignore };
+    explicit SignalWatch(std::initializer_list<int> signals,
+                         Disposition disposition = Disposition::Record);
+    explicit SignalWatch(const std::vector<int>& signals,
+                         Disposition disposition = Disposition::Record);
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
 private:
     std::vector<std::pair<int, struct sigaction>> previous_;
+    bool recording_ = false;
 };
 
 } // namespace vektnc

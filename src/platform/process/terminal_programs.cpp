@@ -1,17 +1,24 @@
 #include "platform/process/terminal_programs.h"
 
 #include "platform/files/write_all.h"
+#include "platform/process/program_end.h"
 #include "platform/process/program_output.h"
+#include "platform/process/signal_events.h"
 #include "platform/process/spawn_setup.h"
 #include "platform/terminal/terminal_console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <memory>
+#include <poll.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +56,69 @@ std::string findInDirectory(const std::string& dir, const std::string& name) {
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// How long a program that was passed a hang-up may take to end before it is killed.
+constexpr int HangUpGraceMs = 3000;
+
+// Waits until the child has ended (a process descriptor makes that readable), at most `ms`
+// (-1: for ever) or, when `orSignal`, until a signal arrives; true when it has ended, reaped.
+bool awaitEnd(pid_t child, int pidFd, int ms, bool orSignal) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+        const pid_t ended = waitpid(child, nullptr, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) return true;
+        if (orSignal && SignalEvents::Pending()) return false;
+        int left = -1;
+        if (ms >= 0) {
+            left = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (left <= 0) return false;
+        }
+        // Without a process descriptor (an old kernel), the child is looked at every 100 ms.
+        const int slice = pidFd >= 0 ? left : left < 0 ? 100 : std::min(left, 100);
+        pollfd fds[2] = {{pidFd, POLLIN, 0}, {SignalEvents::WakeFd(), POLLIN, 0}};
+        poll(fds, orSignal ? 2 : 1, slice);
+    }
+}
+
+// An end of this program is passed on to the child's process group as a hang-up; what is still
+// there after a few seconds is killed.
+void hangUp(pid_t child, int pidFd) {
+    kill(-child, SIGHUP);
+    kill(-child, SIGCONT); // a stopped program takes the hang-up only once it runs
+    if (awaitEnd(child, pidFd, HangUpGraceMs, false)) return;
+    kill(-child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
+// Waits for the child's end. A resize meanwhile is acted on at once; an end request is passed
+// on to the child first, and acted on by the caller's next wait, with the terminal taken back.
+void waitPassingEnd(pid_t child) {
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    // Should the program end from elsewhere meanwhile, the child does not outlive it.
+    const ProgramEndHook endChild([child, pidFd] { hangUp(child, pidFd); });
+    while (!awaitEnd(child, pidFd, -1, true)) {
+        if (SignalEvents::TerminationPending()) {
+            hangUp(child, pidFd);
+            break;
+        }
+        SignalEvents::Handle();
+    }
+    if (pidFd >= 0) close(pidFd);
+}
+
+// The terminal's foreground back to this program's group (a background group may set it only
+// with SIGTTOU held off).
+void takeForeground(int fd) {
+    if (tcgetpgrp(fd) == getpgrp()) return;
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    tcsetpgrp(fd, getpgrp());
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 } // namespace
 
@@ -91,18 +161,31 @@ std::string TerminalPrograms::findProgram(std::string_view name) {
 int TerminalPrograms::runOnTerminal(const std::vector<std::string>& arguments,
                                     std::string_view banner) {
     if (arguments.empty() || arguments.front().empty()) return ENOENT;
-    SpawnSetup setup;
-    setup.defaultSignals();
     const std::vector<char*> argv = ArgumentVector(arguments);
 
     console_.suspend();
     WriteAll(outputFd_, banner);
     pid_t child = -1;
-    const int spawned =
-        posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
-    if (spawned == 0) {
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    int spawned = 0;
+    {
+        // A process group of its own in the terminal's foreground, as a shell runs a job: the
+        // terminal's Ctrl-C and Ctrl-\ reach it alone, and a hang-up reaches all it started.
+        SpawnSetup setup;
+        setup.defaultSignals(POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+        posix_spawn_file_actions_addtcsetpgrp_np(&setup.actions, outputFd_);
+        spawned =
+            posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
     }
+    if (spawned == ENOTTY) {
+        // Not this program's controlling terminal: the program runs in this one's group.
+        SpawnSetup setup;
+        setup.defaultSignals();
+        spawned =
+            posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+    }
+    if (spawned == 0) waitPassingEnd(child);
+    takeForeground(outputFd_);
     console_.resume();
     return spawned;
 }

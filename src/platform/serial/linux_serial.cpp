@@ -1,5 +1,6 @@
 #include "platform/serial/linux_serial.h"
 
+#include "platform/serial/open_line.h"
 #include "platform/serial/port_probe.h"
 
 #include <cstdlib>
@@ -36,8 +37,8 @@ bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
     OpenFailure why;
-    std::unique_ptr<SerialDevice> device =
-        SerialDevice::open(path, options_.places, &why, options_.modemLines);
+    std::unique_ptr<LineDevice> device =
+        OpenLineDevice(path, options_.places, options_.modemLines, why);
     auto& failure = failures_[static_cast<std::size_t>(port - 1)];
     failure.reset();
     if (!device) {

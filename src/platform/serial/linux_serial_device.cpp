@@ -129,6 +129,14 @@ SerialDevice::~SerialDevice() {
     ::close(fd_);
 }
 
+ssize_t SerialDevice::read(std::uint8_t* bytes, std::size_t room) {
+    return ::read(fd_, bytes, room);
+}
+
+ssize_t SerialDevice::write(const std::uint8_t* bytes, std::size_t count) {
+    return ::write(fd_, bytes, count);
+}
+
 bool SerialDevice::apply(const LineSettings& line, FlowControl flow) {
     termios2 settings{};
     if (ioctl(fd_, TCGETS2, &settings) != 0) return false;

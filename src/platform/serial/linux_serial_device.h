@@ -5,6 +5,7 @@
 // released.
 
 #include "platform/serial/device_identity.h"
+#include "platform/serial/line_device.h"
 #include "platform/serial/serial_backend.h"
 #include "platform/serial/uucp_lock.h"
 
@@ -35,7 +36,7 @@ struct DevicePlaces {
 using ModemLineControl = std::function<void(int fd, bool dtr, bool rts)>;
 void SetDeviceModemLines(int fd, bool dtr, bool rts);
 
-class SerialDevice {
+class SerialDevice : public LineDevice {
 public:
     // Null when the path cannot be opened, is not a terminal line, or is held by another
     // program (its lock file, its flock() lock, or only its open descriptor); `failure` then
@@ -46,20 +47,22 @@ public:
                                               ModemLineControl modemLines = SetDeviceModemLines);
     // Puts the saved settings back (except that closing does not hang up), leaves DTR raised
     // and RTS dropped, and removes the lock file.
-    ~SerialDevice();
+    ~SerialDevice() override;
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const override { return fd_; }
+    ssize_t read(std::uint8_t* bytes, std::size_t room) override;
+    ssize_t write(const std::uint8_t* bytes, std::size_t count) override;
     // The device as found at the open.
-    const DeviceIdentity& identity() const { return identity_; }
+    const DeviceIdentity* identity() const override { return &identity_; }
     // Raw bytes at the given speed and framing.
-    bool apply(const LineSettings& settings, FlowControl flow);
+    bool apply(const LineSettings& settings, FlowControl flow) override;
     // Without effect on a line that has no modem-control lines (a pseudo-terminal).
-    void setModemLines(bool dtr, bool rts);
+    void setModemLines(bool dtr, bool rts) override;
     // Waits, at most `limitMs`, until what the kernel still holds has gone out; what has not
     // gone by then, or stands still meanwhile, is dropped.
-    void drainOutput(int limitMs);
+    void drainOutput(int limitMs) override;
 
 private:
     struct Saved; // the settings found at open

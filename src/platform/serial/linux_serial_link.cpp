@@ -1,5 +1,8 @@
 #include "platform/serial/linux_serial_link.h"
 
+#include "platform/serial/network_address.h"
+#include "platform/serial/open_line.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -13,18 +16,23 @@ namespace vektnc {
 namespace {
 constexpr std::size_t ChunkSize = 4096;
 constexpr int DrainLimitMs = 500;
+// A device lost sooner than this after it was opened goes on with the waits it had: a site
+// whose server takes the connection and ends it at once (its TNC is not there) is not asked
+// again at the first wait each time.
+constexpr auto SteadyTime = std::chrono::minutes(1);
 } // namespace
 
-SerialLink::SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+SerialLink::SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
                        FlowControl flow, int reconnectMs, ModemLineControl modemLines,
                        DevicePlaces places, const WakeEvent& activity)
     : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
       modemLines_(std::move(modemLines)), places_(std::move(places)), activity_(activity),
-      identity_(device->identity()), out_(ChunkSize), device_(std::move(device)), in_(ChunkSize),
-      thread_([this] { run(); }) {}
+      identity_(device->identity() ? *device->identity() : DeviceIdentity{}), out_(ChunkSize),
+      device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {}
 
 SerialLink::~SerialLink() {
     stop_ = true;
+    stopping_.signal();
     wake_.signal();
     thread_.join();
     std::lock_guard guard(lock_);
@@ -57,7 +65,9 @@ std::optional<std::string> SerialLink::takeNotice() {
 }
 
 void SerialLink::applyModemLines() {
-    if (device_) device_->setModemLines(dtr_, rts_ && !held_);
+    if (!device_) return;
+    device_->setModemLines(dtr_, rts_ && !held_);
+    if (device_->outputChanged()) wake_.signal();
 }
 
 void SerialLink::notice(const char* what) {
@@ -77,7 +87,9 @@ void SerialLink::loseDevice() {
     held_ = false;
     callerLost_ = false;
     callerShortReads_ = 0;
-    nextAttempt_ = std::chrono::steady_clock::now() + reconnect_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - openedAt_ >= SteadyTime) failedOpens_ = 0;
+    nextAttempt_ = now + ReopenDelay(path_, reconnect_, failedOpens_);
     notice("lost");
 }
 
@@ -93,28 +105,42 @@ void SerialLink::waitForDevice() {
         ::poll(&wake, 1, static_cast<int>(wait.count()));
         return;
     }
-    nextAttempt_ = now + reconnect_;
+    nextAttempt_ = now + ReopenDelay(path_, reconnect_, ++failedOpens_);
+    const bool atAnotherSite = IsNetworkDeviceName(path_);
     // Another device under the name (a pseudo-terminal's number taken by the next one opened,
-    // another adapter at /dev/ttyUSB0) belongs to someone else: it is looked at, not opened.
-    const DeviceIdentity there = ReadDeviceIdentity(path_, places_.sysRoot);
-    std::lock_guard guard(lock_);
-    if (!IsSameDevice(identity_, there)) {
-        if (there.present && !std::exchange(toldOtherDevice_, true))
-            notice("is another device now: not taken");
-        return;
+    // another adapter at /dev/ttyUSB0) belongs to someone else: it is looked at, not opened. A
+    // site is the same site by its name.
+    if (!atAnotherSite) {
+        const DeviceIdentity there = ReadDeviceIdentity(path_, places_.sysRoot);
+        if (!IsSameDevice(identity_, there)) {
+            if (there.present && !std::exchange(toldOtherDevice_, true)) {
+                std::lock_guard guard(lock_);
+                notice("is another device now: not taken");
+            }
+            return;
+        }
     }
-    std::unique_ptr<SerialDevice> device = SerialDevice::open(path_, places_, nullptr, modemLines_);
-    if (!device || !IsSameDevice(identity_, device->identity())) return;
-    identity_ = device->identity();
+    // Outside the lock: a TNC at another site may take its time to answer, and the program's
+    // thread goes on meanwhile.
+    OpenFailure failure;
+    std::unique_ptr<LineDevice> device =
+        OpenLineDevice(path_, places_, modemLines_, failure, stopping_.fd());
+    if (!device) return;
+    if (const DeviceIdentity* opened = device->identity()) {
+        if (!IsSameDevice(identity_, *opened)) return;
+        identity_ = *opened;
+    }
     toldOtherDevice_ = false;
+    std::lock_guard guard(lock_);
     if (settings_) device->apply(*settings_, flow_);
     device_ = std::move(device);
+    openedAt_ = std::chrono::steady_clock::now();
     applyModemLines();
     notice("back");
 }
 
-bool SerialLink::writeOut(int fd) {
-    const ssize_t put = ::write(fd, out_.data() + outBegin_, outEnd_ - outBegin_);
+bool SerialLink::writeOut(LineDevice& to) {
+    const ssize_t put = to.write(out_.data() + outBegin_, outEnd_ - outBegin_);
     if (put > 0) outBegin_ += static_cast<std::size_t>(put);
     return put >= 0 || errno == EAGAIN || errno == EINTR;
 }
@@ -132,7 +158,7 @@ void SerialLink::sendNow() {
         if (send.owns_lock() && device_ && settings_ && outBegin_ == outEnd_) {
             outBegin_ = 0;
             outEnd_ = takeTransmit();
-            if (outBegin_ < outEnd_ && writeOut(device_->fd()) && outBegin_ == outEnd_) {
+            if (outBegin_ < outEnd_ && writeOut(*device_) && outBegin_ == outEnd_) {
                 // The kernel may pass the bytes on from a worker on this processor (a
                 // pseudo-terminal does): let it run before this thread paints the echo.
                 sched_yield();
@@ -150,7 +176,8 @@ SerialLink::Moved SerialLink::moveReceived() {
     holdReceive(room == 0);
     if (room == 0) return Moved::Nothing;
     const std::size_t want = std::min(room, in_.size());
-    const ssize_t got = ::read(device_->fd(), in_.data(), want);
+    const ssize_t got = device_->read(in_.data(), want);
+    if (device_->outputChanged()) wake_.signal();
     if (got > 0) {
         if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
         return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
@@ -232,7 +259,7 @@ void SerialLink::run() {
                 outBegin_ = 0;
                 outEnd_ = takeTransmit();
             }
-            if (outBegin_ < outEnd_) fds[0].events |= POLLOUT;
+            if (device_->wantsToWrite(outBegin_ < outEnd_)) fds[0].events |= POLLOUT;
         }
         if (::poll(fds, 2, -1) < 0) continue;
 
@@ -247,7 +274,7 @@ void SerialLink::run() {
         }
         if (!lost && (events & POLLOUT)) {
             std::lock_guard send(sendLock_);
-            lost = !writeOut(fd);
+            lost = !writeOut(*device_);
         }
         if (lost) loseDevice();
     }

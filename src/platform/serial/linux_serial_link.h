@@ -25,7 +25,7 @@ public:
     // waiting for a received byte or transmit room and that comes, or when a notice is left.
     // A device that goes away is opened again under `path` only when it is the same device
     // (IsSameDevice).
-    SerialLink(std::string path, std::unique_ptr<SerialDevice> device, SerialPortIo& io,
+    SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
                FlowControl flow, int reconnectMs, ModemLineControl modemLines, DevicePlaces places,
                const WakeEvent& activity);
     // Stops the thread and releases the device, after what the kernel holds has gone out.
@@ -61,7 +61,7 @@ private:
     void holdReceive(bool hold); // with lock_ held
     void loseDevice();
     void waitForDevice();
-    bool writeOut(int fd);         // with sendLock_ held; false when the device failed
+    bool writeOut(LineDevice& to); // with sendLock_ held; false when the device failed
     std::size_t takeTransmit();    // with sendLock_ held: the transmit ring into out_
     void applyModemLines();        // with lock_ held
     void notice(const char* what); // with lock_ held
@@ -75,17 +75,20 @@ private:
     const WakeEvent& activity_;
     WakeEvent wake_;
     std::atomic<bool> stop_{false};
+    WakeEvent stopping_; // ends an attempt to open the device again
     std::chrono::steady_clock::time_point nextAttempt_{};
     DeviceIdentity identity_;      // the device last had
     bool toldOtherDevice_ = false; // since it was lost
+    int failedOpens_ = 0;          // attempts to open the device again since it was last steady
+    std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
 
     // Bytes taken from the transmit ring and not yet written, in order; taken before lock_.
     std::mutex sendLock_;
     std::vector<std::uint8_t> out_;
     std::size_t outBegin_ = 0, outEnd_ = 0;
 
-    std::mutex lock_;                      // guards what follows
-    std::unique_ptr<SerialDevice> device_; // none while the device is away
+    std::mutex lock_;                    // guards what follows
+    std::unique_ptr<LineDevice> device_; // none while the device is away
     std::optional<LineSettings> settings_;
     bool dtr_ = false, rts_ = false; // as the driver set them
     bool held_ = false;              // RTS dropped because the receive ring is full

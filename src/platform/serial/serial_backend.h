@@ -53,6 +53,10 @@ struct OpenFailure {
     int holderPid = 0;
     std::string holderName;
     std::string lockFile;
+    // A TNC at another site: its "HOST:PORT" and what went wrong in words ("connection
+    // refused", "no such host", "timed out"); both empty for a device on this machine.
+    std::string site = {};
+    std::string reason = {};
 };
 
 // A port's device as it can be seen without opening it.

@@ -4,6 +4,7 @@
 #include "platform/terminal/shell_picture.h"
 
 #include <atomic>
+#include <cerrno>
 #include <string_view>
 
 namespace vektnc {
@@ -94,7 +95,9 @@ termios rawModes(const termios& saved) {
 TerminalSession::TerminalSession(const TerminalCaps& caps, int inputFd, int outputFd)
     : caps_(caps), enterSequence_(SessionEnterSequence(caps)),
       restoreSequence_(SessionRestoreSequence(caps)), inputFd_(inputFd), outputFd_(outputFd),
-      terminationWatch_({SIGTERM, SIGHUP, SIGINT}), endHook_([this] { leave(); }) {
+      terminationWatch_(SignalEvents::EndSignals()),
+      ignoredWatch_({SIGPIPE, SIGXFSZ}, SignalWatch::Disposition::Ignore),
+      endHook_([this] { leave(); }) {
     terminal_ = isatty(inputFd) && isatty(outputFd) && tcgetattr(inputFd, &saved_) == 0;
     if (!terminal_) return;
     raw_ = rawModes(saved_);
@@ -117,7 +120,8 @@ void TerminalSession::restore() {
     crash.armed = false;
     inside_ = false;
     WriteAll(outputFd_, restoreSequence_);
-    tcsetattr(inputFd_, TCSADRAIN, &saved_);
+    // Waiting for the output to drain, the call may be interrupted by another request.
+    while (tcsetattr(inputFd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {}
 }
 
 void TerminalSession::suspend() {

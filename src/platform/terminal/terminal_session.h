@@ -3,9 +3,11 @@
 // included, reaches the program as a byte), the alternate screen where the terminal has one, no
 // automatic wrap, Alt sent as an ESC prefix (xterm's metaSendsEscape). Everything
 // is put back on every way out: the destructor, the end hooks of EndProgram and FatalIoError,
-// a termination request (SIGTERM, SIGHUP, SIGINT: recorded, then acted on by the waits through
-// EndProgram(128 + signal)) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal
-// is restored from the handler, then the signal kills the program as it would have).
+// a termination request (SIGTERM, SIGHUP, SIGINT and every other signal that would end the
+// program: recorded, then acted on by the waits through EndProgram(128 + signal)) and a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal is restored from the handler, then the
+// signal kills the program as it would have). SIGPIPE and SIGXFSZ are ignored meanwhile, so that
+// the write fails instead.
 // One session at a time.
 
 #include "platform/process/program_end.h"
@@ -76,6 +78,7 @@ private:
     std::array<struct sigaction, 2> interruptActions_{};
     std::string keptPicture_;
     SignalWatch terminationWatch_;
+    SignalWatch ignoredWatch_;
     ProgramEndHook endHook_;
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+// Ending the processes a test started, by their PIDs, and waiting for them with a bound, so that a
+// test never leaves one behind nor hangs on one that will not end.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vektnc {
+
+// Sends `signal` to the test's child `pid` and waits for it, at most `graceMs`; a child still
+// there then is killed (SIGKILL), waited for, and reported as a test failure. Returns the wait
+// status (-1 when `pid` is not a child).
+int EndChild(pid_t pid, int signal, int graceMs = 5000);
+
+// Waits at most `graceMs` for a child that should end by itself; then as EndChild with SIGKILL.
+int AwaitChild(pid_t pid, int graceMs = 30000);
+
+// A process that is not the test's child (a program in a tmux pane), known by its PID and its
+// start time, so that a PID used again is not taken for it.
+struct ForeignProcess {
+    pid_t pid = -1;
+    unsigned long long startTime = 0;
+    static ForeignProcess of(pid_t pid);
+    // Gone, or ended and waiting for its parent to reap it.
+    bool gone() const;
+};
+
+// The children of `pid`, and every process below it (its children, theirs, ...), from /proc.
+std::vector<ForeignProcess> ChildrenOf(pid_t pid);
+std::vector<ForeignProcess> DescendantsOf(pid_t pid);
+
+// Waits until every one of `processes` is gone, polling /proc for at most `graceMs`; then kills
+// what is left (SIGKILL), waits once more and reports each survivor as a test failure, naming
+// `what`.
+void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& what,
+               int graceMs = 10000);
+
+} // namespace vektnc
