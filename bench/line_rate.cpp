@@ -32,41 +32,6 @@ struct Figures {
     long peakKb = 0; // VmHWM after the feed
 };
 
-constexpr std::size_t ChunkBytes = 16;
-
-std::string monitorLines(std::size_t size) {
-    std::string text;
-    char line[96];
-    for (std::size_t n = 0; text.size() < size; ++n) {
-        const int length =
-            std::snprintf(line, sizeof line,
-                          "N0KN-%zu>APRS,WIDE2-1:!3902.15N/09434.71W- line %06zu\r\n", n % 16, n);
-        text.append(line, static_cast<std::size_t>(length));
-    }
-    text.resize(size);
-    return text;
-}
-
-// Feeds `bytes` in 16-byte writes at `rate` bytes a second from `start` on, draining both
-// terminals meanwhile.
-void feedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point start) {
-    const auto interval = std::chrono::duration<double>(double(ChunkBytes) / rate);
-    for (std::size_t sent = 0, chunk = 0; sent < bytes.size(); ++chunk) {
-        const auto due =
-            start + std::chrono::duration_cast<Clock::duration>(interval * double(chunk));
-        while (Clock::now() < due) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
-            rig.pump(static_cast<int>(std::max<long long>(0, left.count())));
-        }
-        const std::size_t n = std::min(ChunkBytes, bytes.size() - sent);
-        if (::write(rig.line().master(), bytes.data() + sent, n) != static_cast<ssize_t>(n))
-            Fail("the line took less than a chunk");
-        sent += n;
-    }
-    rig.pumpFor(300); // the last chunk painted
-}
-
 // One program under measurement, on a rig of its own.
 struct Measured {
     std::string name;
@@ -84,7 +49,7 @@ struct Measured {
 void measure(Measured& m, const std::string& traffic, int rate, Clock::time_point start) {
     const ProcessUsage before = UsageOf(m.pid());
     const std::size_t screenBefore = m.rig->screenTotal;
-    feedPaced(*m.rig, traffic, rate, start);
+    FeedPaced(*m.rig, traffic, rate, start);
     const double wall = Seconds(Clock::now() - start);
     const ProcessUsage after = UsageOf(m.pid());
     Figures& f = m.figures;
@@ -135,9 +100,9 @@ int main(int argc, char** argv) {
     const std::vector<Peer::Kind> peers = Peer::installed();
     bool met = true;
     for (const int rate : rates) {
-        const std::string traffic = monitorLines(static_cast<std::size_t>(rate * seconds));
+        const std::string traffic = MonitorLines(static_cast<std::size_t>(rate * seconds));
         std::printf("Line rate: %d B/s in %zu-byte writes for %.0f s, 80x25 terminal drained\n",
-                    rate, ChunkBytes, seconds);
+                    rate, PacedChunkBytes, seconds);
         std::vector<Measured> programs = startAll();
         // All are fed together, a chunk each at the same moments: in step, they weigh alike
         // (fed a fraction of the interval apart, the last one fed paid up to a fifth more).

@@ -434,9 +434,11 @@ inline std::string VektncProgram() {
 
 // BENCH_WRAP, when set, is a command put before vektnc to look inside it, e.g.
 // "/usr/bin/valgrind --tool=callgrind --callgrind-out-file=/tmp/cg.out" (a wrapper that runs
-// the program in its own process, as valgrind does, keeps the figures of that process).
-inline std::vector<std::string> Wrapped(std::vector<std::string> command) {
-    const char* wrap = std::getenv("BENCH_WRAP");
+// the program in its own process, as valgrind does, keeps the figures of that process);
+// BENCH_WRAP_PEER the same before picocom and minicom.
+inline std::vector<std::string> Wrapped(std::vector<std::string> command,
+                                        const char* variable = "BENCH_WRAP") {
+    const char* wrap = std::getenv(variable);
     if (wrap == nullptr || *wrap == '\0') return command;
     std::istringstream words(wrap);
     std::vector<std::string> wrapped;
@@ -497,7 +499,11 @@ public:
         if (capture) capture_ = home_.dir() + "/capture.txt";
         std::vector<std::string> argv;
         if (kind == Kind::Picocom) {
-            argv = {"/usr/bin/picocom", "-q", "--nolock", "-b", "115200"};
+            // BENCH_PICOCOM may name another picocom (one of another architecture, run under
+            // the emulator that BENCH_WRAP_PEER names).
+            const char* picocom = std::getenv("BENCH_PICOCOM");
+            argv = {picocom != nullptr && *picocom != '\0' ? picocom : "/usr/bin/picocom", "-q",
+                    "--nolock", "-b", "115200"};
             if (capture) argv.insert(argv.end(), {"--logfile", capture_});
             argv.push_back(rig.line().slave());
         } else {
@@ -506,8 +512,8 @@ public:
             if (capture) argv.insert(argv.end(), {"-C", capture_});
         }
         child_ = std::make_unique<Child>(
-            argv, home_.dir(), EnvironmentWith({"TERM=xterm-256color", "HOME=" + home_.dir()}),
-            rig.screen().slave());
+            Wrapped(argv, "BENCH_WRAP_PEER"), home_.dir(),
+            EnvironmentWith({"TERM=xterm-256color", "HOME=" + home_.dir()}), rig.screen().slave());
         static constexpr std::string_view Probe = "peer-probe\r\n";
         rig.screenBytes.expect("peer-probe");
         for (int attempt = 0; attempt < 100 && !rig.screenBytes.seen(); ++attempt) {
@@ -521,6 +527,7 @@ public:
 
     const char* name() const { return nameOf(kind_); }
     const Child& child() const { return *child_; }
+    Child& child() { return *child_; }
     // The file it captures to ("" without a capture).
     const std::string& capturePath() const { return capture_; }
 
@@ -530,6 +537,43 @@ private:
     std::string capture_;
     std::unique_ptr<Child> child_;
 };
+
+// Received traffic as a TNC monitors it: numbered APRS lines, `size` bytes.
+inline std::string MonitorLines(std::size_t size) {
+    std::string text;
+    char line[96];
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        const int length =
+            std::snprintf(line, sizeof line,
+                          "N0KN-%zu>APRS,WIDE2-1:!3902.15N/09434.71W- line %06zu\r\n", n % 16, n);
+        text.append(line, static_cast<std::size_t>(length));
+    }
+    text.resize(size);
+    return text;
+}
+
+// The line's real rate: a TNC behind a USB adapter hands over a few bytes at a time.
+constexpr std::size_t PacedChunkBytes = 16;
+
+// Feeds `bytes` in 16-byte writes at `rate` bytes a second from `start` on, draining both
+// terminals meanwhile.
+inline void FeedPaced(Rig& rig, std::string_view bytes, int rate, Clock::time_point start) {
+    const auto interval = std::chrono::duration<double>(double(PacedChunkBytes) / rate);
+    for (std::size_t sent = 0, chunk = 0; sent < bytes.size(); ++chunk) {
+        const auto due =
+            start + std::chrono::duration_cast<Clock::duration>(interval * double(chunk));
+        while (Clock::now() < due) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+            rig.pump(static_cast<int>(std::max<long long>(0, left.count())));
+        }
+        const std::size_t n = std::min(PacedChunkBytes, bytes.size() - sent);
+        if (::write(rig.line().master(), bytes.data() + sent, n) != static_cast<ssize_t>(n))
+            Fail("the line took less than a chunk");
+        sent += n;
+    }
+    rig.pumpFor(300); // the last chunk painted
+}
 
 // A list of numbers separated by commas, e.g. "1,4,16".
 inline std::vector<double> NumberList(const char* text) {

@@ -19,7 +19,8 @@ namespace {
 std::string describe(const std::vector<PcKey>& keys) {
     std::string text;
     for (const PcKey& k : keys) {
-        text += k.isExtended() ? "x" + std::to_string(k.scan) : std::to_string(k.code);
+        if (k.isExtended()) text += 'x';
+        text += std::to_string(k.isExtended() ? k.scan : k.code);
         text += ' ';
     }
     return text;

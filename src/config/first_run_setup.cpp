@@ -77,7 +77,7 @@ int askFunctionKey(Context& ctx, Keyboard& keys, std::initializer_list<std::stri
     int n = 1;
     for (std::string_view label : labels) {
         ctx.screen.write(" ");
-        WriteKeyLabel(ctx.screen, "F" + std::to_string(n++), label);
+        WriteKeyLabel(ctx.screen, std::string("F").append(std::to_string(n++)), label);
     }
     return readFunctionKey(keys, static_cast<int>(labels.size()));
 }
@@ -97,13 +97,13 @@ int askPort(Context& ctx, Keyboard& keys) {
             WriteKeyLabel(ctx.screen, "F" + number, " Com " + number);
             continue;
         }
-        const std::string state = " " + PortProbeText(*probe, false);
+        const std::string state = std::string(" ").append(PortProbeText(*probe, false));
         std::string device =
             probe->device.starts_with("/dev/") ? probe->device.substr(5) : probe->device;
         const std::size_t fits = Room > state.size() + 1 ? Room - state.size() - 1 : 0;
         if (device.size() > fits)
             device = fits > 2 ? ".." + device.substr(device.size() + 2 - fits) : std::string();
-        if (!device.empty()) device.insert(0, " ");
+        if (!device.empty()) device = std::string(" ").append(device);
         const PcColour stateColour =
             probe->state == PortProbe::State::There || probe->state == PortProbe::State::Network
                 ? PcColour::LightGreen

@@ -183,7 +183,7 @@ void Picker::drawFrame(std::string_view title) {
     DrawFrame(screen_, boxLeft_, boxTop_, boxRight_, boxBottom_, FrameStyle(frame.style), normal_);
     if (title.empty() || title.size() + 4 >= static_cast<std::size_t>(CellWidth * columns_ + 3))
         return; // a title too long for the box is not shown
-    const std::string text = " " + std::string(title) + " ";
+    const std::string text = std::string(" ").append(title) + " ";
     edge(3, boxTop_, frame.leftJoin, normal_);
     for (std::size_t i = 0; i < text.size(); ++i)
         edge(4 + static_cast<int>(i), boxTop_, static_cast<std::uint8_t>(text[i]), normal_);

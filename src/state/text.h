@@ -23,7 +23,10 @@ public:
     }
     Text& operator=(const char* value) { return *this = std::string_view(value); }
 
-    void assign(std::string_view value) { value_.assign(value.substr(0, Max)); }
+    void assign(std::string_view value) {
+        value_.clear();
+        value_.append(value.substr(0, Max));
+    }
     // Appends what fits; returns false when something was cut.
     bool append(std::string_view more) {
         const std::size_t room = Max - value_.size();

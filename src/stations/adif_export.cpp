@@ -26,7 +26,7 @@ constexpr unsigned char SharpS = 225, NoBreakSpace = 255;
 
 std::string field(std::string_view name, std::string_view data) {
     const std::string text = AdifText(data);
-    return "<" + std::string(name) + ":" + std::to_string(text.size()) + ">" + text + " ";
+    return std::string("<").append(name) + ":" + std::to_string(text.size()) + ">" + text + " ";
 }
 
 std::string fourDigits(unsigned number) {

@@ -60,7 +60,7 @@ std::optional<TimeOfDay> readTime(std::string_view line) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return std::string("\"").append(text) + "\"";
 }
 } // namespace
 

@@ -24,7 +24,7 @@ void AddStation(Context& ctx) {
     const std::optional<StationRecord> existing = FindStation(added.callsign(), error);
     if (existing) {
         ClosePopup(ctx.screen);
-        return StationNotice(ctx, " " + existing->callsign() + " Exists");
+        return StationNotice(ctx, std::string(" ").append(existing->callsign()) + " Exists");
     }
     if (error == 0 || error == ENOENT) {
         RecordFile file = RecordFile::open(StationFileName, StationRecordSize, true);

@@ -58,7 +58,9 @@ void EditStation(Context& ctx) {
         const std::optional<StationRecord> existing = FindStation(edited.callsign(), error);
         if (existing || error != 0) {
             ClosePopup(ctx.screen);
-            if (existing) return StationNotice(ctx, " " + existing->callsign() + " Exists");
+            if (existing)
+                return StationNotice(ctx,
+                                     std::string(" ").append(existing->callsign()) + " Exists");
             return StationFileNotice(ctx, error);
         }
     }

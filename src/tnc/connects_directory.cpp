@@ -27,7 +27,7 @@ void writeHeading(Screen& screen) {
 // does not scroll.
 void writeEntry(Screen& screen, int i, std::string_view text) {
     screen.textColor(PcColour::Yellow);
-    screen.write(" " + std::to_string(i % MaxEntries) + ".");
+    screen.write(std::string(" ").append(std::to_string(i % MaxEntries)) + ".");
     screen.textColor(PcColour::White);
     screen.write(" ");
     screen.write(text);

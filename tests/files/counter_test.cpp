@@ -69,7 +69,8 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     TogglePrintLog(ctx);
     EXPECT_EQ(field(), marked('7') + "   ") << "the count stays over the mark";
     count(116);
-    EXPECT_EQ(field(), "\xae" + std::string("123  "));
+    EXPECT_EQ(field(), std::string("\xae"
+                                   "123  "));
     TogglePrintLog(ctx);
     EXPECT_EQ(field(), " 123  ") << "stopping the print log leaves the count whole";
     TogglePrintLog(ctx);

@@ -1,7 +1,8 @@
 # The tests run the built mkautocmd in temporary folders.
 if(TARGET mkautocmd_tests)
   target_sources(mkautocmd_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/mkautocmd/program_run.cpp)
-  target_compile_definitions(mkautocmd_tests PRIVATE MKAUTOCMD_PROGRAM="$<TARGET_FILE:mkautocmd>")
+  vektnc_runnable(mkautocmd mkautocmd_program)
+  target_compile_definitions(mkautocmd_tests PRIVATE MKAUTOCMD_PROGRAM="${mkautocmd_program}")
   target_link_libraries(mkautocmd_tests PRIVATE util)
   add_dependencies(mkautocmd_tests mkautocmd)
 endif()

@@ -25,7 +25,7 @@ protected:
     // Files NAME00.TXT, NAME01.TXT, ...
     void numberedFiles(int count) {
         for (int i = 0; i < count; ++i)
-            writeFile("F" + TwoDigits(static_cast<unsigned>(i)) + ".TXT", "x");
+            writeFile(std::string("F").append(TwoDigits(static_cast<unsigned>(i))) + ".TXT", "x");
     }
     void layout(int row, int column, int height, int columns, int style = 1) {
         ASSERT_TRUE(

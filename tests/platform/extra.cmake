@@ -6,8 +6,10 @@ foreach(helper render_demo session_demo scroll_demo)
 endforeach()
 if(TARGET platform_tests)
   target_sources(platform_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform/tmux_pane.cpp)
-  target_compile_definitions(platform_tests PRIVATE
-    RENDER_DEMO="$<TARGET_FILE:render_demo>" SESSION_DEMO="$<TARGET_FILE:session_demo>"
-    SCROLL_DEMO="$<TARGET_FILE:scroll_demo>")
+  vektnc_runnable(render_demo render_demo_program)
+  vektnc_runnable(session_demo session_demo_program)
+  vektnc_runnable(scroll_demo scroll_demo_program)
+  target_compile_definitions(platform_tests PRIVATE RENDER_DEMO="${render_demo_program}"
+    SESSION_DEMO="${session_demo_program}" SCROLL_DEMO="${scroll_demo_program}")
   add_dependencies(platform_tests render_demo session_demo scroll_demo)
 endif()

@@ -38,7 +38,10 @@ std::string escapedBytes(std::string_view bytes) {
 
 std::string listed(const Codes& codes) {
     std::string out = "{";
-    for (int c : codes) out += (out.size() > 1 ? "," : "") + std::to_string(c);
+    for (int c : codes) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(c);
+    }
     return out + "}";
 }
 

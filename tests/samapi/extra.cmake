@@ -2,6 +2,7 @@
 # socket.
 if(TARGET samapi_tests)
   target_link_libraries(samapi_tests PRIVATE samapi_parts)
-  target_compile_definitions(samapi_tests PRIVATE SAMAPI_PROGRAM="$<TARGET_FILE:samapi>")
+  vektnc_runnable(samapi samapi_program)
+  target_compile_definitions(samapi_tests PRIVATE SAMAPI_PROGRAM="${samapi_program}")
   add_dependencies(samapi_tests samapi)
 endif()

@@ -22,7 +22,8 @@ inline std::string KeyedSound(const std::vector<ToneRecord>& played) {
         } else if (r.hertz == 0 && r.milliseconds == 1000) {
             text += ' ';
         } else {
-            text += "<" + std::to_string(r.hertz) + "/" + std::to_string(r.milliseconds) + ">";
+            text.append("<").append(std::to_string(r.hertz)).append("/");
+            text.append(std::to_string(r.milliseconds)).append(">");
         }
     }
     return text;

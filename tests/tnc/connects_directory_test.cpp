@@ -29,7 +29,7 @@ TEST_F(Directory, TwelveLinesListTheFirstTenAndZeroChoosesTheTenth) {
     writeFile("vektnc.dir", DosLines(numbered(12)));
     ctx.screen.gotoXY(9, 4);
     EXPECT_EQ(choose("0"), "C CALL10\r");
-    EXPECT_EQ(paintedRow(5).substr(19, 16), "\xd6" + std::string(14, '\xc4') + "\xb7");
+    EXPECT_EQ(paintedRow(5).substr(19, 16), std::string("\xd6").append(14, '\xc4') + "\xb7");
     EXPECT_EQ(paintedRow(6).substr(20, 14), "-= Connects =-");
     EXPECT_EQ(paintedAttr(21, 6), 0x0b);
     EXPECT_EQ(paintedAttr(24, 6), 0x0e);
@@ -40,7 +40,7 @@ TEST_F(Directory, TwelveLinesListTheFirstTenAndZeroChoosesTheTenth) {
     EXPECT_EQ(paintedAttr(25, 8), 0x0f) << "text in white";
     EXPECT_EQ(paintedRow(16).substr(20, 14), " 9. CALL9     ");
     EXPECT_EQ(paintedRow(17).substr(20, 14), " 0. CALL10    ") << "no scroll after the tenth";
-    EXPECT_EQ(paintedRow(18).substr(19, 16), "\xd3" + std::string(14, '\xc4') + "\xbd");
+    EXPECT_EQ(paintedRow(18).substr(19, 16), std::string("\xd3").append(14, '\xc4') + "\xbd");
     expectPopupClosed(9, 8);
     for (int d = 1; d <= 9; ++d) {
         EXPECT_EQ(choose(std::to_string(d)), "C CALL" + std::to_string(d) + "\r");

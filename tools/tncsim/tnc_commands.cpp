@@ -84,8 +84,10 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
                                   std::min(rest.find_first_not_of(" ,"), rest.size());
     const std::string keyword = UpperCase(nextWord(rest));
     if (keyword == "VIA" || keyword == "V") {
-        for (std::string_view digi = nextWord(rest); !digi.empty(); digi = nextWord(rest))
-            via += (via.empty() ? "" : ",") + UpperCase(digi);
+        for (std::string_view digi = nextWord(rest); !digi.empty(); digi = nextWord(rest)) {
+            if (!via.empty()) via += ',';
+            via += UpperCase(digi);
+        }
     } else if (!keyword.empty()) {
         return syntaxError(keywordAt);
     }

@@ -17,6 +17,10 @@
 
 namespace vektnc {
 
+// Day logs and callbooks may pass 2 GB: a 32-bit build asks for 64-bit offsets
+// (_FILE_OFFSET_BITS=64, set by CMakeLists.txt).
+static_assert(sizeof(off_t) == 8, "file offsets must have 64 bits");
+
 void detail::FileCloser::operator()(std::FILE* file) const {
     std::fclose(file);
 }
@@ -179,7 +183,7 @@ void DosTextReader::endAtCurrentSize() {
     // A size of 0 may be a pseudo-file whose size is not known; an empty file ends anyway.
     if (fstat(fileno(file_.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
         return;
-    const long position = std::ftell(file_.get());
+    const off_t position = ftello(file_.get());
     left_ = info.st_size - (position > 0 ? position : 0);
     if (left_ < 0) left_ = 0;
 }
@@ -282,14 +286,19 @@ RecordFile RecordFile::openForReading(std::string_view name, std::size_t recordS
 }
 
 std::size_t RecordFile::count() {
-    if (!file_ || std::fseek(file_.get(), 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(file_.get());
-    return size < 0 ? 0 : static_cast<std::size_t>(size) / recordSize_;
+    if (!file_ || fseeko(file_.get(), 0, SEEK_END) != 0) return 0;
+    const off_t size = ftello(file_.get());
+    return size < 0 ? 0 : static_cast<std::size_t>(size / static_cast<off_t>(recordSize_));
+}
+
+off_t RecordFile::offsetOf(std::size_t index) const {
+    // In off_t before the product: a 32-bit size_t would wrap past 4 GB.
+    return static_cast<off_t>(index) * static_cast<off_t>(recordSize_);
 }
 
 bool RecordFile::read(std::size_t index, void* record) {
     if (!file_) return false;
-    if (std::fseek(file_.get(), static_cast<long>(index * recordSize_), SEEK_SET) != 0) {
+    if (fseeko(file_.get(), offsetOf(index), SEEK_SET) != 0) {
         error_ = errno;
         return false;
     }
@@ -301,7 +310,7 @@ bool RecordFile::read(std::size_t index, void* record) {
 bool RecordFile::append(const void* record) {
     if (!file_) return false;
     const std::size_t records = count();
-    if (std::fseek(file_.get(), static_cast<long>(records * recordSize_), SEEK_SET) != 0 ||
+    if (fseeko(file_.get(), offsetOf(records), SEEK_SET) != 0 ||
         std::fwrite(record, 1, recordSize_, file_.get()) != recordSize_ ||
         std::fflush(file_.get()) != 0) {
         error_ = errno ? errno : EIO;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace vektnc {
@@ -148,6 +149,7 @@ public:
 private:
     // Opens with the flags of open(2).
     static RecordFile openMode(std::string_view name, std::size_t recordSize, int flags);
+    off_t offsetOf(std::size_t index) const;
     detail::FileHandle file_;
     std::size_t recordSize_ = 0;
     int error_ = 0;

@@ -23,8 +23,8 @@ using Directory = std::unique_ptr<DIR, DirectoryClose>;
 // The pid of a lock on the file in /proc/locks ("1: FLOCK ADVISORY WRITE 1234 08:02:5678 0 EOF").
 int lockHolder(const struct stat& file) {
     char id[64];
-    std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
-                  static_cast<unsigned long>(file.st_ino));
+    std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
     const std::string locks = ReadKernelFile("/proc/locks");
     for (std::size_t at = 0; at < locks.size();) {
         const std::size_t end = std::min(locks.find('\n', at), locks.size());

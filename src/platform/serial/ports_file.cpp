@@ -34,9 +34,9 @@ int portOf(std::string_view name) {
 std::string deviceFault(std::string_view device) {
     if (device.empty()) return "no device after '='";
     if (device.find_first_of(" \t") != std::string_view::npos)
-        return "one device expected, found '" + std::string(device) + "'";
+        return std::string("one device expected, found '").append(device) + "'";
     if (IsNetworkDevice(device) || device.starts_with('/')) return {};
-    return "'" + std::string(device) +
+    return std::string("'").append(device) +
            "' is not a device: a path from /, rfc2217://HOST:PORT or tcp://HOST:PORT";
 }
 } // namespace
@@ -88,7 +88,7 @@ PortsFile ReadPortsFile(const std::string& path) {
         const std::string_view device = trimmed(line.substr(equals + 1));
         const int port = portOf(name);
         if (port == 0) {
-            fail("'" + std::string(name) + "' is not a port: COM1 to COM8");
+            fail(std::string("'").append(name) + "' is not a port: COM1 to COM8");
             return result;
         }
         if (const std::string fault = deviceFault(device); !fault.empty()) {

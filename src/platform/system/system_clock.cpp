@@ -7,6 +7,10 @@
 
 namespace vektnc {
 
+// The clock goes on past 2038: a 32-bit build asks for a 64-bit time_t (_TIME_BITS=64, set by
+// CMakeLists.txt; glibc 2.34 and later).
+static_assert(sizeof(std::time_t) == 8, "time_t must have 64 bits");
+
 namespace {
 std::int64_t monotonicNs() {
     timespec now{};

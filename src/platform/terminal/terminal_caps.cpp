@@ -41,7 +41,7 @@ TerminalCaps ansiTerminal() {
     caps.cursorHidden = "\x1b[?25l";
     caps.cursorShown = "\x1b[?25h";
     caps.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
-    caps.scrollUp = "\n";
+    caps.scrollUp.assign(1, '\n');
     caps.scrollDown = "\x1bM";
     caps.lineDrawing = {"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B"};
     return caps;
