@@ -47,6 +47,9 @@ void operator delete(void* p) noexcept {
 void operator delete[](void* p) noexcept {
     release(p);
 }
+// Declared by <new> only where sized deallocation is on (GCC's default, not clang's).
+void operator delete(void* p, std::size_t) noexcept;
+void operator delete[](void* p, std::size_t) noexcept;
 void operator delete(void* p, std::size_t) noexcept {
     release(p);
 }
