@@ -152,16 +152,17 @@ void HistoryView::search(bool older) {
     }
     const std::size_t top = topIndex(rows);
     const bool fromMatch = match_ && match_->row >= rows.first();
+    // The match's index among the rows kept now: one of them, so it fits a 32-bit size_t too.
+    const std::size_t matchIndex =
+        fromMatch ? static_cast<std::size_t>(match_->row - rows.first()) : 0;
     std::optional<RowPosition> found;
     if (older) {
-        const RowPosition before = fromMatch
-                                       ? RowPosition{match_->row - rows.first(), match_->column}
-                                       : RowPosition{top + viewRows(), 0};
+        const RowPosition before =
+            fromMatch ? RowPosition{matchIndex, match_->column} : RowPosition{top + viewRows(), 0};
         found = FindOlder(rows, wanted_, before);
     } else {
-        const RowPosition after = fromMatch
-                                      ? RowPosition{match_->row - rows.first(), match_->column}
-                                      : RowPosition{top, -1};
+        const RowPosition after =
+            fromMatch ? RowPosition{matchIndex, match_->column} : RowPosition{top, -1};
         found = FindNewer(rows, wanted_, after);
     }
     if (!found) {

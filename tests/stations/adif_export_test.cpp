@@ -334,7 +334,7 @@ TEST_F(AdifExport, AnotherReaderFindsEveryFieldOfTheProgramsOutput) {
     const std::string reader = std::string(VEKTNC_SOURCE_DIR) + "/tests/stations/adif_reader";
     ASSERT_TRUE(std::filesystem::exists(reader + "/node_modules/adif-parser-ts"))
         << "run scripts/deps: it installs the tests' ADIF reader with npm";
-    const std::string program = std::string(VEKTNC_BUILD_DIR) + "/vektnc";
+    const std::string program = VEKTNC_RUNNABLE;
     ASSERT_TRUE(std::filesystem::exists(program));
     writeText("VEKTNC.CFG", Config);
     writeText("QSOLOG.VEK", sampleLog());
