@@ -47,7 +47,7 @@ void operator delete(void* p) noexcept {
 void operator delete[](void* p) noexcept {
     release(p);
 }
-// <new> declares the sized forms only with sized deallocation, which clang 14 leaves off.
+// Declared by <new> only where sized deallocation is on (GCC's default, not clang's).
 void operator delete(void* p, std::size_t) noexcept;
 void operator delete[](void* p, std::size_t) noexcept;
 void operator delete(void* p, std::size_t) noexcept {

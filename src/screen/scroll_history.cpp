@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vektnc {
 
@@ -10,7 +11,40 @@ namespace vektnc {
 namespace {
 constexpr std::uint8_t ContinuesBit = 0x80;
 constexpr std::size_t HeaderBytes = 2;
+
+// Four cells as one word, so that a row is compared four cells at a time.
+std::uint64_t fourCells(const Cell* cells) {
+    std::uint64_t word;
+    std::memcpy(&word, cells, sizeof word);
+    return word;
+}
+std::uint64_t fourTimes(Cell cell) {
+    std::uint16_t one;
+    std::memcpy(&one, &cell, sizeof one);
+    return one * std::uint64_t{0x0001000100010001};
+}
+
+// Where the cells like the row's last one, at its end, begin.
+int alikeAtTheEnd(const Cell* row, int width) {
+    const Cell last = row[width - 1];
+    const std::uint64_t four = fourTimes(last);
+    int start = width;
+    while (start >= 4 && fourCells(row + start - 4) == four) start -= 4;
+    while (start > 0 && row[start - 1] == last) --start;
+    return start;
+}
+
+// The first column from `column` on, before `end`, whose attribute is not `attr`.
+int attrRunEnd(const Cell* row, int column, int end, std::uint8_t attr) {
+    const std::uint64_t attrs = fourTimes(Cell{0, 0xff});
+    const std::uint64_t four = fourTimes(Cell{0, attr});
+    while (column + 4 <= end && (fourCells(row + column) & attrs) == four) column += 4;
+    while (column < end && row[column].attr == attr) ++column;
+    return column;
+}
 } // namespace
+
+static_assert(sizeof(Cell) == 2, "four cells make one 64-bit word");
 
 ScrollHistory::ScrollHistory(const ScrollHistory& other)
     : limit_(other.limit_), kept_(other.kept_), places_(other.places_),
@@ -49,8 +83,10 @@ void ScrollHistory::keep(const Cell* row, int width, bool continues) {
     std::uint8_t* const start = blocks_.back().get() + tailUsed_;
     std::uint8_t* const text = start + HeaderBytes;
     // Most of a row is the blanks after its text, all alike: they are one run, found first.
-    int tail = width;
-    while (tail > 0 && row[tail - 1] == row[width - 1]) --tail;
+    const int tail = width > 0 ? alikeAtTheEnd(row, width) : 0;
+    for (int column = 0; column < tail; ++column) text[column] = row[column].ch;
+    int textLength = tail;
+    while (textLength > 0 && text[textLength - 1] == ' ') --textLength;
     std::array<std::uint8_t, 2 * ScreenColumns> runs;
     std::size_t runBytes = 0;
     const auto addRun = [&](int length, std::uint8_t attr) {
@@ -61,12 +97,10 @@ void ScrollHistory::keep(const Cell* row, int width, bool continues) {
             runs[runBytes++] = attr;
         }
     };
-    int textLength = 0;
-    for (int column = 0; column < tail; ++column) {
-        const Cell cell = row[column];
-        text[column] = cell.ch;
-        if (cell.ch != ' ') textLength = column + 1;
-        addRun(1, cell.attr);
+    for (int column = 0; column < tail;) {
+        const int end = attrRunEnd(row, column + 1, tail, row[column].attr);
+        addRun(end - column, row[column].attr);
+        column = end;
     }
     if (tail < width) {
         addRun(width - tail, row[width - 1].attr);

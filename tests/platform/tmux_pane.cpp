@@ -95,7 +95,9 @@ TmuxPane::~TmuxPane() {
     }
     if (serverPid_ > 0) processes.push_back(ForeignProcess::of(serverPid_));
     tmux({"kill-server"});
-    AwaitGone(processes, "tmux pane " + socket_);
+    // The hang-up ends the program in order (its exit commands paced to the TNC), which under a
+    // sanitizer on a loaded machine takes a while; one that never ends still fails the test.
+    AwaitGone(processes, "tmux pane " + socket_, 30000);
     // The server leaves its socket behind.
     if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }

@@ -251,8 +251,10 @@ TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
     std::set<std::string> calls;
     for (int i = 0; i < 120; ++i) {
         const std::string id = std::to_string(2000 + below(70));
-        const std::string call = std::string("K").append(std::to_string(below(9))) + "Q" +
-                                 std::string(1, static_cast<char>('A' + below(8)));
+        const std::string call = std::string("K")
+                                     .append(std::to_string(below(9)))
+                                     .append("Q")
+                                     .append(1, static_cast<char>('A' + below(8)));
         calls.insert(call);
         hd.push_back(Hd(id, call, below(4) == 0 ? "E" : "A", i % 5 ? "HA" : "HV"));
         am.push_back(Am(id, call, std::string(1, "TGEA"[below(4)])));

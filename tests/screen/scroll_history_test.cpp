@@ -29,6 +29,14 @@ Row makeRow(const std::vector<Piece>& pieces, std::uint8_t fill = 0x07) {
     return row;
 }
 
+// The longest a row can be stored: eighty runs of one cell.
+Row everyCellItsColour() {
+    Row row;
+    for (std::size_t column = 0; column < row.size(); ++column)
+        row[column] = Cell{'x', static_cast<std::uint8_t>(column % 2 == 0 ? 0x1e : 0x4f)};
+    return row;
+}
+
 Row drawn(const ScrollHistory& history, std::size_t index) {
     Row row;
     history.draw(index, row.data(), ScreenColumns);
@@ -52,13 +60,18 @@ TEST(ScrollHistory, RowsComeBackCellForCell) {
         {"blanks of another colour after the text", makeRow({{"ab", 0x07}, {"   ", 0x70}}), "ab"},
         {"glyphs of every code", makeRow({{"\x01\x02\x07\x0d\xb0\xdb\xff", 0x0c}}),
          "\x01\x02\x07\x0d\xb0\xdb\xff"},
+        {"a colour of its own in every cell", everyCellItsColour(), full},
     };
+    // Enough of them to fill several blocks, the longest rows among them.
+    constexpr std::size_t Rounds = 100;
     ScrollHistory history;
-    for (const Case& c : cases) history.keep(c.row.data(), ScreenColumns, false);
-    ASSERT_EQ(history.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(drawn(history, i), cases[i].row) << cases[i].what;
-        EXPECT_EQ(history.text(i), cases[i].text) << cases[i].what;
+    for (std::size_t round = 0; round < Rounds; ++round)
+        for (const Case& c : cases) history.keep(c.row.data(), ScreenColumns, false);
+    ASSERT_EQ(history.size(), Rounds * cases.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const Case& c = cases[i % cases.size()];
+        ASSERT_EQ(drawn(history, i), c.row) << c.what << ", row " << i;
+        ASSERT_EQ(history.text(i), c.text) << c.what << ", row " << i;
     }
 }
 
