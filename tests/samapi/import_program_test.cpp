@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <sys/file.h>
@@ -32,10 +33,17 @@ std::set<std::string> temporaries(const std::string& db) {
     return found;
 }
 
-// Waits until the set of temporary files differs from `before`, for at most 5 s.
+// Waits until a temporary file that is not in `before` is there, for at most 5 s (an import
+// removes the stale files before it makes its own, so a set that only differs may be caught
+// between the two).
 std::set<std::string> temporariesOtherThan(const std::string& db,
                                            const std::set<std::string>& before) {
-    for (int i = 0; i < 1000 && temporaries(db) == before; ++i) std::this_thread::sleep_for(5ms);
+    const auto fresh = [&] {
+        const std::set<std::string> now = temporaries(db);
+        return std::any_of(now.begin(), now.end(),
+                           [&](const std::string& name) { return !before.contains(name); });
+    };
+    for (int i = 0; i < 1000 && !fresh(); ++i) std::this_thread::sleep_for(5ms);
     return temporaries(db);
 }
 
