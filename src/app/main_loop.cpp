@@ -11,6 +11,7 @@
 #include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "serial/com_driver.h"
 #include "state/context.h"
 
 #include <bitset>
@@ -74,16 +75,11 @@ void sendTypedChar(Context& ctx, std::uint8_t ch) {
 }
 } // namespace
 
-bool TakeReceivedByte(Context& ctx) {
-    ctx.screen.textColor(ctx.config.ReceivedColour);
-    // Whether a byte waits decides, not its value: a received NUL is a byte like any other.
-    std::uint8_t byte = 0;
-    if (!ctx.com.takeReceived(ctx.port(), byte)) return false;
-    ProcessReceivedByte(ctx, byte);
-    return true;
-}
-
 namespace {
+// While received bytes flow, a pass takes at most this many, so that the clock and the keyboard
+// are still looked at many times a millisecond.
+constexpr std::size_t PassBytes = ComReadBatch;
+
 // Shows the clock when the minute it shows is not the minute of the time of day read.
 void showClockIfStale(Context& ctx) {
     TerminalState& state = ctx.state;
@@ -111,8 +107,7 @@ void RunPeriodicWork(Context& ctx) {
     showClockIfStale(ctx);
 }
 
-// Out of line, so that the passes of one received byte between two full ones stay cheap.
-[[gnu::noinline]] bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
+bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
     TerminalState& state = ctx.state;
     idle = true;
     RunPeriodicWork(ctx);
@@ -141,17 +136,13 @@ void RunPeriodicWork(Context& ctx) {
         if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
     }
 
-    if (TakeReceivedByte(ctx)) idle = false;
+    if (TakeReceivedBytes(ctx, PassBytes) > 0) idle = false;
 
     if (state.quitRequested && QuitPrompt(ctx)) return false;
     return true;
 }
 
 namespace {
-// While received bytes flow, one pass in this many is a full one. A pass is then a single byte,
-// so the clock and the keyboard are still looked at many times a millisecond.
-constexpr int FullPassEvery = 256;
-
 // A notice of the serial link (its device went away or came back) on a line of its own.
 void showLinkNotices(Context& ctx) {
     while (std::optional<std::string> notice = ctx.com.takeLinkNotice(ctx.port())) {
@@ -182,9 +173,6 @@ void RunTerminal(Context& ctx) {
             continue;
         }
         ctx.presentIfDue();
-        // Then passes of a received byte each, while bytes are there; the next full pass
-        // follows when they run out or after FullPassEvery passes.
-        for (int passes = 1; passes < FullPassEvery && TakeReceivedByte(ctx); ++passes) {}
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The main loop: each pass keeps the clock current, takes at most one key and at most one
-// received byte, and shows the quit prompt after Alt-X.
+// The main loop: each pass keeps the clock current, takes at most one key and the received
+// bytes that wait (a ring's worth at most), and shows the quit prompt after Alt-X.
 
 #include <cstdint>
 
@@ -19,9 +19,6 @@ void RunPeriodicWork(Context& ctx);
 // After a pass that found nothing to do: shows the link's notices, then sleeps until a key, a
 // received byte or the next minute; shared with remote mode's loop.
 void WaitForWork(Context& ctx);
-// At most one received byte, given to ProcessReceivedByte in the received colour; false when
-// none was waiting.
-bool TakeReceivedByte(Context& ctx);
 
 // Runs until the quit prompt is answered "Y".
 void RunTerminal(Context& ctx);
@@ -29,8 +26,7 @@ void RunTerminal(Context& ctx);
 // One pass; returns false when the quit prompt has been answered "Y". A key goes to the
 // history's view first (PgUp and F3 open it; while it is open it takes its own keys, and any
 // other closes it and then acts as usual). `idle` tells whether the pass found neither a key
-// nor a received byte. While bytes flow, the passes between two of these only take a received
-// byte each, so that the clock and the keyboard are looked at on every few passes only.
+// nor a received byte.
 bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle);
 
 // "Quit to Dos? [Y/N]"; true for "Y".

@@ -7,11 +7,25 @@
 #include "stations/signalling.h"
 #include "stations/string_alert.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 namespace vektnc {
 
 namespace {
 constexpr std::uint8_t Bell = 7;
 constexpr std::uint8_t CarriageReturn = 13;
+
+// The bytes that need more than drawing and keeping in the received line.
+constexpr std::array<bool, 256> makeActionBytes() {
+    std::array<bool, 256> bytes{};
+    for (const std::uint8_t byte : {std::uint8_t{0}, Bell, CarriageReturn, AttentionByte,
+                                    BeaconMarkerByte})
+        bytes[byte] = true;
+    return bytes;
+}
+constexpr std::array<bool, 256> ActionBytes = makeActionBytes();
 
 // Reports count anywhere in the line, each time they appear. Both begin with the same three
 // stars, which case does not change: a line without them, as nearly every line of traffic is
@@ -39,6 +53,39 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
     ctx.screen.write(byte);
     state.receivedLine.push_back(static_cast<char>(byte));
     if (byte == CarriageReturn) ProcessReceivedLine(ctx);
+}
+
+void ProcessReceivedText(Context& ctx, std::string_view text) {
+    if (text.empty()) return;
+    ctx.state.lastReceivedByte = static_cast<std::uint8_t>(text.back());
+    ctx.screen.write(text);
+    ctx.state.receivedLine.append(text);
+}
+
+std::size_t TakeReceivedBytes(Context& ctx, std::size_t most) {
+    const std::uint8_t port = ctx.port();
+    std::size_t taken = 0;
+    while (taken < most) {
+        const std::span<const std::uint8_t> waiting = ctx.com.peekReceived(port);
+        if (waiting.empty()) break;
+        // Set for every run: what a byte sets off may write in colours of its own.
+        ctx.screen.textColor(ctx.config.ReceivedColour);
+        const std::size_t limit = std::min(most - taken, waiting.size());
+        std::size_t plain = 0;
+        while (plain < limit && !ActionBytes[waiting[plain]]) ++plain;
+        if (plain == 0) {
+            // Handed out first: what the byte sets off may take the bytes after it.
+            const std::uint8_t byte = waiting.front();
+            ctx.com.skipReceived(port, 1);
+            ProcessReceivedByte(ctx, byte);
+            ++taken;
+        } else {
+            ProcessReceivedText(ctx, {reinterpret_cast<const char*>(waiting.data()), plain});
+            ctx.com.skipReceived(port, plain);
+            taken += plain;
+        }
+    }
+    return taken;
 }
 
 void ProcessReceivedLine(Context& ctx) {

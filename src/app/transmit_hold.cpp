@@ -1,6 +1,7 @@
 #include "app/transmit_hold.h"
 
 #include "app/main_loop.h"
+#include "app/received_data.h"
 #include "app/startup.h"
 #include "platform/terminal/keys.h"
 #include "screen/notice_line.h"
@@ -19,7 +20,7 @@ constexpr std::int64_t SignalHoldMs = 400;
 // A wait for room never sleeps longer than this, whatever wakes it.
 constexpr std::int64_t LongestSleepMs = 250;
 // Received bytes shown in one round of the wait.
-constexpr int ReceivedPerRound = 4096;
+constexpr std::size_t ReceivedPerRound = 4096;
 
 constexpr std::string_view HeldNotice =
     "*** The TNC is holding transmission; what you type is kept (Alt-X quits)";
@@ -84,7 +85,7 @@ void TransmitHold::serve(std::int64_t heldMs) {
         noticeShown_ = true;
     }
     const std::uint8_t attr = ctx_.screen.textAttr();
-    for (int i = 0; i < ReceivedPerRound && TakeReceivedByte(ctx_); ++i) {}
+    TakeReceivedBytes(ctx_, ReceivedPerRound);
     ctx_.screen.setTextAttr(attr);
     ctx_.presentIfDue();
 }

@@ -127,7 +127,39 @@ void Screen::write(std::uint8_t ch) {
 }
 
 void Screen::write(std::string_view text) {
-    for (char c : text) write(static_cast<std::uint8_t>(c));
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t plain = drawnRun(text.substr(at));
+        drawRun(reinterpret_cast<const std::uint8_t*>(text.data() + at), plain);
+        at += plain;
+        if (at < text.size()) write(static_cast<std::uint8_t>(text[at++]));
+    }
+}
+
+std::size_t Screen::drawnRun(std::string_view text) {
+    std::size_t length = 0;
+    while (length < text.size() && !isControl(static_cast<std::uint8_t>(text[length]))) ++length;
+    return length;
+}
+
+void Screen::drawRun(const std::uint8_t* bytes, std::size_t count) {
+    changes_ += count;
+    while (count > 0) {
+        const int row = window_.top + cursorY_ - 1;
+        const std::size_t room = static_cast<std::size_t>(window_.width() - cursorX_ + 1);
+        const std::size_t n = std::min(count, room);
+        Cell* cell = &cells_[index(window_.left + cursorX_ - 1, row)];
+        for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{bytes[i], attr_};
+        noteChangedRows(row, row);
+        bytes += n;
+        count -= n;
+        cursorX_ += static_cast<int>(n);
+        if (cursorX_ > window_.width()) {
+            cursorX_ = 1;
+            if (inTerminalWindow()) setRowWrapped(row, true);
+            lineFeed();
+        }
+    }
 }
 
 void Screen::writeLn(std::string_view text) {

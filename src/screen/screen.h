@@ -153,6 +153,12 @@ public:
 
 private:
     static int index(int column, int row) { return (row - 1) * ScreenColumns + (column - 1); }
+    // The codes that write() acts on rather than draws.
+    static bool isControl(std::uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+    // The length of the text's first run of codes that are drawn.
+    static std::size_t drawnRun(std::string_view text);
+    // Draws codes that are no controls, as write() does each.
+    void drawRun(const std::uint8_t* bytes, std::size_t count);
     void lineFeed();
     // Moves the window's part of rows top..bottom one row up (the top row's cells go) or down
     // (the bottom row's go), and blanks the row left free.

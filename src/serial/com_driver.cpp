@@ -1,10 +1,10 @@
 #include "serial/com_driver.h"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace vektnc {
 
@@ -12,6 +12,9 @@ namespace {
 // The reader has to empty this much of a full receive ring before the line is read again, so
 // that a slow reader does not make the back end stop and start for every byte.
 constexpr std::size_t ResumeLevel = ComRingSize / 2;
+// Below this much free space the back end waits for the reader to empty half the ring, rather
+// than topping it up a few bytes at a time.
+constexpr std::size_t LeastRoom = 128;
 
 // Speed and framing as the UART would be programmed: the divisor is 115200 / speed rounded to
 // the nearest whole number, and the line runs at 115200 / divisor.
@@ -39,15 +42,15 @@ struct ComDriver::Port : SerialPortIo {
     bool receiveWaiting = false;
     // The program's thread sleeps until a byte arrives or transmit room comes.
     bool asleep = false;
-    // Received bytes the reader has taken from the ring (the driver's InHand hands them out).
-    std::array<std::uint8_t, ComReadBatch> taken{};
+    // Received bytes the reader has taken from the ring (the driver's InHand hands them out);
+    // none while the port is closed.
+    std::vector<std::uint8_t> taken;
 
-    // Room is only offered in useful amounts: below a batch of free space the back end waits
-    // until the reader has emptied half the ring, rather than topping it up a few bytes at a time.
+    // Room is only offered in useful amounts (LeastRoom).
     std::size_t receiveFree() override {
         std::lock_guard guard(lock);
         const std::size_t free = state.receive.buffer.size() - state.receivedCount();
-        if (free < ComReadBatch) {
+        if (free < LeastRoom) {
             receiveWaiting = true;
             return 0;
         }
@@ -99,12 +102,14 @@ bool ComDriver::comOpen(std::uint8_t port, std::uint8_t kind) {
     {
         std::lock_guard guard(p->lock);
         p->state.allocateRings();
+        p->taken.resize(ComReadBatch);
         p->receiveWaiting = false;
         forgetInHand(port);
     }
     if (!backend_.open(port, *p)) {
         std::lock_guard guard(p->lock);
         p->state.freeRings();
+        p->taken = {};
         return false;
     }
     // The modem-control outputs stay off until the line is set up.
@@ -213,6 +218,7 @@ void ComDriver::comClose(std::uint8_t port) {
     backend_.close(port);
     std::lock_guard guard(p->lock);
     p->state.freeRings();
+    p->taken = {};
     p->state.kind = ComKindClosed;
     p->receiveWaiting = false;
     forgetInHand(port);
@@ -233,6 +239,13 @@ bool ComDriver::takeFromNextBatch(std::uint8_t port, std::uint8_t& byte) {
     if (p == nullptr || !p->state.active || !takeBatch(*p, port)) return false;
     byte = *inHand_[port - 1].next++;
     return true;
+}
+
+std::span<const std::uint8_t> ComDriver::peekNextBatch(std::uint8_t port) {
+    Port* p = find(port);
+    if (p == nullptr || !p->state.active || !takeBatch(*p, port)) return {};
+    const InHand& hand = inHand_[port - 1];
+    return {hand.next, hand.end};
 }
 
 bool ComDriver::receivedInRing(Port& p, std::uint8_t port) {

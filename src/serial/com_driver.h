@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,9 @@ public:
     virtual void transmitResumed(std::uint8_t port) = 0;
 };
 
-// The reader takes this many received bytes at most from the ring under one lock and hands them
-// out one by one, so that a flood does not cost a lock per byte.
-constexpr std::size_t ComReadBatch = 128;
+// The reader takes the whole receive ring under one lock and hands the bytes out from there, so
+// that a flood costs a lock per ring, not per byte.
+constexpr std::size_t ComReadBatch = ComRingSize;
 
 class ComDriver {
 public:
@@ -74,6 +75,19 @@ public:
         }
         return takeFromNextBatch(port, byte);
     }
+    // The received bytes in hand, from the next batch of the ring when none are: the line's
+    // next bytes, in order; empty when none waits. They stay in hand until skipReceived()
+    // hands them out, so that a reader who runs received data in the middle of its work (a
+    // held write) takes what comes after them.
+    std::span<const std::uint8_t> peekReceived(std::uint8_t port) {
+        if (port >= 1 && port <= ComPortCount) {
+            const InHand& hand = inHand_[port - 1];
+            if (hand.next != hand.end) return {hand.next, hand.end};
+        }
+        return peekNextBatch(port);
+    }
+    // Hands out the first `count` bytes of peekReceived()'s.
+    void skipReceived(std::uint8_t port, std::size_t count) { inHand_[port - 1].next += count; }
     // Before the program's thread sleeps: false when a received byte is already waiting (and
     // `forReceived`); otherwise the next received byte, or room in a full transmit ring,
     // signals wakeFd(), and the result is true. disarmWake() after the sleep.
@@ -118,6 +132,7 @@ private:
     // a few instructions: the next batch from the ring (false: it is empty), and whether the
     // ring holds a byte.
     bool takeFromNextBatch(std::uint8_t port, std::uint8_t& byte);
+    std::span<const std::uint8_t> peekNextBatch(std::uint8_t port);
     [[gnu::noinline]] bool takeBatch(Port& p, std::uint8_t port);
     [[gnu::noinline]] bool receivedInRing(Port& p, std::uint8_t port);
     // Puts the byte unless the transmit ring is full; true when done (or the port is closed).

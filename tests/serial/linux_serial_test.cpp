@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -34,7 +35,7 @@ TEST_F(LinuxSerialTest, BytesPassUnchangedAndInOrderBothWays) {
 }
 
 // The main loop's sleep with the hand-over: it watches the device itself, the I/O thread's
-// wake-up only for what that thread still brings (a flood, or after a release).
+// wake-up only for what that thread still brings (after a release).
 std::string readWatching(ComDriver& com, std::size_t count, int releaseEvery) {
     std::string got;
     // A watch that is never served would spin here: a bound on the sleeps ends the test.
@@ -53,8 +54,8 @@ std::string readWatching(ComDriver& com, std::size_t count, int releaseEvery) {
 
 TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
     openLine();
-    // Small chunks (read by the sleeper), a flood (handed back to the I/O thread), and watches
-    // given back now and then, so that both threads read in turn.
+    // Small chunks and a flood (read by the sleeper), and watches given back now and then, so
+    // that both threads read in turn.
     for (const int releaseEvery : {0, 3}) {
         std::string sent;
         auto writer = std::async(std::launch::async, [&] {
@@ -77,8 +78,8 @@ TEST_F(LinuxSerialTest, WatchHandedToTheSleeperKeepsEveryByteInOrder) {
 
 // The watch tells whether the sleeper's last two reads each found a few bytes, fewer than it
 // could take (a line that trickles, whose next bytes may gather): not after one such read (a
-// flood may begin so), nor after a read that found nothing, nor after one that filled (a flood,
-// handed back to the I/O thread), nor once the watch was given back.
+// flood may begin so), nor after a read that found nothing, nor after short reads of many bytes
+// or one that filled (a flood), nor once the watch was given back.
 TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     openLine();
     // Sleeps on the watch until bytes are there (if any are sent), then reads what came.
@@ -103,13 +104,22 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
     EXPECT_TRUE(com->watchReceive(1).trickle);
     EXPECT_EQ(sleepAndRead(0), 0u);
     EXPECT_FALSE(com->watchReceive(1).trickle) << "the read found nothing";
+    for (int i = 0; i < 2; ++i) {
+        pty->write(BytePattern(1000));
+        EXPECT_EQ(sleepAndRead(1000), 1000u);
+    }
+    EXPECT_FALSE(com->watchReceive(1).trickle) << "short reads of many bytes: a flood kept up with";
 
     pty->write(BytePattern(3 * ComRingSize));
-    const std::size_t first = sleepAndRead(3 * ComRingSize);
-    EXPECT_GE(first, ComRingSize);
-    EXPECT_EQ(first + readFromDriver(3 * ComRingSize - first).size(), 3 * ComRingSize);
+    std::size_t flood = 0;
+    for (int sleeps = 0; flood < 3 * ComRingSize && sleeps < 10; ++sleeps)
+        flood += sleepAndRead(3 * ComRingSize);
+    EXPECT_EQ(flood, 3 * ComRingSize);
     EXPECT_FALSE(com->watchReceive(1).trickle) << "a flood fills its reads";
 
+    // The flood's last read may have been a short one of a few bytes; a read that finds
+    // nothing puts it behind.
+    EXPECT_EQ(sleepAndRead(0), 0u);
     shortReads();
     EXPECT_TRUE(com->watchReceive(1).trickle);
     com->releaseReceive(1);
@@ -252,6 +262,7 @@ public:
         return [this](int, bool dtr, bool rts) {
             std::lock_guard guard(lock_);
             lines_.push_back({dtr, rts});
+            return true;
         };
     }
     std::pair<bool, bool> last() {
@@ -301,6 +312,29 @@ TEST_F(LinuxSerialTest, FullReceiveRingDropsRtsUntilTheReaderTakesBytes) {
     got += readFromDriver(burst.size() - got.size());
     EXPECT_TRUE(got == burst);
     com->comClose(1); // while the record lives
+}
+
+// A pseudo-terminal says it has no modem lines: the device asks once, not at every hold of a
+// flood, and the bytes still pass whole.
+TEST_F(LinuxSerialTest, ALineWithoutModemLinesIsAskedOnce) {
+    const int slave = ::open(pty->slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    EXPECT_FALSE(SetDeviceModemLines(slave, true, true));
+    ::close(slave);
+
+    std::atomic<int> asked{0};
+    start(FlowControl::None, [&asked](int, bool, bool) {
+        ++asked;
+        return false;
+    });
+    ASSERT_TRUE(com->comOpen(1, ComKindInternal));
+    com->comSetParams(1, 9600, 8, 1, 'N');
+    const std::string burst = BytePattern(4 * ComRingSize);
+    pty->write(burst);
+    std::this_thread::sleep_for(100ms); // the ring fills and holds the line
+    EXPECT_TRUE(readFromDriver(burst.size()) == burst);
+    com->comClose(1);
+    EXPECT_EQ(asked, 1);
 }
 } // namespace
 

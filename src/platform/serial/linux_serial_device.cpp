@@ -166,14 +166,19 @@ bool SerialDevice::apply(const LineSettings& line, FlowControl flow) {
 }
 
 void SerialDevice::setModemLines(bool dtr, bool rts) {
-    modemLines_(fd_, dtr, rts);
+    if (hasModemLines_) hasModemLines_ = modemLines_(fd_, dtr, rts);
 }
 
-void SetDeviceModemLines(int fd, bool dtr, bool rts) {
+bool SetDeviceModemLines(int fd, bool dtr, bool rts) {
     int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
     int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
-    if (raise != 0) ioctl(fd, TIOCMBIS, &raise);
-    if (drop != 0) ioctl(fd, TIOCMBIC, &drop);
+    // False only when the system tells that the line has no such lines.
+    const auto set = [fd](unsigned long request, int* lines) {
+        return *lines == 0 || ioctl(fd, request, lines) == 0 || (errno != ENOTTY && errno != EINVAL);
+    };
+    const bool raised = set(TIOCMBIS, &raise);
+    const bool dropped = set(TIOCMBIC, &drop);
+    return raised && dropped;
 }
 
 void SerialDevice::drainOutput(int limitMs) {

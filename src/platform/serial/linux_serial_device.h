@@ -32,9 +32,10 @@ struct DevicePlaces {
 };
 
 // Sets DTR and RTS of an open line; the modem-control ioctls, or a recorder in tests (a
-// pseudo-terminal has no modem lines to look at).
-using ModemLineControl = std::function<void(int fd, bool dtr, bool rts)>;
-void SetDeviceModemLines(int fd, bool dtr, bool rts);
+// pseudo-terminal has no modem lines to look at). False when the line has no modem-control
+// lines at all: the device is not asked again.
+using ModemLineControl = std::function<bool(int fd, bool dtr, bool rts)>;
+bool SetDeviceModemLines(int fd, bool dtr, bool rts);
 
 class SerialDevice : public LineDevice {
 public:
@@ -58,7 +59,8 @@ public:
     const DeviceIdentity* identity() const override { return &identity_; }
     // Raw bytes at the given speed and framing.
     bool apply(const LineSettings& settings, FlowControl flow) override;
-    // Without effect on a line that has no modem-control lines (a pseudo-terminal).
+    // Without effect, and without a call to the system after the first, on a line that has no
+    // modem-control lines (a pseudo-terminal).
     void setModemLines(bool dtr, bool rts) override;
     // Waits, at most `limitMs`, until what the kernel still holds has gone out; what has not
     // gone by then, or stands still meanwhile, is dropped.
@@ -71,6 +73,7 @@ private:
     int fd_;
     std::unique_ptr<Saved> saved_;
     ModemLineControl modemLines_;
+    bool hasModemLines_ = true;
     UucpLock lock_; // released after the descriptor is closed
     DeviceIdentity identity_;
 };

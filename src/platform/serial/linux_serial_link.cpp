@@ -16,6 +16,9 @@ namespace vektnc {
 namespace {
 constexpr std::size_t ChunkSize = 4096;
 constexpr int DrainLimitMs = 500;
+// A read of at most this many bytes, fewer than it had room for, is one of a line that trickles:
+// a TNC's line at its own speed gives tens of bytes a read.
+constexpr std::size_t TrickleMost = 256;
 // A device lost sooner than this after it was opened goes on with the waits it had: a site
 // whose server takes the connection and ends it at once (its TNC is not there) is not asked
 // again at the first wait each time.
@@ -178,6 +181,7 @@ SerialLink::Moved SerialLink::moveReceived() {
     const std::size_t want = std::min(room, in_.size());
     const ssize_t got = device_->read(in_.data(), want);
     if (device_->outputChanged()) wake_.signal();
+    lastRead_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     if (got > 0) {
         if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
         return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
@@ -203,12 +207,17 @@ void SerialLink::serviceReceive() {
     std::lock_guard guard(lock_);
     if (!callerWatches_ || !std::exchange(callerMayRead_, false) || !device_) return;
     const Moved moved = moveReceived();
-    callerShortReads_ = moved == Moved::Some ? std::min(callerShortReads_ + 1, 2) : 0;
-    if (moved == Moved::Lost) callerLost_ = true;
-    if (moved == Moved::Filled || moved == Moved::Lost) {
+    // A flood that the caller keeps up with gives short reads too, but of many bytes each.
+    const bool few = moved == Moved::Some && lastRead_ <= TrickleMost;
+    callerShortReads_ = few ? std::min(callerShortReads_ + 1, 2) : 0;
+    if (moved == Moved::Lost) {
+        callerLost_ = true;
         callerWatches_ = false;
         wake_.signal();
     }
+    // A read that filled leaves more in the line (a flood): the caller reads again as soon as it
+    // wants bytes, with no sleep and no hand-over to the I/O thread in between.
+    if (moved == Moved::Filled) callerMayRead_ = true;
 }
 
 void SerialLink::releaseReceive() {

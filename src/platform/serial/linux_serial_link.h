@@ -47,9 +47,10 @@ public:
     // The hand-over of watching the device for input. While the caller's thread sleeps it
     // watches the descriptor returned (-1: nothing to watch) and, once awake, moves what came
     // with serviceReceive(); the I/O thread meanwhile leaves input alone, so a chunk wakes one
-    // thread, not two. The watch lasts until releaseReceive(), or until a read finds more
-    // waiting than one read takes (a flood goes back to the I/O thread). `trickle` tells that
-    // the caller's last reads, one a sleep, each found a few bytes, fewer than it could take.
+    // thread, not two. The watch lasts until releaseReceive() or the device is lost. A read
+    // that finds more waiting than it takes (a flood) lets the caller read again at its next
+    // serviceReceive() without a sleep between. `trickle` tells that the caller's last reads,
+    // one a sleep, each found a few bytes, fewer than it could take.
     ReceiveWatch watchReceive();
     void serviceReceive();
     void releaseReceive();
@@ -94,9 +95,10 @@ private:
     bool held_ = false;              // RTS dropped because the receive ring is full
     std::vector<std::uint8_t> in_;   // what one read takes
     bool callerWatches_ = false;     // the caller's thread watches for input
-    bool callerMayRead_ = false;     // it has slept since it last read
+    bool callerMayRead_ = false;     // it has slept since it last read, or that read filled
     bool callerLost_ = false;        // its read found the device gone
-    int callerShortReads_ = 0;       // its reads in a row that took less than they could
+    std::size_t lastRead_ = 0;       // bytes the last read took
+    int callerShortReads_ = 0;       // its reads in a row that took a few bytes, less than they could
     bool threadWatches_ = false;     // the I/O thread sleeps watching for input
     std::deque<std::string> notices_;
 
