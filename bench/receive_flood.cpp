@@ -3,7 +3,8 @@
 // is painted on its screen; then again with every line logged (Alt-L), timed until the last line
 // is in the log file, which must hold every byte; beside them the same flood through picocom and
 // minicom, plain pass-through terminals, timed until the end marker shows on their screens, and
-// again capturing to a file (picocom's --logfile, minicom's -C), timed until the marker is in it.
+// again capturing to a file (picocom's --logfile, minicom's -C), timed until the marker is in it;
+// and, for the rig's own limit, a reader that throws the flood away (dd into /dev/null).
 // Each size of a list is flooded in turn, to show how the cost grows with the size; with 50 rows
 // the terminal is 80 x 50 and vektnc is in its 50-line mode (Alt-Z) before the flood. The
 // programs take turns in every round, the first of a round going last in the next, and each
@@ -176,6 +177,28 @@ std::optional<Figures> throughPeer(Peer::Kind kind, const std::string& flood,
     return timeFlood(who.c_str(), rig, peer.child(), flood, [&] { return capture.holds(); });
 }
 
+// The bytes a process has read so far (rchar of /proc/PID/io).
+std::size_t bytesReadBy(pid_t pid) {
+    std::istringstream io(ReadWholeFile("/proc/" + std::to_string(pid) + "/io"));
+    std::string name;
+    std::size_t count = 0;
+    while (io >> name >> count)
+        if (name == "rchar:") return count;
+    return 0;
+}
+
+// The rig's own limit: the flood read from the line and thrown away (dd, raw, into /dev/null),
+// timed until the reader has read it all.
+std::optional<Figures> throughDiscardReader(const std::string& flood) {
+    Rig rig;
+    const Child reader({"/bin/dd", "of=/dev/null", "bs=64k", "status=none"}, ".",
+                       EnvironmentWith({}), rig.line().slave());
+    rig.pumpFor(200); // started and waiting on the line
+    const std::size_t before = bytesReadBy(reader.pid());
+    return timeFlood("discard", rig, reader, flood,
+                     [&] { return bytesReadBy(reader.pid()) - before >= flood.size(); });
+}
+
 // The figures of one program at one size and mode over the rounds.
 struct Series {
     std::vector<double> rate, cpu;
@@ -222,8 +245,10 @@ int main(int argc, char** argv) {
                     static_cast<double>(flood.size()) / Mib, lines + 1, terminal.c_str());
         // [mode][program]: mode 0 the screen only, 1 with the log; program 0 vektnc, then peers.
         std::vector<std::vector<Series>> series(2, std::vector<Series>(1 + 2));
-        // Per round, vektnc's rate over picocom's: [mode].
+        // Per round, vektnc's rate over picocom's: [mode]; and over the discard reader's.
         std::vector<std::vector<double>> ratios(2);
+        Series discard;
+        std::vector<double> ofDiscard;
         for (int round = 1; round <= rounds; ++round) {
             std::printf("round %d (load average %s)\n", round, LoadAverage().c_str());
             const double rigBefore = SelfCpuSeconds();
@@ -241,6 +266,10 @@ int main(int argc, char** argv) {
                 const Series& picocom = series[logged][1];
                 if (!ours.failed && !picocom.failed && !peers.empty())
                     ratios[logged].push_back(ours.rate.back() / picocom.rate.back());
+                if (logged) continue;
+                discard.add(throughDiscardReader(flood));
+                if (!ours.failed && !discard.failed)
+                    ofDiscard.push_back(ours.rate.back() / discard.rate.back());
             }
             std::printf("  (this rig itself used %.3f CPU-s in the round, start-ups included)\n",
                         SelfCpuSeconds() - rigBefore);
@@ -269,6 +298,15 @@ int main(int argc, char** argv) {
             table.emplace_back(Format("Flood %g MiB%s, %s: vektnc / picocom rate per round", mib,
                                       mode, logged ? "both logging" : "screen only"),
                                std::vector<std::string>{Spread(ratios[logged]), "reference", "-"});
+        }
+        if (!ofDiscard.empty()) {
+            std::printf("  vektnc / discard reader rate per round, screen only: min / median / "
+                        "max %s (target: median >= 0.5x; the reader's median %.1f MB/s)\n",
+                        Spread(ofDiscard).c_str(), Median(discard.rate));
+            table.emplace_back(
+                Format("Flood %g MiB%s, screen only: vektnc / a reader that discards, per round",
+                       mib, mode),
+                std::vector<std::string>{Spread(ofDiscard), "-", "-"});
         }
     }
     std::printf("peak resident memory (VmHWM) over the floods: vektnc %ld kB (target 3 MB, "
