@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 namespace vektnc {
@@ -17,15 +18,42 @@ namespace {
 constexpr std::uint8_t Bell = 7;
 constexpr std::uint8_t CarriageReturn = 13;
 
-// The bytes that need more than drawing and keeping in the received line.
+// The bytes that need more than drawing and keeping in the received line: the ones acted on
+// here and the screen's controls (7, 8, 10, 13).
 constexpr std::array<bool, 256> makeActionBytes() {
     std::array<bool, 256> bytes{};
-    for (const std::uint8_t byte : {std::uint8_t{0}, Bell, CarriageReturn, AttentionByte,
-                                    BeaconMarkerByte})
+    for (const std::uint8_t byte : {std::uint8_t{0}, Bell, std::uint8_t{8}, std::uint8_t{10},
+                                    CarriageReturn, AttentionByte, BeaconMarkerByte})
         bytes[byte] = true;
     return bytes;
 }
 constexpr std::array<bool, 256> ActionBytes = makeActionBytes();
+static_assert(BeaconMarkerByte >= 0xf0 && AttentionByte >= 0xf0);
+
+// Whether any of the eight bytes of `word` is below `limit` (at most 128).
+constexpr bool anyByteBelow(std::uint64_t word, std::uint64_t limit) {
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    return ((word - Ones * limit) & ~word & (Ones * 0x80)) != 0;
+}
+
+// The length of the first run of bytes that are drawn only. Eight at a time while none of them
+// is a control code or one of the top sixteen, where every action byte lies.
+std::size_t plainRun(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t length = 0;
+    while (length < count) {
+        if (count - length >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + length, sizeof word);
+            if (!anyByteBelow(word, 32) && !anyByteBelow(~word, 16)) {
+                length += 8;
+                continue;
+            }
+        }
+        if (ActionBytes[bytes[length]]) break;
+        ++length;
+    }
+    return length;
+}
 
 // Reports count anywhere in the line, each time they appear. Both begin with the same three
 // stars, which case does not change: a line without them, as nearly every line of traffic is
@@ -58,7 +86,7 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
 void ProcessReceivedText(Context& ctx, std::string_view text) {
     if (text.empty()) return;
     ctx.state.lastReceivedByte = static_cast<std::uint8_t>(text.back());
-    ctx.screen.write(text);
+    ctx.screen.writeDrawn(text);
     ctx.state.receivedLine.append(text);
 }
 
@@ -70,9 +98,8 @@ std::size_t TakeReceivedBytes(Context& ctx, std::size_t most) {
         if (waiting.empty()) break;
         // Set for every run: what a byte sets off may write in colours of its own.
         ctx.screen.textColor(ctx.config.ReceivedColour);
-        const std::size_t limit = std::min(most - taken, waiting.size());
-        std::size_t plain = 0;
-        while (plain < limit && !ActionBytes[waiting[plain]]) ++plain;
+        const std::size_t plain =
+            plainRun(waiting.data(), std::min(most - taken, waiting.size()));
         if (plain == 0) {
             // Handed out first: what the byte sets off may take the bytes after it.
             const std::uint8_t byte = waiting.front();

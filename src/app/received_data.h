@@ -13,7 +13,8 @@ class Context;
 
 void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
 // The same for bytes that need nothing but drawing and keeping in the line (none of them a NUL,
-// a bell, a CR or a signalling byte), as ProcessReceivedByte would for each in turn.
+// a signalling byte or a code the screen acts on: 7, 8, 10, 13), as ProcessReceivedByte would
+// for each in turn.
 void ProcessReceivedText(Context& ctx, std::string_view text);
 void ProcessReceivedLine(Context& ctx);
 

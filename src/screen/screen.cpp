@@ -130,7 +130,7 @@ void Screen::write(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t plain = drawnRun(text.substr(at));
-        drawRun(reinterpret_cast<const std::uint8_t*>(text.data() + at), plain);
+        writeDrawn(text.substr(at, plain));
         at += plain;
         if (at < text.size()) write(static_cast<std::uint8_t>(text[at++]));
     }
@@ -142,7 +142,9 @@ std::size_t Screen::drawnRun(std::string_view text) {
     return length;
 }
 
-void Screen::drawRun(const std::uint8_t* bytes, std::size_t count) {
+void Screen::writeDrawn(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t count = text.size();
     changes_ += count;
     while (count > 0) {
         const int row = window_.top + cursorY_ - 1;

@@ -89,6 +89,8 @@ public:
     // and scrolling below the last row.
     void write(std::uint8_t ch);
     void write(std::string_view text);
+    // Writes text that holds none of the codes write() acts on (7, 8, 10, 13), as write() does.
+    void writeDrawn(std::string_view text);
     // Writes the text, then ends the line: the cursor goes to the first column of the next row.
     void writeLn(std::string_view text = {});
     // Writes the character at the cursor in the current attribute without moving the cursor.
@@ -157,8 +159,6 @@ private:
     static bool isControl(std::uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
     // The length of the text's first run of codes that are drawn.
     static std::size_t drawnRun(std::string_view text);
-    // Draws codes that are no controls, as write() does each.
-    void drawRun(const std::uint8_t* bytes, std::size_t count);
     void lineFeed();
     // Moves the window's part of rows top..bottom one row up (the top row's cells go) or down
     // (the bottom row's go), and blanks the row left free.

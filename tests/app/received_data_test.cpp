@@ -7,8 +7,12 @@
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
+#include "stations/signalling.h"
 #include "stations/string_alert.h"
 #include "terminal_fixture.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace vektnc {
 
@@ -260,6 +264,51 @@ TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
     ctx.state.recorders.printOn = false;
     receive("ping\r");
     EXPECT_TRUE(speaker.played().empty());
+}
+
+// Bytes taken from the line in runs show and keep exactly what they would byte by byte: every
+// byte value at every offset of the eight-byte steps, long plain runs, wrapped and scrolled rows.
+TEST_F(Received, RunsFromTheLineShowAndKeepWhatSingleBytesWould) {
+    ctx.state.quiet = true;
+    ASSERT_TRUE(ctx.com.comOpen(1, ComKindInternal));
+    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
+    std::string stream;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
+    for (int line = 0; line < 120; ++line) {
+        const std::size_t length = next() % 200;
+        for (std::size_t i = 0; i < length; ++i) {
+            // Half the lines plain text, half any byte but the page's, which calls up an alert
+            // (the beacon marker's alert waits for the station's own monitoring).
+            std::uint8_t byte = line % 2 ? static_cast<std::uint8_t>(next())
+                                         : static_cast<std::uint8_t>(' ' + next() % 95);
+            if (byte == AttentionByte) byte = 0xf1;
+            stream.push_back(static_cast<char>(byte));
+        }
+        stream += line % 3 ? "\r\n" : "\r";
+    }
+    stream += "an unfinished line";
+    Screen expected = ctx.screen;
+    for (const char c : stream) {
+        if (c == 0 || static_cast<std::uint8_t>(c) == BeaconMarkerByte) continue;
+        expected.textColor(ctx.config.ReceivedColour);
+        expected.write(static_cast<std::uint8_t>(c));
+    }
+
+    serial.receiveAt(clock.now(), stream);
+    std::size_t taken = 0;
+    while (const std::size_t run = TakeReceivedBytes(ctx, 1000)) taken += run;
+    EXPECT_EQ(taken, stream.size());
+    EXPECT_TRUE(std::equal(expected.cells(), expected.cells() + ScreenColumns * StoredRows,
+                           std::as_const(ctx.screen).cells()));
+    EXPECT_EQ(ctx.screen.whereX(), expected.whereX());
+    EXPECT_EQ(ctx.screen.whereY(), expected.whereY());
+    EXPECT_EQ(ctx.screen.wrappedRows(), expected.wrappedRows());
+    ASSERT_EQ(ctx.screen.history.size(), expected.history.size());
+    for (std::size_t row = 0; row < expected.history.size(); ++row)
+        ASSERT_EQ(ctx.screen.history.text(row), expected.history.text(row)) << row;
+    EXPECT_EQ(ctx.state.receivedLine, stream.substr(stream.rfind('\r') + 1));
+    EXPECT_EQ(ctx.state.lastReceivedByte, 'e');
 }
 
 } // namespace vektnc
