@@ -98,8 +98,7 @@ std::size_t TakeReceivedBytes(Context& ctx, std::size_t most) {
         if (waiting.empty()) break;
         // Set for every run: what a byte sets off may write in colours of its own.
         ctx.screen.textColor(ctx.config.ReceivedColour);
-        const std::size_t plain =
-            plainRun(waiting.data(), std::min(most - taken, waiting.size()));
+        const std::size_t plain = plainRun(waiting.data(), std::min(most - taken, waiting.size()));
         if (plain == 0) {
             // Handed out first: what the byte sets off may take the bytes after it.
             const std::uint8_t byte = waiting.front();

@@ -174,7 +174,8 @@ bool SetDeviceModemLines(int fd, bool dtr, bool rts) {
     int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
     // False only when the system tells that the line has no such lines.
     const auto set = [fd](unsigned long request, int* lines) {
-        return *lines == 0 || ioctl(fd, request, lines) == 0 || (errno != ENOTTY && errno != EINVAL);
+        return *lines == 0 || ioctl(fd, request, lines) == 0 ||
+               (errno != ENOTTY && errno != EINVAL);
     };
     const bool raised = set(TIOCMBIS, &raise);
     const bool dropped = set(TIOCMBIC, &drop);

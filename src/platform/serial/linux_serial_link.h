@@ -98,7 +98,7 @@ private:
     bool callerMayRead_ = false;     // it has slept since it last read, or that read filled
     bool callerLost_ = false;        // its read found the device gone
     std::size_t lastRead_ = 0;       // bytes the last read took
-    int callerShortReads_ = 0;       // its reads in a row that took a few bytes, less than they could
+    int callerShortReads_ = 0;       // its reads in a row that took a few bytes, short of room
     bool threadWatches_ = false;     // the I/O thread sleeps watching for input
     std::deque<std::string> notices_;
 
