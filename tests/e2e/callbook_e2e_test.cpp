@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "end_to_end.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -74,20 +75,17 @@ protected:
                                                    {19, "06111"}}));
         ASSERT_EQ(runToEnd({SAMAPI_PROGRAM, "import", "--db", db, station.dir() + "/uls"}), 0);
         // The terminal and the server meet in a runtime folder of this test's own.
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("SAMAPI", "200", 1);
+        environment.set("XDG_RUNTIME_DIR", runtime);
+        environment.set("SAMAPI", "200");
     }
-    void TearDown() override {
-        EndChild(server, SIGTERM);
-        unsetenv("XDG_RUNTIME_DIR");
-        unsetenv("SAMAPI");
-    }
+    void TearDown() override { EndChild(server, SIGTERM); }
     [[nodiscard]] ::testing::AssertionResult startReady() {
         station.startTnc();
         station.startTerminal("/NOCQ");
         return PassedToReady(station);
     }
 
+    ScopedEnvironment environment;
     Station station{"callbook"};
     std::string runtime = station.dir() + "/run";
     std::string db = station.dir() + "/callbook.db";

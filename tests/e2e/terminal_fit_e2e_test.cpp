@@ -2,6 +2,7 @@
 // line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
 
 #include "platform/serial/uucp_lock.h"
+#include "scoped_environment.h"
 #include "station.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,27 +90,6 @@ TEST(CommandLine, HelpAndVersionAnswerAtOnceOthersAreRefused) {
     EXPECT_NE(plain.err.find("run it in a terminal"), std::string::npos);
 }
 
-// The environment of the programs the test runs, put back afterwards.
-class Environment {
-public:
-    void set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
     const TempFolder folder;
     const std::string config = folder.path() + "/config";
@@ -125,7 +104,7 @@ TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
                                             << "COM2 = " << folder.path() << "/unplugged\n"
                                             << "COM3 = rfc2217://pi.local:2000\n";
     std::ofstream(folder.path() + "/plain") << "text";
-    Environment environment;
+    ScopedEnvironment environment;
     environment.set("XDG_CONFIG_HOME", config);
     environment.set("VEKTNC_COM3", folder.path() + "/plain"); // the environment goes first
     environment.set("VEKTNC_LOCK_DIR", folder.path());

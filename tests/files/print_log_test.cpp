@@ -3,6 +3,7 @@
 #include "files/print_log.h"
 #include "files/recorders.h"
 #include "platform/files/printer.h"
+#include "scoped_environment.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
@@ -28,18 +29,17 @@ protected:
         RestoreTerminalWindow(ctx.screen);
         clock.set(1997, 3, 7, 9, 5, 41);
     }
-    void TearDown() override {
-        PrinterOf(ctx).close();
-        unsetenv("VEKTNC_LPT1");
-    }
+    void TearDown() override { PrinterOf(ctx).close(); }
     void usePrinter(const std::string& where) {
-        setenv("VEKTNC_LPT1", where.c_str(), 1);
+        environment.set("VEKTNC_LPT1", where);
         OpenPrinter(ctx);
     }
     std::string noticeRow() const {
         const std::string row = rowText(cursorRow() - 1);
         return row.substr(0, row.find_last_not_of(' ') + 1);
     }
+
+    ScopedEnvironment environment;
 };
 
 // The far end of a terminal device: what the printer's side writes can be read here.

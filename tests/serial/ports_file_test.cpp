@@ -2,6 +2,7 @@
 // order VEKTNC_COMn, the file, /dev/ttyS(n-1).
 
 #include "platform/serial/ports_file.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -99,32 +100,6 @@ TEST_F(PortsFileTest, MissingFileNamesNoneWhatIsNoFileIsAFault) {
     EXPECT_EQ(ports.error->text(), file + ": not a regular file");
 }
 
-// The environment's variables as a test sets them, put back afterwards.
-class Environment {
-public:
-    void set(const char* name, const char* value) {
-        if (const char* old = std::getenv(name))
-            saved_.emplace_back(name, old);
-        else
-            saved_.emplace_back(name, std::nullopt);
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(PortsFilePath, XdgConfigHomeElseHome) {
     struct Case {
         const char* config;
@@ -139,7 +114,7 @@ TEST(PortsFilePath, XdgConfigHomeElseHome) {
         {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
-        Environment environment;
+        ScopedEnvironment environment;
         environment.set("XDG_CONFIG_HOME", c.config);
         environment.set("HOME", c.home);
         EXPECT_EQ(PortsFilePath(), c.path) << (c.config ? c.config : "(unset)");
@@ -147,7 +122,7 @@ TEST(PortsFilePath, XdgConfigHomeElseHome) {
 }
 
 TEST(ComDeviceName, EnvironmentThenPortsFileThenTheSerialPort) {
-    Environment environment;
+    ScopedEnvironment environment;
     environment.set("VEKTNC_COM1", "/dev/ttyACM0");
     environment.set("VEKTNC_COM2", ""); // empty: as if unset
     environment.set("VEKTNC_COM3", nullptr);

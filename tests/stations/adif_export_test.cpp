@@ -4,6 +4,7 @@
 
 #include "dos_lines.h"
 #include "platform/files/files.h"
+#include "scoped_environment.h"
 #include "stations/adif_export.h"
 #include "stations/adif_frequency.h"
 #include "stations/qso_log.h"
@@ -58,21 +59,16 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 class EasternTime {
 public:
     EasternTime() {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "EST5EDT,M4.1.0,M10.5.0", 1);
+        zone_.set("TZ", "EST5EDT,M4.1.0,M10.5.0");
         tzset();
     }
     ~EasternTime() {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        zone_.restore();
         tzset();
     }
 
 private:
-    std::optional<std::string> saved_;
+    ScopedEnvironment zone_;
 };
 
 // Every item the reader gives for `text`, each as a short line.
