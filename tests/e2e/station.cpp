@@ -9,11 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vektnc {
@@ -56,7 +54,7 @@ Station::Station(const std::string& name) : name_(name), dir_(makeStationDir()) 
 Station::~Station() {
     // The terminal first (the pane waits for it), while the simulator still takes its end.
     pane_.reset();
-    EndChild(tnc_, SIGTERM);
+    tnc_.end(SIGTERM);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
     for (const char* name : {".stty-before", ".stty-after"})
@@ -93,17 +91,8 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
         writeFile("events", script);
         args.insert(args.end(), {"--script", dir_ + "/events"});
     }
-    tnc_ = fork();
-    if (tnc_ == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    WaitUntil([&] { return exists("tnc") && exists("ctl"); });
+    tnc_ = ChildProgram(ProgramStart(std::move(args)).toNull(STDOUT_FILENO));
+    tnc_.awaitReady([&] { return exists("tnc") && exists("ctl"); });
 }
 
 void Station::startTerminal(const std::string& option, const std::string& device,

@@ -2,13 +2,13 @@
 // A station for the end-to-end tests: a station folder, the simulated TNC on a pseudo-terminal
 // with a symbolic link in that folder, and the real vektnc running in a tmux pane against it.
 
+#include "child_process.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vektnc {
@@ -52,7 +52,7 @@ public:
 private:
     std::string name_;
     std::string dir_;
-    pid_t tnc_ = -1;
+    ChildProgram tnc_;
     std::unique_ptr<TmuxPane> pane_;
 };
 

@@ -1,6 +1,7 @@
 // The real vektnc as a Linux program: its command line, the reasons a COM port does not open,
 // line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
 
+#include "child_process.h"
 #include "platform/serial/uucp_lock.h"
 #include "scoped_environment.h"
 #include "station.h"
@@ -11,10 +12,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vektnc {
@@ -28,33 +27,18 @@ struct Ran {
 
 // vektnc with arguments in `folder`, its output and errors in pipes, no terminal anywhere.
 Ran runVektncBinary(const std::vector<std::string>& args, const std::string& folder) {
+    std::vector<std::string> words{VEKTNC_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    OutputPipe out, err;
+    ChildProgram vektnc(ProgramStart(std::move(words))
+                            .toNull(STDIN_FILENO)
+                            .toPipe(STDOUT_FILENO, out)
+                            .toPipe(STDERR_FILENO, err)
+                            .in(folder));
     Ran ran;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return ran;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<std::string> all{VEKTNC_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, n);
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) ran.err.append(buffer, n);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        ran.exitCode = WEXITSTATUS(status);
+    ran.out = out.readToEnd();
+    ran.err = err.readToEnd();
+    ran.exitCode = vektnc.exitCode();
     return ran;
 }
 

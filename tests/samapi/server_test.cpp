@@ -304,8 +304,7 @@ TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
         for (int i = 0; i < 1000 && !RawConnection(temp.file("samapi-92.sock")).connected(); ++i)
             std::this_thread::sleep_for(2ms);
         EXPECT_EQ(samapi::Installed(92), believed) << "server of user " << uid;
-        kill(standIn, SIGKILL);
-        waitpid(standIn, nullptr, 0);
+        vektnc::EndChild(standIn, SIGKILL);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vektnc {
@@ -114,6 +115,31 @@ void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const ForeignProcess& process : processes)
         if (!process.gone()) ADD_FAILURE() << what << ": process " << process.pid << " survives";
+}
+
+ChildProgram::ChildProgram(ChildProgram&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), endSignal_(other.endSignal_) {}
+
+ChildProgram& ChildProgram::operator=(ChildProgram&& other) noexcept {
+    if (this != &other) {
+        end(endSignal_);
+        pid_ = std::exchange(other.pid_, -1);
+        endSignal_ = other.endSignal_;
+    }
+    return *this;
+}
+
+int ChildProgram::end(int signal) {
+    return EndChild(std::exchange(pid_, -1), signal);
+}
+
+int ChildProgram::wait(int graceMs) {
+    return AwaitChild(std::exchange(pid_, -1), graceMs);
+}
+
+int ChildProgram::exitCode() {
+    const int status = wait();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace vektnc

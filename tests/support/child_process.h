@@ -1,9 +1,14 @@
 #pragma once
 // Ending the processes a test started, by their PIDs, and waiting for them with a bound, so that a
-// test never leaves one behind nor hangs on one that will not end.
+// test never leaves one behind nor hangs on one that will not end; and the programs it starts,
+// owned until they are ended so.
+
+#include "program_start.h"
 
 #include <sys/types.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +41,34 @@ std::vector<ForeignProcess> DescendantsOf(pid_t pid);
 // `what`.
 void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& what,
                int graceMs = 10000);
+
+// A program the test started, ended by `endSignal` and waited for (EndChild) when the object
+// ends, unless it was ended or waited for before.
+class ChildProgram {
+public:
+    ChildProgram() = default;
+    explicit ChildProgram(const ProgramStart& start, int endSignal = SIGTERM)
+        : pid_(start.spawn()), endSignal_(endSignal) {}
+    ~ChildProgram() { end(endSignal_); }
+    ChildProgram(ChildProgram&& other) noexcept;
+    ChildProgram& operator=(ChildProgram&& other) noexcept;
+
+    pid_t pid() const { return pid_; }
+    // As AwaitReady.
+    bool awaitReady(const std::function<bool()>& ready, int graceMs = 5000) {
+        return AwaitReady(pid_, ready, graceMs);
+    }
+    // The wait status after `signal` (a program that does not end is killed, and that fails the
+    // test); -1 when there is none.
+    int end(int signal);
+    // The wait status of a program that ends by itself, waited for at most `graceMs`.
+    int wait(int graceMs = 30000);
+    // The exit code of a program that ends by itself; -1 when a signal ended it.
+    int exitCode();
+
+private:
+    pid_t pid_ = -1;
+    int endSignal_ = SIGTERM;
+};
 
 } // namespace vektnc

@@ -13,15 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 using namespace std::chrono_literals;
@@ -41,38 +37,21 @@ struct TempDir {
 class Simulator {
 public:
     Simulator(std::vector<std::string> args, const fs::path& errors) {
-        int out[2];
-        if (pipe(out) != 0) std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
         args.insert(args.begin(), TNCSIM_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TNCSIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
+        vektnc::OutputPipe out;
+        program_ = vektnc::ChildProgram(
+            vektnc::ProgramStart(std::move(args)).toPipe(1, out).appendingTo(2, errors));
         // The first line of its output is the line's device.
         char c = 0;
-        pollfd in{out[0], POLLIN, 0};
-        while (poll(&in, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') slave_.push_back(c);
-        close(out[0]);
+        pollfd in{out.readEnd(), POLLIN, 0};
+        while (poll(&in, 1, 5000) > 0 && read(out.readEnd(), &c, 1) == 1 && c != '\n')
+            slave_.push_back(c);
     }
-    ~Simulator() { stop(); }
-    void stop() {
-        if (pid_ <= 0) return;
-        vektnc::EndChild(pid_, SIGTERM);
-        pid_ = -1;
-    }
+    void stop() { program_.end(SIGTERM); }
     const std::string& slave() const { return slave_; }
 
 private:
-    pid_t pid_ = -1;
+    vektnc::ChildProgram program_;
     std::string slave_;
 };
 
