@@ -5,6 +5,7 @@
 #include "platform/serial/uucp_lock.h"
 #include "scoped_environment.h"
 #include "station.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "program_run.h"
 #include "child_process.h"
+#include "temp_folder.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,10 +80,7 @@ void ProgramFolder::write(const std::string& name, const std::string& bytes,
 }
 
 std::string ProgramFolder::read(const std::string& name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return vektnc::ReadFile(path_ / name);
 }
 
 std::vector<std::string> ProgramFolder::names() const {

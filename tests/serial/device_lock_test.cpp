@@ -6,6 +6,7 @@
 #include "linux_serial_fixture.h"
 #include "platform/serial/port_probe.h"
 #include "platform/serial/uucp_lock.h"
+#include "temp_folder.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>

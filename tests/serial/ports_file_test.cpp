@@ -3,10 +3,10 @@
 
 #include "platform/serial/ports_file.h"
 #include "scoped_environment.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,20 +19,14 @@ namespace fs = std::filesystem;
 
 class PortsFileTest : public ::testing::Test {
 protected:
-    PortsFileTest() {
-        std::string pattern = (fs::temp_directory_path() / "vektnc-ports-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        file = (dir / "ports").string();
-    }
-    ~PortsFileTest() override { fs::remove_all(dir); }
     PortsFile read(const std::string& text) const {
         std::ofstream(file, std::ios::binary) << text;
         return ReadPortsFile(file);
     }
 
-    fs::path dir;
-    std::string file;
+    const TempFolder temp{"vektnc-ports"};
+    const fs::path dir = temp.path();
+    const std::string file = (dir / "ports").string();
 };
 
 TEST_F(PortsFileTest, NamesEachPortsDeviceAroundCommentsAndSpaces) {

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace vektnc {
@@ -80,17 +78,13 @@ void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     clock_.advanceTo(wake);
 }
 
-TempDirectory::TempDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vektnc-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+TempDirectory::TempDirectory() {
     std::filesystem::current_path(path_);
 }
 
 TempDirectory::~TempDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TerminalFixture::rowText(int row, int from, int to) const {
@@ -114,10 +108,7 @@ void TerminalFixture::writeFile(const std::string& name, const std::string& byte
 }
 
 std::string TerminalFixture::readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadFile(name);
 }
 
 bool TerminalFixture::fileExists(const std::string& name) {

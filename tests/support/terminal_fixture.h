@@ -11,6 +11,7 @@
 #include "files/recorders.h"
 #include "platform/process/program_end.h"
 #include "state/context.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
+    TempFolder folder_;
+    std::filesystem::path path_ = folder_.path();
+    std::filesystem::path previous_ = std::filesystem::current_path();
 };
 
 // Every byte sent, as "ms byte" lines, is written to WireAtExitFile when the program ends.
