@@ -34,10 +34,6 @@ protected:
         environment.set("VEKTNC_LPT1", where);
         OpenPrinter(ctx);
     }
-    std::string noticeRow() const {
-        const std::string row = rowText(cursorRow() - 1);
-        return row.substr(0, row.find_last_not_of(' ') + 1);
-    }
 
     ScopedEnvironment environment;
 };

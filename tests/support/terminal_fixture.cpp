@@ -107,6 +107,11 @@ void TerminalFixture::writeFile(const std::string& name, const std::string& byte
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
+std::string TerminalFixture::noticeRow() const {
+    const std::string row = rowText(cursorRow() - 1);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
 std::string TerminalFixture::readFile(const std::string& name) {
     return ReadFile(name);
 }

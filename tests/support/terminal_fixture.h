@@ -133,6 +133,8 @@ protected:
     // The cursor as a screen position.
     int cursorColumn() const { return ctx.screen.window().left + ctx.screen.whereX() - 1; }
     int cursorRow() const { return ctx.screen.window().top + ctx.screen.whereY() - 1; }
+    // The row above the cursor, where a feature's notice went, without its trailing blanks.
+    std::string noticeRow() const;
 
     // The screen as the main loop finds it: the status area drawn, the terminal window current
     // and COM1 open at 9600 baud, with nothing sent yet.
