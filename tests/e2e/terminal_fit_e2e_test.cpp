@@ -3,6 +3,7 @@
 
 #include "child_process.h"
 #include "platform/serial/uucp_lock.h"
+#include "pseudo_terminal.h"
 #include "scoped_environment.h"
 #include "station.h"
 #include "temp_folder.h"
@@ -79,11 +80,8 @@ TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
     const TempFolder folder;
     const std::string config = folder.path() + "/config";
     std::filesystem::create_directories(config + "/vektnc");
-    const int line = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(line, 0);
-    grantpt(line);
-    unlockpt(line);
-    const std::string device = ptsname(line);
+    const PseudoTerminal line;
+    const std::string device = line.slavePath();
     std::ofstream(config + "/vektnc/ports") << "# the shack\n"
                                             << "COM1 = " << device << "\n"
                                             << "COM2 = " << folder.path() << "/unplugged\n"
@@ -133,7 +131,6 @@ TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
         EXPECT_EQ(faulty.err,
                   "vektnc: " + config + "/vektnc/ports:2: 'COM9' is not a port: COM1 to COM8\n");
     }
-    close(line);
 }
 
 class TerminalFit : public ::testing::Test {
@@ -146,26 +143,22 @@ protected:
 // A pseudo-terminal of the test's own, standing in for a serial device.
 class SpareLine {
 public:
-    SpareLine() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master_);
-        unlockpt(master_);
-        path_ = ptsname(master_);
-    }
+    SpareLine() = default;
     ~SpareLine() {
         if (held_ >= 0) close(held_);
-        close(master_);
     }
-    const std::string& path() const { return path_; }
+    SpareLine(const SpareLine&) = delete;
+    SpareLine& operator=(const SpareLine&) = delete;
+    const std::string& path() const { return pty_.slavePath(); }
     // Holds the lock a serial program takes on it.
     bool lock() {
-        held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        held_ = ::open(path().c_str(), O_RDWR | O_NOCTTY);
         return held_ >= 0 && flock(held_, LOCK_EX | LOCK_NB) == 0;
     }
 
 private:
-    int master_ = -1, held_ = -1;
-    std::string path_;
+    PseudoTerminal pty_;
+    int held_ = -1;
 };
 
 // Past the build-age notice to the failure screen, which ends the program with code 3.
