@@ -98,6 +98,10 @@ std::string TerminalFixture::rowText(int row, int from, int to) const {
 void TerminalFixture::openTerminalWindow() {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
+    openCom1();
+}
+
+void TerminalFixture::openCom1() {
     ASSERT_TRUE(ctx.com.comOpen(1, 2));
     ctx.com.comSetParams(1, 9600, 8, 1, 'N');
     serial.clearSent();

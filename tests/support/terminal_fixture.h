@@ -137,8 +137,10 @@ protected:
     std::string noticeRow() const;
 
     // The screen as the main loop finds it: the status area drawn, the terminal window current
-    // and COM1 open at 9600 baud, with nothing sent yet.
+    // and COM1 open (openCom1).
     void openTerminalWindow();
+    // COM1 open at 9600 baud, 8N1, with nothing sent yet.
+    void openCom1();
 
     static void writeFile(const std::string& name, const std::string& bytes);
     static std::string readFile(const std::string& name);
