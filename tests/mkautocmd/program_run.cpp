@@ -45,11 +45,6 @@ void becomeOperator(const fs::path& folder) {
     _exit(127);
 }
 
-int exitCodeOf(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return 128 + WTERMSIG(status);
-}
-
 } // namespace
 
 ProgramFolder::ProgramFolder() {
@@ -140,7 +135,7 @@ ProgramRun RunMkAutoCmdProgram(const fs::path& folder, std::string_view input,
     for (const pollfd& stream : streams) {
         if (stream.fd >= 0) close(stream.fd);
     }
-    run.exitCode = exitCodeOf(vektnc::AwaitChild(pid));
+    run.exitCode = vektnc::ExitCodeOf(vektnc::AwaitChild(pid));
     return run;
 }
 

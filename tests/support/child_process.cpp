@@ -64,6 +64,12 @@ int AwaitChild(pid_t pid, int graceMs) {
     return killAndReap(pid, waitFor(pid, graceMs), "did not end by itself");
 }
 
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
 ForeignProcess ForeignProcess::of(pid_t pid) {
     ForeignProcess process{pid, 0};
     char state = 0;
@@ -135,11 +141,6 @@ int ChildProgram::end(int signal) {
 
 int ChildProgram::wait(int graceMs) {
     return AwaitChild(std::exchange(pid_, -1), graceMs);
-}
-
-int ChildProgram::exitCode() {
-    const int status = wait();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace vektnc

@@ -22,6 +22,10 @@ int EndChild(pid_t pid, int signal, int graceMs = 5000);
 // Waits at most `graceMs` for a child that should end by itself; then as EndChild with SIGKILL.
 int AwaitChild(pid_t pid, int graceMs = 30000);
 
+// The exit code a wait status tells, as a shell gives it: 128 + the signal for a child that a
+// signal ended; -1 for no status (-1).
+int ExitCodeOf(int status);
+
 // A process that is not the test's child (a program in a tmux pane), known by its PID and its
 // start time, so that a PID used again is not taken for it.
 struct ForeignProcess {
@@ -63,8 +67,8 @@ public:
     int end(int signal);
     // The wait status of a program that ends by itself, waited for at most `graceMs`.
     int wait(int graceMs = 30000);
-    // The exit code of a program that ends by itself; -1 when a signal ended it.
-    int exitCode();
+    // The exit code (ExitCodeOf) of a program that ends by itself, waited for as by wait.
+    int exitCode() { return ExitCodeOf(wait()); }
 
 private:
     pid_t pid_ = -1;
