@@ -133,8 +133,7 @@ TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
 }
 
 TEST_F(Received, SignallingBytesRaiseTheirAlertsInTheMiddleOfALine) {
-    ASSERT_TRUE(ctx.com.comOpen(1, 2));
-    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
+    openCom1();
     ToggleLog(ctx);
     ctx.state.vekMonitoring = true;
     const std::int64_t start = clock.now();

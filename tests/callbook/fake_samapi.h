@@ -4,6 +4,7 @@
 // told, keeping the requests. Runs on a thread of its own while it lives.
 
 #include "platform/callbook/samapi_wire.h"
+#include "scoped_environment.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -23,7 +24,7 @@ public:
     enum class Lookups { Answer, HangUp };
 
     FakeSamapi(const std::string& runtimeDir, int multiplex) {
-        setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        environment_.set("XDG_RUNTIME_DIR", runtimeDir);
         path_ = samapi::SocketPath(multiplex);
         listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -41,7 +42,6 @@ public:
         close(stop_[0]);
         close(stop_[1]);
         unlink(path_.c_str());
-        unsetenv("XDG_RUNTIME_DIR");
     }
 
     void reply(const samapi::Reply& reply, Lookups lookups = Lookups::Answer) {
@@ -85,6 +85,7 @@ private:
     }
 
     std::string path_;
+    ScopedEnvironment environment_;
     int listener_ = -1;
     int stop_[2] = {-1, -1};
     std::mutex mutex_;

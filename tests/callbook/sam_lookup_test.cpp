@@ -4,6 +4,7 @@
 #include "callbook/callbook.h"
 #include "fake_samapi.h"
 #include "platform/terminal/keys.h"
+#include "scoped_environment.h"
 #include "terminal_fixture.h"
 
 namespace vektnc {
@@ -47,12 +48,10 @@ protected:
     void SetUp() override {
         openTerminalWindow();
         ctx.config.Callbook = "SAM";
-        setenv("SAMAPI", "200", 1);
+        environment.set("SAMAPI", "200");
         ctx.screen.textColor(PcColour::LightMagenta);
         ctx.screen.write("traffic");
     }
-    void TearDown() override { unsetenv("SAMAPI"); }
-
     // Types `callsign` at once; the record, if any, stays up until Enter at 1 s.
     void lookUp(const std::string& callsign) {
         const std::int64_t now = clock.now();
@@ -75,6 +74,7 @@ protected:
         return samapi::RequestCallsign(server.requests().at(i));
     }
 
+    ScopedEnvironment environment;
     FakeSamapi server{dir.path().string(), 200};
 };
 
@@ -172,11 +172,7 @@ TEST_F(SamLookupTest, TheSamapiVariableNamesTheServer) {
          {Case{"200", true}, Case{"$C8", true}, Case{"$c8", true},
           Case{"456", true}, // 456 = 1C8h: the low 8 bits
           Case{"word", false}, Case{"0", false}, Case{"-200", false}, Case{nullptr, false}}) {
-        if (c.value != nullptr) {
-            setenv("SAMAPI", c.value, 1);
-        } else {
-            unsetenv("SAMAPI");
-        }
+        environment.set("SAMAPI", c.value);
         const std::size_t before = server.requests().size();
         const std::int64_t started = clock.now();
         if (c.reachesTheServerAt200) keys.type("w1aw").press(Key::Enter);
@@ -189,7 +185,7 @@ TEST_F(SamLookupTest, TheSamapiVariableNamesTheServer) {
 }
 
 TEST_F(SamLookupTest, WithoutAServerTheNoticeStaysFiveSecondsAndNothingIsAsked) {
-    unsetenv("SAMAPI"); // 153: no server there
+    environment.set("SAMAPI", nullptr); // 153: no server there
     const std::string before = rowText(6);
     const std::int64_t started = clock.now();
     CallbookLookup(ctx);

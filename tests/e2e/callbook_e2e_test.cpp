@@ -2,17 +2,11 @@
 
 #include "child_process.h"
 #include "end_to_end.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace vektnc {
 
@@ -29,22 +23,10 @@ std::string ulsRecord(const std::string& type, std::size_t count,
     return line + "\r\n";
 }
 
-pid_t spawn(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int runToEnd(const std::vector<std::string>& words) {
-    return AwaitChild(spawn(words));
+// samapi with its output and errors put away.
+ProgramStart quietSamapi(std::vector<std::string> args) {
+    args.insert(args.begin(), SAMAPI_PROGRAM);
+    return std::move(ProgramStart(std::move(args)).toNull(1).to(2, 1));
 }
 
 class CallbookEndToEnd : public ::testing::Test {
@@ -72,15 +54,11 @@ protected:
                                                    {17, "NEWINGTON"},
                                                    {18, "CT"},
                                                    {19, "06111"}}));
-        ASSERT_EQ(runToEnd({SAMAPI_PROGRAM, "import", "--db", db, station.dir() + "/uls"}), 0);
+        ASSERT_EQ(ChildProgram(quietSamapi({"import", "--db", db, station.dir() + "/uls"})).wait(),
+                  0);
         // The terminal and the server meet in a runtime folder of this test's own.
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("SAMAPI", "200", 1);
-    }
-    void TearDown() override {
-        EndChild(server, SIGTERM);
-        unsetenv("XDG_RUNTIME_DIR");
-        unsetenv("SAMAPI");
+        environment.set("XDG_RUNTIME_DIR", runtime);
+        environment.set("SAMAPI", "200");
     }
     [[nodiscard]] ::testing::AssertionResult startReady() {
         station.startTnc();
@@ -88,10 +66,11 @@ protected:
         return PassedToReady(station);
     }
 
+    ScopedEnvironment environment;
     Station station{"callbook"};
     std::string runtime = station.dir() + "/run";
     std::string db = station.dir() + "/callbook.db";
-    pid_t server = -1;
+    ChildProgram server;
 };
 
 TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
@@ -102,7 +81,7 @@ TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
     ASSERT_TRUE(
         WaitUntil([&] { return station.screen().find("SAMAPI") == std::string::npos; }, 8000));
 
-    server = spawn({SAMAPI_PROGRAM, "serve", "--db", db});
+    server = ChildProgram(quietSamapi({"serve", "--db", db}));
     ASSERT_TRUE(
         WaitUntil([&] { return std::filesystem::exists(runtime + "/samapi-200.sock"); }, 5000));
     station.keys({"C-t"});

@@ -1,6 +1,7 @@
 // The file commands and the shell-outs of the real vektnc in tmux against the simulated TNC.
 
 #include "end_to_end.h"
+#include "temp_folder.h"
 
 #include <algorithm>
 #include <filesystem>

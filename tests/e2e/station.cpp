@@ -9,23 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vektnc {
-
-namespace {
-std::string makeStationDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vektnc-station-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
-} // namespace
 
 std::vector<std::string> BeginCommands() {
     // The TNC's own echo off, as a station's command list has it: the terminal echoes itself.
@@ -51,28 +40,27 @@ std::string StandardPriming() {
     return bytes + "CSTAMP OFF\r";
 }
 
-Station::Station(const std::string& name) : name_(name), dir_(makeStationDir()) {}
+Station::Station(const std::string& name) : name_(name) {}
 
 Station::~Station() {
     // The terminal first (the pane waits for it), while the simulator still takes its end.
     pane_.reset();
-    EndChild(tnc_, SIGTERM);
+    tnc_.end(SIGTERM);
     std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
     for (const char* name : {".stty-before", ".stty-after"})
-        std::filesystem::remove(dir_ + name, ignored);
+        std::filesystem::remove(dir() + name, ignored);
 }
 
 void Station::writeFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    std::ofstream(dir() + "/" + name, std::ios::binary) << bytes;
 }
 
 std::string Station::readFile(const std::string& name) const {
-    return ReadFile(dir_ + "/" + name);
+    return ReadFile(dir() + "/" + name);
 }
 
 bool Station::exists(const std::string& name) const {
-    return std::filesystem::exists(dir_ + "/" + name);
+    return std::filesystem::exists(dir() + "/" + name);
 }
 
 void Station::writeStandardFiles(char autoLogging, const std::string& callsign) const {
@@ -86,39 +74,30 @@ void Station::writeStandardFiles(char autoLogging, const std::string& callsign) 
 }
 
 void Station::startTnc(const std::string& script, const std::vector<std::string>& options) {
-    std::vector<std::string> args{TNCSIM_PROGRAM, "--link",    dir_ + "/tnc", "--record",
-                                  dir_ + "/rec",  "--control", dir_ + "/ctl", "--no-stations"};
+    std::vector<std::string> args{TNCSIM_PROGRAM, "--link",    dir() + "/tnc", "--record",
+                                  dir() + "/rec", "--control", dir() + "/ctl", "--no-stations"};
     args.insert(args.end(), options.begin(), options.end());
     if (!script.empty()) {
         writeFile("events", script);
-        args.insert(args.end(), {"--script", dir_ + "/events"});
+        args.insert(args.end(), {"--script", dir() + "/events"});
     }
-    tnc_ = fork();
-    if (tnc_ == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    WaitUntil([&] { return exists("tnc") && exists("ctl"); });
+    tnc_ = ChildProgram(ProgramStart(std::move(args)).toNull(STDOUT_FILENO));
+    tnc_.awaitReady([&] { return exists("tnc") && exists("ctl"); });
 }
 
 void Station::startTerminal(const std::string& option, const std::string& device,
                             const std::string& environment) {
     // The user's own ports file (in XDG_CONFIG_HOME) is none of the test's business.
-    const std::string command = "stty -g > '" + dir_ + ".stty-before'; cd '" + dir_ +
-                                "' && XDG_CONFIG_HOME='" + dir_ + "/.no-config' VEKTNC_COM1='" +
-                                (device.empty() ? dir_ + "/tnc" : device) + "' " + environment +
+    const std::string command = "stty -g > '" + dir() + ".stty-before'; cd '" + dir() +
+                                "' && XDG_CONFIG_HOME='" + dir() + "/.no-config' VEKTNC_COM1='" +
+                                (device.empty() ? dir() + "/tnc" : device) + "' " + environment +
                                 " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; stty -g > '" +
-                                dir_ + ".stty-after'; sleep 600";
+                                dir() + ".stty-after'; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);
 }
 
 void Station::tncEvent(const std::string& line) const {
-    std::ofstream(dir_ + "/ctl") << line << "\n";
+    std::ofstream(dir() + "/ctl") << line << "\n";
 }
 
 std::string Station::screen() const {
@@ -164,10 +143,10 @@ void Station::signalTerminal(int signal) const {
 }
 
 ::testing::AssertionResult Station::terminalModesRestored() const {
-    const std::string after = dir_ + ".stty-after";
+    const std::string after = dir() + ".stty-after";
     if (!WaitUntil([&] { return !ReadFile(after).empty(); }))
         return ::testing::AssertionFailure() << "the shell did not go on after vektnc";
-    const std::string before = ReadFile(dir_ + ".stty-before");
+    const std::string before = ReadFile(dir() + ".stty-before");
     if (ReadFile(after) != before)
         return ::testing::AssertionFailure()
                << "terminal modes before: " << before << "after: " << ReadFile(after);

@@ -2,13 +2,14 @@
 // A station for the end-to-end tests: a station folder, the simulated TNC on a pseudo-terminal
 // with a symbolic link in that folder, and the real vektnc running in a tmux pane against it.
 
+#include "child_process.h"
+#include "temp_folder.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vektnc {
@@ -18,7 +19,7 @@ public:
     explicit Station(const std::string& name);
     ~Station();
 
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return folder_.path(); }
     void writeFile(const std::string& name, const std::string& bytes) const;
     std::string readFile(const std::string& name) const;
     bool exists(const std::string& name) const;
@@ -51,8 +52,8 @@ public:
 
 private:
     std::string name_;
-    std::string dir_;
-    pid_t tnc_ = -1;
+    TempFolder folder_{"vektnc-station"};
+    ChildProgram tnc_;
     std::unique_ptr<TmuxPane> pane_;
 };
 

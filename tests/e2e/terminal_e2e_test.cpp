@@ -1,6 +1,7 @@
 // The real vektnc in a real terminal (tmux) against the simulated TNC.
 
 #include "end_to_end.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 

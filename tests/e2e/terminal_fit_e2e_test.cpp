@@ -1,8 +1,12 @@
 // The real vektnc as a Linux program: its command line, the reasons a COM port does not open,
 // line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
 
+#include "child_process.h"
 #include "platform/serial/uucp_lock.h"
+#include "pseudo_terminal.h"
+#include "scoped_environment.h"
 #include "station.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vektnc {
@@ -28,33 +29,18 @@ struct Ran {
 
 // vektnc with arguments in `folder`, its output and errors in pipes, no terminal anywhere.
 Ran runVektncBinary(const std::vector<std::string>& args, const std::string& folder) {
+    std::vector<std::string> words{VEKTNC_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    OutputPipe out, err;
+    ChildProgram vektnc(ProgramStart(std::move(words))
+                            .toNull(STDIN_FILENO)
+                            .toPipe(STDOUT_FILENO, out)
+                            .toPipe(STDERR_FILENO, err)
+                            .in(folder));
     Ran ran;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return ran;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<std::string> all{VEKTNC_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, n);
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) ran.err.append(buffer, n);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        ran.exitCode = WEXITSTATUS(status);
+    ran.out = out.readToEnd();
+    ran.err = err.readToEnd();
+    ran.exitCode = vektnc.exitCode();
     return ran;
 }
 
@@ -90,42 +76,18 @@ TEST(CommandLine, HelpAndVersionAnswerAtOnceOthersAreRefused) {
     EXPECT_NE(plain.err.find("run it in a terminal"), std::string::npos);
 }
 
-// The environment of the programs the test runs, put back afterwards.
-class Environment {
-public:
-    void set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
     const TempFolder folder;
     const std::string config = folder.path() + "/config";
     std::filesystem::create_directories(config + "/vektnc");
-    const int line = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(line, 0);
-    grantpt(line);
-    unlockpt(line);
-    const std::string device = ptsname(line);
+    const PseudoTerminal line;
+    const std::string device = line.slavePath();
     std::ofstream(config + "/vektnc/ports") << "# the shack\n"
                                             << "COM1 = " << device << "\n"
                                             << "COM2 = " << folder.path() << "/unplugged\n"
                                             << "COM3 = rfc2217://pi.local:2000\n";
     std::ofstream(folder.path() + "/plain") << "text";
-    Environment environment;
+    ScopedEnvironment environment;
     environment.set("XDG_CONFIG_HOME", config);
     environment.set("VEKTNC_COM3", folder.path() + "/plain"); // the environment goes first
     environment.set("VEKTNC_LOCK_DIR", folder.path());
@@ -169,7 +131,6 @@ TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
         EXPECT_EQ(faulty.err,
                   "vektnc: " + config + "/vektnc/ports:2: 'COM9' is not a port: COM1 to COM8\n");
     }
-    close(line);
 }
 
 class TerminalFit : public ::testing::Test {
@@ -182,26 +143,22 @@ protected:
 // A pseudo-terminal of the test's own, standing in for a serial device.
 class SpareLine {
 public:
-    SpareLine() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master_);
-        unlockpt(master_);
-        path_ = ptsname(master_);
-    }
+    SpareLine() = default;
     ~SpareLine() {
         if (held_ >= 0) close(held_);
-        close(master_);
     }
-    const std::string& path() const { return path_; }
+    SpareLine(const SpareLine&) = delete;
+    SpareLine& operator=(const SpareLine&) = delete;
+    const std::string& path() const { return pty_.slavePath(); }
     // Holds the lock a serial program takes on it.
     bool lock() {
-        held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        held_ = ::open(path().c_str(), O_RDWR | O_NOCTTY);
         return held_ >= 0 && flock(held_, LOCK_EX | LOCK_NB) == 0;
     }
 
 private:
-    int master_ = -1, held_ = -1;
-    std::string path_;
+    PseudoTerminal pty_;
+    int held_ = -1;
 };
 
 // Past the build-age notice to the failure screen, which ends the program with code 3.

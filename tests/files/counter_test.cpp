@@ -3,6 +3,7 @@
 #include "files/print_log.h"
 #include "files/recorders.h"
 #include "platform/files/printer.h"
+#include "scoped_environment.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
@@ -62,7 +63,8 @@ TEST_F(Counter, TheCountStopsAt32767AndAllFiveDigitsAreErased) {
 }
 
 TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
-    setenv("VEKTNC_LPT1", "printer.out", 1);
+    ScopedEnvironment environment;
+    environment.set("VEKTNC_LPT1", "printer.out");
     OpenPrinter(ctx);
     ToggleTransmissionCounter(ctx);
     count(7);
@@ -77,7 +79,6 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     ToggleTransmissionCounter(ctx);
     EXPECT_EQ(field(), marked('P') + "   ") << "erasing the count gives the mark back";
     PrinterOf(ctx).close();
-    unsetenv("VEKTNC_LPT1");
 }
 
 } // namespace vektnc

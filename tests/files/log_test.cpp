@@ -26,11 +26,6 @@ protected:
         ctx.flushRecorders();
         return readFile(name);
     }
-    // The row of the terminal window where the recorders' notices go.
-    std::string noticeRow() const {
-        const std::string row = rowText(cursorRow() - 1);
-        return row.substr(0, row.find_last_not_of(' ') + 1);
-    }
 };
 
 } // namespace

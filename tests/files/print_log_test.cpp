@@ -3,6 +3,8 @@
 #include "files/print_log.h"
 #include "files/recorders.h"
 #include "platform/files/printer.h"
+#include "pseudo_terminal.h"
+#include "scoped_environment.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
@@ -11,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -28,56 +29,30 @@ protected:
         RestoreTerminalWindow(ctx.screen);
         clock.set(1997, 3, 7, 9, 5, 41);
     }
-    void TearDown() override {
-        PrinterOf(ctx).close();
-        unsetenv("VEKTNC_LPT1");
-    }
+    void TearDown() override { PrinterOf(ctx).close(); }
     void usePrinter(const std::string& where) {
-        setenv("VEKTNC_LPT1", where.c_str(), 1);
+        environment.set("VEKTNC_LPT1", where);
         OpenPrinter(ctx);
     }
-    std::string noticeRow() const {
-        const std::string row = rowText(cursorRow() - 1);
-        return row.substr(0, row.find_last_not_of(' ') + 1);
-    }
+
+    ScopedEnvironment environment;
 };
 
-// The far end of a terminal device: what the printer's side writes can be read here.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-        slave_ = ptsname(master_);
-        // Held open so that the device keeps its settings between the printer's opens.
-        watcher_ = open(slave_.c_str(), O_RDWR | O_NOCTTY);
-    }
-    ~PseudoTerminal() {
-        close(watcher_);
-        close(master_);
-    }
-    const std::string& slave() const { return slave_; }
+// A terminal device for the printer, its slave held open here so that the device keeps its
+// settings between the printer's opens.
+struct PrinterDevice {
+    PrinterDevice() : watcher(open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY)) {}
+    ~PrinterDevice() { close(watcher); }
+    PrinterDevice(const PrinterDevice&) = delete;
+    PrinterDevice& operator=(const PrinterDevice&) = delete;
     tcflag_t outputFlags() const {
         termios mode{};
-        tcgetattr(watcher_, &mode);
+        tcgetattr(watcher, &mode);
         return mode.c_oflag;
     }
-    std::string read(std::size_t count) const {
-        std::string got;
-        char buffer[256];
-        while (got.size() < count) {
-            pollfd in{master_, POLLIN, 0};
-            if (poll(&in, 1, 2000) <= 0) break;
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
 
-private:
-    int master_ = -1, watcher_ = -1;
-    std::string slave_;
+    PseudoTerminal pty;
+    int watcher;
 };
 } // namespace
 
@@ -171,12 +146,12 @@ TEST(Printer, APrinterThatTakesNothingGivesUpAfterTheStallTime) {
 }
 
 TEST(Printer, ATerminalDeviceGetsEveryByteUnchanged) {
-    PseudoTerminal device;
+    const PrinterDevice device;
     ASSERT_NE(device.outputFlags() & OPOST, 0u) << "a fresh terminal translates line ends";
     Printer printer;
-    ASSERT_TRUE(printer.open(device.slave()));
+    ASSERT_TRUE(printer.open(device.pty.slavePath()));
     ASSERT_TRUE(printer.write("a\r\nb\n\t\x1b"));
-    EXPECT_EQ(device.read(7), "a\r\nb\n\t\x1b");
+    EXPECT_EQ(device.pty.read(7, 2000), "a\r\nb\n\t\x1b");
     printer.close();
     EXPECT_NE(device.outputFlags() & OPOST, 0u) << "the device's own mode comes back";
 }

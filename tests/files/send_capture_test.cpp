@@ -31,10 +31,6 @@ protected:
         keys.type(name).press(Key::Enter).type(answer);
         ToggleCapture(ctx);
     }
-    std::string noticeRow() const {
-        const std::string row = rowText(cursorRow() - 1);
-        return row.substr(0, row.find_last_not_of(' ') + 1);
-    }
 };
 } // namespace
 

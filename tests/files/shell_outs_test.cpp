@@ -27,10 +27,6 @@ protected:
         keys.type(typed).press(Key::Enter);
         RunEditor(ctx);
     }
-    std::string noticeRow() const {
-        const std::string row = rowText(cursorRow() - 1);
-        return row.substr(0, row.find_last_not_of(' ') + 1);
-    }
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "program_run.h"
 #include "child_process.h"
+#include "temp_folder.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,11 +45,6 @@ void becomeOperator(const fs::path& folder) {
     _exit(127);
 }
 
-int exitCodeOf(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return 128 + WTERMSIG(status);
-}
-
 } // namespace
 
 ProgramFolder::ProgramFolder() {
@@ -80,10 +75,7 @@ void ProgramFolder::write(const std::string& name, const std::string& bytes,
 }
 
 std::string ProgramFolder::read(const std::string& name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return vektnc::ReadFile(path_ / name);
 }
 
 std::vector<std::string> ProgramFolder::names() const {
@@ -143,7 +135,7 @@ ProgramRun RunMkAutoCmdProgram(const fs::path& folder, std::string_view input,
     for (const pollfd& stream : streams) {
         if (stream.fd >= 0) close(stream.fd);
     }
-    run.exitCode = exitCodeOf(vektnc::AwaitChild(pid));
+    run.exitCode = vektnc::ExitCodeOf(vektnc::AwaitChild(pid));
     return run;
 }
 

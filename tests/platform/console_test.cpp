@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pseudo_terminal.h"
 #include "screen/screen.h"
 
 #include <fcntl.h>
@@ -94,14 +95,11 @@ namespace {
 class PtyConsole {
 public:
     explicit PtyConsole(const char* term) : caps_(TerminalCapsFor(term, "UTF-8")) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        grantpt(master_);
-        unlockpt(master_);
         winsize size{};
         size.ws_col = 80;
         size.ws_row = 25;
-        ioctl(master_, TIOCSWINSZ, &size);
-        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+        ioctl(pty_.master(), TIOCSWINSZ, &size);
+        slave_ = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY);
         session_ = std::make_unique<TerminalSession>(caps_, slave_, slave_);
         console_ = std::make_unique<TerminalConsole>(*session_);
     }
@@ -109,19 +107,19 @@ public:
         console_.reset();
         session_.reset();
         close(slave_);
-        close(master_);
     }
     // What one picture sends.
     std::string present(Screen& screen) {
-        drain(master_);
+        drain(pty_.master());
         console_->present(screen.picture());
         screen.forgetPresented();
-        return drain(master_);
+        return drain(pty_.master());
     }
 
 private:
     TerminalCaps caps_;
-    int master_ = -1, slave_ = -1;
+    PseudoTerminal pty_;
+    int slave_ = -1;
     std::unique_ptr<TerminalSession> session_;
     std::unique_ptr<TerminalConsole> console_;
 };

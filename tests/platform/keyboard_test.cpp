@@ -5,6 +5,7 @@
 #include "platform/system/system_clock.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_keyboard.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ TEST_F(KeyboardPipe, LoneEscapeBecomesEscOnceTheEscapeTimeHasPassed) {
 }
 
 TEST(EscapeDelay, TakenFromEscdelayWhenItIsAFewSecondsAtMost) {
+    ScopedEnvironment environment;
     struct Case {
         const char* value; // nullptr: unset
         int ms;
@@ -73,14 +75,10 @@ TEST(EscapeDelay, TakenFromEscdelayWhenItIsAFewSecondsAtMost) {
     for (const Case& c : {Case{nullptr, TerminalKeyboard::DefaultEscapeMs}, Case{"250", 250},
                           Case{"0", 0}, Case{"10000", 10000}, Case{"10001", 40}, Case{"-5", 40},
                           Case{"25ms", 40}, Case{"", 40}}) {
-        if (c.value == nullptr)
-            unsetenv("ESCDELAY");
-        else
-            setenv("ESCDELAY", c.value, 1);
+        environment.set("ESCDELAY", c.value);
         EXPECT_EQ(EscapeDelayFromEnvironment(TerminalKeyboard::DefaultEscapeMs), c.ms)
             << (c.value ? c.value : "unset");
     }
-    unsetenv("ESCDELAY");
 }
 
 TEST_F(KeyboardPipe, ExtendedKeyReadsAsZeroThenItsScanCode) {

@@ -4,6 +4,7 @@
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_console.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,8 @@ std::size_t count(const std::string& text, const std::string& part) {
 // takes 24-bit colour or not.
 std::vector<std::string> painted(bool directColour, const std::vector<int>& fades,
                                  std::vector<Cell> cells) {
-    if (directColour) {
-        setenv("COLORTERM", "truecolor", 1);
-    } else {
-        unsetenv("COLORTERM");
-    }
+    ScopedEnvironment environment;
+    environment.set("COLORTERM", directColour ? "truecolor" : nullptr);
     int fds[2];
     if (pipe2(fds, O_NONBLOCK) != 0) std::abort();
     std::vector<std::string> out;
@@ -80,7 +78,6 @@ std::vector<std::string> painted(bool directColour, const std::vector<int>& fade
             out.push_back(drain(fds[0]));
         }
     }
-    unsetenv("COLORTERM");
     close(fds[0]);
     close(fds[1]);
     return out;

@@ -4,6 +4,7 @@
 #include "demo_picture.h"
 #include "platform/terminal/cp437.h"
 #include "scroll_script.h"
+#include "temp_folder.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>

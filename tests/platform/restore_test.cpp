@@ -1,6 +1,7 @@
 // Every way out of a terminal session gives the terminal back as it was: the same modes (stty),
 // the main screen, a visible cursor; and the ways through EndProgram run the end hooks.
 
+#include "temp_folder.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>

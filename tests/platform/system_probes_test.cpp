@@ -4,6 +4,7 @@
 #include "platform/sound/silent_speaker.h"
 #include "platform/system/linux_system_probes.h"
 #include "platform/system/x87_probe.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(SystemProbes, ThisMachineAnswers) {
     EXPECT_EQ(X87Coprocessor(), 3) << "every x87 since the 80387 has affine infinity";
     EXPECT_EQ(X87Coprocessor(), 3) << "and the test leaves the coprocessor as it found it";
 #endif
-    setenv("VEKTNC_PROBE_TEST", "A220 I5", 1);
+    ScopedEnvironment environment;
+    environment.set("VEKTNC_PROBE_TEST", "A220 I5");
     EXPECT_EQ(probes.environment("VEKTNC_PROBE_TEST"), "A220 I5");
     EXPECT_EQ(probes.environment("VEKTNC_PROBE_UNSET"), std::nullopt);
 }

@@ -5,13 +5,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string_view>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -22,30 +19,16 @@ namespace {
 // Runs a program with arguments (no shell) and returns what it wrote to its output. A program
 // that leaves a server behind (tmux new-session) must not get the pipe, or it never ends.
 std::string run(const std::vector<std::string>& args, int* status = nullptr, bool capture = true) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    OutputPipe out;
+    ProgramStart start(args);
+    start.toNull(STDIN_FILENO);
     if (capture)
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        start.toPipe(STDOUT_FILENO, out);
     else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", 0, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    close(out[0]);
-    int result = -1;
-    if (spawned == 0) waitpid(pid, &result, 0);
+        start.toNull(STDOUT_FILENO);
+    ChildProgram program(start);
+    const std::string text = capture ? out.readToEnd() : std::string();
+    const int result = program.wait();
     if (status) *status = result;
     return text;
 }
@@ -208,24 +191,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-TempFolder::TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vektnc-platform-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace vektnc

@@ -54,18 +54,4 @@ PaneRows ParseCapture(const std::string& captured);
 // Checks `condition` every 20 ms until it holds or timeoutMs have passed.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
-std::string ReadFile(const std::string& path);
-// A new empty folder under the system's temporary folder, removed with what it holds.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 } // namespace vektnc

@@ -2,6 +2,7 @@
 // one that outlives the hang-up is killed and reported.
 
 #include "child_process.h"
+#include "temp_folder.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest-spi.h>

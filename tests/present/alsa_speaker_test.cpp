@@ -3,6 +3,7 @@
 
 #include "platform/sound/alsa_speaker.h"
 #include "present/tones.h"
+#include "scoped_environment.h"
 #include "state/context.h"
 #include "terminal_fixture.h"
 
@@ -91,20 +92,11 @@ class AlsaSpeakerTest : public TerminalFixture {
 protected:
     void useAlsaConfig(const std::string& text) {
         writeFile("asound.conf", text);
-        const char* before = std::getenv("ALSA_CONFIG_PATH");
-        if (before != nullptr) previous_ = before;
-        setenv("ALSA_CONFIG_PATH", (dir.path() / "asound.conf").c_str(), 1);
-    }
-    void TearDown() override {
-        if (previous_) {
-            setenv("ALSA_CONFIG_PATH", previous_->c_str(), 1);
-        } else {
-            unsetenv("ALSA_CONFIG_PATH");
-        }
+        environment_.set("ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string());
     }
 
 private:
-    std::optional<std::string> previous_;
+    ScopedEnvironment environment_;
 };
 } // namespace
 

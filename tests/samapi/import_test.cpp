@@ -1,13 +1,12 @@
 // samapi import: from small ULS files to the callbook the server answers from.
+#include "child_run.h"
+#include "file_size_limit.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <set>
 #include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -283,19 +282,14 @@ TEST_F(TypicalSet, ACallbookThatCannotBeWrittenFailsTheImportAndTheOldOneStays) 
     ASSERT_TRUE(Import({uls.path}, db).ok);
     const std::string before = ReadFile(db);
     // A full disk, played by a limit on the size of files, in a process of its own.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &small);
+    const vektnc::ChildOutcome outcome = vektnc::RunInChild([&] {
+        const vektnc::FileSizeLimit full(8192);
         const ImportRun run = Import({uls.path}, db);
         const bool named =
             !run.problems.empty() && run.problems.back().starts_with(db + ".import-");
-        _exit(!run.ok && named ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (run.ok || !named) _exit(1);
+    });
+    EXPECT_TRUE(outcome.finished && outcome.exitCode == 0) << outcome.errorOutput;
     EXPECT_EQ(ReadFile(db), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(db).parent_path()), {}), 1);
 }

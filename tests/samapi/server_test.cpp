@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "platform/callbook/samapi_client.h"
 #include "samapi_program.h"
+#include "scoped_environment.h"
 #include "sqlite.h"
 #include "uls_fixture.h"
 
@@ -38,21 +39,21 @@ bool installedSoon(int multiplex) {
 // A runtime directory of the test's own, with a callbook in it.
 struct Runtime : ::testing::Test {
     Runtime() {
-        setenv("XDG_RUNTIME_DIR", temp.path().c_str(), 1);
+        environment.set("XDG_RUNTIME_DIR", temp.path());
         UlsFolder uls(
             temp, "uls", Lines({Hd("1001", "K1ABC", "A")}), Lines({Am("1001", "K1ABC", "E")}),
             Lines({En("1001", "K1ABC",
                       {"L", "", "JOHN", "", "SMITH", "12 MAIN ST", "ANYTOWN", "CT", "06111"})}));
         if (!Import({uls.path}, db).ok) std::abort();
     }
-    ~Runtime() { unsetenv("SAMAPI"); }
+    vektnc::ScopedEnvironment environment;
     TempDir temp;
     std::string db = temp.file("callbook.db");
     std::string errors = temp.file("errors");
 };
 
 TEST_F(Runtime, AnswersBothCallsOnTheSocketOfTheSamapiVariablesNumber) {
-    setenv("SAMAPI", "$C8", 1);
+    environment.set("SAMAPI", "$C8");
     Server server({"serve", "--db", db}, errors);
     const int multiplex = samapi::MultiplexNumber(std::getenv("SAMAPI"));
     ASSERT_TRUE(installedSoon(multiplex)) << ReadFile(errors);
@@ -303,8 +304,7 @@ TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
         for (int i = 0; i < 1000 && !RawConnection(temp.file("samapi-92.sock")).connected(); ++i)
             std::this_thread::sleep_for(2ms);
         EXPECT_EQ(samapi::Installed(92), believed) << "server of user " << uid;
-        kill(standIn, SIGKILL);
-        waitpid(standIn, nullptr, 0);
+        vektnc::EndChild(standIn, SIGKILL);
     }
 }
 

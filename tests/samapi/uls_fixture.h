@@ -5,6 +5,7 @@
 #include "callbook_reader.h"
 #include "platform/callbook/samapi_wire.h"
 #include "reply.h"
+#include "temp_folder.h"
 #include "terminal_fixture.h"
 #include "uls_import.h"
 
@@ -78,10 +79,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vektnc::ReadFile;
 
 // The three files in a folder of their own.
 struct UlsFolder {

@@ -2,9 +2,11 @@
 // line open (minicom takes no lock at all). While the port is held, a lock file of our own
 // tells other programs so.
 
+#include "child_process.h"
 #include "linux_serial_fixture.h"
 #include "platform/serial/port_probe.h"
 #include "platform/serial/uucp_lock.h"
+#include "temp_folder.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vektnc {
@@ -26,28 +26,18 @@ namespace {
 // already, so that its PID is a dead one's.
 class OtherProcess {
 public:
-    explicit OtherProcess(bool live) : live_(live) {
-        char sleep[] = "sleep", seconds[] = "600", done[] = "true";
-        char* sleeping[] = {sleep, seconds, nullptr};
-        char* ending[] = {done, nullptr};
-        if (posix_spawnp(&pid_, live ? "sleep" : "true", nullptr, nullptr, live ? sleeping : ending,
-                         environ) != 0)
-            std::abort();
-        if (!live) waitpid(pid_, nullptr, 0);
+    explicit OtherProcess(bool live)
+        : program_(ProgramStart(live ? std::vector<std::string>{"sleep", "600"}
+                                     : std::vector<std::string>{"true"})),
+          pid_(program_.pid()) {
+        if (pid_ <= 0) std::abort();
+        if (!live) program_.wait();
     }
-    ~OtherProcess() {
-        if (live_) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    OtherProcess(const OtherProcess&) = delete;
-    OtherProcess& operator=(const OtherProcess&) = delete;
     int pid() const { return pid_; }
 
 private:
-    bool live_;
-    pid_t pid_ = -1;
+    ChildProgram program_;
+    pid_t pid_;
 };
 
 std::string hdbText(int pid) {

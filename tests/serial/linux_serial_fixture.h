@@ -8,6 +8,7 @@
 #include "platform/serial/linux_serial.h"
 #include "pseudo_terminal.h"
 #include "serial/com_driver.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,6 @@ inline double CpuMsDuring(const std::function<void()>& idle) {
 class LinuxSerialTest : public ::testing::Test {
 protected:
     LinuxSerialTest() {
-        std::string pattern = (fs::temp_directory_path() / "vektnc-serial-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
         link = (dir / "tnc").string();
         fs::create_symlink(pty->slavePath(), link);
         fs::create_directory(dir / "lock");
@@ -54,7 +52,6 @@ protected:
     ~LinuxSerialTest() override {
         com.reset();
         backend.reset();
-        fs::remove_all(dir);
     }
 
     LinuxSerialOptions options(std::function<std::string(int)> devicePath) const {
@@ -103,7 +100,8 @@ protected:
         return settings;
     }
 
-    fs::path dir;
+    const TempFolder temp{"vektnc-serial"};
+    const fs::path dir = temp.path();
     std::string link;
     DevicePlaces places;
     std::unique_ptr<PseudoTerminal> pty = std::make_unique<PseudoTerminal>();

@@ -1,4 +1,5 @@
 #include "linux_serial_fixture.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -176,11 +177,12 @@ TEST_F(LinuxSerialTest, FlowControlComesFromTheEnvironment) {
         {"XonXoff", FlowControl::XonXoff}, {"cts", FlowControl::None},
         {"", FlowControl::None},
     };
+    ScopedEnvironment environment;
     for (const auto& [text, flow] : flows) {
-        setenv("VEKTNC_FLOW", text, 1);
+        environment.set("VEKTNC_FLOW", text);
         EXPECT_EQ(FlowControlFromEnvironment(), flow) << text;
     }
-    unsetenv("VEKTNC_FLOW");
+    environment.set("VEKTNC_FLOW", nullptr);
     EXPECT_EQ(FlowControlFromEnvironment(), FlowControl::None);
 }
 

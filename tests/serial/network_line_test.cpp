@@ -9,6 +9,7 @@
 #include "pseudo_terminal.h"
 #include "ser2net_server.h"
 #include "serial/com_driver.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vektnc-site-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 // A driver on port 1 whose device is `url`, set up as the terminal does it.
 struct Driver {
@@ -82,15 +73,15 @@ class Ser2netLine : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!Ser2netAvailable()) GTEST_SKIP() << "ser2net is not installed";
-        ASSERT_TRUE(server.start()) << std::ifstream(dir.path + "/ser2net.log").rdbuf();
+        ASSERT_TRUE(server.start()) << std::ifstream(dir.path() + "/ser2net.log").rdbuf();
     }
     bool rfc2217() const { return GetParam(); }
     // What the port is set to: the configured speed through RFC 2217, ser2net's own otherwise.
     speed_t expectedSpeed() const { return rfc2217() ? B4800 : B1200; }
 
-    TempDir dir;
+    TempFolder dir{"vektnc-site"};
     std::unique_ptr<PseudoTerminal> pty = std::make_unique<PseudoTerminal>();
-    Ser2net server{pty->slavePath(), GetParam(), dir.path};
+    Ser2net server{pty->slavePath(), GetParam(), dir.path()};
     Driver driver{server.url()};
     ComDriver& com = *driver.com;
 };

@@ -2,10 +2,11 @@
 // order VEKTNC_COMn, the file, /dev/ttyS(n-1).
 
 #include "platform/serial/ports_file.h"
+#include "scoped_environment.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -18,20 +19,14 @@ namespace fs = std::filesystem;
 
 class PortsFileTest : public ::testing::Test {
 protected:
-    PortsFileTest() {
-        std::string pattern = (fs::temp_directory_path() / "vektnc-ports-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        file = (dir / "ports").string();
-    }
-    ~PortsFileTest() override { fs::remove_all(dir); }
     PortsFile read(const std::string& text) const {
         std::ofstream(file, std::ios::binary) << text;
         return ReadPortsFile(file);
     }
 
-    fs::path dir;
-    std::string file;
+    const TempFolder temp{"vektnc-ports"};
+    const fs::path dir = temp.path();
+    const std::string file = (dir / "ports").string();
 };
 
 TEST_F(PortsFileTest, NamesEachPortsDeviceAroundCommentsAndSpaces) {
@@ -99,32 +94,6 @@ TEST_F(PortsFileTest, MissingFileNamesNoneWhatIsNoFileIsAFault) {
     EXPECT_EQ(ports.error->text(), file + ": not a regular file");
 }
 
-// The environment's variables as a test sets them, put back afterwards.
-class Environment {
-public:
-    void set(const char* name, const char* value) {
-        if (const char* old = std::getenv(name))
-            saved_.emplace_back(name, old);
-        else
-            saved_.emplace_back(name, std::nullopt);
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(PortsFilePath, XdgConfigHomeElseHome) {
     struct Case {
         const char* config;
@@ -139,7 +108,7 @@ TEST(PortsFilePath, XdgConfigHomeElseHome) {
         {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
-        Environment environment;
+        ScopedEnvironment environment;
         environment.set("XDG_CONFIG_HOME", c.config);
         environment.set("HOME", c.home);
         EXPECT_EQ(PortsFilePath(), c.path) << (c.config ? c.config : "(unset)");
@@ -147,7 +116,7 @@ TEST(PortsFilePath, XdgConfigHomeElseHome) {
 }
 
 TEST(ComDeviceName, EnvironmentThenPortsFileThenTheSerialPort) {
-    Environment environment;
+    ScopedEnvironment environment;
     environment.set("VEKTNC_COM1", "/dev/ttyACM0");
     environment.set("VEKTNC_COM2", ""); // empty: as if unset
     environment.set("VEKTNC_COM3", nullptr);

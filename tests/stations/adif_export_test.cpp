@@ -4,6 +4,7 @@
 
 #include "dos_lines.h"
 #include "platform/files/files.h"
+#include "scoped_environment.h"
 #include "stations/adif_export.h"
 #include "stations/adif_frequency.h"
 #include "stations/qso_log.h"
@@ -13,19 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace vektnc {
 
 namespace {
 const std::string Rule(53, '=');
-
-std::string fileText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeText(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
@@ -58,21 +51,16 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 class EasternTime {
 public:
     EasternTime() {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "EST5EDT,M4.1.0,M10.5.0", 1);
+        zone_.set("TZ", "EST5EDT,M4.1.0,M10.5.0");
         tzset();
     }
     ~EasternTime() {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        zone_.restore();
         tzset();
     }
 
 private:
-    std::optional<std::string> saved_;
+    ScopedEnvironment zone_;
 };
 
 // Every item the reader gives for `text`, each as a short line.
@@ -276,7 +264,7 @@ TEST_F(AdifExport, RecordsInUtcWithFieldLengthsInBytesAndTheDamagedEntryReported
     EXPECT_EQ(result.err, "vektnc: QSOLOG.VEK:11: damaged entry skipped: line 13 is not its "
                           "\"Time : HH:MM\" line\n");
     EXPECT_EQ(result.exitCode, AdifDamagedExitCode);
-    EXPECT_EQ(fileText("QSOLOG.VEK"), sampleLog()) << "the log stays exactly as it is";
+    EXPECT_EQ(ReadFile("QSOLOG.VEK"), sampleLog()) << "the log stays exactly as it is";
 }
 
 TEST_F(AdifExport, TheOutcomesOfTheLogAndTheSettingsFile) {
@@ -341,12 +329,12 @@ TEST_F(AdifExport, AnotherReaderFindsEveryFieldOfTheProgramsOutput) {
     const int status = std::system((program + " --adif >out.adi 2>err.txt; echo $? >rc; node " +
                                     reader + "/read.js <out.adi >read.txt")
                                        .c_str());
-    ASSERT_EQ(status, 0) << fileText("read.txt");
-    EXPECT_EQ(fileText("rc"), "1\n") << "a damaged entry was skipped";
-    EXPECT_NE(fileText("err.txt").find("QSOLOG.VEK:11: damaged entry skipped"), std::string::npos);
+    ASSERT_EQ(status, 0) << ReadFile("read.txt");
+    EXPECT_EQ(ReadFile("rc"), "1\n") << "a damaged entry was skipped";
+    EXPECT_NE(ReadFile("err.txt").find("QSOLOG.VEK:11: damaged entry skipped"), std::string::npos);
     const std::string comment =
         "Mailbox: " + std::string(255, 'M') + "; Home BBS: " + std::string(255, 'B');
-    EXPECT_EQ(fileText("read.txt"),
+    EXPECT_EQ(ReadFile("read.txt"),
               "TEXT=QSOLOG.VEK of VEKTNC as ADIF 3.1.4\nADIF_VER=3.1.4\nPROGRAMID=VEKTNC\n"
               "PROGRAMVERSION=v7.2a\n"
               "--\nCALL=W1AW\nQSO_DATE=19970305\nTIME_ON=1407\nMODE=PKT\nNAME=BOB MuLLER\n"

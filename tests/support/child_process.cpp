@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vektnc {
@@ -63,6 +64,12 @@ int AwaitChild(pid_t pid, int graceMs) {
     return killAndReap(pid, waitFor(pid, graceMs), "did not end by itself");
 }
 
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
 ForeignProcess ForeignProcess::of(pid_t pid) {
     ForeignProcess process{pid, 0};
     char state = 0;
@@ -114,6 +121,26 @@ void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const ForeignProcess& process : processes)
         if (!process.gone()) ADD_FAILURE() << what << ": process " << process.pid << " survives";
+}
+
+ChildProgram::ChildProgram(ChildProgram&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), endSignal_(other.endSignal_) {}
+
+ChildProgram& ChildProgram::operator=(ChildProgram&& other) noexcept {
+    if (this != &other) {
+        end(endSignal_);
+        pid_ = std::exchange(other.pid_, -1);
+        endSignal_ = other.endSignal_;
+    }
+    return *this;
+}
+
+int ChildProgram::end(int signal) {
+    return EndChild(std::exchange(pid_, -1), signal);
+}
+
+int ChildProgram::wait(int graceMs) {
+    return AwaitChild(std::exchange(pid_, -1), graceMs);
 }
 
 } // namespace vektnc

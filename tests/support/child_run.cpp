@@ -1,5 +1,7 @@
 #include "child_run.h"
 
+#include "child_process.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,14 +14,6 @@
 #include <unistd.h>
 
 namespace vektnc {
-
-namespace {
-int exitCodeOf(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
-} // namespace
 
 ChildOutcome RunInChild(const std::function<void()>& body, std::chrono::milliseconds bound) {
     ChildOutcome outcome;
@@ -83,7 +77,7 @@ ChildOutcome RunInChild(const std::function<void()>& body, std::chrono::millisec
         outcome.errorOutput.append(buffer, static_cast<std::size_t>(got));
     }
     close(pipeFds[0]);
-    outcome.exitCode = exitCodeOf(status);
+    outcome.exitCode = ExitCodeOf(status);
     return outcome;
 }
 

@@ -1,17 +1,14 @@
 #include "ser2net_server.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vektnc {
@@ -64,30 +61,17 @@ Ser2net::~Ser2net() {
 }
 
 bool Ser2net::start() {
-    pid_ = fork();
-    if (pid_ == 0) {
-        const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        // In the foreground with its log on standard output, without UUCP locks.
-        execl(Program, Program, "-d", "-u", "-c", config_.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!isListening(port_)) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill();
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    // In the foreground with its log on standard output, without UUCP locks.
+    pid_ = ProgramStart({Program, "-d", "-u", "-c", config_})
+               .appendingTo(STDOUT_FILENO, log_, 0644)
+               .to(STDERR_FILENO, STDOUT_FILENO)
+               .spawn();
+    if (AwaitReady(pid_, [this] { return isListening(port_); })) return true;
+    kill();
+    return false;
 }
 
+// SIGKILL ends it at once: no bound is needed on the wait.
 void Ser2net::kill() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);

@@ -3,8 +3,9 @@
 // loopback with a configuration of its own, in front of a serial device (a pseudo-terminal),
 // and ended by its process id.
 
+#include "program_start.h"
+
 #include <string>
-#include <sys/types.h>
 
 namespace vektnc {
 

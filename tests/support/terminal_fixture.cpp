@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace vektnc {
@@ -80,17 +78,13 @@ void FakeActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     clock_.advanceTo(wake);
 }
 
-TempDirectory::TempDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vektnc-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+TempDirectory::TempDirectory() {
     std::filesystem::current_path(path_);
 }
 
 TempDirectory::~TempDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TerminalFixture::rowText(int row, int from, int to) const {
@@ -104,6 +98,10 @@ std::string TerminalFixture::rowText(int row, int from, int to) const {
 void TerminalFixture::openTerminalWindow() {
     DrawStatusArea(ctx.screen);
     RestoreTerminalWindow(ctx.screen);
+    openCom1();
+}
+
+void TerminalFixture::openCom1() {
     ASSERT_TRUE(ctx.com.comOpen(1, 2));
     ctx.com.comSetParams(1, 9600, 8, 1, 'N');
     serial.clearSent();
@@ -113,11 +111,13 @@ void TerminalFixture::writeFile(const std::string& name, const std::string& byte
     std::ofstream(name, std::ios::binary) << bytes;
 }
 
+std::string TerminalFixture::noticeRow() const {
+    const std::string row = rowText(cursorRow() - 1);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
 std::string TerminalFixture::readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadFile(name);
 }
 
 bool TerminalFixture::fileExists(const std::string& name) {

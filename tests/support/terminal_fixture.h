@@ -11,6 +11,7 @@
 #include "files/recorders.h"
 #include "platform/process/program_end.h"
 #include "state/context.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
+    TempFolder folder_;
+    std::filesystem::path path_ = folder_.path();
+    std::filesystem::path previous_ = std::filesystem::current_path();
 };
 
 // Every byte sent, as "ms byte" lines, is written to WireAtExitFile when the program ends.
@@ -131,10 +133,14 @@ protected:
     // The cursor as a screen position.
     int cursorColumn() const { return ctx.screen.window().left + ctx.screen.whereX() - 1; }
     int cursorRow() const { return ctx.screen.window().top + ctx.screen.whereY() - 1; }
+    // The row above the cursor, where a feature's notice went, without its trailing blanks.
+    std::string noticeRow() const;
 
     // The screen as the main loop finds it: the status area drawn, the terminal window current
-    // and COM1 open at 9600 baud, with nothing sent yet.
+    // and COM1 open (openCom1).
     void openTerminalWindow();
+    // COM1 open at 9600 baud, 8N1, with nothing sent yet.
+    void openCom1();
 
     static void writeFile(const std::string& name, const std::string& bytes);
     static std::string readFile(const std::string& name);

@@ -23,9 +23,7 @@ class AutoCommands : public TerminalFixture {
 protected:
     void SetUp() override {
         RestoreTerminalWindow(ctx.screen);
-        ASSERT_TRUE(ctx.com.comOpen(1, 2));
-        ctx.com.comSetParams(1, 9600, 8, 1, 'N');
-        serial.clearSent();
+        openCom1();
         start = clock.now();
     }
     void writeStandardFile() {

@@ -1,5 +1,6 @@
 // The simulator as a program: its line, its record, its events and its shared channel.
 #include "child_process.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,66 +14,35 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tncsim-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
-
 // One running simulator; ended (SIGTERM) with the object.
 class Simulator {
 public:
     Simulator(std::vector<std::string> args, const fs::path& errors) {
-        int out[2];
-        if (pipe(out) != 0) std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
         args.insert(args.begin(), TNCSIM_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TNCSIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
+        vektnc::OutputPipe out;
+        program_ = vektnc::ChildProgram(
+            vektnc::ProgramStart(std::move(args)).toPipe(1, out).appendingTo(2, errors));
         // The first line of its output is the line's device.
         char c = 0;
-        pollfd in{out[0], POLLIN, 0};
-        while (poll(&in, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') slave_.push_back(c);
-        close(out[0]);
+        pollfd in{out.readEnd(), POLLIN, 0};
+        while (poll(&in, 1, 5000) > 0 && read(out.readEnd(), &c, 1) == 1 && c != '\n')
+            slave_.push_back(c);
     }
-    ~Simulator() { stop(); }
-    void stop() {
-        if (pid_ <= 0) return;
-        vektnc::EndChild(pid_, SIGTERM);
-        pid_ = -1;
-    }
+    void stop() { program_.end(SIGTERM); }
     const std::string& slave() const { return slave_; }
 
 private:
-    pid_t pid_ = -1;
+    vektnc::ChildProgram program_;
     std::string slave_;
 };
 
@@ -113,13 +83,6 @@ private:
     int fd_;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The record file: each byte the simulator took, or a change of its hold, with its time.
 struct Entry {
     double ms;
@@ -127,7 +90,7 @@ struct Entry {
     std::string event; // the hold
 };
 std::vector<Entry> readRecord(const fs::path& path) {
-    std::istringstream lines(readFile(path));
+    std::istringstream lines(vektnc::ReadFile(path));
     std::vector<Entry> entries;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
@@ -144,14 +107,15 @@ std::vector<Entry> readRecord(const fs::path& path) {
 // events of `script` (if given), and the terminal's end of its line after the sign-on.
 struct Session {
     explicit Session(std::vector<std::string> options, const std::string& script = "")
-        : sim(argumentsFor(std::move(options), script), dir.path / "errors"), line(sim.slave()) {
+        : sim(argumentsFor(std::move(options), script), dir / "errors"), line(sim.slave()) {
         line.until("cmd:");
     }
     void event(const std::string& text) const { std::ofstream(control) << text << "\n"; }
 
-    TempDir dir;
-    fs::path record = dir.path / "received.rec";
-    fs::path control = dir.path / "control";
+    vektnc::TempFolder temp{"tncsim-test"};
+    fs::path dir = temp.path();
+    fs::path record = dir / "received.rec";
+    fs::path control = dir / "control";
     Simulator sim;
     Line line;
 
@@ -161,19 +125,20 @@ private:
         options.insert(options.end(), {"--no-stations", "--record", record.string(), "--control",
                                        control.string()});
         if (!script.empty()) {
-            std::ofstream(dir.path / "events") << script;
-            options.insert(options.end(), {"--script", (dir.path / "events").string()});
+            std::ofstream(dir / "events") << script;
+            options.insert(options.end(), {"--script", (dir / "events").string()});
         }
         return options;
     }
 };
 
 TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
-    TempDir dir;
-    const fs::path link = dir.path / "tnc";
-    const fs::path record = dir.path / "received.rec";
+    const vektnc::TempFolder temp{"tncsim-test"};
+    const fs::path dir = temp.path();
+    const fs::path link = dir / "tnc";
+    const fs::path record = dir / "received.rec";
     Simulator sim({"--no-stations", "--link", link.string(), "--record", record.string()},
-                  dir.path / "errors");
+                  dir / "errors");
     ASSERT_FALSE(sim.slave().empty());
     ASSERT_EQ(fs::read_symlink(link), sim.slave());
 
@@ -200,9 +165,10 @@ TEST(TncsimProgram, SignsOnAndRecordsEveryByteWithItsTime) {
 // A terminal that sends its start commands the moment it opens the line sees the sign-on whole,
 // before the answers to them.
 TEST(TncsimProgram, SignsOnBeforeItReadsWhatTheTerminalSent) {
-    TempDir dir;
-    const fs::path link = dir.path / "tnc";
-    Simulator sim({"--no-stations", "--link", link.string()}, dir.path / "errors");
+    const vektnc::TempFolder temp{"tncsim-test"};
+    const fs::path dir = temp.path();
+    const fs::path link = dir / "tnc";
+    Simulator sim({"--no-stations", "--link", link.string()}, dir / "errors");
     Line line(link.string());
     ASSERT_TRUE(line.ok());
     line.send("MONITOR ON\r");
@@ -311,20 +277,21 @@ TEST(TncsimProgram, RunsScriptAndControlEvents) {
     EXPECT_EQ(line.until("\r\n"), "paged \xfd\r\n");
     session.event("disconnect W1AW");
     EXPECT_EQ(line.until("cmd:"), "*** DISCONNECTED\r\ncmd:");
-    EXPECT_NE(readFile(session.dir.path / "errors").find("unknown action \"blink\""),
+    EXPECT_NE(vektnc::ReadFile(session.dir / "errors").find("unknown action \"blink\""),
               std::string::npos);
 }
 
 TEST(TncsimProgram, SimulatorsOnOneChannelConnectTalkBeaconAndPart) {
-    TempDir dir;
-    const std::string channel = (dir.path / "air").string();
-    const fs::path control = dir.path / "control";
+    const vektnc::TempFolder temp{"tncsim-test"};
+    const fs::path dir = temp.path();
+    const std::string channel = (dir / "air").string();
+    const fs::path control = dir / "control";
     Simulator first(
         {"--no-stations", "--call", "N0AAA", "--channel", channel, "--pactime-ms", "200"},
-        dir.path / "errors");
+        dir / "errors");
     Simulator second(
         {"--no-stations", "--call", "N0BBB", "--channel", channel, "--control", control.string()},
-        dir.path / "errors");
+        dir / "errors");
     Line a(first.slave());
     Line b(second.slave());
     ASSERT_TRUE(a.ok() && b.ok());

@@ -34,4 +34,22 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode) {
     return fd;
 }
 
+int ReadRegularFile(const std::string& path, std::size_t limit, std::string& text) {
+    text.clear();
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return errno;
+    int error = 0;
+    char block[4096];
+    while (text.size() < limit) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (text.size() > limit) text.resize(limit);
+    return error;
+}
+
 } // namespace vektnc

@@ -1,6 +1,6 @@
 #include "platform/serial/ports_file.h"
 
-#include "platform/serial/small_file.h"
+#include "platform/files/regular_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,12 +58,12 @@ PortsFile ReadPortsFile(const std::string& path) {
     PortsFile result;
     if (path.empty()) return result;
     std::string text;
-    const int error = ReadSmallFile(path, MostBytes, text);
+    const int error = ReadRegularFile(path, MostBytes, text);
     if (error == ENOENT) return result;
     result.found = true;
     if (error != 0) {
-        result.error =
-            PortsFileError{path, 0, error == ENXIO ? "not a regular file" : std::strerror(error)};
+        result.error = PortsFileError{
+            path, 0, error == NotRegularFileError ? "not a regular file" : std::strerror(error)};
         return result;
     }
     std::array<int, 8> namedOn{};

@@ -1,6 +1,6 @@
 #include "platform/serial/uucp_lock.h"
 
-#include "platform/serial/small_file.h"
+#include "platform/files/regular_file.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,7 +18,7 @@ namespace {
 // spaces and line end around the number that writers put there).
 int lockFilePid(const std::string& file, bool* there) {
     std::string text;
-    const int error = ReadSmallFile(file, 64, text);
+    const int error = ReadRegularFile(file, 64, text);
     *there = error != ENOENT;
     if (error != 0) return 0;
     char* end = nullptr;
