@@ -269,8 +269,7 @@ TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
 // byte value at every offset of the eight-byte steps, long plain runs, wrapped and scrolled rows.
 TEST_F(Received, RunsFromTheLineShowAndKeepWhatSingleBytesWould) {
     ctx.state.quiet = true;
-    ASSERT_TRUE(ctx.com.comOpen(1, ComKindInternal));
-    ctx.com.comSetParams(1, 9600, 8, 1, 'N');
+    openCom1();
     std::string stream;
     std::uint32_t seed = 12345;
     const auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 16; };
