@@ -330,20 +330,42 @@ struct Sample {
     double cpuSeconds = 0;
 };
 
-// The log's traffic without the lines that open and close it (and their empty lines), and
-// those lines.
-void splitLog(const std::string& text, std::string& traffic, std::vector<std::string>& stamps) {
+// The day logs of a run, read in the order of their days: the traffic they hold without the
+// lines that open and close a log (and the empty lines after them), those lines, and the files.
+struct DayLogs {
+    std::string traffic;
+    std::vector<std::string> stamps;
+    std::vector<std::string> files; // each with its size
+    bool others = false;            // a log of no day of the run
+};
+DayLogs readDayLogs(const std::string& dir, std::time_t from, std::time_t to) {
     constexpr std::string_view Opening = "Opening VEKTNC Receive/Transmit Log for ";
     constexpr std::string_view Closing = "Closing VEKTNC Receive/Transmit Log for ";
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t opening = text.find(Opening, at);
-        const std::size_t stamp = std::min(opening, text.find(Closing, at));
-        traffic.append(text, at, stamp == std::string::npos ? std::string::npos : stamp - at);
-        if (stamp == std::string::npos) break;
-        const std::size_t end = std::min(text.find("\r\n", stamp), text.size());
-        stamps.push_back(text.substr(stamp, end - stamp));
-        at = end + (stamp == opening ? 6 : 4);
+    DayLogs logs;
+    std::size_t days = 0;
+    for (std::time_t day = from; day < to + 86400; day += 86400) {
+        const std::tm date = localTime(day);
+        const std::string name = LogFileName(date.tm_mon + 1, date.tm_mday);
+        if (!std::filesystem::exists(dir + "/" + name)) continue;
+        const std::string text = ReadWholeFile(dir + "/" + name);
+        logs.files.push_back(name + " (" + std::to_string(text.size()) + " bytes)");
+        ++days;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t opening = text.find(Opening, at);
+            const std::size_t stamp = std::min(opening, text.find(Closing, at));
+            logs.traffic.append(text, at,
+                                stamp == std::string::npos ? std::string::npos : stamp - at);
+            if (stamp == std::string::npos) break;
+            const std::size_t end = std::min(text.find("\r\n", stamp), text.size());
+            logs.stamps.push_back(text.substr(stamp, end - stamp));
+            at = end + (stamp == opening ? 6 : 4);
+        }
     }
+    std::size_t all = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        all += entry.path().extension() == ".LOG";
+    logs.others = all != days;
+    return logs;
 }
 } // namespace
 
@@ -361,13 +383,17 @@ int main(int argc, char** argv) {
     traffic.resize(traffic.find("\r\n", wanted) + 1);
     const auto lines = static_cast<std::size_t>(std::count(traffic.begin(), traffic.end(), '\r'));
     const std::size_t historyRows = ScrollbackLimitFromEnvironment();
+    // Full within the first hour, the history holds no more from then on.
+    const bool historyFull = lines / static_cast<std::size_t>(hours) > historyRows;
     std::printf("A day at the line rate: %d h of monitored lines at %d B/s in %zu-byte pieces, "
                 "%.1f MB in %zu lines, into an 80 x %d terminal drained; the day log open, the "
-                "%zu-row history filled %.0f times over; %dx compressed time\n",
+                "%zu-row history %s; %dx compressed time\n",
                 hours, LineRate, PacedChunkBytes, static_cast<double>(traffic.size()) / 1e6, lines,
                 TerminalRows, historyRows,
-                static_cast<double>(lines) /
-                    static_cast<double>(std::max<std::size_t>(1, historyRows)),
+                historyFull ? Format("full within the first hour, filled %zu times over",
+                                     lines / std::max<std::size_t>(1, historyRows))
+                                  .c_str()
+                            : "NOT full within the first hour (its memory grows after it)",
                 speed);
 
     std::string fakeTime;
@@ -471,39 +497,26 @@ int main(int argc, char** argv) {
         drain(rig, shown, 0.01, false);
     for (const auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;)
         drain(rig, shown, 0.01, false);
-    std::string logged;
-    std::vector<std::string> stamps;
-    std::vector<std::string> files;
-    for (std::time_t day = fakeStart; day <= programTime() + 86400; day += 86400) {
-        const std::tm date = localTime(day);
-        const std::string name = LogFileName(date.tm_mon + 1, date.tm_mday);
-        if (!std::filesystem::exists(station.dir() + "/" + name)) continue;
-        const std::string text = ReadWholeFile(station.dir() + "/" + name);
-        files.push_back(name + " (" + std::to_string(text.size()) + " bytes)");
-        splitLog(text, logged, stamps);
-    }
-    std::size_t logFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(station.dir()))
-        logFiles += entry.path().extension() == ".LOG";
+    const DayLogs logs = readDayLogs(station.dir(), fakeStart, programTime());
 
     std::printf("the feed took %.1f s (%d h of the program's time at %dx: %.1f s expected); "
                 "the log held the last byte %.2f s of the program's time after it was fed\n",
                 took, hours, speed, hours * 3600.0 / speed, catchUp);
-    std::string fileList;
-    for (const std::string& f : files) fileList += (fileList.empty() ? "" : ", ") + f;
-    std::printf("log files: %s%s\n", fileList.c_str(),
-                logFiles == files.size() ? "" : " and others of no day of the run");
-    for (const std::string& s : stamps) std::printf("  %s\n", s.c_str());
-    const bool exact = logged == traffic && logFiles == files.size();
+    std::string files;
+    for (const std::string& f : logs.files) files += (files.empty() ? "" : ", ") + f;
+    std::printf("log files: %s%s\n", files.c_str(),
+                logs.others ? " and others of no day of the run" : "");
+    for (const std::string& s : logs.stamps) std::printf("  %s\n", s.c_str());
+    const bool exact = logs.traffic == traffic && !logs.others;
     if (exact) {
         std::printf("the log holds every one of the %zu bytes fed, exactly\n", traffic.size());
     } else {
         const auto mismatch =
-            std::mismatch(logged.begin(), logged.end(), traffic.begin(), traffic.end());
+            std::mismatch(logs.traffic.begin(), logs.traffic.end(), traffic.begin(), traffic.end());
         std::printf(
             "LOST DATA: the logs hold %zu of %zu bytes fed, the first difference at byte %zu\n",
-            logged.size(), traffic.size(),
-            static_cast<std::size_t>(mismatch.first - logged.begin()));
+            logs.traffic.size(), traffic.size(),
+            static_cast<std::size_t>(mismatch.first - logs.traffic.begin()));
     }
     const bool screenRight = shown.text(TerminalRows, 1, static_cast<int>(lastLine.size()) - 1) ==
                              lastLine.substr(0, lastLine.size() - 1);
@@ -545,9 +558,9 @@ int main(int argc, char** argv) {
                 clocksRight ? "was" : "was NOT");
 
     const bool met = exact && screenRight && rssFlat && fdsFlat && keptUp && clocksRight;
-    TableRow(Format("A day at 960 B/s (%d h at %dx, log open, %zu-row history full): VmRSS, "
+    TableRow(Format("A day at 960 B/s (%d h at %dx, log open, %zu-row history %s): VmRSS, "
                     "descriptors, the log",
-                    hours, speed, historyRows),
+                    hours, speed, historyRows, historyFull ? "full" : "not full"),
              {Format("%ld-%ld kB (%s), %ld fds (%s), log %s", rssLow, rssHigh,
                      rssFlat ? "flat" : "growing", fdsHigh, fdsFlat ? "flat" : "growing",
                      exact ? "exact" : "LOST DATA"),
