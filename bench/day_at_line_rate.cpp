@@ -4,8 +4,9 @@
 // lines fill it well over a hundred times), the screen blanker off so that every line is painted.
 // The program's clocks run `speed` times faster than the machine's: libfaketime, preloaded into
 // it, speeds up CLOCK_REALTIME and CLOCK_MONOTONIC in all its threads and divides the timeouts
-// of poll() and ppoll() by the same factor; the feed runs as much faster. Its clock starts
-// half the run before midnight, so that the day log is seen across the turn of the day.
+// of poll() and ppoll() by the same factor; the feed runs as much faster. Its clock is set so
+// that the feed begins half the run before midnight: the day log is seen across the turn of the
+// day.
 //
 // First a probe (this program again, under the same preload) shows what the preload does to
 // both clocks, in two threads, in poll() and ppoll(). Then every simulated hour: the clock that
@@ -16,14 +17,16 @@
 // hour. At the end the log is closed and must hold every byte fed, exactly, between its opening
 // and closing lines, in the file of each day it was open on; the screen's last row must show the
 // day's last line. The program kept up when the line never refused a piece and its log was never
-// more than two seconds of the line behind. The last line is the row of the figures table (see
-// scripts/bench).
+// more than two seconds of the line behind. It exits non-zero when any of that fails. The last line
+// is the row of the figures table (see scripts/bench).
 //
 //   bench_day_at_line_rate [hours=24] [speed=100]
 //
-// Needs libfaketime (scripts/deps --bench). A poll() timeout shorter than `speed` ms of the
-// program's time is cut to nothing, so above 40x its 40 ms wait for a line to gather becomes a
-// busy wait: more CPU, the same bytes. A day takes 24 h / speed: 14 min 24 s at 100x.
+// Needs libfaketime (scripts/deps --bench). The preload cuts a poll() timeout, divided by the
+// speed, to whole milliseconds, so a wait shorter than `speed` ms of the program's time returns
+// at once: above 40x the loop's 40 ms wait for a line to gather becomes a busy wait (more CPU,
+// the same bytes), and the CPU figures are not those of the line's real rate. The feed takes
+// 24 h / speed, 14 min 24 s at 100x, after about 10 s of start-up.
 
 #include "whole_program.h"
 
@@ -272,15 +275,21 @@ void checkCompressedTime(double speed, const std::string& fakeTime) {
              "(scripts/deps --bench)?");
 }
 
-// The day's settings of the preload: the program's clock starts `hours` / 2 before midnight
-// (5 to 6 March 2024, local time) and runs `speed` times faster. Returns the start.
+// The program's start-up, its log opened and its screen painted afresh, in seconds of the
+// machine's time (mostly the title box that StartVektnc waits out).
+constexpr int StartUpSeconds = 7;
+
+// The day's settings of the preload: the program's clock starts so that the feed begins
+// `hours` / 2 before midnight (5 to 6 March 2024, local time), and runs `speed` times faster.
+// Returns the start.
 std::time_t compressTime(int hours, int speed, std::string& fakeTime) {
     std::tm midnight{};
     midnight.tm_year = 2024 - 1900;
     midnight.tm_mon = 2;
     midnight.tm_mday = 6;
     midnight.tm_isdst = -1;
-    const std::time_t start = std::mktime(&midnight) - static_cast<std::time_t>(hours) * 1800;
+    const std::time_t start = std::mktime(&midnight) - static_cast<std::time_t>(hours) * 1800 -
+                              static_cast<std::time_t>(StartUpSeconds) * speed;
     std::tm local{};
     localtime_r(&start, &local);
     char text[64];
@@ -466,6 +475,7 @@ int main(int argc, char** argv) {
     const double cpuBefore = UsageOf(vektnc->pid()).cpuSeconds;
     print(sample(0), 0); // the history still empty
     const auto fedFrom = Clock::now();
+    const std::time_t feedBegan = programTime();
     std::size_t written = 0, refusedMost = 0;
     for (int hour = 1; written < traffic.size();) {
         const double simulated = Seconds(Clock::now() - fedFrom) * speed;
@@ -489,6 +499,7 @@ int main(int argc, char** argv) {
     const double catchUp = Seconds(Clock::now() - fedAt) * speed;
     print(sample(hours), traffic.size());
     const double took = Seconds(Clock::now() - fedFrom);
+    const std::time_t feedEnded = programTime();
 
     // The log closed (Alt-L), then each day's file read: together they must hold the day.
     const std::string lastLine = traffic.substr(traffic.rfind('\n') + 1);
@@ -502,6 +513,16 @@ int main(int argc, char** argv) {
     std::printf("the feed took %.1f s (%d h of the program's time at %dx: %.1f s expected); "
                 "the log held the last byte %.2f s of the program's time after it was fed\n",
                 took, hours, speed, hours * 3600.0 / speed, catchUp);
+    const auto dated = [](std::time_t t) {
+        char text[32];
+        const std::tm local = localTime(t);
+        std::strftime(text, sizeof text, "%m/%d %H:%M", &local);
+        return std::string(text);
+    };
+    const bool acrossMidnight = localTime(feedBegan).tm_mday != localTime(feedEnded).tm_mday;
+    std::printf("the feed ran from %s to %s of the program's time: %s\n", dated(feedBegan).c_str(),
+                dated(feedEnded).c_str(),
+                acrossMidnight ? "across midnight" : "NOT across midnight");
     std::string files;
     for (const std::string& f : logs.files) files += (files.empty() ? "" : ", ") + f;
     std::printf("log files: %s%s\n", files.c_str(),
@@ -557,7 +578,8 @@ int main(int argc, char** argv) {
     std::printf("the shown clock %s the expected one at every hour\n",
                 clocksRight ? "was" : "was NOT");
 
-    const bool met = exact && screenRight && rssFlat && fdsFlat && keptUp && clocksRight;
+    const bool met =
+        exact && screenRight && rssFlat && fdsFlat && keptUp && clocksRight && acrossMidnight;
     TableRow(Format("A day at 960 B/s (%d h at %dx, log open, %zu-row history %s): VmRSS, "
                     "descriptors, the log",
                     hours, speed, historyRows, historyFull ? "full" : "not full"),
