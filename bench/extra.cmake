@@ -1,5 +1,5 @@
 # The whole-program benchmarks start the built terminal.
-foreach(whole receive_flood idle_and_latency)
+foreach(whole receive_flood idle_and_latency day_at_line_rate)
   if(TARGET bench_${whole})
     add_dependencies(bench_${whole} vektnc)
   endif()

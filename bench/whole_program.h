@@ -447,6 +447,17 @@ inline std::vector<std::string> Wrapped(std::vector<std::string> command,
     return wrapped;
 }
 
+// The screen blanker's delay in minutes in the folder's VEKTNC.CFG (its ninth line); 0 keeps
+// the terminal's screen shown however long no key is pressed.
+inline void SetBlankerMinutes(const StationFolder& station, int minutes) {
+    const std::string path = station.dir() + "/VEKTNC.CFG";
+    std::string cfg = ReadWholeFile(path);
+    std::size_t at = 0;
+    for (int line = 1; line < 9; ++line) at = cfg.find("\r\n", at) + 2;
+    cfg.replace(at, cfg.find("\r\n", at) - at, std::to_string(minutes));
+    WriteWholeFile(path, cfg);
+}
+
 // vektnc started as an operator starts it in a new station folder, brought to its idle
 // terminal screen: Enter for the build-age notice, the priming commands on the line, the title
 // box gone.
@@ -626,6 +637,45 @@ inline double Percentile(std::vector<double> values, double p) {
     const auto rank =
         static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(rank, values.size() - 1)];
+}
+
+// The day's log opened with Alt-L: its path and the size of its opening lines, once they are
+// in the file.
+struct OpenedLog {
+    std::string path;
+    std::size_t header = 0;
+};
+inline OpenedLog OpenDayLog(Rig& rig, const StationFolder& station) {
+    rig.typeKeys("\x1bl");
+    OpenedLog log;
+    const bool opened = rig.pumpUntil(
+        [&] {
+            const std::optional<std::string> path = station.logPath();
+            if (!path) return false;
+            const std::string bytes = ReadWholeFile(*path);
+            if (!bytes.ends_with("\r\n\r\n\r\n")) return false;
+            log.path = *path;
+            log.header = bytes.size();
+            return true;
+        },
+        5000);
+    if (!opened) Fail("Alt-L opened no log");
+    return log;
+}
+
+// A process's resident memory now (VmRSS), in kB.
+inline long ResidentKb(pid_t pid) {
+    return StatusField(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"), "VmRSS");
+}
+
+// How many descriptors a process has open.
+inline long OpenDescriptors(pid_t pid) {
+    std::error_code gone;
+    long count = 0;
+    for (std::filesystem::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", gone), end;
+         !gone && fd != end; fd.increment(gone))
+        ++count;
+    return count;
 }
 
 } // namespace bench
