@@ -8,6 +8,11 @@
 //   bench_instructions vektnc|picocom idle SECONDS
 //   bench_instructions vektnc|picocom paced SECONDS RATE
 //   bench_instructions vektnc|picocom flood BYTES
+//   bench_instructions vektnc round BYTES
+//
+// The round is an operator's session in short, for the list of the code that runs in one
+// (scripts/hot-text): a command typed to the TNC, a flood of BYTES on the screen, the day's log
+// opened (Alt-L) and the flood again, a line's rate for a few seconds.
 //
 // Prints "received N bytes". BENCH_VEKTNC and BENCH_PICOCOM name other builds of the programs
 // (those of another architecture).
@@ -44,6 +49,32 @@ std::string floodOfSize(std::size_t size) {
     return MonitorLines(size) + "\r\nend of flood \x01\x02\x03\x04\x05\x06\r\n";
 }
 
+// Feeds the flood and pumps until its end is painted: vektnc's glyphs, or picocom's codes.
+void flood(Rig& rig, const std::string& bytes, bool vektnc) {
+    rig.screenBytes.clear();
+    rig.screenBytes.expect(vektnc ? "\u263A\u263B\u2665\u2666\u2663\u2660"
+                                  : "\x01\x02\x03\x04\x05\x06");
+    rig.feedLine(bytes);
+    if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 600000, 1))
+        Fail("the flood's end never showed");
+}
+
+// The round: what each step sends the terminal, over the bytes it received.
+std::size_t round(Rig& rig, const StationFolder& station, std::size_t bytes) {
+    rig.wire.expect("MHEARD\r");
+    rig.typeKeys("MHEARD\r");
+    if (!rig.pumpUntil([&] { return rig.wire.seen(); }, 60000)) Fail("the command never left");
+    const std::string traffic = floodOfSize(bytes);
+    flood(rig, traffic, true);
+    rig.typeKeys("\x1bl"); // Alt-L: the day's log
+    if (!rig.pumpUntil([&] { return station.logPath().has_value(); }, 60000))
+        Fail("Alt-L opened no log");
+    flood(rig, traffic, true);
+    const std::string paced = MonitorLines(4 * 960);
+    FeedPaced(rig, paced, 960, Clock::now());
+    return 2 * traffic.size() + paced.size();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,9 +82,11 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[2] : "";
     if ((program != "vektnc" && program != "picocom") ||
         !((mode == "idle" && argc == 4) || (mode == "paced" && argc == 5) ||
-          (mode == "flood" && argc == 4))) {
+          (mode == "flood" && argc == 4) ||
+          (mode == "round" && argc == 4 && program == "vektnc"))) {
         std::fprintf(stderr, "usage: bench_instructions vektnc|picocom idle SECONDS | paced "
-                             "SECONDS RATE | flood BYTES\n");
+                             "SECONDS RATE | flood BYTES; bench_instructions vektnc round "
+                             "BYTES\n");
         return 2;
     }
     Rig rig;
@@ -77,14 +110,12 @@ int main(int argc, char** argv) {
         const std::string traffic = MonitorLines(static_cast<std::size_t>(rate * seconds));
         FeedPaced(rig, traffic, rate, Clock::now());
         received = traffic.size();
+    } else if (mode == "flood") {
+        const std::string bytes = floodOfSize(static_cast<std::size_t>(std::atof(argv[3])));
+        flood(rig, bytes, vektnc != nullptr);
+        received = bytes.size();
     } else {
-        const std::string flood = floodOfSize(static_cast<std::size_t>(std::atof(argv[3])));
-        rig.screenBytes.expect(vektnc ? "\u263A\u263B\u2665\u2666\u2663\u2660"
-                                      : "\x01\x02\x03\x04\x05\x06");
-        rig.feedLine(flood);
-        if (!rig.pumpUntil([&] { return rig.screenBytes.seen(); }, 600000, 1))
-            Fail("the flood's end never showed");
-        received = flood.size();
+        received = round(rig, station, static_cast<std::size_t>(std::atof(argv[3])));
     }
     pumpUntilQuiet(rig, 1000, 120000);
     endAndWait(rig, child);

@@ -1,7 +1,7 @@
 #include "stations/adif_frequency.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 namespace vektnc {
 
@@ -89,11 +89,14 @@ std::optional<std::string> FrequencyInMhz(std::string_view typed) {
     rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
     const std::string unit = lowered(rest);
 
-    // Each reading of the number: the power of ten that makes it MHz.
+    // Each reading of the number: the power of ten that makes it MHz. The digits are read with
+    // that power in one rounding, so that a band's edge written with any number of places
+    // ("1.800000") is the edge itself.
     auto mhzOf = [&](int shift) {
-        double value = 0;
-        for (const char digit : number.digits) value = value * 10 + (digit - '0');
-        return value * std::pow(10.0, number.exponent + shift);
+        std::string scientific = number.digits;
+        scientific.push_back('e');
+        scientific.append(std::to_string(number.exponent + shift));
+        return std::strtod(scientific.c_str(), nullptr);
     };
     int shift = 0;
     if (unit == "hz") {

@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "linux_serial_fixture.h"
+#include "platform/serial/device_holder.h"
 #include "platform/serial/port_probe.h"
 #include "platform/serial/uucp_lock.h"
 #include "temp_folder.h"
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vektnc {
@@ -160,6 +163,43 @@ private:
     TmuxPane pane_;
     int pid_ = 0;
 };
+
+TEST_F(DeviceLockTest, HolderOfAFlockLockIsTheProcessThatTookItNeverThisOne) {
+    const std::string file = (dir / "held").string();
+    std::ofstream(file) << "x";
+    EXPECT_FALSE(FindDeviceHolder(file)) << "nobody holds it";
+    const int own = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(own, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(FindDeviceHolder(file)) << "our own lock";
+    ::close(own);
+
+    // Another process takes the lock and keeps it until its pipe closes.
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        char byte = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    const bool locked = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+    const std::optional<DeviceHolder> holder = FindDeviceHolder(file);
+    ::close(release[1]);
+    ::close(ready[0]);
+    waitpid(other, nullptr, 0);
+    ASSERT_TRUE(locked);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->pid, other);
+    EXPECT_EQ(holder->name, ProcessName(getpid())) << "a fork keeps its parent's name";
+}
 
 TEST_F(DeviceLockTest, PortThatMinicomHoldsIsRefusedNamingIt) {
     if (!TmuxAvailable() || access("/usr/bin/minicom", X_OK) != 0)

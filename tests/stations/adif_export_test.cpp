@@ -154,8 +154,11 @@ TEST(AdifFrequency, ANumberWithAUnitOrWithOnlyOneReadingInABandIsMegahertz) {
         {"1296", "1296"},         // only as MHz
         {"3500", "3.5"},          // 3.5 GHz is past the 9 cm band's upper edge
         {".1375", "0.1375"},
-        {"10100", std::nullopt}, // 10.1 MHz and 10.1 GHz both
-        {"2", std::nullopt},     // the 2 m band, not 2 MHz (past 160 m)
+        {"1.800000", "1.8"}, // a band's lower edge is in it, with any number of places
+        {"18.068000", "18.068"},
+        {"2.00000000000", std::nullopt}, // its upper edge is not
+        {"10100", std::nullopt},         // 10.1 MHz and 10.1 GHz both
+        {"2", std::nullopt},             // the 2 m band, not 2 MHz (past 160 m)
         {"2m", std::nullopt},
         {"20", std::nullopt},
         {"14.105 LSB", std::nullopt},

@@ -3,8 +3,8 @@
 #include "platform/files/kernel_files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <memory>
 #include <string_view>
@@ -20,6 +20,14 @@ struct DirectoryClose {
 };
 using Directory = std::unique_ptr<DIR, DirectoryClose>;
 
+// The number a text starts with (after a sign), as a pid; 0 when it starts with none.
+int leadingPid(std::string_view text) {
+    int pid = 0;
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::from_chars(text.data(), text.data() + text.size(), pid);
+    return pid;
+}
+
 // The pid of a lock on the file in /proc/locks ("1: FLOCK ADVISORY WRITE 1234 08:02:5678 0 EOF").
 int lockHolder(const struct stat& file) {
     char id[64];
@@ -28,13 +36,22 @@ int lockHolder(const struct stat& file) {
     const std::string locks = ReadKernelFile("/proc/locks");
     for (std::size_t at = 0; at < locks.size();) {
         const std::size_t end = std::min(locks.find('\n', at), locks.size());
-        const std::string line = locks.substr(at, end - at);
+        const std::string_view line(locks.data() + at, end - at);
         at = end + 1;
-        int pid = 0;
-        char device[64] = "";
-        if (std::sscanf(line.c_str(), "%*s %*s %*s %*s %d %63s", &pid, device) == 2 &&
-            std::string_view(device) == id && pid != getpid())
-            return pid;
+        // The fifth field is the pid, the sixth the file (a waiter's line, with "->" in front,
+        // has no pid there).
+        std::string_view fields[6];
+        std::size_t count = 0;
+        for (std::size_t from = 0; count < 6;) {
+            from = line.find_first_not_of(" \t", from);
+            if (from == std::string_view::npos) break;
+            const std::size_t to = std::min(line.find_first_of(" \t", from), line.size());
+            fields[count++] = line.substr(from, to - from);
+            from = to;
+        }
+        if (count < 6) continue;
+        const int pid = leadingPid(fields[4]);
+        if (pid != 0 && fields[5] == id && pid != getpid()) return pid;
     }
     return 0;
 }
@@ -44,7 +61,7 @@ int openedBy(const struct stat& file) {
     const Directory proc(opendir("/proc"));
     if (!proc) return 0;
     while (dirent* entry = readdir(proc.get())) {
-        const int pid = std::atoi(entry->d_name);
+        const int pid = leadingPid(entry->d_name);
         if (pid <= 0 || pid == getpid()) continue;
         const std::string fds = std::string("/proc/") + entry->d_name + "/fd";
         const Directory dir(opendir(fds.c_str()));
