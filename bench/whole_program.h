@@ -176,7 +176,21 @@ public:
         return clientRunning();
     }
     void stop() {
-        if (!socket_.empty()) endTmux();
+        if (!socket_.empty()) {
+            std::erase(tmuxChildren(), this);
+            RunTmux(socket_, {"kill-server"});
+        }
+        // The client too: the server lets it go only once the terminal has taken what it drew.
+        endClient();
+        if (!socket_.empty()) awaitTmux();
+    }
+    static std::vector<Child*>& tmuxChildren() {
+        static std::vector<Child*> children;
+        return children;
+    }
+
+private:
+    void endClient() {
         if (!clientRunning()) return;
         kill(pid_, SIGTERM);
         for (int i = 0; i < 300; ++i) {
@@ -190,12 +204,6 @@ public:
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
-    static std::vector<Child*>& tmuxChildren() {
-        static std::vector<Child*> children;
-        return children;
-    }
-
-private:
     // The program as the command of a new session, which ends when its client does.
     static std::vector<std::string> tmuxSession(const std::string& socket,
                                                 const std::vector<std::string>& argv) {
@@ -224,9 +232,7 @@ private:
         if (serverPid_ <= 0) Fail("tmux started no session on " + socket_);
     }
     // The hang-up ends the pane's program, vektnc in order (its exit commands to the TNC).
-    void endTmux() {
-        std::erase(tmuxChildren(), this);
-        RunTmux(socket_, {"kill-server"});
+    void awaitTmux() {
         for (int i = 0; i < 3000 && !(Gone(panePid_) && Gone(serverPid_)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         for (const pid_t left : {panePid_, serverPid_}) {
