@@ -99,7 +99,8 @@ std::optional<Figures> timeFlood(const char* who, Rig& rig, const Child& program
     if (tmux > 0) {
         const double cpu = tmuxAfter.cpuSeconds - tmuxBefore.cpuSeconds;
         f.tmuxCpuPerMib = cpu / (static_cast<double>(flood.size()) / Mib);
-        std::printf("  %-12s tmux server %7.3f CPU-s/MiB  %6.3f CPU-s\n", "", f.tmuxCpuPerMib, cpu);
+        std::printf("  %-12s tmux server %6.1f ms CPU/MiB  %6.3f CPU-s\n", "",
+                    f.tmuxCpuPerMib * 1e3, cpu);
     }
     return f;
 }
