@@ -20,7 +20,8 @@
 // row taller, for tmux's status line; the discard reader has no screen and stays outside): a
 // program's CPU is then that of the pane's program, and beside it the tmux server's in the same
 // flood, what the program costs tmux; the end of the flood is still the marker in what reaches
-// the rig's terminal, now tmux's drawing of the pane; the rows of the table say "in tmux".
+// the rig's terminal, now tmux's drawing of the pane (or, when tmux drew it in pieces, the marker
+// in the pane's text once the terminal is quiet); the rows of the table say "in tmux".
 
 #include "whole_program.h"
 
@@ -72,9 +73,19 @@ Figures report(const char* who, std::size_t bytes, Clock::duration wall, const P
     return f;
 }
 
-// Feeds the flood and times it until `done` holds, checked after every read of the terminals.
+// The moment the flood reached its end, once it has.
+using End = std::function<std::optional<Clock::time_point>()>;
+
+// The end as the moment `holds` first holds.
+End when(std::function<bool()> holds) {
+    return [holds = std::move(holds)] {
+        return holds() ? std::optional<Clock::time_point>(Clock::now()) : std::nullopt;
+    };
+}
+
+// Feeds the flood and times it until its end, looked for after every read of the terminals.
 std::optional<Figures> timeFlood(const char* who, Rig& rig, const Child& program,
-                                 const std::string& flood, const std::function<bool()>& done) {
+                                 const std::string& flood, const End& end) {
     const ProcessUsage before = UsageOf(program.pid());
     const pid_t tmux = program.tmuxServerPid();
     const ProcessUsage tmuxBefore = tmux > 0 ? UsageOf(tmux) : ProcessUsage{};
@@ -83,7 +94,7 @@ std::optional<Figures> timeFlood(const char* who, Rig& rig, const Child& program
     std::optional<Clock::time_point> doneAt;
     const bool finished = rig.pumpUntil(
         [&] {
-            if (done()) doneAt = Clock::now();
+            doneAt = end();
             return doneAt.has_value();
         },
         300000, 1);
@@ -109,6 +120,42 @@ std::size_t fileSize(const std::string& path) {
     struct stat file {};
     return ::stat(path.c_str(), &file) == 0 ? static_cast<std::size_t>(file.st_size) : 0;
 }
+
+// The end of a flood on the screen: the marker in what reaches the terminal. In tmux a drawing of
+// tmux's own (its status line, the cursor) can fall between two pieces of the marker there; so,
+// once the terminal has been quiet for a while after the flood, the marker in the pane's text is
+// the end too, at the moment the last bytes reached the terminal (the CPU figures then include
+// the quiet time, in which the programs spend next to nothing).
+class ScreenEnd {
+public:
+    ScreenEnd(Rig& rig, const Child& program, std::string marker)
+        : rig_(rig), program_(program), marker_(std::move(marker)) {
+        rig_.screenBytes.expect(marker_);
+    }
+    std::optional<Clock::time_point> reached() {
+        if (rig_.screenBytes.seen()) return rig_.screenBytes.seenAt();
+        const Clock::time_point now = Clock::now();
+        if (rig_.screenTotal != total_ || !rig_.lineFed()) {
+            total_ = rig_.screenTotal;
+            lastAt_ = now;
+            return std::nullopt;
+        }
+        if (program_.tmuxServerPid() <= 0 || now - lastAt_ < std::chrono::milliseconds(300) ||
+            lastAt_ == checkedAt_)
+            return std::nullopt;
+        checkedAt_ = lastAt_;
+        if (program_.paneText().find(marker_) == std::string::npos) return std::nullopt;
+        std::printf("  (tmux drew the marker in pieces; it was found in the pane)\n");
+        return lastAt_;
+    }
+
+private:
+    Rig& rig_;
+    const Child& program_;
+    std::string marker_;
+    std::size_t total_ = 0;
+    Clock::time_point lastAt_{}, checkedAt_{};
+};
 
 // Whether the last few kilobytes of a growing file hold `text`; read again only when it grew.
 class FileEnd {
@@ -141,8 +188,8 @@ std::optional<Figures> throughVektnc(const std::string& flood, bool logged, int 
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
     if (rows == 50) ToFiftyLines(rig);
     if (!logged) {
-        rig.screenBytes.expect(GlyphMarker);
-        return timeFlood("vektnc", rig, *vektnc, flood, [&] { return rig.screenBytes.seen(); });
+        ScreenEnd end(rig, *vektnc, GlyphMarker);
+        return timeFlood("vektnc", rig, *vektnc, flood, [&] { return end.reached(); });
     }
 
     rig.typeKeys("\x1bl"); // Alt-L: open the day's log
@@ -163,8 +210,8 @@ std::optional<Figures> throughVektnc(const std::string& flood, bool logged, int 
     rig.pumpFor(300);
 
     const std::size_t wanted = header + flood.size();
-    const std::optional<Figures> f =
-        timeFlood("vektnc+log", rig, *vektnc, flood, [&] { return fileSize(logPath) >= wanted; });
+    const std::optional<Figures> f = timeFlood("vektnc+log", rig, *vektnc, flood,
+                                               when([&] { return fileSize(logPath) >= wanted; }));
     const std::string log = ReadWholeFile(logPath);
     const std::string_view body = std::string_view(log).substr(header);
     if (body != flood) {
@@ -186,13 +233,12 @@ std::optional<Figures> throughPeer(Peer::Kind kind, const std::string& flood,
     Rig rig(rows);
     const Peer peer(kind, rig, logged);
     if (!logged) {
-        rig.screenBytes.expect(marker);
-        return timeFlood(peer.name(), rig, peer.child(), flood,
-                         [&] { return rig.screenBytes.seen(); });
+        ScreenEnd end(rig, peer.child(), marker);
+        return timeFlood(peer.name(), rig, peer.child(), flood, [&] { return end.reached(); });
     }
     FileEnd capture(peer.capturePath(), marker);
     const std::string who = std::string(peer.name()) + "+log";
-    return timeFlood(who.c_str(), rig, peer.child(), flood, [&] { return capture.holds(); });
+    return timeFlood(who.c_str(), rig, peer.child(), flood, when([&] { return capture.holds(); }));
 }
 
 // The bytes a process has read so far (rchar of /proc/PID/io).
@@ -214,7 +260,7 @@ std::optional<Figures> throughDiscardReader(const std::string& flood) {
     rig.pumpFor(200); // started and waiting on the line
     const std::size_t before = bytesReadBy(reader.pid());
     return timeFlood("discard", rig, reader, flood,
-                     [&] { return bytesReadBy(reader.pid()) - before >= flood.size(); });
+                     when([&] { return bytesReadBy(reader.pid()) - before >= flood.size(); }));
 }
 
 // The figures of one program at one size and mode over the rounds.

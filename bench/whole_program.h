@@ -171,6 +171,8 @@ public:
     pid_t pid() const { return socket_.empty() ? pid_ : panePid_; }
     // The tmux server's process (-1 outside tmux).
     pid_t tmuxServerPid() const { return serverPid_; }
+    // What the pane shows, as text (in tmux).
+    std::string paneText() const { return RunTmux(socket_, {"capture-pane", "-p"}); }
     bool running() {
         if (!socket_.empty()) return !Gone(panePid_);
         return clientRunning();
