@@ -13,6 +13,15 @@
 // the rows of the figures table (see scripts/bench).
 //
 //   bench_receive_flood [MiB[,MiB...]=4] [rounds=7] [rows=25]
+//
+// BENCH_WRAP and BENCH_WRAP_PEER put a command before vektnc and before the peers (see
+// whole_program.h). BENCH_IN_TMUX=1 runs vektnc, picocom and minicom each in a tmux session of
+// its own, tmux's defaults on a private socket, whose client is the terminal the rig drains (a
+// row taller, for tmux's status line; the discard reader has no screen and stays outside): a
+// program's CPU is then that of the pane's program, and beside it the tmux server's in the same
+// flood, what the program costs tmux; the end of the flood is still the marker in what reaches
+// the rig's terminal, now tmux's drawing of the pane (or, when tmux drew it in pieces, the marker
+// in the pane's text once the terminal is quiet); the rows of the table say "in tmux".
 
 #include "whole_program.h"
 
@@ -26,6 +35,7 @@ struct Figures {
     double cpuPerMib = 0;
     double screenMb = 0;
     long peakKb = 0;
+    double tmuxCpuPerMib = -1; // the tmux server's, in tmux
 };
 
 constexpr double Mib = 1024.0 * 1024.0;
@@ -63,16 +73,28 @@ Figures report(const char* who, std::size_t bytes, Clock::duration wall, const P
     return f;
 }
 
-// Feeds the flood and times it until `done` holds, checked after every read of the terminals.
+// The moment the flood reached its end, once it has.
+using End = std::function<std::optional<Clock::time_point>()>;
+
+// The end as the moment `holds` first holds.
+End when(std::function<bool()> holds) {
+    return [holds = std::move(holds)] {
+        return holds() ? std::optional<Clock::time_point>(Clock::now()) : std::nullopt;
+    };
+}
+
+// Feeds the flood and times it until its end, looked for after every read of the terminals.
 std::optional<Figures> timeFlood(const char* who, Rig& rig, const Child& program,
-                                 const std::string& flood, const std::function<bool()>& done) {
+                                 const std::string& flood, const End& end) {
     const ProcessUsage before = UsageOf(program.pid());
+    const pid_t tmux = program.tmuxServerPid();
+    const ProcessUsage tmuxBefore = tmux > 0 ? UsageOf(tmux) : ProcessUsage{};
     const std::size_t screenBefore = rig.screenTotal;
     rig.feedLine(flood);
     std::optional<Clock::time_point> doneAt;
     const bool finished = rig.pumpUntil(
         [&] {
-            if (done()) doneAt = Clock::now();
+            doneAt = end();
             return doneAt.has_value();
         },
         300000, 1);
@@ -81,9 +103,16 @@ std::optional<Figures> timeFlood(const char* who, Rig& rig, const Child& program
         return std::nullopt;
     }
     const ProcessUsage after = UsageOf(program.pid());
+    const ProcessUsage tmuxAfter = tmux > 0 ? UsageOf(tmux) : ProcessUsage{};
     Figures f = report(who, flood.size(), *doneAt - *rig.firstFedAt(), before, after,
                        rig.screenTotal - screenBefore);
     f.peakKb = after.peakResidentKb;
+    if (tmux > 0) {
+        const double cpu = tmuxAfter.cpuSeconds - tmuxBefore.cpuSeconds;
+        f.tmuxCpuPerMib = cpu / (static_cast<double>(flood.size()) / Mib);
+        std::printf("  %-12s tmux server %6.1f ms CPU/MiB  %6.3f CPU-s\n", "",
+                    f.tmuxCpuPerMib * 1e3, cpu);
+    }
     return f;
 }
 
@@ -91,6 +120,42 @@ std::size_t fileSize(const std::string& path) {
     struct stat file {};
     return ::stat(path.c_str(), &file) == 0 ? static_cast<std::size_t>(file.st_size) : 0;
 }
+
+// The end of a flood on the screen: the marker in what reaches the terminal. In tmux a drawing of
+// tmux's own (its status line, the cursor) can fall between two pieces of the marker there; so,
+// once the terminal has been quiet for a while after the flood, the marker in the pane's text is
+// the end too, at the moment the last bytes reached the terminal (the CPU figures then include
+// the quiet time, in which the programs spend next to nothing).
+class ScreenEnd {
+public:
+    ScreenEnd(Rig& rig, const Child& program, std::string marker)
+        : rig_(rig), program_(program), marker_(std::move(marker)) {
+        rig_.screenBytes.expect(marker_);
+    }
+    std::optional<Clock::time_point> reached() {
+        if (rig_.screenBytes.seen()) return rig_.screenBytes.seenAt();
+        const Clock::time_point now = Clock::now();
+        if (rig_.screenTotal != total_ || !rig_.lineFed()) {
+            total_ = rig_.screenTotal;
+            lastAt_ = now;
+            return std::nullopt;
+        }
+        if (program_.tmuxServerPid() <= 0 || now - lastAt_ < std::chrono::milliseconds(300) ||
+            lastAt_ == checkedAt_)
+            return std::nullopt;
+        checkedAt_ = lastAt_;
+        if (program_.paneText().find(marker_) == std::string::npos) return std::nullopt;
+        std::printf("  (tmux drew the marker in pieces; it was found in the pane)\n");
+        return lastAt_;
+    }
+
+private:
+    Rig& rig_;
+    const Child& program_;
+    std::string marker_;
+    std::size_t total_ = 0;
+    Clock::time_point lastAt_{}, checkedAt_{};
+};
 
 // Whether the last few kilobytes of a growing file hold `text`; read again only when it grew.
 class FileEnd {
@@ -123,8 +188,8 @@ std::optional<Figures> throughVektnc(const std::string& flood, bool logged, int 
     const std::unique_ptr<Child> vektnc = StartVektnc(rig, station);
     if (rows == 50) ToFiftyLines(rig);
     if (!logged) {
-        rig.screenBytes.expect(GlyphMarker);
-        return timeFlood("vektnc", rig, *vektnc, flood, [&] { return rig.screenBytes.seen(); });
+        ScreenEnd end(rig, *vektnc, GlyphMarker);
+        return timeFlood("vektnc", rig, *vektnc, flood, [&] { return end.reached(); });
     }
 
     rig.typeKeys("\x1bl"); // Alt-L: open the day's log
@@ -145,8 +210,8 @@ std::optional<Figures> throughVektnc(const std::string& flood, bool logged, int 
     rig.pumpFor(300);
 
     const std::size_t wanted = header + flood.size();
-    const std::optional<Figures> f =
-        timeFlood("vektnc+log", rig, *vektnc, flood, [&] { return fileSize(logPath) >= wanted; });
+    const std::optional<Figures> f = timeFlood("vektnc+log", rig, *vektnc, flood,
+                                               when([&] { return fileSize(logPath) >= wanted; }));
     const std::string log = ReadWholeFile(logPath);
     const std::string_view body = std::string_view(log).substr(header);
     if (body != flood) {
@@ -168,13 +233,12 @@ std::optional<Figures> throughPeer(Peer::Kind kind, const std::string& flood,
     Rig rig(rows);
     const Peer peer(kind, rig, logged);
     if (!logged) {
-        rig.screenBytes.expect(marker);
-        return timeFlood(peer.name(), rig, peer.child(), flood,
-                         [&] { return rig.screenBytes.seen(); });
+        ScreenEnd end(rig, peer.child(), marker);
+        return timeFlood(peer.name(), rig, peer.child(), flood, [&] { return end.reached(); });
     }
     FileEnd capture(peer.capturePath(), marker);
     const std::string who = std::string(peer.name()) + "+log";
-    return timeFlood(who.c_str(), rig, peer.child(), flood, [&] { return capture.holds(); });
+    return timeFlood(who.c_str(), rig, peer.child(), flood, when([&] { return capture.holds(); }));
 }
 
 // The bytes a process has read so far (rchar of /proc/PID/io).
@@ -196,12 +260,12 @@ std::optional<Figures> throughDiscardReader(const std::string& flood) {
     rig.pumpFor(200); // started and waiting on the line
     const std::size_t before = bytesReadBy(reader.pid());
     return timeFlood("discard", rig, reader, flood,
-                     [&] { return bytesReadBy(reader.pid()) - before >= flood.size(); });
+                     when([&] { return bytesReadBy(reader.pid()) - before >= flood.size(); }));
 }
 
 // The figures of one program at one size and mode over the rounds.
 struct Series {
-    std::vector<double> rate, cpu;
+    std::vector<double> rate, cpu, tmuxCpu;
     long peakKb = 0;
     bool failed = false;
     void add(const std::optional<Figures>& f) {
@@ -212,10 +276,15 @@ struct Series {
         rate.push_back(f->mbPerSecond);
         cpu.push_back(f->cpuPerMib);
         peakKb = std::max(peakKb, f->peakKb);
+        if (f->tmuxCpuPerMib >= 0) tmuxCpu.push_back(f->tmuxCpuPerMib);
     }
     std::string cell() const {
         if (failed || rate.empty()) return "failed";
         return Format("%.1f MB/s, %.0f ms CPU/MiB", Median(rate), Median(cpu) * 1e3);
+    }
+    std::string tmuxCell() const {
+        if (failed || tmuxCpu.empty()) return "failed";
+        return Format("%.1f ms tmux CPU/MiB", Median(tmuxCpu) * 1e3);
     }
 };
 } // namespace
@@ -229,9 +298,12 @@ int main(int argc, char** argv) {
     const std::string marker = "END OF FLOOD " + std::to_string(getpid()) + "-" +
                                std::to_string(Clock::now().time_since_epoch().count());
     const std::vector<Peer::Kind> peers = Peer::installed();
-    const std::string terminal =
+    const bool inTmux = InTmux();
+    std::string terminal =
         rows == 50 ? "an 80 x 50 terminal (vektnc in 50-line mode)" : "an 80 x 25 terminal";
-    const char* mode = rows == 50 ? " in 50-line mode (80 x 50)" : "";
+    if (inTmux) terminal += " in a tmux pane (each program in a session of its own)";
+    const std::string mode =
+        std::string(rows == 50 ? " in 50-line mode (80 x 50)" : "") + (inTmux ? " in tmux" : "");
 
     std::vector<std::pair<std::string, std::vector<std::string>>> table; // figure, cells
     long vektncPeak = 0;
@@ -246,7 +318,7 @@ int main(int argc, char** argv) {
         // [mode][program]: mode 0 the screen only, 1 with the log; program 0 vektnc, then peers.
         std::vector<std::vector<Series>> series(2, std::vector<Series>(1 + 2));
         // Per round, vektnc's rate over picocom's: [mode]; and over the discard reader's.
-        std::vector<std::vector<double>> ratios(2);
+        std::vector<std::vector<double>> ratios(2), tmuxRatios(2);
         Series discard;
         std::vector<double> ofDiscard;
         for (int round = 1; round <= rounds; ++round) {
@@ -264,8 +336,11 @@ int main(int argc, char** argv) {
                 if (round % 2 == 0) floodVektnc();
                 const Series& ours = series[logged][0];
                 const Series& picocom = series[logged][1];
-                if (!ours.failed && !picocom.failed && !peers.empty())
+                if (!ours.failed && !picocom.failed && !peers.empty()) {
                     ratios[logged].push_back(ours.rate.back() / picocom.rate.back());
+                    if (inTmux)
+                        tmuxRatios[logged].push_back(ours.tmuxCpu.back() / picocom.tmuxCpu.back());
+                }
                 if (logged) continue;
                 discard.add(throughDiscardReader(flood));
                 if (!ours.failed && !discard.failed)
@@ -285,9 +360,16 @@ int main(int argc, char** argv) {
                 cells.push_back(installed ? s[1 + p].cell() : "not installed");
             }
             allMet = allMet && !s[0].failed;
-            table.emplace_back(
-                Format("Flood %g MiB%s, %s", mib, mode, logged ? "with the log" : "screen only"),
-                cells);
+            table.emplace_back(Format("Flood %g MiB%s, %s", mib, mode.c_str(),
+                                      logged ? "with the log" : "screen only"),
+                               cells);
+            if (!inTmux) continue;
+            std::vector<std::string> tmuxCells{s[0].tmuxCell()};
+            for (std::size_t p = 0; p < 2; ++p)
+                tmuxCells.push_back(p < peers.size() ? s[1 + p].tmuxCell() : "not installed");
+            table.emplace_back(Format("Flood %g MiB%s, %s: what the program costs tmux", mib,
+                                      mode.c_str(), logged ? "with the log" : "screen only"),
+                               tmuxCells);
         }
         for (const bool logged : {false, true}) {
             if (ratios[logged].empty()) continue;
@@ -296,8 +378,14 @@ int main(int argc, char** argv) {
                         logged ? "both logging" : "screen only", Spread(ratios[logged]).c_str(),
                         logged ? "1.5x" : "2x");
             table.emplace_back(Format("Flood %g MiB%s, %s: vektnc / picocom rate per round", mib,
-                                      mode, logged ? "both logging" : "screen only"),
+                                      mode.c_str(), logged ? "both logging" : "screen only"),
                                std::vector<std::string>{Spread(ratios[logged]), "reference", "-"});
+            if (tmuxRatios[logged].empty()) continue;
+            std::printf("  tmux's CPU for vektnc / for picocom per round, %s: min / median / "
+                        "max %s (tmux's median for vektnc %.1f ms/MiB, for picocom %.1f ms/MiB)\n",
+                        logged ? "both logging" : "screen only", Spread(tmuxRatios[logged]).c_str(),
+                        Median(series[logged][0].tmuxCpu) * 1e3,
+                        Median(series[logged][1].tmuxCpu) * 1e3);
         }
         if (!ofDiscard.empty()) {
             std::printf("  vektnc / discard reader rate per round, screen only: min / median / "
@@ -305,7 +393,7 @@ int main(int argc, char** argv) {
                         Spread(ofDiscard).c_str(), Median(discard.rate));
             table.emplace_back(
                 Format("Flood %g MiB%s, screen only: vektnc / a reader that discards, per round",
-                       mib, mode),
+                       mib, mode.c_str()),
                 std::vector<std::string>{Spread(ofDiscard), "-", "-"});
         }
     }
@@ -313,7 +401,7 @@ int main(int argc, char** argv) {
                 "3072 kB), picocom %ld kB, minicom %ld kB\n",
                 vektncPeak, peerPeak[0], peerPeak[1]);
     for (const auto& [figure, cells] : table) TableRow(figure, cells);
-    TableRow(Format("Peak RSS (VmHWM) in the floods%s", mode),
+    TableRow(Format("Peak RSS (VmHWM) in the floods%s", mode.c_str()),
              {Format("%ld kB", vektncPeak), Format("%ld kB", peerPeak[0]),
               peers.size() > 1 ? Format("%ld kB", peerPeak[1]) : "not installed"});
     return allMet ? 0 : 1;

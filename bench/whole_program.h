@@ -40,8 +40,11 @@ inline double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+inline void EndTmuxServers();
+
 [[noreturn]] inline void Fail(const std::string& why) {
     std::fprintf(stderr, "bench: %s\n", why.c_str());
+    EndTmuxServers();
     std::exit(2);
 }
 
@@ -103,14 +106,43 @@ private:
     std::string slave_;
 };
 
+// BENCH_IN_TMUX=1: the programs that have a screen run in tmux, each in a session of its own.
+inline bool InTmux() {
+    const char* tmux = std::getenv("BENCH_IN_TMUX");
+    return tmux != nullptr && *tmux != '\0' && std::strcmp(tmux, "0") != 0;
+}
+
+// A tmux command on the server of `socket`; what it printed, or nothing when it failed.
+inline std::string RunTmux(const std::string& socket, std::vector<std::string> args);
+
+// Whether a process has ended (a zombie has).
+inline bool Gone(pid_t pid) {
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    return state == std::string::npos || stat[state + 2] == 'Z' || stat[state + 2] == 'X';
+}
+
 // A program started with the slave of `terminal` as its controlling terminal and its standard
 // input and output. Ends it (SIGTERM, then SIGKILL) when it goes out of scope.
+// `inTmux`: the program runs in the pane of a tmux session of its own (tmux's defaults, a private
+// socket) whose client is on `terminal`; pid() is then the pane's program. The server is ended
+// with kill-server and waited for, also when the benchmark fails; should the benchmark die, the
+// session ends with its client (destroy-unattached), and the server with it.
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::string& directory,
-          const std::vector<std::string>& environment, const std::string& terminal) {
+          std::vector<std::string> environment, const std::string& terminal, bool inTmux = false) {
+        std::vector<std::string> command = argv;
+        if (inTmux) {
+            static int sessions = 0;
+            socket_ = "vektnc-bench-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+            command = tmuxSession(socket_, argv);
+            // A benchmark run inside tmux starts its own sessions all the same.
+            std::erase_if(environment, [](const std::string& e) { return e.starts_with("TMUX="); });
+            tmuxChildren().push_back(this);
+        }
         std::vector<char*> args;
-        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
         std::vector<char*> env;
         for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
@@ -130,23 +162,38 @@ public:
             execve(args[0], args.data(), env.data());
             _exit(127);
         }
+        if (inTmux) findPane();
     }
     ~Child() { stop(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return socket_.empty() ? pid_ : panePid_; }
+    // The tmux server's process (-1 outside tmux).
+    pid_t tmuxServerPid() const { return serverPid_; }
+    // What the pane shows, as text (in tmux).
+    std::string paneText() const { return RunTmux(socket_, {"capture-pane", "-p"}); }
     bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
+        if (!socket_.empty()) return !Gone(panePid_);
+        return clientRunning();
     }
     void stop() {
-        if (!running()) return;
+        if (!socket_.empty()) {
+            std::erase(tmuxChildren(), this);
+            RunTmux(socket_, {"kill-server"});
+        }
+        // The client too: the server lets it go only once the terminal has taken what it drew.
+        endClient();
+        if (!socket_.empty()) awaitTmux();
+    }
+    static std::vector<Child*>& tmuxChildren() {
+        static std::vector<Child*> children;
+        return children;
+    }
+
+private:
+    void endClient() {
+        if (!clientRunning()) return;
         kill(pid_, SIGTERM);
         for (int i = 0; i < 300; ++i) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -159,10 +206,85 @@ public:
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
+    // The program as the command of a new session, which ends when its client does.
+    static std::vector<std::string> tmuxSession(const std::string& socket,
+                                                const std::vector<std::string>& argv) {
+        std::vector<std::string> command{"/usr/bin/tmux", "-u", "-L", socket, "-f", "/dev/null"};
+        command.insert(command.end(), {"new-session", "--"});
+        command.insert(command.end(), argv.begin(), argv.end());
+        command.insert(command.end(), {";", "set-option", "destroy-unattached", "on"});
+        return command;
+    }
+    bool clientRunning() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+    void findPane() {
+        for (int i = 0; i < 1000 && serverPid_ <= 0 && clientRunning(); ++i) {
+            std::istringstream pane(
+                RunTmux(socket_, {"display-message", "-p", "#{pane_pid} #{pid} #{socket_path}"}));
+            pane >> panePid_ >> serverPid_ >> socketPath_;
+            if (serverPid_ <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (serverPid_ <= 0) Fail("tmux started no session on " + socket_);
+    }
+    // The hang-up ends the pane's program, vektnc in order (its exit commands to the TNC).
+    void awaitTmux() {
+        for (int i = 0; i < 3000 && !(Gone(panePid_) && Gone(serverPid_)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const pid_t left : {panePid_, serverPid_}) {
+            if (left <= 0 || Gone(left)) continue;
+            std::fprintf(stderr, "bench: process %d of tmux %s did not end; killed\n", left,
+                         socket_.c_str());
+            kill(left, SIGKILL);
+            while (!Gone(left)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!socketPath_.empty()) ::unlink(socketPath_.c_str()); // the server leaves it
+        socket_.clear();
+    }
 
-private:
     pid_t pid_ = -1;
+    std::string socket_; // tmux's, in tmux
+    std::string socketPath_;
+    pid_t panePid_ = -1;
+    pid_t serverPid_ = -1;
 };
+
+inline void EndTmuxServers() {
+    for (Child* child : std::vector<Child*>(Child::tmuxChildren())) child->stop();
+}
+
+inline std::string RunTmux(const std::string& socket, std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/tmux", "-L", socket});
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; pid > 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
+}
 
 // The environment of this process with some variables set.
 inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
@@ -297,7 +419,8 @@ private:
 // terminal. pump() moves bytes: it drains both masters and feeds the line what is queued.
 class Rig {
 public:
-    explicit Rig(int rows = 25) : screen_(80, rows) {
+    // In tmux the terminal has a row more, for tmux's status line below the pane.
+    explicit Rig(int rows = 25) : screen_(80, rows + (InTmux() ? 1 : 0)) {
         line_.makeRaw();
         line_.releaseSlave();
     }
@@ -469,7 +592,7 @@ inline std::unique_ptr<Child> StartVektnc(Rig& rig, const StationFolder& station
         Wrapped({program, "/NOCQ"}), station.dir(),
         EnvironmentWith({"VEKTNC_COM1=" + (device.empty() ? rig.line().slave() : device),
                          "TERM=xterm-256color"}),
-        rig.screen().slave());
+        rig.screen().slave(), InTmux());
     if (!rig.pumpUntil([&] { return rig.shown.contains("Press ENTER to continue"); }, 10000))
         Fail("vektnc showed no build-age notice");
     rig.typeKeys("\r");
@@ -522,9 +645,10 @@ public:
             argv = {"/usr/bin/minicom", "-o", "-w", "-b", "115200", "-D", rig.line().slave()};
             if (capture) argv.insert(argv.end(), {"-C", capture_});
         }
-        child_ = std::make_unique<Child>(
-            Wrapped(argv, "BENCH_WRAP_PEER"), home_.dir(),
-            EnvironmentWith({"TERM=xterm-256color", "HOME=" + home_.dir()}), rig.screen().slave());
+        child_ =
+            std::make_unique<Child>(Wrapped(argv, "BENCH_WRAP_PEER"), home_.dir(),
+                                    EnvironmentWith({"TERM=xterm-256color", "HOME=" + home_.dir()}),
+                                    rig.screen().slave(), InTmux());
         static constexpr std::string_view Probe = "peer-probe\r\n";
         rig.screenBytes.expect("peer-probe");
         for (int attempt = 0; attempt < 100 && !rig.screenBytes.seen(); ++attempt) {
