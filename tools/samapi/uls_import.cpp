@@ -105,7 +105,7 @@ private:
 bool RecordReader::ofTheRound(const UlsFile::Line& line, Fields& fields) const {
     std::int64_t id = 0;
     return !line.tooLong && SplitFields(line.text, fields, 2) == 2 && parseId(fields[1], id) &&
-           round_->inRound(id);
+           round_->wanted(id);
 }
 
 std::string RecordReader::check(const UlsFile::Line& line, const RecordKind& kind, Fields& fields,
@@ -238,7 +238,8 @@ bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath
     LicenceTable table(licencesPerRound);
     auto write = [&](Licence& licence, const CallbookRecord& names) {
         CallbookRecord record = names;
-        record.callsign = licence.callsignText();
+        const std::string callsign = licence.callsignText();
+        record.callsign = callsign;
         record.operatorClass = licence.operatorClassText();
         record.serviceCode = licence.serviceText();
         licence.written = true;
