@@ -35,6 +35,8 @@ std::uint64_t CallsignKey(std::string_view callsign) {
             digit = 1 + static_cast<std::uint64_t>(c - '0');
         else if (c >= 'A' && c <= 'Z')
             digit = 11 + static_cast<std::uint64_t>(c - 'A');
+        else if (c >= 'a' && c <= 'z')
+            digit = 11 + static_cast<std::uint64_t>(c - 'a');
         key = key * CallsignBase + digit;
     }
     return key;

@@ -17,10 +17,11 @@
 
 namespace vektnc::samapi {
 
-// A callsign of at most ten digits and upper-case letters as one number that orders as the text
-// does: each character a digit in base 37 (0 after the end), the first the most significant.
+// A callsign of at most ten digits and letters as one number that orders as its text in upper
+// case does: each character a digit in base 37 (0 after the end), the first the most
+// significant.
 std::uint64_t CallsignKey(std::string_view callsign);
-// The callsign of a key.
+// The callsign of a key, in upper case.
 std::string CallsignText(std::uint64_t key);
 
 struct Licence {
@@ -56,7 +57,7 @@ public:
     // after it a record of an identifier in the range.
     bool wanted(std::int64_t id) const { return id > lower_ && (!settled_ || id <= upper_); }
     // Adds a licence header as read, unless its identifier lies outside the round; `callsign`
-    // has at most 10 characters, digits and upper-case letters.
+    // has at most 10 characters, digits and letters.
     void add(std::int64_t id, std::string_view callsign, std::string_view service, bool active);
     // After the last add() of a round: keeps, for each identifier, the header read last, and
     // only the active ones; of two active licences with one callsign the newer (higher

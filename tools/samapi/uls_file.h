@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +56,15 @@ private:
     bool eof_ = false;
 };
 
+// The bytes of `word` that are '|', each marked by its top bit: exact for every byte, as no sum
+// carries into the next byte.
+constexpr std::uint64_t FieldBars(std::uint64_t word) {
+    constexpr std::uint64_t Bars = 0x7C7C7C7C7C7C7C7Cull; // '|' in every byte
+    constexpr std::uint64_t Low = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t zeroAtBar = word ^ Bars;
+    return ~(((zeroAtBar & Low) + Low) | zeroAtBar | Low);
+}
+
 // Splits a record into its first `limit` fields (at most N); the rest of the record is not looked
 // at. The result is the number of fields split: the record's own count when it has no more than
 // `limit` fields, else `limit`.
@@ -61,17 +73,35 @@ std::size_t SplitFields(std::string_view record, std::array<std::string_view, N>
                         std::size_t limit = N) {
     static_assert(N > 0);
     limit = std::clamp<std::size_t>(limit, 1, N);
-    const char* start = record.data();
-    const char* const end = start + record.size();
+    const char* const text = record.data();
+    const std::size_t size = record.size();
+    std::size_t start = 0; // of the field being read
     std::size_t count = 0;
-    // A plain loop: the fields read are short, too short for memchr's setup to pay.
-    for (const char* p = start; p != end; ++p) {
-        if (*p != '|') continue;
-        fields[count++] = {start, static_cast<std::size_t>(p - start)};
-        if (count == limit) return limit;
-        start = p + 1;
+    const auto fieldEndsAt = [&](std::size_t bar) {
+        fields[count++] = {text + start, bar - start};
+        start = bar + 1;
+        return count == limit;
+    };
+    // Eight bytes at a time, each '|' among them found from its mark.
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        for (std::uint64_t bars = FieldBars(word); bars != 0;) {
+            std::size_t byte;
+            if constexpr (std::endian::native == std::endian::little) {
+                byte = static_cast<std::size_t>(std::countr_zero(bars)) / 8;
+                bars &= bars - 1;
+            } else {
+                byte = static_cast<std::size_t>(std::countl_zero(bars)) / 8;
+                bars &= ~(std::uint64_t{0x80} << (56 - 8 * byte));
+            }
+            if (fieldEndsAt(at + byte)) return limit;
+        }
     }
-    fields[count++] = {start, static_cast<std::size_t>(end - start)};
+    for (; at < size; ++at)
+        if (text[at] == '|' && fieldEndsAt(at)) return limit;
+    fields[count++] = {text + start, size - start};
     return count;
 }
 
