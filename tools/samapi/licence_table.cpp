@@ -10,6 +10,25 @@ constexpr std::string_view CallsignDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXY
 constexpr std::uint64_t CallsignBase = CallsignDigits.size() + 1; // 0 after the end
 constexpr std::size_t CallsignLength = 10;
 
+// Each character's digit in a callsign key: '0' to '9' 1 to 10, the letters of either case 11
+// to 36.
+constexpr auto CallsignDigitOf = [] {
+    std::array<std::uint8_t, 256> digits{};
+    for (std::size_t i = 0; i < CallsignDigits.size(); ++i) {
+        const auto c = static_cast<unsigned char>(CallsignDigits[i]);
+        digits[c] = static_cast<std::uint8_t>(i + 1);
+        if (c >= 'A' && c <= 'Z') digits[c - 'A' + 'a'] = static_cast<std::uint8_t>(i + 1);
+    }
+    return digits;
+}();
+
+// The powers of the base, for the places after a callsign's end.
+constexpr auto PlaceValues = [] {
+    std::array<std::uint64_t, CallsignLength + 1> values{1};
+    for (std::size_t i = 1; i < values.size(); ++i) values[i] = values[i - 1] * CallsignBase;
+    return values;
+}();
+
 bool byOffset(const Licence& a, const Licence& b) {
     return a.offset < b.offset;
 }
@@ -27,19 +46,12 @@ std::size_t filterBit(const Licence& licence) {
 } // namespace
 
 std::uint64_t CallsignKey(std::string_view callsign) {
+    callsign = callsign.substr(0, CallsignLength);
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < CallsignLength; ++i) {
-        const char c = i < callsign.size() ? callsign[i] : '\0';
-        std::uint64_t digit = 0; // after the end
-        if (c >= '0' && c <= '9')
-            digit = 1 + static_cast<std::uint64_t>(c - '0');
-        else if (c >= 'A' && c <= 'Z')
-            digit = 11 + static_cast<std::uint64_t>(c - 'A');
-        else if (c >= 'a' && c <= 'z')
-            digit = 11 + static_cast<std::uint64_t>(c - 'a');
-        key = key * CallsignBase + digit;
-    }
-    return key;
+    for (const char c : callsign)
+        key = key * CallsignBase + CallsignDigitOf[static_cast<unsigned char>(c)];
+    // The places after the end hold 0.
+    return key * PlaceValues[CallsignLength - callsign.size()];
 }
 
 std::string CallsignText(std::uint64_t key) {
