@@ -278,6 +278,33 @@ TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
     }
 }
 
+// A licence holds its identifier in 32 bits, as the distance from its round's lowest:
+// identifiers 2^32 apart and far beyond 2^32 keep their own records, in one round or several.
+TEST_F(TypicalSet, IdentifiersFarApartKeepTheirOwnRecords) {
+    const std::vector<std::string> ids{"7", "4294967303", "4294967304", "1099511627776",
+                                       "999999999999999999"};
+    std::vector<std::string> hd, am, en;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string call = "K" + std::to_string(i) + "ID";
+        hd.push_back(Hd(ids[i], call, "A"));
+        am.push_back(Am(ids[i], call, std::string(1, "EGTAN"[i])));
+        en.push_back(En(ids[i], call, {"L", "", "", "", "L" + ids[i]}));
+    }
+    const UlsFolder far(temp, "far", Lines(hd), Lines(am), Lines(en));
+    for (const std::size_t perRound :
+         {LicenceTable::DefaultCapacity, std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(std::to_string(perRound) + " licences a round");
+        const ImportRun run = Import({far.path}, db, perRound);
+        ASSERT_TRUE(run.ok) << (run.problems.empty() ? "" : run.problems.back());
+        EXPECT_EQ(run.summary.licences, ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const Shown shown = show(LookUp(db, "K" + std::to_string(i) + "ID"));
+            EXPECT_EQ(shown.operatorClass, std::string(1, "EGTAN"[i])) << ids[i];
+            EXPECT_EQ(shown.last, "L" + ids[i]);
+        }
+    }
+}
+
 TEST_F(TypicalSet, ACallbookThatCannotBeWrittenFailsTheImportAndTheOldOneStays) {
     ASSERT_TRUE(Import({uls.path}, db).ok);
     const std::string before = ReadFile(db);

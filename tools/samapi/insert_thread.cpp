@@ -1,17 +1,18 @@
 #include "insert_thread.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vektnc::samapi {
 
 namespace {
 
-void appendText(std::string& batch, std::string_view text) {
-    // A text comes from one line of at most UlsFile::MaxLine bytes.
-    const auto size = static_cast<std::uint16_t>(text.size());
-    batch.push_back(static_cast<char>(size & 0xff));
-    batch.push_back(static_cast<char>(size >> 8));
-    batch.append(text);
+// A text comes from one line of at most UlsFile::MaxLine bytes: its size fits in 2 bytes.
+char* putText(char* at, std::string_view text) {
+    at[0] = static_cast<char>(text.size() & 0xff);
+    at[1] = static_cast<char>(text.size() >> 8);
+    if (!text.empty()) std::memcpy(at + 2, text.data(), text.size()); // an empty one may be null
+    return at + 2 + text.size();
 }
 
 std::string_view takeText(const std::string& batch, std::size_t& at) {
@@ -41,10 +42,17 @@ InsertThread::~InsertThread() {
 }
 
 bool InsertThread::add(const CallbookRecord& record, std::string& error) {
-    for (const std::string_view text : {record.callsign, record.operatorClass, record.lastName,
-                                        record.firstName, record.middleInitial, record.street,
-                                        record.city, record.state, record.zip, record.serviceCode})
-        appendText(filling_, text);
+    const std::string_view texts[] = {record.callsign,   record.operatorClass, record.lastName,
+                                      record.firstName,  record.middleInitial, record.street,
+                                      record.city,       record.state,         record.zip,
+                                      record.serviceCode};
+    std::size_t size = 0;
+    for (const std::string_view text : texts) size += 2 + text.size();
+    // The record written in place, in one step of the batch's size.
+    const std::size_t at = filling_.size();
+    filling_.resize(at + size);
+    char* end = filling_.data() + at;
+    for (const std::string_view text : texts) end = putText(end, text);
     return filling_.size() < BatchBytes || handOver(error);
 }
 
@@ -103,10 +111,13 @@ void InsertThread::run() {
 }
 
 std::string InsertThread::insertBatch(const std::string& batch) {
+    // Held here, not read from beside `filling_` for every text: the reading thread keeps
+    // changing that.
+    sqlite3_stmt* const insert = insert_;
     for (std::size_t at = 0; at < batch.size();) {
-        for (int column = 1; column <= 10; ++column) BindText(insert_, column, takeText(batch, at));
-        const int rc = sqlite3_step(insert_);
-        sqlite3_reset(insert_);
+        for (int column = 1; column <= 10; ++column) BindText(insert, column, takeText(batch, at));
+        const int rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
         if (rc != SQLITE_DONE) return sqlite3_errmsg(db_);
     }
     return {};

@@ -1,12 +1,10 @@
 #include "options.h"
 
+#include "common/tool_options.h"
 #include "platform/callbook/samapi_wire.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <getopt.h>
 #include <pwd.h>
-#include <string_view>
 #include <unistd.h>
 
 namespace vektnc::samapi {
@@ -38,19 +36,10 @@ namespace {
 
 enum Option : int { Db = 256, Mux };
 
-constexpr option LongOptions[] = {
+constexpr auto LongOptions = tools::WithHelpAndVersion({
     {"db", required_argument, nullptr, Db},
     {"mux", required_argument, nullptr, Mux},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-// The option as the user wrote it, for a message: "--db" of "--db=x" or "--d".
-std::string writtenAs(const char* argument) {
-    const std::string_view text = argument;
-    return std::string(text.substr(0, text.find('=')));
-}
+});
 
 // $XDG_DATA_HOME/vektnc/callbook.db when that is an absolute path, else
 // <home>/.local/share/vektnc/callbook.db. Null arguments stand for unset variables.
@@ -92,16 +81,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return std::nullopt;
     }
     // The options follow the command, in any order with import's files.
-    optind = 0;                   // getopt starts afresh at every parse
-    opterr = 0;                   // its messages are ours
+    tools::RestartOptions();
     char** const args = argv + 1; // the command stands for the program's name
     for (;;) {
-        const int c = getopt_long(argc - 1, args, ":hV", LongOptions, nullptr);
+        const int c = getopt_long(argc - 1, args, tools::ShortOptions, LongOptions.data(), nullptr);
         if (c == -1) break;
-        // The option as written, before its value when that came as the next argument.
-        const char* given =
-            args[optind - (optarg != nullptr && optarg == args[optind - 1] ? 2 : 1)];
-        const std::string option = writtenAs(given);
+        const std::string option = tools::OptionAsWritten(args);
         switch (c) {
         case 'h': options.command = Options::Command::Help; return options;
         case 'V': options.command = Options::Command::Version; return options;
@@ -123,16 +108,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             break;
-        case ':': error = option + " needs a value"; return std::nullopt;
-        default: // an unknown option, or a flag given a value (which getopt names in optopt)
-            if (!option.starts_with("--"))
-                error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
-            else if (optopt != 0)
-                error = option + " takes no value";
-            else
-                error = "unknown option '" + option + "'";
-            error += " for " + command;
-            return std::nullopt;
+        case ':': error = tools::OptionFault(c, args, "'"); return std::nullopt;
+        default: error = tools::OptionFault(c, args, "'") + " for " + command; return std::nullopt;
         }
     }
     for (int i = optind + 1; i < argc; ++i) {
@@ -151,7 +128,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
 }
 
 std::string VersionText() {
-    return std::string("samapi (VEKTNC) ") + VEKTNC_VERSION + "\n";
+    return tools::VersionText("samapi");
 }
 
 } // namespace vektnc::samapi

@@ -1,8 +1,9 @@
 #include "uls_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace vektnc::samapi {
@@ -14,30 +15,84 @@ std::unique_ptr<UlsFile> UlsFile::open(const std::string& path, std::string& err
         return nullptr;
     }
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::unique_ptr<UlsFile>(new UlsFile(fd, path));
+    // A pipe's blocks are read as they are needed: a reading thread could wait on it for good.
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    return std::unique_ptr<UlsFile>(new UlsFile(fd, path, regular));
+}
+
+UlsFile::UlsFile(int fd, std::string path, bool readAhead)
+    : fd_(fd), path_(std::move(path)), bytes_(blocks_[0].bytes.get()), begin_(Room), end_(Room) {
+    if (readAhead) reader_ = std::thread([this] { this->readAhead(); });
 }
 
 UlsFile::~UlsFile() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (reader_.joinable()) reader_.join();
     close(fd_);
 }
 
-// Moves the unread bytes to the front and reads more after them; false when nothing was added.
-bool UlsFile::fill() {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-    if (eof_) return false;
-    for (;;) {
-        const ssize_t n = read(fd_, buffer_.get() + end_, BufferSize - end_);
+void UlsFile::readBlock(Block& block) {
+    block.size = 0;
+    block.last = false;
+    block.error.clear();
+    while (block.size < BlockSize && !block.last) {
+        const ssize_t n = read(fd_, block.bytes.get() + Room + block.size, BlockSize - block.size);
         if (n > 0) {
-            end_ += static_cast<std::size_t>(n);
-            return true;
+            block.size += static_cast<std::size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            if (n < 0) block.error = path_ + ": " + std::generic_category().message(errno);
+            block.last = true;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = path_ + ": " + std::strerror(errno);
-        eof_ = true;
-        return false;
     }
+}
+
+void UlsFile::readAhead() {
+    for (std::size_t number = 0;; ++number) {
+        {
+            // The block read from stays as it is, and the ones read ahead of it.
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || number + 1 < taken_ + Blocks; });
+            if (stop_) return;
+        }
+        Block& block = blocks_[number % Blocks];
+        readBlock(block);
+        {
+            const std::lock_guard lock(mutex_);
+            read_ = number + 1;
+        }
+        changed_.notify_all();
+        if (block.last) return;
+    }
+}
+
+bool UlsFile::fill() {
+    if (eof_) return false;
+    Block& next = blocks_[taken_ % Blocks];
+    if (reader_.joinable()) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return read_ > taken_; });
+    } else {
+        readBlock(next);
+    }
+    const std::size_t unread = end_ - begin_;
+    char* const start = next.bytes.get() + Room - unread;
+    if (unread > 0) std::memmove(start, bytes_ + begin_, unread);
+    {
+        const std::lock_guard lock(mutex_);
+        ++taken_; // the block before is free
+    }
+    changed_.notify_all();
+    bytes_ = next.bytes.get();
+    begin_ = Room - unread;
+    end_ = Room + next.size;
+    eof_ = next.last;
+    error_ = next.error;
+    return next.size > 0;
 }
 
 bool UlsFile::next(Line& line) {
@@ -45,28 +100,30 @@ bool UlsFile::next(Line& line) {
     std::size_t scanned = begin_;
     for (;;) {
         const auto* newline =
-            static_cast<const char*>(std::memchr(buffer_.get() + scanned, '\n', end_ - scanned));
+            static_cast<const char*>(std::memchr(bytes_ + scanned, '\n', end_ - scanned));
         const bool atEnd = newline == nullptr && eof_;
         if (newline != nullptr || atEnd) {
             if (atEnd && begin_ == end_ && !line.tooLong) return false;
-            const char* stop = newline != nullptr ? newline : buffer_.get() + end_;
-            std::string_view text(buffer_.get() + begin_,
-                                  static_cast<std::size_t>(stop - (buffer_.get() + begin_)));
+            const char* stop = newline != nullptr ? newline : bytes_ + end_;
+            std::string_view text(bytes_ + begin_,
+                                  static_cast<std::size_t>(stop - (bytes_ + begin_)));
             if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
             if (text.size() > MaxLine) line.tooLong = true;
             if (!line.tooLong) line.text = text;
             line.number = ++number_;
             line.ended = newline != nullptr;
-            begin_ = static_cast<std::size_t>(stop - buffer_.get()) + (newline != nullptr);
+            begin_ = static_cast<std::size_t>(stop - bytes_) + (newline != nullptr);
             return true;
         }
-        // Far too long for a record: drop what there is of it and look for its end.
-        if (end_ - begin_ > MaxLine) {
+        // Far too long for a record, even with a CR: drop what there is of it and look for its
+        // end.
+        if (end_ - begin_ > Room) {
             line.tooLong = true;
             begin_ = end_;
         }
-        scanned = end_ - begin_; // where the unread bytes end once fill() moved them to the front
+        const std::size_t unread = end_ - begin_; // all of it looked at
         if (!fill() && !error_.empty()) return false;
+        scanned = begin_ + unread;
     }
 }
 

@@ -60,11 +60,8 @@ bool validCallsign(std::string_view callsign) {
     return true;
 }
 
-std::string upperCased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+char upperCased(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // What a record handler found: a good record, a damaged one (with the reason) or a failure that
@@ -105,7 +102,7 @@ private:
 bool RecordReader::ofTheRound(const UlsFile::Line& line, Fields& fields) const {
     std::int64_t id = 0;
     return !line.tooLong && SplitFields(line.text, fields, 2) == 2 && parseId(fields[1], id) &&
-           round_->inRound(id);
+           round_->wanted(id);
 }
 
 std::string RecordReader::check(const UlsFile::Line& line, const RecordKind& kind, Fields& fields,
@@ -212,7 +209,7 @@ Verdict readHeader(LicenceTable& table, const Fields& f, std::int64_t id) {
         return {Verdict::Damaged, "call sign " + quoted(f[4]) + " is not valid"};
     const std::string_view status = trimmed(f[5]);
     if (status.empty()) return {Verdict::Damaged, "no licence status"};
-    table.add(id, upperCased(callsign), trimmed(f[6]), status == "A");
+    table.add(id, callsign, trimmed(f[6]), status == "A");
     return {};
 }
 
@@ -238,7 +235,8 @@ bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath
     LicenceTable table(licencesPerRound);
     auto write = [&](Licence& licence, const CallbookRecord& names) {
         CallbookRecord record = names;
-        record.callsign = licence.callsignText();
+        const std::string callsign = licence.callsignText();
+        record.callsign = callsign;
         record.operatorClass = licence.operatorClassText();
         record.serviceCode = licence.serviceText();
         licence.written = true;
@@ -262,7 +260,7 @@ bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath
                 Licence* licence = table.find(id);
                 const std::string_view operatorClass = trimmed(f[5]);
                 if (licence != nullptr && !operatorClass.empty())
-                    licence->operatorClass = upperCased(operatorClass.substr(0, 1))[0];
+                    licence->operatorClass = upperCased(operatorClass[0]);
                 return Verdict{};
             });
         if (!amateur) return false;

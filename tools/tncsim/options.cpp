@@ -1,9 +1,9 @@
 #include "options.h"
 
+#include "common/tool_options.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <getopt.h>
-#include <string_view>
 
 namespace tncsim {
 
@@ -96,7 +96,7 @@ enum Option : int {
     NoStations,
 };
 
-constexpr option LongOptions[] = {
+constexpr auto LongOptions = vektnc::tools::WithHelpAndVersion({
     {"link", required_argument, nullptr, Link},
     {"record", required_argument, nullptr, Record},
     {"script", required_argument, nullptr, Script},
@@ -109,16 +109,7 @@ constexpr option LongOptions[] = {
     {"pactime-ms", required_argument, nullptr, PactimeMs},
     {"kpc2", no_argument, nullptr, Kpc2},
     {"no-stations", no_argument, nullptr, NoStations},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-// The option as the user wrote it, for a message: "--baud" of "--baud=fast" or "--bau".
-std::string writtenAs(const char* argument) {
-    const std::string_view text = argument;
-    return std::string(text.substr(0, text.find('=')));
-}
+});
 
 template <typename Number>
 bool readNumber(const char* name, const char* text, long long max, Number& target,
@@ -138,11 +129,11 @@ bool readNumber(const char* name, const char* text, long long max, Number& targe
 
 std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error) {
     SimOptions options;
-    optind = 0; // getopt starts afresh at every parse
-    opterr = 0; // its messages are ours
+    vektnc::tools::RestartOptions();
     for (;;) {
         int index = -1;
-        const int c = getopt_long(argc, argv, ":hV", LongOptions, &index);
+        const int c =
+            getopt_long(argc, argv, vektnc::tools::ShortOptions, LongOptions.data(), &index);
         if (c == -1) break;
         const char* name = index >= 0 ? LongOptions[index].name : "";
         bool ok = true;
@@ -161,18 +152,10 @@ std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error
         case Seed: ok = readNumber(name, optarg, 4294967295LL, options.seed, error); break;
         case RetryMs: ok = readNumber(name, optarg, 3600000, options.retryMs, error); break;
         case PactimeMs: ok = readNumber(name, optarg, 3600000, options.pactimeMs, error); break;
-        case ':': error = writtenAs(argv[optind - 1]) + " needs a value"; return std::nullopt;
-        default: { // an unknown option, or a flag given a value (which getopt names in optopt)
-            const std::string given = writtenAs(argv[optind - 1]);
-            if (!given.starts_with("--"))
-                error = "unknown option -" + std::string(1, static_cast<char>(optopt));
-            else if (optopt != 0)
-                error = given + " takes no value";
-            else
-                error = "unknown option " + given;
-            error += " (see --help)";
+        case ':': error = vektnc::tools::OptionFault(c, argv, ""); return std::nullopt;
+        default:
+            error = vektnc::tools::OptionFault(c, argv, "") + " (see --help)";
             return std::nullopt;
-        }
         }
         if (!ok) return std::nullopt;
     }
@@ -184,7 +167,7 @@ std::optional<SimOptions> ParseOptions(int argc, char** argv, std::string& error
 }
 
 std::string VersionText() {
-    return std::string("tncsim (VEKTNC) ") + VEKTNC_VERSION + "\n";
+    return vektnc::tools::VersionText("tncsim");
 }
 
 } // namespace tncsim
