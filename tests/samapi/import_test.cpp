@@ -283,9 +283,16 @@ TEST_F(TypicalSet, RoundsOfFewLicencesGiveTheSameCallbookAsOne) {
 TEST_F(TypicalSet, IdentifiersFarApartKeepTheirOwnRecords) {
     const std::vector<std::string> ids{"7", "4294967303", "4294967304", "1099511627776",
                                        "999999999999999999"};
+    // Appended in steps: GCC 12 warns falsely (-Wrestrict) on "K" + std::to_string(i) + "ID".
+    const auto callOf = [](std::size_t i) {
+        std::string call = "K";
+        call += std::to_string(i);
+        call += "ID";
+        return call;
+    };
     std::vector<std::string> hd, am, en;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::string call = "K" + std::to_string(i) + "ID";
+        const std::string call = callOf(i);
         hd.push_back(Hd(ids[i], call, "A"));
         am.push_back(Am(ids[i], call, std::string(1, "EGTAN"[i])));
         en.push_back(En(ids[i], call, {"L", "", "", "", "L" + ids[i]}));
@@ -298,7 +305,7 @@ TEST_F(TypicalSet, IdentifiersFarApartKeepTheirOwnRecords) {
         ASSERT_TRUE(run.ok) << (run.problems.empty() ? "" : run.problems.back());
         EXPECT_EQ(run.summary.licences, ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            const Shown shown = show(LookUp(db, "K" + std::to_string(i) + "ID"));
+            const Shown shown = show(LookUp(db, callOf(i)));
             EXPECT_EQ(shown.operatorClass, std::string(1, "EGTAN"[i])) << ids[i];
             EXPECT_EQ(shown.last, "L" + ids[i]);
         }
