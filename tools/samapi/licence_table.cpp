@@ -1,6 +1,7 @@
 #include "licence_table.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vektnc::samapi {
 
@@ -158,18 +159,18 @@ void LicenceTable::dropOlderCallsigns() {
         if (seen[bit / 64] & mask) twice[bit / 64] |= mask;
         seen[bit / 64] |= mask;
     }
-    std::vector<std::uint32_t> candidates;
+    // Each with its place in the table, which follows the identifiers: sorted, a callsign's
+    // licences come oldest first.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> candidates;
     for (std::uint32_t i = 0; i < licences_.size(); ++i) {
         const std::size_t bit = filterBit(licences_[i]);
-        if (twice[bit / 64] & (std::uint64_t{1} << (bit % 64))) candidates.push_back(i);
+        if (twice[bit / 64] & (std::uint64_t{1} << (bit % 64)))
+            candidates.emplace_back(licences_[i].callsign, i);
     }
-    std::sort(candidates.begin(), candidates.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const Licence &la = licences_[a], &lb = licences_[b];
-        return la.callsign != lb.callsign ? la.callsign < lb.callsign : la.offset < lb.offset;
-    });
+    std::sort(candidates.begin(), candidates.end());
     for (std::size_t i = 0; i + 1 < candidates.size(); ++i)
-        if (licences_[candidates[i]].callsign == licences_[candidates[i + 1]].callsign)
-            licences_[candidates[i]].active = false;
+        if (candidates[i].first == candidates[i + 1].first)
+            licences_[candidates[i].second].active = false;
     if (!candidates.empty()) std::erase_if(licences_, [](const Licence& l) { return !l.active; });
 }
 
