@@ -192,21 +192,9 @@ std::optional<Figures> throughVektnc(const std::string& flood, bool logged, int 
         return timeFlood("vektnc", rig, *vektnc, flood, [&] { return end.reached(); });
     }
 
-    rig.typeKeys("\x1bl"); // Alt-L: open the day's log
-    std::string logPath;
-    std::size_t header = 0;
-    const bool opened = rig.pumpUntil(
-        [&] {
-            const std::optional<std::string> path = station.logPath();
-            if (!path) return false;
-            const std::string bytes = ReadWholeFile(*path);
-            if (!bytes.ends_with("\r\n\r\n\r\n")) return false;
-            logPath = *path;
-            header = bytes.size();
-            return true;
-        },
-        5000);
-    if (!opened) Fail("Alt-L opened no log");
+    const OpenedLog opened = OpenDayLog(rig, station);
+    const std::string& logPath = opened.path;
+    const std::size_t header = opened.header;
     rig.pumpFor(300);
 
     const std::size_t wanted = header + flood.size();
