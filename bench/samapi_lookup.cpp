@@ -9,7 +9,7 @@
 
 #include "samapi_rig.h"
 
-#include "platform/callbook/samapi_client.h"
+#include "platform/samapi/samapi_client.h"
 
 #include <atomic>
 #include <sqlite3.h>

@@ -3,9 +3,9 @@
 //
 //   bench_serial_throughput [megabytes] [idle-seconds]
 
-#include "platform/process/wake_event.h"
-#include "platform/serial/linux_serial.h"
-#include "serial/com_driver.h"
+#include "com/com_driver.h"
+#include "platform/com_ports/linux_serial.h"
+#include "platform/events/wake_event.h"
 
 #include <chrono>
 #include <cstdio>

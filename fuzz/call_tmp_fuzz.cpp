@@ -7,7 +7,7 @@
 
 #include "callbook/callbook_internal.h"
 #include "fuzz_check.h"
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "screen/screen.h"
 
 using namespace vektnc;

@@ -7,7 +7,8 @@
 
 #include "config/config_file.h"
 #include "fuzz_check.h"
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
+#include "text/text_case.h"
 
 #include <array>
 #include <limits>

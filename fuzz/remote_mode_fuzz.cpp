@@ -9,8 +9,9 @@
 #include "fuzz_check.h"
 #include "fuzz_terminal.h"
 #include "platform/terminal/keys.h"
+#include "remote_mode/remote_mode.h"
 #include "screen/windows.h"
-#include "stations/remote_mode.h"
+#include "text/text_case.h"
 
 using namespace vektnc;
 

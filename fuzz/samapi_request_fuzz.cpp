@@ -10,7 +10,7 @@
 // Input: the bytes are a callsign, a request, slot texts (split at '|') and a SAMAPI value.
 
 #include "fuzz_check.h"
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 
 #include <algorithm>
 

@@ -2,16 +2,16 @@
 
 #include "app/key_bindings.h"
 #include "app/received_data.h"
+#include "blanker/blanker.h"
+#include "com/com_driver.h"
 #include "files/recorders.h"
 #include "history/history_view.h"
 #include "platform/terminal/keys.h"
-#include "present/blanker.h"
 #include "screen/line_input.h"
 #include "screen/notice_line.h"
 #include "screen/popup.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
-#include "serial/com_driver.h"
 #include "state/context.h"
 
 #include <bitset>

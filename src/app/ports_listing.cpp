@@ -1,7 +1,8 @@
 #include "app/ports_listing.h"
 
-#include "platform/process/program_end.h"
-#include "platform/serial/port_probe.h"
+#include "platform/com_ports/port_probe.h"
+#include "platform/events/program_end.h"
+#include "text/terminal_escape.h"
 
 #include <algorithm>
 #include <optional>

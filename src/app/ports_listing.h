@@ -2,7 +2,7 @@
 // vektnc --ports: COM1 to COM8, each with its device and whether it is there, busy (by whom),
 // absent or not to be used, under a line that names the ports file.
 
-#include "platform/serial/serial_backend.h"
+#include "platform/line/serial_backend.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "app/received_data.h"
 
+#include "alerts/signalling.h"
+#include "alerts/string_alert.h"
 #include "files/recorders.h"
-#include "present/tones.h"
 #include "state/context.h"
 #include "stations/connection_reports.h"
-#include "stations/signalling.h"
-#include "stations/string_alert.h"
+#include "tones/tones.h"
 
 #include <algorithm>
 #include <array>

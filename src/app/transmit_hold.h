@@ -6,7 +6,7 @@
 // TNC holds transmission, and another says when it lets go. At the end of the program a write
 // waits a few seconds at most (less after a signal), then the output is given up.
 
-#include "serial/com_driver.h"
+#include "com/com_driver.h"
 
 #include <cstdint>
 #include <optional>

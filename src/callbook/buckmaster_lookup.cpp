@@ -1,9 +1,10 @@
 #include "callbook/callbook.h"
 #include "callbook/callbook_internal.h"
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "callbook/callbook.h"
 #include "callbook/callbook_internal.h"
-#include "platform/callbook/samapi_client.h"
+#include "platform/samapi/samapi_client.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
-#include "state/text.h"
+#include "text/text.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,11 +1,12 @@
 #include "config/config_file.h"
 
 #include "config/colour_names.h"
-#include "platform/files/files.h"
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
+#include "platform/filesystem/files.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,14 +1,15 @@
 // The first-run dialogue: nine questions in one pop-up, then VEKTNC.CFG is written.
 
 #include "config/config_file.h"
-#include "platform/files/files.h"
-#include "platform/process/program_end.h"
-#include "platform/serial/port_probe.h"
+#include "platform/com_ports/port_probe.h"
+#include "platform/events/program_end.h"
+#include "platform/filesystem/files.h"
 #include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
 
 #include <algorithm>
 #include <cstdlib>

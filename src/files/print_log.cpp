@@ -3,7 +3,7 @@
 #include "files/recorder_marks.h"
 #include "files/recorder_notice.h"
 #include "files/recorders.h"
-#include "platform/files/printer.h"
+#include "platform/printer/printer.h"
 #include "screen/windows.h"
 #include "state/context.h"
 

@@ -3,9 +3,9 @@
 #include "files/print_log.h"
 #include "files/recorder_notice.h"
 #include "files/recorders_internal.h"
-#include "present/tones.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "tones/tones.h"
 
 #include <array>
 

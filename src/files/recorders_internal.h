@@ -2,7 +2,7 @@
 // What the log and the capture file share: writing a line through to the disk, their status
 // fields and the one way a failing file is handled.
 
-#include "platform/files/line_file.h"
+#include "platform/filesystem/line_file.h"
 
 #include <string>
 #include <string_view>

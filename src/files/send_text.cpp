@@ -3,11 +3,12 @@
 #include "files/recorders_internal.h"
 #include "files/text_files.h"
 #include "picker/picker.h"
-#include "present/tones.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
+#include "tones/tones.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,12 +1,13 @@
 #include "files/shell_outs.h"
 
 #include "files/recorder_notice.h"
-#include "platform/files/files.h"
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
+#include "platform/filesystem/files.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
 
 #include <cerrno>
 

@@ -6,6 +6,7 @@
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
 
 #include <algorithm>
 

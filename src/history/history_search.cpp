@@ -1,6 +1,7 @@
 #include "history/history_search.h"
 
 #include "screen/windows.h"
+#include "text/text_case.h"
 
 #include <string>
 

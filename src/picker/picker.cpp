@@ -1,11 +1,12 @@
 #include "picker/picker.h"
 
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "platform/terminal/keys.h"
 #include "screen/frame.h"
 #include "screen/notice_line.h"
 #include "screen/windows.h"
 #include "state/context.h"
+#include "text/text_case.h"
 
 #include <algorithm>
 #include <array>

@@ -23,14 +23,6 @@ void HideCursor(Screen& screen) {
     screen.setCursorVisible(false);
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 std::string TwoDigits(unsigned number) {
     std::string digits = std::to_string(number);
     return digits.size() == 1 ? "0" + digits : digits;

@@ -19,7 +19,6 @@ void SetColours(Screen& screen, PcColour foreground, PcColour background);
 void ShowCursor(Screen& screen);
 void HideCursor(Screen& screen);
 
-std::string UpperCase(std::string_view text);
 std::string TwoDigits(unsigned number);
 
 // A piece of text in its own foreground colour.

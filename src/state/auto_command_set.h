@@ -1,7 +1,7 @@
 #pragma once
 // The ten commands sent to the TNC at start and the ten sent at exit (Autocmd.Tnc).
 
-#include "state/text.h"
+#include "text/text.h"
 
 #include <array>
 

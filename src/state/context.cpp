@@ -1,6 +1,6 @@
 #include "state/context.h"
 
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 #include "platform/terminal/keys.h"
 #include "screen/display_mode.h"
 

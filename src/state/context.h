@@ -2,18 +2,18 @@
 // The one object through which every routine of the terminal reaches the shared records and the
 // platform services. A test builds one over fakes in a temporary directory.
 
-#include "platform/files/printer.h"
+#include "com/com_driver.h"
+#include "platform/events/program_end.h"
+#include "platform/line/serial_backend.h"
+#include "platform/printer/printer.h"
+#include "platform/probes/system_probes.h"
 #include "platform/process/activity.h"
 #include "platform/process/child_programs.h"
-#include "platform/process/program_end.h"
-#include "platform/serial/serial_backend.h"
 #include "platform/sound/speaker.h"
 #include "platform/system/clock.h"
-#include "platform/system/system_probes.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "screen/screen.h"
-#include "serial/com_driver.h"
 #include "state/auto_command_set.h"
 #include "state/macro_set.h"
 #include "state/picker_layout.h"

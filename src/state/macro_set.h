@@ -1,7 +1,7 @@
 #pragma once
 // The ten macro texts of VEKTNC.MAC, sent by Alt-F1 to Alt-F10.
 
-#include "state/text.h"
+#include "text/text.h"
 
 #include <array>
 

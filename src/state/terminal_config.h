@@ -2,7 +2,7 @@
 // The settings of the terminal, read once at start-up from VEKTNC.CFG.
 
 #include "screen/pc_colour.h"
-#include "state/text.h"
+#include "text/text.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The run-time state that every feature of the terminal shares.
 
-#include "platform/files/files.h"
-#include "platform/files/line_file.h"
+#include "platform/filesystem/files.h"
+#include "platform/filesystem/line_file.h"
 #include "screen/display_mode.h"
-#include "state/text.h"
+#include "text/text.h"
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "screen/windows.h"
 #include "state/context.h"
 #include "stations/station_database.h"
+#include "text/text_case.h"
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include "state/context.h"
 #include "stations/station_actions.h"
 #include "stations/station_file.h"
+#include "text/text_case.h"
 
 namespace vektnc {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading STATION.DAT record by record, and replacing it as a whole.
 
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "stations/station_record.h"
 
 #include <functional>

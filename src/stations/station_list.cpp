@@ -1,6 +1,6 @@
 #include "stations/station_list.h"
 
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
 #include "state/context.h"
 #include "stations/station_file.h"
 

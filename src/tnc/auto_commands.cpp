@@ -1,7 +1,7 @@
 #include "tnc/auto_commands.h"
 
-#include "platform/files/files.h"
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
+#include "platform/filesystem/files.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"
 #include "screen/windows.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Autocmd.Tnc: a marker line, ten begin commands, a marker line, ten end commands.
 
-#include "state/text.h"
+#include "text/text.h"
 
 #include <array>
 #include <string_view>

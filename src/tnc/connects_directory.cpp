@@ -1,6 +1,6 @@
 #include "tnc/connects_directory.h"
 
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "platform/terminal/keys.h"
 #include "screen/line_input.h"
 #include "screen/popup.h"

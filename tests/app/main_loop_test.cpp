@@ -5,7 +5,7 @@
 #include "app/transmit_hold.h"
 #include "dos_lines.h"
 #include "files/recorders.h"
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 #include "platform/terminal/keys.h"
 #include "screen/display_mode.h"
 #include "screen/status_area.h"

@@ -1,14 +1,14 @@
 // Received bytes: what is shown and kept, the special bytes, the string alert, the connect and
 // disconnect reports and the order in which a line reaches the recorders.
 
+#include "alerts/signalling.h"
+#include "alerts/string_alert.h"
 #include "app/received_data.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
-#include "stations/signalling.h"
-#include "stations/string_alert.h"
 #include "terminal_fixture.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "app/startup.h"
 #include "dos_lines.h"
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 #include "platform/terminal/keys.h"
 #include "stations/station_record.h"
 #include "terminal_fixture.h"

@@ -8,7 +8,7 @@
 #include "config/config_file.h"
 #include "files/recorders.h"
 #include "files/text_files.h"
-#include "stations/mini_menu.h"
+#include "mini_menu/mini_menu.h"
 #include "stations/station_database.h"
 #include "stations/station_list.h"
 #include "terminal_fixture.h"

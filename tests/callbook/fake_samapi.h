@@ -3,7 +3,7 @@
 // of the test's own: it answers the installation check and gives each lookup the reply it is
 // told, keeping the requests. Runs on a thread of its own while it lives.
 
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 #include "scoped_environment.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
 
 #include "child_process.h"
-#include "platform/serial/uucp_lock.h"
+#include "platform/local_line/uucp_lock.h"
 #include "pseudo_terminal.h"
 #include "scoped_environment.h"
 #include "station.h"

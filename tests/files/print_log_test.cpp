@@ -2,7 +2,7 @@
 
 #include "files/print_log.h"
 #include "files/recorders.h"
-#include "platform/files/printer.h"
+#include "platform/printer/printer.h"
 #include "pseudo_terminal.h"
 #include "scoped_environment.h"
 #include "screen/status_area.h"

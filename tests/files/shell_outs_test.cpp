@@ -2,7 +2,7 @@
 
 #include "app/main_loop.h"
 #include "files/shell_outs.h"
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "platform/terminal/keys.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"

@@ -1,7 +1,7 @@
 // Record files past 4 GB (a callbook or a station file grown large): on a 32-bit system the
 // offsets must not wrap at 2 or 4 GB. The file is sparse, so it takes no room on the disk.
 
-#include "platform/files/files.h"
+#include "platform/filesystem/files.h"
 #include "terminal_fixture.h"
 
 #include <array>

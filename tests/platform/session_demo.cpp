@@ -2,8 +2,8 @@
 // It writes "pid" in the folder once it waits, "hook" when the end hooks run, and in the mode
 // "keys" the codes of the keys it reads to "keys".
 
+#include "platform/events/program_end.h"
 #include "platform/process/poll_activity.h"
-#include "platform/process/program_end.h"
 #include "platform/system/system_clock.h"
 #include "platform/terminal/terminal_console.h"
 #include "platform/terminal/terminal_keyboard.h"

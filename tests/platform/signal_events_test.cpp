@@ -1,7 +1,7 @@
 // An end request interrupts a call that blocks in the watching thread, whichever thread the
 // signal reaches: no call is restarted past it.
 
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 #include "platform/system/system_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The status screen's probes on this machine, and the parsing of what the kernel tells.
 
 #include "fake_clock.h"
+#include "platform/probes/linux_system_probes.h"
+#include "platform/probes/x87_probe.h"
 #include "platform/sound/silent_speaker.h"
-#include "platform/system/linux_system_probes.h"
-#include "platform/system/x87_probe.h"
 #include "scoped_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
 #include "child_process.h"
-#include "platform/callbook/samapi_client.h"
+#include "platform/samapi/samapi_client.h"
 #include "samapi_program.h"
 #include "scoped_environment.h"
 #include "sqlite.h"

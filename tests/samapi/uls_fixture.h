@@ -3,7 +3,7 @@
 // answers read back through the server's reader.
 
 #include "callbook_reader.h"
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 #include "reply.h"
 #include "temp_folder.h"
 #include "terminal_fixture.h"

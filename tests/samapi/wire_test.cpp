@@ -1,5 +1,5 @@
 // The bytes of requests and replies, the multiplex number from SAMAPI, and the socket's name.
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 #include "reply.h"
 
 #include <gtest/gtest.h>

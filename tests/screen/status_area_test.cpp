@@ -3,6 +3,7 @@
 #include "screen/status_area.h"
 #include "screen/windows.h"
 #include "terminal_fixture.h"
+#include "text/text_case.h"
 
 namespace vektnc {
 

@@ -1,6 +1,6 @@
+#include "com/com_driver.h"
 #include "fake_clock.h"
 #include "fake_serial.h"
-#include "serial/com_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "serial/com_port_state.h"
+#include "com/com_port_state.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "child_process.h"
 #include "linux_serial_fixture.h"
-#include "platform/serial/device_holder.h"
-#include "platform/serial/port_probe.h"
-#include "platform/serial/uucp_lock.h"
+#include "platform/com_ports/port_probe.h"
+#include "platform/local_line/device_holder.h"
+#include "platform/local_line/uucp_lock.h"
 #include "temp_folder.h"
 #include "tmux_pane.h"
 

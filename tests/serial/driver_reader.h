@@ -2,8 +2,8 @@
 // The program's side of a real serial back end in the tests: reading as the main loop does,
 // sleeping on the driver's wake-up, and the link notices.
 
-#include "platform/process/wake_event.h"
-#include "serial/com_driver.h"
+#include "com/com_driver.h"
+#include "platform/events/wake_event.h"
 
 #include <chrono>
 #include <optional>

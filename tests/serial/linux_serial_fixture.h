@@ -3,11 +3,11 @@
 // on a symbolic link to its line in a folder of the test's own (which also holds the lock
 // files), and the waits the main loop makes.
 
+#include "com/com_driver.h"
 #include "driver_reader.h"
-#include "platform/process/wake_event.h"
-#include "platform/serial/linux_serial.h"
+#include "platform/com_ports/linux_serial.h"
+#include "platform/events/wake_event.h"
 #include "pseudo_terminal.h"
-#include "serial/com_driver.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

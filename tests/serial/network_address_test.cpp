@@ -1,6 +1,6 @@
 // The device names of a TNC at another site.
 
-#include "platform/serial/network_address.h"
+#include "platform/line/network_address.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // and through small servers of the test's own where ser2net cannot show a case (modem lines,
 // CTS, a site that does not answer).
 
+#include "com/com_driver.h"
 #include "driver_reader.h"
-#include "platform/serial/linux_serial.h"
-#include "platform/serial/network_device.h"
-#include "platform/serial/telnet_codec.h"
+#include "platform/com_ports/linux_serial.h"
+#include "platform/network_line/network_device.h"
+#include "platform/network_line/telnet_codec.h"
 #include "pseudo_terminal.h"
 #include "ser2net_server.h"
-#include "serial/com_driver.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The ports file: which device each COM port opens, its faults named by file and line, and the
 // order VEKTNC_COMn, the file, /dev/ttyS(n-1).
 
-#include "platform/serial/ports_file.h"
+#include "platform/com_ports/ports_file.h"
 #include "scoped_environment.h"
 #include "temp_folder.h"
 

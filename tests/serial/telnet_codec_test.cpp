@@ -1,8 +1,8 @@
 // The Telnet side of a TNC behind ser2net: negotiation, data both ways, the serial port
 // commands and the holds the server asks for.
 
-#include "platform/serial/linux_serial_device.h"
-#include "platform/serial/telnet_codec.h"
+#include "platform/local_line/linux_serial_device.h"
+#include "platform/network_line/telnet_codec.h"
 
 #include <gtest/gtest.h>
 

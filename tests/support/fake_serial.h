@@ -5,7 +5,7 @@
 // would in the device). Opening and setting up the line each take 55 virtual ms.
 
 #include "fake_clock.h"
-#include "platform/serial/serial_backend.h"
+#include "platform/line/serial_backend.h"
 
 #include <array>
 #include <cstdint>

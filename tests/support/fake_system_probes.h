@@ -2,7 +2,7 @@
 // Fixed answers for the system status screen's probes; the processor is counted, so that a
 // test can tell how often it was probed.
 
-#include "platform/system/system_probes.h"
+#include "platform/probes/system_probes.h"
 
 #include <map>
 #include <string>

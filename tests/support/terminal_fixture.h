@@ -9,7 +9,7 @@
 #include "fake_speaker.h"
 #include "fake_system_probes.h"
 #include "files/recorders.h"
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
 #include "state/context.h"
 #include "temp_folder.h"
 

@@ -2,7 +2,7 @@
 // Answers lookups from the callbook file. The file is opened when first needed and opened again
 // whenever an import has put a new file in its place, so a running server serves the new data.
 
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 #include "sqlite.h"
 
 #include <functional>

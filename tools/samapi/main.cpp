@@ -3,7 +3,7 @@
 #include "server.h"
 #include "uls_import.h"
 
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 
 #include <chrono>
 #include <cstdio>

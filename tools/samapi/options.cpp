@@ -1,7 +1,7 @@
 #include "options.h"
 
 #include "common/tool_options.h"
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -2,7 +2,7 @@
 // The reply blocks the server sends.
 
 #include "callbook.h"
-#include "platform/callbook/samapi_wire.h"
+#include "platform/samapi/samapi_wire.h"
 
 namespace vektnc::samapi {
 

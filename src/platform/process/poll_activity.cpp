@@ -1,7 +1,7 @@
 #include "platform/process/poll_activity.h"
 
-#include "platform/process/signal_events.h"
-#include "platform/process/wake_event.h"
+#include "platform/events/signal_events.h"
+#include "platform/events/wake_event.h"
 
 #include <algorithm>
 #include <poll.h>

@@ -1,8 +1,8 @@
 #include "platform/process/program_output.h"
 
-#include "platform/files/regular_file.h"
-#include "platform/process/program_end.h"
-#include "platform/process/signal_events.h"
+#include "platform/events/program_end.h"
+#include "platform/events/signal_events.h"
+#include "platform/filesystem/regular_file.h"
 #include "platform/process/spawn_setup.h"
 
 #include <cerrno>

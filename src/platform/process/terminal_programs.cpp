@@ -1,9 +1,9 @@
 #include "platform/process/terminal_programs.h"
 
-#include "platform/files/write_all.h"
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
+#include "platform/events/signal_events.h"
+#include "platform/filesystem/write_all.h"
 #include "platform/process/program_output.h"
-#include "platform/process/signal_events.h"
 #include "platform/process/spawn_setup.h"
 #include "platform/terminal/terminal_console.h"
 

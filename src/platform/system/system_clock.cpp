@@ -1,6 +1,6 @@
 #include "platform/system/system_clock.h"
 
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 
 #include <ctime>
 #include <poll.h>

@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_console.h"
 
-#include "platform/files/write_all.h"
-#include "platform/process/program_end.h"
+#include "platform/events/program_end.h"
+#include "platform/filesystem/write_all.h"
 #include "platform/terminal/decimal.h"
 #include "platform/terminal/palette.h"
 

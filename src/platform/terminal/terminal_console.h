@@ -7,7 +7,7 @@
 // enough again the picture comes back whole. A faded palette is painted in 24-bit colour where
 // the terminal takes it (COLORTERM says so).
 
-#include "platform/process/signal_events.h"
+#include "platform/events/signal_events.h"
 #include "platform/terminal/cell.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/rendition.h"

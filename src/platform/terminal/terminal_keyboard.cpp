@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_keyboard.h"
 
-#include "platform/process/program_end.h"
-#include "platform/process/signal_events.h"
+#include "platform/events/program_end.h"
+#include "platform/events/signal_events.h"
 
 #include <algorithm>
 #include <array>

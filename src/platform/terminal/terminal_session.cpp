@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_session.h"
 
-#include "platform/files/write_all.h"
+#include "platform/filesystem/write_all.h"
 #include "platform/terminal/shell_picture.h"
 
 #include <atomic>

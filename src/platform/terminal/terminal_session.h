@@ -10,8 +10,8 @@
 // the write fails instead.
 // One session at a time.
 
-#include "platform/process/program_end.h"
-#include "platform/process/signal_events.h"
+#include "platform/events/program_end.h"
+#include "platform/events/signal_events.h"
 #include "platform/terminal/cell.h"
 #include "platform/terminal/rendition.h"
 #include "platform/terminal/terminal_caps.h"

@@ -1,0 +1,27 @@
+#pragma once
+// The line a COM port's device name stands for: a TNC at another site (rfc2217://HOST:PORT,
+// tcp://HOST:PORT) or a serial device here; and how soon a lost one is tried again.
+
+#include "platform/line/line_device.h"
+#include "platform/local_line/linux_serial_device.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace vektnc {
+
+// Null when the line cannot be had; `failure` then tells why (for a TNC at another site with
+// its site and the reason in words). Reaching a site may take a while: a descriptor `cancelFd`
+// that becomes readable ends the attempt (-1: none).
+std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const DevicePlaces& places,
+                                           ModemLineControl modemLines, OpenFailure& failure,
+                                           int cancelFd = -1);
+
+// The wait before the next attempt to open a lost line, after `failed` attempts in a row:
+// `base` for a device here; for a TNC at another site doubling up to 16 times `base`, so that
+// a site that stays away is asked only a few times a minute.
+std::chrono::milliseconds ReopenDelay(const std::string& name, std::chrono::milliseconds base,
+                                      int failed);
+
+} // namespace vektnc

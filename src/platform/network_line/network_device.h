@@ -1,0 +1,64 @@
+#pragma once
+// A TNC at another site as the line of a port: a TCP connection to ser2net, speaking Telnet
+// with the serial port option (rfc2217://) or passing the bytes as they are (tcp://).
+//
+// Nothing received is lost: a read takes only what the receive ring has room for, so while the
+// ring is full the bytes wait in the socket and TCP holds the server back. Nothing waits on
+// the server: every send is non-blocking, and what the socket does not take now waits here
+// (at most one chunk of data and the commands of our own) until it has room.
+
+#include "platform/line/line_device.h"
+#include "platform/line/network_address.h"
+#include "platform/network_line/network_connect.h"
+#include "platform/network_line/telnet_codec.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vektnc {
+
+class NetworkDevice : public LineDevice {
+public:
+    // Connects and, for RFC 2217, waits (within `timeouts.answerMs`) for the server's word on
+    // the serial port option, so that the line settings go ahead of the first byte. Null when
+    // the site cannot be reached; `failure` then tells why.
+    static std::unique_ptr<NetworkDevice> open(const NetworkAddress& address,
+                                               const NetworkTimeouts& timeouts,
+                                               OpenFailure& failure, int cancelFd = -1);
+    // Asks for DTR raised and RTS dropped, as a device here is left, and closes.
+    ~NetworkDevice() override;
+    NetworkDevice(const NetworkDevice&) = delete;
+    NetworkDevice& operator=(const NetworkDevice&) = delete;
+
+    int fd() const override { return socket_.fd(); }
+    ssize_t read(std::uint8_t* bytes, std::size_t room) override;
+    ssize_t write(const std::uint8_t* bytes, std::size_t count) override;
+    bool wantsToWrite(bool waiting) const override;
+    bool outputChanged() override;
+    // Raw TCP has no line settings and no modem lines: these do nothing there.
+    bool apply(const LineSettings& settings, FlowControl flow) override;
+    void setModemLines(bool dtr, bool rts) override;
+    void drainOutput(int limitMs) override;
+
+private:
+    NetworkDevice(Socket socket, NetworkProtocol protocol);
+    void awaitAnswer(int timeoutMs, int cancelFd);
+    // With lock_ held: sends what waits as far as the socket takes it; false when the
+    // connection failed (error_ then tells how).
+    bool flush();
+    // With lock_ held, after commands of our own were added: sent, or left for wantsToWrite.
+    void sendOwn();
+    bool waitingLocked() const { return sent_ < pending_.size(); }
+
+    Socket socket_;
+    mutable std::mutex lock_;           // reads and writes come from different threads
+    std::optional<TelnetCodec> telnet_; // none for raw TCP
+    TelnetCodec::Bytes pending_;        // for the wire, in order, from sent_ on
+    std::size_t sent_ = 0;
+    bool changed_ = false;
+    int error_ = 0;
+};
+
+} // namespace vektnc
