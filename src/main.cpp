@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "platform/com_ports/linux_serial.h"
 #include "platform/events/program_end.h"
+#include "platform/events/signal_events.h"
 #include "platform/probes/linux_system_probes.h"
 #include "platform/process/poll_activity.h"
 #include "platform/process/terminal_programs.h"
@@ -36,7 +37,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Refuse:
         std::fputs(options.text.c_str(), stderr);
         return UsageExitCode;
-    case CommandLine::Action::Adif: return WriteQsoLogAsAdif(options.text, stdout, stderr);
+    case CommandLine::Action::Adif: {
+        // A file-size limit then fails the write (EFBIG), as a full disk does, rather than
+        // ending the export in the middle of a record.
+        const SignalWatch fileSizeLimit({SIGXFSZ}, SignalWatch::Disposition::Ignore);
+        return WriteQsoLogAsAdif(options.text, STDOUT_FILENO, stderr);
+    }
     case CommandLine::Action::Ports:
     case CommandLine::Action::Run: break;
     }

@@ -3,6 +3,7 @@
 #include "config/config_file.h"
 #include "platform/events/program_end.h"
 #include "platform/filesystem/files.h"
+#include "platform/filesystem/line_file.h"
 #include "platform/system/utc_time.h"
 #include "qso_log/adif_frequency.h"
 #include "screen/windows.h"
@@ -26,17 +27,36 @@ constexpr const char* AccentedLetters[] = {
     "a", "i",  "o",  "u", "n", "N"};                                                  // 160-165
 constexpr unsigned char SharpS = 225, NoBreakSpace = 255;
 
-std::string field(std::string_view name, std::string_view data) {
-    const std::string text = AdifText(data);
-    return std::string("<").append(name) + ":" + std::to_string(text.size()) + ">" + text + " ";
+// A field of ASCII data: its length is that of the bytes written.
+std::string field(std::string_view name, std::string_view ascii) {
+    return std::string("<").append(name) + ":" + std::to_string(ascii.size()) + ">" +
+           std::string(ascii) + " ";
+}
+
+// A text the logger keeps in capitals (UpperCase raised only its ASCII letters) as ADIF: its
+// letters beyond ASCII become capitals too ("JOSé" is "JOSE").
+std::string capitals(std::string_view cp437) {
+    return UpperCase(AdifText(cp437));
+}
+
+// A callsign without its AX.25 SSID ("KB0NYK-2" is KB0NYK): the SSID names one of a
+// station's packet addresses, and is no part of the callsign.
+std::string_view withoutSsid(std::string_view address) {
+    const std::size_t dash = address.rfind('-');
+    if (dash == std::string_view::npos || dash == 0) return address;
+    const std::string_view ssid = address.substr(dash + 1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const bool isSsid = (ssid.size() == 1 && digit(ssid[0])) ||
+                        (ssid.size() == 2 && ssid[0] == '1' && ssid[1] >= '0' && ssid[1] <= '5');
+    return isSsid ? address.substr(0, dash) : address;
 }
 
 std::string fourDigits(unsigned number) {
     return TwoDigits(number / 100 % 100) + TwoDigits(number % 100);
 }
 
-// The operator's callsign from the folder's VEKTNC.CFG; empty, with a note when the file is
-// there and cannot be used, when there is none.
+// The operator's callsign from the folder's VEKTNC.CFG, as typed; empty, with a note when the file
+// is there and cannot be used, when there is none.
 std::string stationCallsign(std::FILE* err) {
     int openError = 0;
     std::optional<DosTextReader> file =
@@ -49,7 +69,7 @@ std::string stationCallsign(std::FILE* err) {
     } else if (const std::optional<ConfigFileError> error = ReadConfigFile(*file, config)) {
         problem = error->message;
     } else {
-        return UpperCase(config.OwnCallsign.view());
+        return std::string(config.OwnCallsign.view());
     }
     std::fprintf(err, "vektnc: %s\nvektnc: the records carry no STATION_CALLSIGN\n",
                  EscapedForTerminal(problem).c_str());
@@ -83,33 +103,39 @@ std::string AdifHeader() {
            field("PROGRAMVERSION", ProgramVersion) + "\n<EOH>\n";
 }
 
-std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign) {
-    const DateTime utc = LocalToUtc({entry.date, entry.time});
-    const std::optional<std::string> mhz = FrequencyInMhz(entry.frequency);
+std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
+                       const LocalZone& zone) {
+    const DateTime utc = zone.toUtc({entry.date, entry.time});
+    const AdifFrequency frequency = ReadTypedFrequency(entry.frequency);
+    const std::string address = capitals(entry.callsign);
+    const std::string_view call = withoutSsid(address);
     std::string comment;
-    auto note = [&](std::string_view label, const std::string& value) {
+    auto note = [&](std::string_view label, std::string_view value) {
         if (value.empty()) return;
         if (!comment.empty()) comment += "; ";
-        comment += std::string(label) + ": " + value;
+        comment.append(label).append(": ").append(value);
     };
-    if (!mhz) note("Frequency", entry.frequency);
-    note("Mailbox", entry.mailbox);
-    note("Home BBS", entry.homeBbs);
+    if (frequency.mhz.empty() && frequency.band.empty())
+        note("Frequency", AdifText(entry.frequency));
+    if (call != address) note("Packet address", address);
+    note("Mailbox", capitals(entry.mailbox));
+    note("Home BBS", capitals(entry.homeBbs));
 
     std::string record;
-    if (!entry.callsign.empty()) record += field("CALL", entry.callsign);
+    if (!call.empty()) record += field("CALL", call);
     record += field("QSO_DATE", fourDigits(utc.date.year) + TwoDigits(utc.date.month) +
                                     TwoDigits(utc.date.day));
     record += field("TIME_ON", TwoDigits(utc.time.hour) + TwoDigits(utc.time.minute));
     record += field("MODE", "PKT");
-    if (!entry.name.empty()) record += field("NAME", entry.name);
-    if (mhz) record += field("FREQ", *mhz);
+    if (!entry.name.empty()) record += field("NAME", capitals(entry.name));
+    if (!frequency.band.empty()) record += field("BAND", frequency.band);
+    if (!frequency.mhz.empty()) record += field("FREQ", frequency.mhz);
     if (!comment.empty()) record += field("COMMENT", comment);
     if (!stationCallsign.empty()) record += field("STATION_CALLSIGN", stationCallsign);
     return record + "<EOR>\n";
 }
 
-int WriteQsoLogAsAdif(std::string_view logFile, std::FILE* out, std::FILE* err) {
+int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err) {
     const std::string name = ResolveFileName(logFile.empty() ? QsoLogFileName : logFile);
     const std::string shown = EscapedForTerminal(name);
     int error = 0;
@@ -119,13 +145,19 @@ int WriteQsoLogAsAdif(std::string_view logFile, std::FILE* out, std::FILE* err) 
         std::fprintf(err, "vektnc: %s: %s\n", shown.c_str(), std::strerror(error));
         return AdifFileExitCode;
     }
-    const std::string station = stationCallsign(err);
-    std::fputs(AdifHeader().c_str(), out);
+    const std::string station(withoutSsid(capitals(stationCallsign(err))));
+    const LocalZone zone;
+    // Whole records or none: a write that fails part way (a full disk, a file-size limit)
+    // leaves the output ending on the last whole record.
+    LineFile out = LineFile::onDescriptor(outFd);
+    bool written = out.write(AdifHeader());
     QsoLogReader reader(*file);
     bool damaged = false;
-    while (const std::optional<QsoLogReader::Item> item = reader.next()) {
+    while (written) {
+        const std::optional<QsoLogReader::Item> item = reader.next();
+        if (!item) break;
         if (const QsoEntry* entry = std::get_if<QsoEntry>(&*item)) {
-            std::fputs(AdifRecord(*entry, station).c_str(), out);
+            written = out.write(AdifRecord(*entry, station, zone));
         } else {
             const QsoLogDamage& damage = std::get<QsoLogDamage>(*item);
             std::fprintf(err, "vektnc: %s:%d: damaged entry skipped: %s\n", shown.c_str(),
@@ -133,12 +165,13 @@ int WriteQsoLogAsAdif(std::string_view logFile, std::FILE* out, std::FILE* err) 
             damaged = true;
         }
     }
-    if (file->error() != 0) {
-        std::fprintf(err, "vektnc: %s: %s\n", shown.c_str(), std::strerror(file->error()));
+    if (!out.close() || !written) {
+        std::fprintf(err, "vektnc: standard output: %s\n",
+                     std::strerror(out.error() != 0 ? out.error() : EIO));
         return AdifFileExitCode;
     }
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "vektnc: standard output: %s\n", std::strerror(errno ? errno : EIO));
+    if (file->error() != 0) {
+        std::fprintf(err, "vektnc: %s: %s\n", shown.c_str(), std::strerror(file->error()));
         return AdifFileExitCode;
     }
     return damaged ? AdifDamagedExitCode : 0;

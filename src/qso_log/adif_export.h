@@ -2,6 +2,7 @@
 // vektnc --adif: the QSO log as ADIF 3.1 in its ADI form, for logging programs: a header, then
 // one record per entry.
 
+#include "platform/system/utc_time.h"
 #include "qso_log/qso_log.h"
 
 #include <cstdio>
@@ -23,15 +24,20 @@ std::string AdifText(std::string_view cp437);
 // The header: its text, ADIF_VER, PROGRAMID, PROGRAMVERSION, <EOH>.
 std::string AdifHeader();
 
-// One record: CALL, QSO_DATE and TIME_ON in UTC (the entry's time is the machine's local time),
-// MODE PKT, NAME, FREQ in MHz when the typed frequency reads as one, COMMENT with the frequency
-// otherwise and the mailbox and home BBS, STATION_CALLSIGN when not empty; empty fields are left
-// out. Each field is <NAME:LENGTH>DATA with the length in bytes; the record ends with <EOR>.
-std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign);
+// One record: CALL without the AX.25 SSID, QSO_DATE and TIME_ON in UTC (the entry's time is
+// the machine's local time in `zone`), MODE PKT, NAME, BAND and FREQ as the typed frequency
+// gives them, COMMENT with the frequency when it gives neither, the packet address when it has
+// an SSID, the mailbox and the home BBS, STATION_CALLSIGN when not empty; empty fields are left
+// out. The fields the logger keeps in capitals are written in capitals. Each field is
+// <NAME:LENGTH>DATA with the length of the bytes written; the record ends with <EOR>.
+std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
+                       const LocalZone& zone);
 
-// Reads `logFile` (QSOLOG.VEK of the current folder when empty), writes the ADIF to `out`
-// with STATION_CALLSIGN from the folder's VEKTNC.CFG when it names one, and reports each
-// damaged entry, by its line, and any file error to `err`. The exit code.
-int WriteQsoLogAsAdif(std::string_view logFile, std::FILE* out, std::FILE* err);
+// Reads `logFile` (QSOLOG.VEK of the current folder when empty), writes the ADIF to the
+// descriptor `outFd` with STATION_CALLSIGN from the folder's VEKTNC.CFG when it names one, and
+// reports each damaged entry, by its line, and any file error to `err`. A write that fails (a
+// full disk, a file-size limit) ends the export with the output cut back to its last whole
+// record. The exit code.
+int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err);
 
 } // namespace vektnc

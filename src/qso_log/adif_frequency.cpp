@@ -6,28 +6,56 @@
 namespace vektnc {
 
 namespace {
-// Amateur allocations in MHz, from the lower edge up to the upper one (not included), over all
-// three regions: wide enough for any band's packet frequencies, and apart enough that a bare
-// number seldom fits two of its readings.
+// The bands of ADIF 3.1.4 in MHz, lower and upper edge, wide enough for any band's packet
+// frequencies and apart enough that a bare number seldom fits two of its readings. ADIF's
+// widest, submm (300 GHz and up), is left out: a bare number would then seldom mean anything
+// else; 2.5mm ends at its older upper edge, which every reader of ADIF 3 takes.
 struct Band {
+    std::string_view name;
     double low, high;
 };
-constexpr Band Bands[] = {
-    {0.1357, 0.1378},    {0.472, 0.479},     {1.8, 2.0},           {3.5, 4.0},
-    {5.25, 5.45},        {7.0, 7.3},         {10.1, 10.15},        {14.0, 14.35},
-    {18.068, 18.168},    {21.0, 21.45},      {24.89, 24.99},       {28.0, 29.7},
-    {50.0, 54.0},        {69.9, 70.5},       {144.0, 148.0},       {219.0, 225.0},
-    {420.0, 450.0},      {902.0, 928.0},     {1240.0, 1300.0},     {2300.0, 2450.0},
-    {3300.0, 3500.0},    {5650.0, 5925.0},   {10000.0, 10500.0},   {24000.0, 24250.0},
-    {47000.0, 47200.0},  {75500.0, 81500.0}, {119980.0, 123000.0}, {134000.0, 141000.0},
-    {241000.0, 250000.0}};
+constexpr Band Bands[] = {{"2190m", 0.1357, 0.1378},
+                          {"630m", 0.472, 0.479},
+                          {"560m", 0.501, 0.504},
+                          {"160m", 1.8, 2.0},
+                          {"80m", 3.5, 4.0},
+                          {"60m", 5.06, 5.45},
+                          {"40m", 7.0, 7.3},
+                          {"30m", 10.1, 10.15},
+                          {"20m", 14.0, 14.35},
+                          {"17m", 18.068, 18.168},
+                          {"15m", 21.0, 21.45},
+                          {"12m", 24.89, 24.99},
+                          {"10m", 28.0, 29.7},
+                          {"6m", 50.0, 54.0},
+                          {"4m", 70.0, 71.0},
+                          {"2m", 144.0, 148.0},
+                          {"1.25m", 222.0, 225.0},
+                          {"70cm", 420.0, 450.0},
+                          {"33cm", 902.0, 928.0},
+                          {"23cm", 1240.0, 1300.0},
+                          {"13cm", 2300.0, 2450.0},
+                          {"9cm", 3300.0, 3500.0},
+                          {"6cm", 5650.0, 5925.0},
+                          {"3cm", 10000.0, 10500.0},
+                          {"1.25cm", 24000.0, 24250.0},
+                          {"6mm", 47000.0, 47200.0},
+                          {"4mm", 75500.0, 81000.0},
+                          {"2.5mm", 119980.0, 120020.0},
+                          {"2mm", 134000.0, 149000.0},
+                          {"1mm", 241000.0, 250000.0}};
 constexpr double HighestMhz = 1e6; // past 1 THz a number is no radio frequency
+// A bare number is read in the bands below 100 GHz only: the 2 mm band holds every 2 m
+// frequency read as GHz, and 145010 is 145.010 MHz.
+constexpr double HighestBareMhz = 100000.0;
 
-bool inBand(double mhz) {
+// The band the frequency lies in; a bare number's reading must lie below the upper edge.
+const Band* bandOf(double mhz, bool upperEdgeIncluded) {
     for (const Band& band : Bands) {
-        if (mhz >= band.low && mhz < band.high) return true;
+        if (mhz >= band.low && (mhz < band.high || (upperEdgeIncluded && mhz == band.high)))
+            return &band;
     }
-    return false;
+    return nullptr;
 }
 
 // A decimal number as its digits and the power of ten of the last one: "145.010" is 145010
@@ -64,9 +92,9 @@ std::string lowered(std::string_view text) {
 }
 } // namespace
 
-std::optional<std::string> FrequencyInMhz(std::string_view typed) {
+AdifFrequency ReadTypedFrequency(std::string_view typed) {
     const std::size_t start = typed.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return std::nullopt;
+    if (start == std::string_view::npos) return {};
     typed.remove_prefix(start);
     typed.remove_suffix(typed.size() - typed.find_last_not_of(" \t") - 1);
 
@@ -84,10 +112,14 @@ std::optional<std::string> FrequencyInMhz(std::string_view typed) {
             break;
         }
     }
-    if (number.digits.empty()) return std::nullopt;
     std::string_view rest = typed.substr(at);
     rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
     const std::string unit = lowered(rest);
+    const std::string bandName = lowered(typed.substr(0, at)) + unit;
+    for (const Band& band : Bands) {
+        if (band.name == bandName) return {"", std::string(band.name)};
+    }
+    if (number.digits.empty()) return {};
 
     // Each reading of the number: the power of ten that makes it MHz. The digits are read with
     // that power in one rounding, so that a band's edge written with any number of places
@@ -110,18 +142,20 @@ std::optional<std::string> FrequencyInMhz(std::string_view typed) {
     } else if (unit.empty()) {
         int readings = 0;
         for (const int reading : {0, -3, -6}) {
-            if (inBand(mhzOf(reading))) {
+            const double mhz = mhzOf(reading);
+            if (mhz < HighestBareMhz && bandOf(mhz, false) != nullptr) {
                 shift = reading;
                 ++readings;
             }
         }
-        if (readings != 1) return std::nullopt;
+        if (readings != 1) return {};
     } else {
-        return std::nullopt;
+        return {};
     }
     const double mhz = mhzOf(shift);
-    if (mhz <= 0 || mhz >= HighestMhz) return std::nullopt;
-    return decimalText(number, shift);
+    if (mhz <= 0 || mhz >= HighestMhz) return {};
+    const Band* band = bandOf(mhz, true);
+    return {decimalText(number, shift), band != nullptr ? std::string(band->name) : ""};
 }
 
 } // namespace vektnc

@@ -26,14 +26,27 @@ LineFile LineFile::open(std::string_view name, Mode mode) {
     return file;
 }
 
+LineFile LineFile::onDescriptor(int fd) {
+    LineFile file;
+    file.fd_ = fd;
+    file.owned_ = false;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const bool appends = (fcntl(fd, F_GETFL) & O_APPEND) != 0;
+        file.size_ = appends ? status.st_size : lseek(fd, 0, SEEK_CUR);
+    }
+    return file;
+}
+
 LineFile::LineFile(LineFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), size_(other.size_),
-      pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
+    : fd_(std::exchange(other.fd_, -1)), owned_(other.owned_), error_(other.error_),
+      size_(other.size_), pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
 
 LineFile& LineFile::operator=(LineFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        owned_ = other.owned_;
         error_ = other.error_;
         size_ = other.size_;
         pending_ = std::move(other.pending_);
@@ -86,7 +99,7 @@ bool LineFile::flush() {
 bool LineFile::close() {
     if (fd_ < 0) return false;
     const bool flushed = flush();
-    const bool closed = ::close(fd_) == 0;
+    const bool closed = !owned_ || ::close(fd_) == 0;
     if (flushed && !closed) error_ = errno;
     fd_ = -1;
     return flushed && closed;

@@ -19,6 +19,9 @@ public:
     LineFile() = default;
     // Not open (error() set) when the file cannot be created or opened.
     static LineFile open(std::string_view name, Mode mode);
+    // Writes to a descriptor that stays the caller's (standard output), from where it stands:
+    // never closed here, and cut back only where it is a regular file.
+    static LineFile onDescriptor(int fd);
     LineFile(LineFile&& other) noexcept;
     LineFile& operator=(LineFile&& other) noexcept;
     // Writes what is kept, then closes.
@@ -42,6 +45,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool owned_ = true; // closed by close()
     int error_ = 0;
     long long size_ = 0;            // the file's length after the last whole line written
     std::string pending_;           // kept lines, one after the other

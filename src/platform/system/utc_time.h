@@ -1,5 +1,5 @@
 #pragma once
-// A local date and time of this machine's time zone (TZ) as UTC.
+// Local dates and times of this machine's time zone (TZ) as UTC.
 
 #include "platform/system/clock.h"
 
@@ -10,9 +10,16 @@ struct DateTime {
     TimeOfDay time;
 };
 
-// The UTC moment of a local date and time, by the zone's rules for that day (summer time
-// included); an hour that a change of the clocks skips or repeats is taken as the zone's C
-// library takes it.
-DateTime LocalToUtc(const DateTime& local);
+// The machine's time zone, looked up once when the object is made (TZ, else /etc/localtime):
+// converting many times costs no look-up each.
+class LocalZone {
+public:
+    LocalZone();
+
+    // The UTC moment of a local date and time, by the zone's rules for that day (summer time
+    // included). A time that a change of the clocks skips is read with the offset before the
+    // change (02:30 on the spring's day as 03:30 summer time); a time it repeats is the first.
+    DateTime toUtc(const DateTime& local) const;
+};
 
 } // namespace vektnc
