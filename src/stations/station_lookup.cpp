@@ -1,5 +1,6 @@
 #include "stations/station_database.h"
 
+#include "platform/filesystem/regular_file.h"
 #include "screen/popup.h"
 #include "screen/windows.h"
 #include "state/context.h"
@@ -10,10 +11,19 @@ namespace vektnc {
 namespace {
 constexpr int StationFieldColumn = 56, StationFieldRow = 3;
 
-void addStationsNotice(Context& ctx) {
+// Why the file cannot be read, in the notice: a missing or unreadable file asks for stations
+// to be added; something else in its place (a folder, a FIFO, a device) is named, since adding
+// stations cannot mend it.
+void cannotReadNotice(Context& ctx, int openError) {
     OpenPopup(ctx.screen, 5, 5, 57, 7, PopupFrameAttr, 2);
     ctx.screen.textColor(PcColour::Yellow);
-    ctx.screen.write(" Please make use of ADD STATIONS in the Mini Menu.");
+    if (openError == EISDIR) {
+        ctx.screen.write(" STATION.DAT is a folder, not a file of stations.");
+    } else if (openError == NotRegularFileError) {
+        ctx.screen.write(" STATION.DAT is a FIFO or a device, not a file.");
+    } else {
+        ctx.screen.write(" Please make use of ADD STATIONS in the Mini Menu.");
+    }
     ctx.delay(6000);
     ClosePopup(ctx.screen);
 }
@@ -21,7 +31,8 @@ void addStationsNotice(Context& ctx) {
 
 void LookupStation(Context& ctx) {
     TerminalState& state = ctx.state;
-    std::optional<StationReader> reader = StationReader::open();
+    int openError = 0;
+    std::optional<StationReader> reader = StationReader::open(&openError);
     std::optional<StationRecord> match;
     StationRecord record;
     while (reader && !match && reader->next(record)) {
@@ -33,7 +44,7 @@ void LookupStation(Context& ctx) {
     }
     // A file that cannot be read names no one: the station shown before stays.
     if (!reader || reader->failed()) {
-        addStationsNotice(ctx);
+        cannotReadNotice(ctx, openError);
         return;
     }
     if (match) {

@@ -66,8 +66,9 @@ TEST_F(StationFolder, AFifoOrAFolderInAFilesPlaceIsTheNamedFileErrorNeverAHang) 
         const char* file;
         // The operation; it returns what it showed, for the cases in which the program goes on.
         std::function<std::string()> run;
-        bool fatal;         // ends the program with the I/O error, the file named
-        const char* notice; // else what it shows, the reason in place of %s
+        bool fatal;                         // ends the program with the I/O error, the file named
+        const char* notice;                 // else what it shows, the reason in place of %s
+        const char* folderNotice = nullptr; // what it shows for a folder, when that differs
     };
     const Case cases[] = {
         {"VEKTNC.CFG", [&] { return LoadTerminalConfig(ctx), std::string(); }, true, ""},
@@ -86,9 +87,10 @@ TEST_F(StationFolder, AFifoOrAFolderInAFilesPlaceIsTheNamedFileErrorNeverAHang) 
          [&] {
              for (char c : std::string_view("*** CONNECTED to W1AW\r"))
                  ProcessReceivedByte(ctx, static_cast<std::uint8_t>(c));
-             return shown(" Please make use of ADD STATIONS");
+             return shown(" STATION.DAT is");
          },
-         false, " Please make use of ADD STATIONS in the Mini Menu."},
+         false, " STATION.DAT is a FIFO or a device, not a file.",
+         " STATION.DAT is a folder, not a file of stations."},
         {"STATION.NEW",
          [&] {
              writeFile("STATION.DAT", std::string(21, ' '));
@@ -143,7 +145,8 @@ TEST_F(StationFolder, AFifoOrAFolderInAFilesPlaceIsTheNamedFileErrorNeverAHang) 
                     << outcome.errorOutput;
             } else {
                 EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput;
-                std::string notice = c.notice;
+                std::string notice =
+                    kind == Kind::Folder && c.folderNotice ? c.folderNotice : c.notice;
                 if (const std::size_t at = notice.find("%s"); at != std::string::npos)
                     notice.replace(at, 2, std::strerror(error));
                 EXPECT_TRUE(outcome.errorOutput.starts_with(notice)) << outcome.errorOutput;

@@ -6,6 +6,10 @@
 #include "stations/station_database.h"
 #include "terminal_fixture.h"
 
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
 namespace vektnc {
 
 namespace {
@@ -65,24 +69,47 @@ TEST_F(Lookup, AnEmptyFileOrAPartialRecordNamesNoOne) {
     }
 }
 
-TEST_F(Lookup, WithoutTheFileANoticeAsksForStationsAndTheShownStationStays) {
+// A missing file asks for stations to be added; something else in the file's place is named.
+TEST_F(Lookup, WithoutTheFileANoticeSaysWhyAndTheShownStationStays) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"no file", [] {}, " Please make use of ADD STATIONS in the Mini Menu."},
+        {"a folder", [] { std::filesystem::create_directory("STATION.DAT"); },
+         " STATION.DAT is a folder, not a file of stations."},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("STATION.DAT", 0644), 0); },
+         " STATION.DAT is a FIFO or a device, not a file."},
+        {"a device", [] { std::filesystem::create_symlink("/dev/null", "STATION.DAT"); },
+         " STATION.DAT is a FIFO or a device, not a file."},
+    };
     ctx.state.connection.stationName = "Hiram";
     ctx.state.connection.stationCallsign = "W1AW";
     WriteStatusField(ctx.screen, 56, 3, [&] { ctx.screen.write("Hiram  W1AW"); });
     const std::string rowBefore = rowText(6);
     connectedTo("K1ABC", "K1ABC\r");
-    const std::int64_t start = clock.now();
-    LookupStation(ctx);
-    EXPECT_EQ(clock.now() - start, 6000);
-    ASSERT_FALSE(console.history.empty());
-    EXPECT_EQ(console.rowOf(console.history.size() - 1, 6).substr(5, 51),
-              " Please make use of ADD STATIONS in the Mini Menu. ");
-    EXPECT_EQ(ctx.state.connection.stationName, "Hiram");
-    EXPECT_EQ(ctx.state.connection.stationCallsign, "W1AW");
-    EXPECT_EQ(stationField().substr(0, 11), "Hiram  W1AW");
-    EXPECT_EQ(rowText(6), rowBefore) << "the notice is gone";
-    EXPECT_EQ(cursorColumn(), 4);
-    EXPECT_EQ(cursorRow(), 10);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("STATION.DAT");
+        c.make();
+        console.history.clear();
+        const std::int64_t start = clock.now();
+        LookupStation(ctx);
+        EXPECT_EQ(clock.now() - start, 6000) << c.what;
+        ASSERT_FALSE(console.history.empty()) << c.what;
+        // The 51 columns inside the pop-up's frame.
+        const std::string notice(c.notice);
+        EXPECT_EQ(console.rowOf(console.history.size() - 1, 6).substr(5, 51),
+                  notice + std::string(51 - notice.size(), ' '))
+            << c.what;
+        EXPECT_EQ(ctx.state.connection.stationName, "Hiram") << c.what;
+        EXPECT_EQ(ctx.state.connection.stationCallsign, "W1AW") << c.what;
+        EXPECT_EQ(stationField().substr(0, 11), "Hiram  W1AW") << c.what;
+        EXPECT_EQ(rowText(6), rowBefore) << c.what << ": the notice is gone";
+        EXPECT_EQ(cursorColumn(), 4) << c.what;
+        EXPECT_EQ(cursorRow(), 10) << c.what;
+    }
 }
 
 } // namespace vektnc
