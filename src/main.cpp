@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/ports_listing.h"
 #include "app/startup.h"
+#include "history/scrollback_limit.h"
 #include "platform/com_ports/linux_serial.h"
 #include "platform/events/program_end.h"
 #include "platform/events/signal_events.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
     if (options.action == CommandLine::Action::Ports) {
         std::fputs(ListPorts(serial, portsPath, ports.found).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    // Settings that cannot be used are refused before the terminal is taken.
+    if (const std::optional<std::string> refusal = ScrollbackRefusal()) {
+        std::fprintf(stderr, "vektnc: %s\n", refusal->c_str());
+        return UsageExitCode;
     }
     std::setlocale(LC_CTYPE, "");
     const TerminalCaps caps = ReadTerminalCaps();

@@ -9,6 +9,8 @@
 #include "screen/display_mode.h"
 #include "terminal_fixture.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -308,17 +310,66 @@ TEST_F(History, ATerminalTooSmallMeanwhileLeavesTheViewWhereItWas) {
     EXPECT_EQ(console.bells, 1u) << "the key typed blind";
 }
 
-TEST_F(History, ScrollbackOffKeepsNothingAndLeavesTheKeysUnbound) {
+TEST(ScrollbackLimit, AWholeNumberOfRowsInItsRangeOrUnsetAnythingElseIsRefused) {
     struct Case {
         const char* value;
-        std::size_t limit;
+        std::optional<std::size_t> limit;
     };
-    for (const Case& c : {Case{nullptr, 10000}, Case{"", 10000}, Case{"0", 0}, Case{"250", 250},
-                          Case{"12abc", 10000}, Case{"-5", 10000}}) {
+    const Case cases[] = {
+        {nullptr, 10000},
+        {"", 10000},
+        {"0", 0},
+        {"250", 250},
+        {"0250", 250},
+        {"100000", 100000},
+        {"100001", std::nullopt},
+        {"18446744073709551615", std::nullopt}, // the largest size_t
+        {"18446744073709551616", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"abc", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e20", std::nullopt},
+        {"2.5", std::nullopt},
+    };
+    for (const Case& c : cases)
         EXPECT_EQ(ScrollbackLimit(c.value), c.limit) << (c.value ? c.value : "unset");
-    }
+}
 
-    ctx.screen.history.setLimit(ScrollbackLimit("0"));
+// The program refuses a value that is none before it takes the terminal: the message on
+// standard error, nothing on standard output (no screen mode set, nothing painted).
+TEST(ScrollbackLimit, TheProgramRefusesAValueThatIsNoneBeforeTakingTheTerminal) {
+    TempDirectory dir;
+    struct Case {
+        const char* value;
+        const char* err;
+        const char* exitCode;
+    };
+    const char* refused = "vektnc: VEKTNC_SCROLLBACK must be a whole number of rows from 0 to "
+                          "100000 (unset: 10000)\n";
+    const Case cases[] = {
+        {"-5", refused, "2\n"},
+        {"abc", refused, "2\n"},
+        {"18446744073709551615", refused, "2\n"},
+        // Taken: the start goes on, to find no terminal.
+        {"250", "vektnc is a full-screen program: run it in a terminal.\n", "1\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "HOME=$PWD XDG_CONFIG_HOME= VEKTNC_SCROLLBACK='" +
+                                    std::string(c.value) + "' " + VEKTNC_RUNNABLE +
+                                    " </dev/null >out 2>err; echo $? >rc";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(ReadFile("err"), c.err) << c.value;
+        EXPECT_EQ(ReadFile("rc"), c.exitCode) << c.value;
+        EXPECT_EQ(ReadFile("out"), "") << c.value;
+    }
+}
+
+TEST_F(History, ScrollbackOffKeepsNothingAndLeavesTheKeysUnbound) {
+    ctx.screen.history.setLimit(*ScrollbackLimit("0"));
     writeLines(1, 40);
     EXPECT_EQ(ctx.screen.history.size(), 0u);
     HistoryView view(ctx.screen);
