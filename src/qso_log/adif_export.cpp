@@ -135,6 +135,14 @@ std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
     return record + "<EOR>\n";
 }
 
+namespace {
+// QSO_DATE is from 1930 to 9999, in UTC.
+bool canHoldDate(const QsoEntry& entry, const LocalZone& zone) {
+    const std::uint16_t year = zone.toUtc({entry.date, entry.time}).date.year;
+    return year >= 1930 && year <= 9999;
+}
+} // namespace
+
 int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err) {
     const std::string name = ResolveFileName(logFile.empty() ? QsoLogFileName : logFile);
     const std::string shown = EscapedForTerminal(name);
@@ -156,8 +164,13 @@ int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err) {
     while (written) {
         const std::optional<QsoLogReader::Item> item = reader.next();
         if (!item) break;
-        if (const QsoEntry* entry = std::get_if<QsoEntry>(&*item)) {
+        const QsoEntry* entry = std::get_if<QsoEntry>(&*item);
+        if (entry && canHoldDate(*entry, zone)) {
             written = out.write(AdifRecord(*entry, station, zone));
+        } else if (entry) {
+            std::fprintf(err, "vektnc: %s:%d: entry skipped: ADIF holds dates from 1930 to 9999\n",
+                         shown.c_str(), reader.line());
+            damaged = true;
         } else {
             const QsoLogDamage& damage = std::get<QsoLogDamage>(*item);
             std::fprintf(err, "vektnc: %s:%d: damaged entry skipped: %s\n", shown.c_str(),

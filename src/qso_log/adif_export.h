@@ -12,7 +12,7 @@
 namespace vektnc {
 
 // Exit codes of vektnc --adif besides 0 (every entry written).
-constexpr int AdifDamagedExitCode = 1; // damaged entries were reported and skipped
+constexpr int AdifDamagedExitCode = 1; // entries were reported and skipped
 constexpr int AdifFileExitCode = 4;    // the log could not be read, or the ADIF not written
 
 // What an ADI text field may hold (ASCII 32 to 126) made of CP437 text: printable ASCII as it
@@ -35,9 +35,10 @@ std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
 
 // Reads `logFile` (QSOLOG.VEK of the current folder when empty), writes the ADIF to the
 // descriptor `outFd` with STATION_CALLSIGN from the folder's VEKTNC.CFG when it names one, and
-// reports each damaged entry, by its line, and any file error to `err`. A write that fails (a
-// full disk, a file-size limit) ends the export with the output cut back to its last whole
-// record. The exit code.
+// reports each damaged entry, and each whose date ADIF cannot hold (QSO_DATE is from 1930 to
+// 9999, in UTC), by its line, and any file error to `err`. A write that fails (a full disk, a
+// file-size limit) ends the export with the output cut back to its last whole record. The exit
+// code.
 int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err);
 
 } // namespace vektnc

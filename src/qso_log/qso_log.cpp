@@ -130,6 +130,7 @@ QsoLogReader::Item QsoLogReader::parseEntry() {
 std::optional<QsoLogReader::Item> QsoLogReader::next() {
     for (fill(1); !window_.empty() && isBlank(window_.front().second); fill(1)) dropLine();
     if (window_.empty()) return std::nullopt;
+    line_ = window_.front().first;
     Item item = parseEntry();
     if (std::holds_alternative<QsoLogDamage>(item)) {
         // On to the next entry's rule and date line, past the first line of this stretch.

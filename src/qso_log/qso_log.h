@@ -41,6 +41,8 @@ public:
     explicit QsoLogReader(DosTextReader& file) : file_(file) {}
     // The next entry or damaged stretch; nothing at the end of the file.
     std::optional<Item> next();
+    // The first line of what next() gave last.
+    int line() const { return line_; }
 
 private:
     // At least `count` lines in the window, unless the file ends first.
@@ -52,6 +54,7 @@ private:
     DosTextReader& file_;
     std::deque<std::pair<int, std::string>> window_; // line number and text
     int lastLine_ = 0;
+    int line_ = 0;
 };
 
 } // namespace vektnc

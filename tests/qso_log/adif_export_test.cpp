@@ -378,6 +378,15 @@ TEST_F(AdifExport, TheOutcomesOfTheLogAndTheSettingsFile) {
          0},
         {"no log", Config, std::nullopt, "", "vektnc: QSOLOG.VEK: No such file or directory\n",
          AdifFileExitCode},
+        // 23:30 EST on the last day of 9999 is in the year 10000 in UTC.
+        {"dates that ADIF cannot hold", std::nullopt,
+         DosLines(joined({entryLines("12/31/1929", "12:00", "", "W1AW", ""),
+                          entryLines("12/31/9999", "23:30", "", "W1AW", "")})) +
+             w1aw,
+         Header + record + "<EOR>\n",
+         "vektnc: QSOLOG.VEK:1: entry skipped: ADIF holds dates from 1930 to 9999\n"
+         "vektnc: QSOLOG.VEK:11: entry skipped: ADIF holds dates from 1930 to 9999\n",
+         AdifDamagedExitCode},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all("VEKTNC.CFG");
