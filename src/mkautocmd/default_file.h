@@ -9,8 +9,8 @@ namespace vektnc::mkautocmd {
 
 // The name the file is created under; an existing file of any case is the same file.
 inline constexpr const char* AutoCommandFileName = "AutoCmd.Tnc";
-// Written into the greeting and the beacon text.
-inline constexpr std::string_view VersionText = "v7.2a";
+// Written into the greeting and the beacon text: the release (VEKTNC_VERSION, from the build).
+inline constexpr std::string_view VersionText = "v" VEKTNC_VERSION;
 
 // The 22 lines, as bytes.
 std::string DefaultFileContents();

@@ -10,7 +10,8 @@
 
 namespace vektnc {
 
-inline constexpr std::string_view ProgramVersion = "v7.2a";
+// The release (VEKTNC_VERSION, from the build) as the program shows it.
+inline constexpr std::string_view ProgramVersion = "v" VEKTNC_VERSION;
 
 // Each record below is written by one feature; the others only read it. The fields start as the
 // program starts: a new run begins with a new TerminalState.
