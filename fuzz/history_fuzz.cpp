@@ -13,6 +13,8 @@
 //   copy:         the history copied and assigned back
 //   search:       a byte for its text out of a small set, two for the row and column it starts
 //                 from, older or newer
+//
+// Short runs: 3000
 
 #include "fuzz_check.h"
 #include "fuzz_terminal.h"

@@ -103,9 +103,8 @@ std::string AdifHeader() {
            field("PROGRAMVERSION", ProgramVersion) + "\n<EOH>\n";
 }
 
-std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
-                       const LocalZone& zone) {
-    const DateTime utc = zone.toUtc({entry.date, entry.time});
+std::string AdifRecord(const QsoEntry& entry, const DateTime& utc,
+                       std::string_view stationCallsign) {
     const AdifFrequency frequency = ReadTypedFrequency(entry.frequency);
     const std::string address = capitals(entry.callsign);
     const std::string_view call = withoutSsid(address);
@@ -135,14 +134,6 @@ std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
     return record + "<EOR>\n";
 }
 
-namespace {
-// QSO_DATE is from 1930 to 9999, in UTC.
-bool canHoldDate(const QsoEntry& entry, const LocalZone& zone) {
-    const std::uint16_t year = zone.toUtc({entry.date, entry.time}).date.year;
-    return year >= 1930 && year <= 9999;
-}
-} // namespace
-
 int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err) {
     const std::string name = ResolveFileName(logFile.empty() ? QsoLogFileName : logFile);
     const std::string shown = EscapedForTerminal(name);
@@ -165,8 +156,10 @@ int WriteQsoLogAsAdif(std::string_view logFile, int outFd, std::FILE* err) {
         const std::optional<QsoLogReader::Item> item = reader.next();
         if (!item) break;
         const QsoEntry* entry = std::get_if<QsoEntry>(&*item);
-        if (entry && canHoldDate(*entry, zone)) {
-            written = out.write(AdifRecord(*entry, station, zone));
+        const DateTime utc = entry ? zone.toUtc({entry->date, entry->time}) : DateTime{};
+        // QSO_DATE holds the years 1930 to 9999.
+        if (entry && utc.date.year >= 1930 && utc.date.year <= 9999) {
+            written = out.write(AdifRecord(*entry, utc, station));
         } else if (entry) {
             std::fprintf(err, "vektnc: %s:%d: entry skipped: ADIF holds dates from 1930 to 9999\n",
                          shown.c_str(), reader.line());

@@ -24,14 +24,14 @@ std::string AdifText(std::string_view cp437);
 // The header: its text, ADIF_VER, PROGRAMID, PROGRAMVERSION, <EOH>.
 std::string AdifHeader();
 
-// One record: CALL without the AX.25 SSID, QSO_DATE and TIME_ON in UTC (the entry's time is
-// the machine's local time in `zone`), MODE PKT, NAME, BAND and FREQ as the typed frequency
-// gives them, COMMENT with the frequency when it gives neither, the packet address when it has
-// an SSID, the mailbox and the home BBS, STATION_CALLSIGN when not empty; empty fields are left
-// out. The fields the logger keeps in capitals are written in capitals. Each field is
-// <NAME:LENGTH>DATA with the length of the bytes written; the record ends with <EOR>.
-std::string AdifRecord(const QsoEntry& entry, std::string_view stationCallsign,
-                       const LocalZone& zone);
+// One record: CALL without the AX.25 SSID, QSO_DATE and TIME_ON of `utc` (the entry's local
+// time in UTC), MODE PKT, NAME, BAND and FREQ as the typed frequency gives them, COMMENT with
+// the frequency when it gives neither, the packet address when it has an SSID, the mailbox and
+// the home BBS, STATION_CALLSIGN when not empty; empty fields are left out. The fields the
+// logger keeps in capitals are written in capitals. Each field is <NAME:LENGTH>DATA with the
+// length of the bytes written; the record ends with <EOR>.
+std::string AdifRecord(const QsoEntry& entry, const DateTime& utc,
+                       std::string_view stationCallsign);
 
 // Reads `logFile` (QSOLOG.VEK of the current folder when empty), writes the ADIF to the
 // descriptor `outFd` with STATION_CALLSIGN from the folder's VEKTNC.CFG when it names one, and

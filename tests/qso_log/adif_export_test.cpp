@@ -310,10 +310,9 @@ TEST(AdifRecordCall, TheCallsignWithoutItsSsidAndThePacketAddressInTheComment) {
          "<CALL:7>DL1AB/P | <COMMENT:25>Packet address: DL1AB/P-3 <EOR>\n"},
         {"", "| <EOR>\n"},
     };
-    const LocalZone zone;
     for (const Case& c : cases) {
-        QsoEntry entry{{1997, 3, 5, 0}, {12, 0, 0, 0}, "", c.callsign, "", "", ""};
-        const std::string record = AdifRecord(entry, "", zone);
+        const QsoEntry entry{{1997, 3, 5, 0}, {12, 0, 0, 0}, "", c.callsign, "", "", ""};
+        const std::string record = AdifRecord(entry, {entry.date, entry.time}, "");
         const std::size_t date = record.find("<QSO_DATE"), pkt = record.find("PKT ") + 4;
         EXPECT_EQ(record.substr(0, date) + "| " + record.substr(pkt), c.fields) << c.callsign;
     }

@@ -39,13 +39,15 @@ DateTime LocalZone::toUtc(const DateTime& local) const {
     // The offsets a day before and a day after: the same but near a change of the clocks.
     const long long before = offsetAt(asUtc - SecondsADay), after = offsetAt(asUtc + SecondsADay);
     const long long early = asUtc - before, late = asUtc - after;
-    const bool earlyHolds = offsetAt(early) == before, lateHolds = offsetAt(late) == after;
-    // Both hold in a repeated hour (the first is the earlier), neither in a skipped one.
     long long moment = early;
-    if (earlyHolds && lateHolds) {
-        moment = early < late ? early : late;
-    } else if (lateHolds) {
-        moment = late;
+    if (before != after) {
+        // Both hold in a repeated hour (the first is the earlier), neither in a skipped one.
+        const bool earlyHolds = offsetAt(early) == before, lateHolds = offsetAt(late) == after;
+        if (earlyHolds && lateHolds) {
+            moment = early < late ? early : late;
+        } else if (lateHolds) {
+            moment = late;
+        }
     }
     const std::time_t time = static_cast<std::time_t>(moment);
     std::tm utc{};
