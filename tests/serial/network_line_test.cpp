@@ -381,6 +381,74 @@ TEST(NetworkLine, WithHardwareFlowNothingIsSentWhileTheServerReportsCtsLow) {
         << "CTS high again let it go";
 }
 
+// A peer that never reads, its buffers small, floods commands: what waits for it to read stays
+// bounded. Requests for options we do not have are refused once, so that flood is read whole;
+// options switched on and off over and over are each answered, and while the answers wait the
+// peer's commands are left unread (it waits, as on a full TCP window).
+TEST(NetworkLine, APeerThatNeverReadsCannotMakeWhatWaitsForItGrow) {
+    constexpr std::size_t Bound = 20 * 1024;
+    const std::string refused = commandFrame({Iac, Do, 200, Iac, Will, 201});
+    const std::string toggled = commandFrame({Iac, Will, Binary, Iac, Wont, Binary});
+    for (const auto& [pattern, readWhole] : {std::pair{refused, true}, {toggled, false}}) {
+        SCOPED_TRACE(readWhole ? "refused" : "switched on and off");
+        Site site;
+        std::atomic<bool> peerDone{false}, peerHeld{false}, finished{false};
+        constexpr std::size_t Flood = 16 << 20;
+        std::thread peer([&, pattern = pattern] {
+            const int fd = site.accept();
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            std::string block;
+            while (block.size() < 4096) block += pattern;
+            std::size_t sent = 0;
+            while (sent < Flood) {
+                pollfd out{fd, POLLOUT, 0};
+                if (::poll(&out, 1, 500) == 0) {
+                    peerHeld = true; // nothing taken for half a second
+                    break;
+                }
+                const ssize_t put =
+                    ::send(fd, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (put < 0 && errno != EAGAIN) break;
+                if (put > 0) sent += static_cast<std::size_t>(put);
+            }
+            ::shutdown(fd, SHUT_WR);
+            peerDone = true;
+            // Closed with our bytes unread, the connection would be reset under the reader.
+            within(10s, [&] { return finished.load(); });
+            ::close(fd);
+        });
+        OpenFailure failure;
+        const auto device =
+            NetworkDevice::open(*ParseDeviceName(urlOf("rfc2217", site.port())).name,
+                                NetworkTimeouts{1000, 1000, 100}, failure);
+        ASSERT_TRUE(device) << failure.reason;
+        const int small = 8192;
+        ::setsockopt(device->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ::setsockopt(device->fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        // As the I/O thread does: read while the line wants to, else wait for room to write.
+        std::size_t most = 0;
+        bool ended = false;
+        std::uint8_t bytes[4096];
+        while (!ended && !(peerDone && !device->wantsToRead())) {
+            if (device->wantsToRead()) {
+                pollfd in{device->fd(), POLLIN, 0};
+                if (::poll(&in, 1, 10) == 1) ended = device->read(bytes, sizeof bytes) == 0;
+            } else {
+                pollfd out{device->fd(), POLLOUT, 0};
+                if (::poll(&out, 1, 10) == 1) device->write(nullptr, 0);
+            }
+            most = std::max(most, device->outputKept());
+        }
+        finished = true;
+        peer.join();
+        EXPECT_LE(most, Bound);
+        EXPECT_EQ(ended, readWhole) << "read to the peer's end";
+        EXPECT_EQ(peerHeld, !readWhole) << "the peer was held";
+    }
+}
+
 // A server that takes each connection and ends it at once (its TNC is not there): the driver
 // asks again at growing intervals, never in a busy loop.
 TEST(NetworkLine, ASiteThatKeepsDroppingIsAskedAtGrowingIntervals) {

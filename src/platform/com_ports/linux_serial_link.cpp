@@ -192,6 +192,13 @@ SerialLink::Moved SerialLink::moveReceived() {
 ReceiveWatch SerialLink::watchReceive() {
     std::lock_guard guard(lock_);
     if (!device_ || !settings_ || callerLost_) return {};
+    // The line reads nothing while answers of its own wait for room: the I/O thread, which
+    // waits for that room, watches for input again once they have gone.
+    if (!device_->wantsToRead()) {
+        if (std::exchange(callerWatches_, false)) wake_.signal();
+        callerMayRead_ = false;
+        return {};
+    }
     if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
     callerMayRead_ = true;
     // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
@@ -243,7 +250,7 @@ void SerialLink::run() {
             lost = callerLost_;
             if (fd >= 0 && moving) {
                 holdReceive(io_.receiveFree() == 0);
-                watching = !callerWatches_ && !held_;
+                watching = !callerWatches_ && !held_ && device_->wantsToRead();
             }
             threadWatches_ = watching;
         }
