@@ -126,13 +126,15 @@ TEST_P(Ser2netLine, ServerKilledAndStartedAgainIsLostThenBackWithItsSettings) {
 
     server.kill();
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " lost");
+    // A line typed while the site is down goes out, in order, once it is back.
+    com.comWriteString(1, "typed meanwhile\r");
     ASSERT_TRUE(server.start());
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " back");
     // ser2net opened the line again, at its own speed, and it was set.
     EXPECT_TRUE(within(2s, [&] { return lineOpen(*pty) && lineSpeed(*pty) == expectedSpeed(); }));
 
     com.comWriteString(1, "after\r");
-    EXPECT_EQ(pty->read(6), "after\r");
+    EXPECT_EQ(pty->read(22), "typed meanwhile\rafter\r");
     pty->write("back\r");
     EXPECT_EQ(ReadFromDriver(com, 5), "back\r");
 }

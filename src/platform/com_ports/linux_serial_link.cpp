@@ -97,10 +97,8 @@ void SerialLink::loseDevice() {
 }
 
 void SerialLink::waitForDevice() {
-    // Whatever is written meanwhile has nowhere to go.
-    std::uint8_t discard[ChunkSize];
-    while (io_.takeTransmit(discard, sizeof discard).count > 0) {}
-
+    // What is written meanwhile stays in the transmit ring, in order, and goes once the line is
+    // back; a full ring holds the writer as a TNC that holds transmission does.
     const auto now = std::chrono::steady_clock::now();
     if (now < nextAttempt_) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextAttempt_ - now);
@@ -255,10 +253,6 @@ void SerialLink::run() {
             threadWatches_ = watching;
         }
         if (fd < 0) {
-            {
-                std::lock_guard send(sendLock_);
-                outBegin_ = outEnd_ = 0;
-            }
             waitForDevice();
             continue;
         }
