@@ -1,10 +1,13 @@
 // What a serial port server sends on an rfc2217:// line, as any bytes, to the real network
-// line over loopback, the input sent over and over (up to 1 MB) by a peer that never reads.
+// line over loopback, the input sent over and over (up to 128 KB, six times
+// what the line may keep) by a peer that never reads.
 // Oracles: what the line keeps for the wire stays within its bound however long the peer goes
 // on (the line stops reading instead); the data it gives is the start of what the codec gives
 // for the bytes sent, and all of it when it read to the peer's end; the codec gives the same
 // data and answers for the bytes whole and one at a time, never more data than bytes, and
 // answers a stream of requests with no more than a few bytes a request.
+
+// Short runs: 1000
 
 #include "fuzz_check.h"
 #include "platform/line/device_name.h"
@@ -24,7 +27,7 @@ namespace {
 // What the line may keep: two encoded chunks of ours, the answers to one read, what has gone
 // and is not yet let go of.
 constexpr std::size_t KeptBound = 20 * 1024;
-constexpr std::size_t FedMost = 1 << 20;
+constexpr std::size_t FedMost = 128 << 10;
 
 struct Listener {
     int fd = -1;
@@ -122,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // As the I/O thread: read while the line wants to, else give its output a chance.
         if (line->wantsToRead()) {
             pollfd in{line->fd(), POLLIN, 0};
-            if (::poll(&in, 1, moved ? 0 : 5) == 1) {
+            if (::poll(&in, 1, moved ? 0 : 2) == 1) {
                 const ssize_t n = line->read(bytes, sizeof bytes);
                 ended = n == 0;
                 if (n > 0)
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } else {
             line->write(nullptr, 0);
-            if (!moved) ::poll(nullptr, 0, 5);
+            if (!moved) ::poll(nullptr, 0, 2);
         }
         FUZZ_CHECK(line->outputKept() <= KeptBound,
                    "the line keeps more for a peer that does not read than its bound",
