@@ -8,9 +8,8 @@
 
 namespace vektnc {
 
-std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const DevicePlaces& places,
-                                           ModemLineControl modemLines, OpenFailure& failure,
-                                           int cancelFd) {
+std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const LineOpening& how,
+                                           OpenFailure& failure, int cancelFd) {
     failure = OpenFailure{};
     failure.device = name;
     const ParsedDeviceName parsed = ParseDeviceName(name);
@@ -22,11 +21,12 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const Device
     const DeviceName& device = *parsed.name;
     // Each kind of line opened here, side by side.
     switch (device.kind) {
-    case DeviceKind::Local: return SerialDevice::open(device.path, places, &failure, modemLines);
+    case DeviceKind::Local:
+        return SerialDevice::open(device.path, how.places, &failure, how.modemLines);
     case DeviceKind::Rfc2217:
     case DeviceKind::RawTcp:
         failure.site = device.address.site;
-        return NetworkDevice::open(device, NetworkTimeouts{}, failure, cancelFd);
+        return NetworkDevice::open(device, how.network, failure, cancelFd);
     case DeviceKind::Agw:
     case DeviceKind::KissTcp:
     case DeviceKind::KissSerial: break;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace vektnc {
@@ -35,6 +37,10 @@ public:
     // read() takes nothing (the far end then waits, as on a full TCP window) until they have
     // gone.
     virtual bool wantsToRead() const { return true; }
+    // While the far end has not shown that it speaks the line's protocol (an RFC 2217 server
+    // its word on the serial port option), what to tell the operator; none once it has, and
+    // for a line without such a word.
+    virtual std::optional<std::string> unanswered() const { return std::nullopt; }
 
     // What tells this device from another under the same name when it has gone and a device is
     // there again; none for a TNC at another site, which is the same site by its name.
