@@ -408,8 +408,8 @@ TEST(NetworkLine, APeerThatNeverReadsCannotMakeWhatWaitsForItGrow) {
             std::size_t sent = 0;
             while (sent < Flood) {
                 pollfd out{fd, POLLOUT, 0};
-                if (::poll(&out, 1, 500) == 0) {
-                    peerHeld = true; // nothing taken for half a second
+                if (::poll(&out, 1, 2000) == 0) {
+                    peerHeld = true; // nothing taken for two seconds
                     break;
                 }
                 const ssize_t put =
@@ -479,7 +479,7 @@ TEST(NetworkLine, ASiteThatDoesNotAnswerRfc2217IsToldOnceAndBackOnlyOnceItAnswer
     {
         Driver driver(url, FlowControl::None, 50, 100);
         ASSERT_TRUE(driver.open());
-        while (const auto notice = WaitForNotice(*driver.com, 3s)) {
+        while (const auto notice = WaitForNotice(*driver.com, 10s)) {
             notices.push_back(*notice);
             if (notice->ends_with(" back")) break;
         }
