@@ -34,7 +34,13 @@ std::string joined(const std::vector<std::string>& calls) {
 
 Interpreter::Interpreter(Options options, TerminalOutput& output, Air& air)
     : options_(std::move(options)), output_(output), air_(air), settings_(options_.mycall),
-      mailbox_(options_.mycall) {}
+      mailbox_(options_.mycall) {
+    if (!options_.localTime)
+        options_.localTime = [] {
+            const std::time_t now = std::time(nullptr);
+            return *std::localtime(&now);
+        };
+}
 
 void Interpreter::start() {
     told_ = airSettings();

@@ -33,7 +33,7 @@ struct Options {
     // Converse text without CR goes out after this pause, as PACTIME does (assumed: 1 s).
     int pactimeMs = 1000;
     Model model = Model::Kpc3;
-    // Local date and time for the heard lists and CSTAMP.
+    // Local date and time for the heard lists and CSTAMP; the machine's when left empty.
     std::function<std::tm()> localTime;
 };
 
