@@ -254,7 +254,10 @@ void Interpreter::syntaxError(std::size_t offset) {
 // ---- the air ------------------------------------------------------------------------------
 
 void Interpreter::registered(std::string_view call, bool accepted) {
-    if (!registering_ || !SameCall(call, registering_->call)) return;
+    if (registering_ && SameCall(call, registering_->call)) registrationAnswered(accepted);
+}
+
+void Interpreter::registrationAnswered(bool accepted) {
     const Registration done = *registering_;
     registering_.reset();
     if (accepted) {
@@ -373,6 +376,7 @@ void Interpreter::scheduleBeacon() {
 
 void Interpreter::tick(std::int64_t now) {
     now_ = now;
+    if (registering_ && now >= registering_->until) registrationAnswered(false);
     if (mode_ == Mode::Converse && !typing_.empty() && now - lastTyped_ >= options_.pactimeMs) {
         sendConverse(typing_);
         typing_.clear();
@@ -389,10 +393,11 @@ void Interpreter::beaconNow() {
 
 std::int64_t Interpreter::nextDeadline() const {
     std::int64_t next = nextBeacon_;
-    if (mode_ == Mode::Converse && !typing_.empty()) {
-        const std::int64_t at = lastTyped_ + options_.pactimeMs;
+    const auto consider = [&](std::int64_t at) {
         if (next < 0 || at < next) next = at;
-    }
+    };
+    if (mode_ == Mode::Converse && !typing_.empty()) consider(lastTyped_ + options_.pactimeMs);
+    if (registering_) consider(registering_->until);
     return next;
 }
 

@@ -29,7 +29,7 @@ public:
 
     explicit FakeSoftAir(Shared& shared, int eventFd = -1) : shared_(shared), eventFd_(eventFd) {}
 
-    void attach(kpc3::AirEvents& events) override { events_ = &events; }
+    void attach(kpc3::AirEvents& to) override { events = &to; }
     std::vector<Watch> watches() const override {
         ++shared_.watchesAsked;
         if (eventFd_ < 0) return {};
@@ -39,10 +39,10 @@ public:
         char event = 0;
         if (!readable || ::read(fd, &event, 1) != 1) return;
         const kpc3::Link w1aw{"N0CALL", "W1AW"};
-        if (event == 'U') events_->linkUp(w1aw);
-        if (event == 'D') events_->received(w1aw, "from the air\r");
-        if (event == 'F') events_->outstanding(w1aw, 99);
-        if (event == 'E') events_->outstanding(w1aw, 0);
+        if (event == 'U') events->linkUp(w1aw);
+        if (event == 'D') events->received(w1aw, "from the air\r");
+        if (event == 'F') events->outstanding(w1aw, 99);
+        if (event == 'E') events->outstanding(w1aw, 0);
     }
     void tick(std::int64_t nowMs) override {
         ++shared_.ticks;
@@ -59,7 +59,7 @@ public:
     }
     void registerCall(std::string_view call) override {
         shared_.registered.emplace_back(call);
-        events_->registered(call, true);
+        events->registered(call, true);
     }
     void connect(const kpc3::Link&, const std::vector<std::string>&) override {}
     void accept(const kpc3::Link&) override {}
@@ -70,7 +70,7 @@ public:
     }
     void sendUnproto(const kpc3::UnprotoFrame&) override {}
 
-    kpc3::AirEvents* events_ = nullptr;
+    kpc3::AirEvents* events = nullptr;
 
 private:
     Shared& shared_;

@@ -23,7 +23,7 @@ protected:
         FakeSoftAir* fake = air.get();
         tnc = std::make_unique<SoftTnc>(std::move(air), kpc3::Options{},
                                         TncSettingsFile(folder.path() + "/vektnc/tnc-site"));
-        events = fake->events_;
+        events = fake->events;
     }
     // What the TNC says, read in pieces of `room` bytes.
     std::string said(std::size_t room = 7) {
