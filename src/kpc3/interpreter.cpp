@@ -24,12 +24,6 @@ std::string autoLf(std::string_view text) {
     }
     return shown;
 }
-
-std::string joined(const std::vector<std::string>& calls) {
-    std::string text;
-    for (const std::string& call : calls) text += (text.empty() ? "" : ",") + call;
-    return text;
-}
 } // namespace
 
 Interpreter::Interpreter(Options options, TerminalOutput& output, Air& air)
@@ -80,7 +74,7 @@ std::string Interpreter::stamp() const {
 
 std::string Interpreter::linkName(const Stream& stream) const {
     return stream.via.empty() ? stream.link.remote
-                              : stream.link.remote + std::string(texts::Via) + joined(stream.via);
+                              : stream.link.remote + std::string(texts::Via) + CallList(stream.via);
 }
 
 int Interpreter::findPeer(std::string_view call) const {
