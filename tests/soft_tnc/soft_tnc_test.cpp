@@ -1,6 +1,7 @@
 #include "fake_soft_air.h"
 
 #include "platform/soft_tnc/soft_tnc.h"
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,25 @@ TEST(TncSettingsFileName, OneFilePerSiteAndNoneOutsideTheFolder) {
     EXPECT_LE(first.size(), 200u);
     EXPECT_NE(first, second);
     EXPECT_EQ(first.find('/'), std::string::npos);
+}
+
+TEST(TncSettingsFile, LivesInTheProgramsSettingsFolder) {
+    TempFolder folder;
+    ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", folder.path() + "/config");
+    const TncSettingsFile file = TncSettingsFile::forDevice("agw://pi:8000");
+    EXPECT_EQ(file.path(), folder.path() + "/config/vektnc/tnc-agw%3A%2F%2Fpi%3A8000");
+    EXPECT_EQ(file.load(), std::nullopt);
+    EXPECT_EQ(file.save("MYCALL W1AW\n"), 0) << "the folders are made";
+    EXPECT_EQ(file.load(), "MYCALL W1AW\n");
+
+    // No folder at all: nothing is kept, and nothing fails.
+    environment.set("XDG_CONFIG_HOME", nullptr);
+    environment.set("HOME", nullptr);
+    const TncSettingsFile nowhere = TncSettingsFile::forDevice("agw://pi:8000");
+    EXPECT_EQ(nowhere.path(), "");
+    EXPECT_EQ(nowhere.save("MYCALL W1AW\n"), 0);
+    EXPECT_EQ(nowhere.load(), std::nullopt);
 }
 
 } // namespace
