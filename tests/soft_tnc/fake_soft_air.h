@@ -76,6 +76,7 @@ public:
     void refuse(const kpc3::Link&) override {}
     void disconnect(const kpc3::Link&) override {}
     void send(const kpc3::Link&, std::string_view data) override {
+        std::lock_guard guard(shared_.sentLock);
         shared_.sent.emplace_back(data);
     }
     void sendUnproto(const kpc3::UnprotoFrame&) override {}
