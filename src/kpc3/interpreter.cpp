@@ -14,6 +14,9 @@ constexpr std::size_t LineLimit = 256;
 constexpr std::uint8_t CtrlC = 3;
 constexpr std::uint8_t Backspace = 8;
 constexpr std::uint8_t Delete = 127;
+// The heard lists keep this many stations, the newest (assumed; a channel of many stations
+// cannot grow them without end).
+constexpr std::size_t HeardLimit = 50;
 
 // Every CR the TNC prints is followed by LF (AUTOLF on).
 std::string autoLf(std::string_view text) {
@@ -207,13 +210,7 @@ void Interpreter::sendOnLink(Stream& stream, std::string_view text) {
 void Interpreter::sendConverse(const std::string& text) {
     Stream& stream = streams_[current_];
     if (stream.state != LinkState::Connected) {
-        UnprotoFrame frame{mycall(), "", {}, text};
-        std::string_view path = settings_.value("UNPROTO");
-        frame.to = UpperCase(NextWord(path));
-        if (NamesCommand(NextWord(path), "VIA", "V"))
-            for (std::string_view digi = NextWord(path); !digi.empty(); digi = NextWord(path))
-                frame.via.push_back(UpperCase(digi));
-        air_.sendUnproto(frame);
+        air_.sendUnproto(unprotoFrame(std::nullopt, text));
         return;
     }
     if (!stream.mailbox) return sendOnLink(stream, text);
@@ -338,12 +335,14 @@ void Interpreter::heard(const HeardFrame& frame) {
     const std::tm when = options_.localTime();
     std::erase_if(heard_, [&](const Heard& h) { return SameCall(h.call, frame.from); });
     heard_.insert(heard_.begin(), {UpperCase(frame.from), UpperCase(frame.to), frame.via, when});
+    if (heard_.size() > HeardLimit) heard_.pop_back();
     const bool unproto = frame.kind == FrameKind::Ui;
     if (unproto && SameCall(frame.to, "NODES")) {
         std::erase_if(nodes_, [&](const Node& n) { return SameCall(n.call, frame.from); });
         std::string alias = frame.data;
         std::erase_if(alias, [](char c) { return c == '\r' || c == '\n'; });
         nodes_.insert(nodes_.begin(), {alias, UpperCase(frame.from), when});
+        if (nodes_.size() > HeardLimit) nodes_.pop_back();
     }
     // Our own links' frames show as their reports and text.
     if (unproto || !SameCall(frame.to, mycall())) monitor(frame);
@@ -382,7 +381,19 @@ void Interpreter::tick(std::int64_t now) {
 }
 
 void Interpreter::beaconNow() {
-    air_.sendUnproto({mycall(), "BEACON", {}, settings_.value("BTEXT")});
+    air_.sendUnproto(unprotoFrame("BEACON", settings_.value("BTEXT")));
+}
+
+UnprotoFrame Interpreter::unprotoFrame(std::optional<std::string_view> to,
+                                       std::string_view data) const {
+    // UNPROTO "CQ VIA RELAY,WIDE2-2": the address, and the path that beacons take too.
+    std::string_view path = settings_.value("UNPROTO");
+    UnprotoFrame frame{mycall(), UpperCase(NextWord(path)), {}, std::string(data)};
+    if (to) frame.to = *to;
+    if (NamesCommand(NextWord(path), "VIA", "V"))
+        for (std::string_view digi = NextWord(path); !digi.empty(); digi = NextWord(path))
+            frame.via.push_back(UpperCase(digi));
+    return frame;
 }
 
 std::int64_t Interpreter::nextDeadline() const {

@@ -238,7 +238,9 @@ TEST_F(InterpreterTest, UnprotoAndBeaconFramesKeepEveryByte) {
     EXPECT_EQ(air.unproto.size(), 1u);
     at(60000);
     ASSERT_EQ(air.unproto.size(), 2u);
-    EXPECT_EQ(air.unproto[1], (UnprotoFrame{"N0CALL", "BEACON", {}, "VEKTNC here \xf0"}));
+    EXPECT_EQ(air.unproto[1],
+              (UnprotoFrame{"N0CALL", "BEACON", {"RELAY", "WIDE2-2"}, "VEKTNC here \xf0"}))
+        << "a beacon takes UNPROTO's path";
     EXPECT_EQ(tnc->nextDeadline(), 120000);
 }
 

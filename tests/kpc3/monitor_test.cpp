@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -132,6 +134,27 @@ TEST_F(MonitorTest, HeardFramesShowAndAreListed) {
     EXPECT_NE(hear(beacon), "");
     type("\x03MONITOR OFF\r");
     EXPECT_EQ(hear(beacon), "");
+}
+
+TEST_F(MonitorTest, TheHeardListsKeepTheNewestFifty) {
+    type("MONITOR OFF\r");
+    for (int i = 0; i < 60; ++i) {
+        HeardFrame node = frameOf(FrameKind::Ui);
+        char call[16], alias[16];
+        std::snprintf(call, sizeof call, "N%d", i);
+        std::snprintf(alias, sizeof alias, "ALIAS%d", i);
+        node.from = call;
+        node.to = "NODES";
+        node.data = alias;
+        hear(node);
+    }
+    const std::string heard = type("MH\r");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), '\n'), 50);
+    EXPECT_TRUE(heard.starts_with("N59 ")) << heard;
+    EXPECT_TRUE(heard.ends_with("N10             01/09/88 08:25:15\r\ncmd:")) << heard;
+    const std::string nodes = type("ND\r");
+    EXPECT_EQ(std::count(nodes.begin(), nodes.end(), '\n'), 50);
+    EXPECT_TRUE(nodes.starts_with("ALIAS59 (N59)")) << nodes;
 }
 
 TEST(SettingsFile, WhatIsSavedComesBackWhole) {
