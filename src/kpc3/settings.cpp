@@ -25,10 +25,15 @@ bool parseNumber(std::string_view text, int& number) {
 } // namespace
 
 bool IsCallsign(std::string_view text) {
-    if (text.empty() || text.size() > 9) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-    });
+    const std::size_t dash = text.find('-');
+    const std::string_view base = text.substr(0, dash);
+    if (base.empty() || base.size() > 6 || !std::all_of(base.begin(), base.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        }))
+        return false;
+    if (dash == std::string_view::npos) return true;
+    int ssid = 0;
+    return parseNumber(text.substr(dash + 1), ssid) && text.size() - dash - 1 <= 2 && ssid <= 15;
 }
 
 std::string_view NextWord(std::string_view& text) {
