@@ -76,12 +76,13 @@ std::string Interpreter::stamp() const {
 }
 
 std::string Interpreter::linkName(const Stream& stream) const {
-    return stream.via.empty() ? stream.link.remote
-                              : stream.link.remote + std::string(texts::Via) + CallList(stream.via);
+    const std::string call = UpperCase(stream.link.remote);
+    return stream.via.empty() ? call : call + std::string(texts::Via) + CallList(stream.via);
 }
 
+// Every stream: a link on a stream above a lowered MAXUSERS goes on until it ends.
 int Interpreter::findPeer(std::string_view call) const {
-    for (int i = 0; i < streamCount(); ++i)
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i)
         if (streams_[i].state != LinkState::Idle && SameCall(streams_[i].link.remote, call))
             return i;
     return -1;
@@ -291,7 +292,8 @@ void Interpreter::linkDown(const Link& link, LinkEnd why) {
     const int stream = findPeer(link.remote);
     if (stream < 0 || streams_[stream].mailbox) return;
     if (why == LinkEnd::Busy)
-        report(stream, "*** " + streams_[stream].link.remote + std::string(texts::BusySuffix));
+        report(stream,
+               "*** " + UpperCase(streams_[stream].link.remote) + std::string(texts::BusySuffix));
     else if (why == LinkEnd::RetryExceeded)
         report(stream, texts::RetryExceeded);
     dropLink(stream, texts::Disconnected);
@@ -300,6 +302,11 @@ void Interpreter::linkDown(const Link& link, LinkEnd why) {
 void Interpreter::incoming(const Link& link, const Path& via) {
     const int stream = findPeer(link.remote);
     if (stream >= 0 && streams_[stream].state == LinkState::Connected) return air_.accept(link);
+    if (stream >= 0) {
+        // Both stations called at once: the link is up.
+        air_.accept(link);
+        return linkUp(link);
+    }
     int free = -1;
     for (int i = 0; i < streamCount() && free < 0; ++i)
         if (streams_[i].state == LinkState::Idle) free = i;
@@ -309,7 +316,8 @@ void Interpreter::incoming(const Link& link, const Path& via) {
         return;
     }
     Stream& accepted = streams_[free];
-    accepted = Stream{LinkState::Connected, {link.local, UpperCase(link.remote)}, {}, false, 0};
+    // The link keeps the air's own names for it: the air knows it by them.
+    accepted = Stream{LinkState::Connected, link, {}, false, 0};
     for (const Hop& hop : via) accepted.via.push_back(UpperCase(hop.call));
     air_.accept(link);
     if (settings_.on("RING")) out(texts::Ring);

@@ -139,6 +139,9 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
             return SetResult::UsersLimited;
         if (number < setting.min || number > setting.max) return SetResult::OutOfRange;
         setting.value = std::to_string(number);
+        // USERS is never above MAXUSERS: lowering the one lowers the other.
+        if (setting.name == "MAXUSERS" && this->number("USERS") > number)
+            find("USERS")->value = setting.value;
         return SetResult::Done;
     case SettingKind::Text:
         setting.value = argument == "%" ? "" : std::string(argument.substr(0, TextLimit));
@@ -164,6 +167,8 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
     }
     case SettingKind::Character:
         if (argument.size() == 1) {
+            // As "$00" is: NUL ends no stream switch.
+            if (argument[0] == '\0') return SetResult::OutOfRange;
             setting.value = std::string(argument);
         } else if (argument.size() == 3 && argument[0] == '$') {
             const long code = std::strtol(std::string(argument.substr(1)).c_str(), nullptr, 16);

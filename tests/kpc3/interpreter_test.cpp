@@ -184,6 +184,15 @@ TEST_F(InterpreterTest, IncomingConnectsWithinTheLimits) {
     EXPECT_EQ(after([&] { tnc->linkDown(link("W1AW"), LinkEnd::FarEnd); }),
               "*** DISCONNECTED\r\ncmd:");
 
+    // A station that calls while we call it: one link, up.
+    type("\x03"
+         "C K1ABC\r");
+    EXPECT_EQ(after([&] { tnc->incoming(link("K1ABC"), {}); }), "*** CONNECTED to K1ABC\r\n");
+    EXPECT_EQ(air.requests.back(), "accept K1ABC");
+    EXPECT_EQ(after([&] { tnc->linkDown(link("K1ABC"), LinkEnd::FarEnd); }),
+              "*** DISCONNECTED\r\ncmd:");
+    EXPECT_EQ(type("C\r"), "Link state is: DISCONNECTED\r\ncmd:") << "no second stream left";
+
     // CONOK OFF refuses every caller.
     type("CONOK OFF\r");
     EXPECT_EQ(after([&] { tnc->incoming(link("K1ABC"), {}); }), "*** connect request: K1ABC\r\n");

@@ -178,6 +178,11 @@ TEST(SettingsFile, WhatIsSavedComesBackWhole) {
     EXPECT_EQ(restored.value("STREAMSW"), "~");
     EXPECT_EQ(restored.value("CTEXT"), "Hello, from the  station \xf0");
 
+    // USERS follows MAXUSERS down, so that what is saved can be taken back.
+    ASSERT_EQ(settings.set(*settings.find("MAXUSERS"), "4"), SetResult::Done);
+    EXPECT_EQ(settings.value("USERS"), "4");
+    EXPECT_TRUE(Settings("K1ABC").restore(settings.saved()));
+
     // Lines that do not fit leave their settings as they were, and the rest is taken.
     Settings partly("K1ABC");
     EXPECT_FALSE(partly.restore("PACLEN 999\nNOSUCH 1\nRING OFF\nMONITOR\n"));
