@@ -1,4 +1,5 @@
 // samapi import as a program: what an import that is killed or loses its output leaves behind.
+#include "callbook_lock.h"
 #include "samapi_program.h"
 #include "uls_fixture.h"
 
@@ -54,43 +55,48 @@ struct KilledImports : ::testing::Test {
     UlsFolder good{temp, "good", Lines({Hd("1001", "K1ABC", "A")}),
                    Lines({Am("1001", "K1ABC", "E")}),
                    Lines({En("1001", "K1ABC", {"L", "", "JOHN", "", "SMITH"})})};
-    // An HD.dat that is a FIFO holds an import in its read, its temporary file made and
-    // locked, for as long as the test likes.
-    std::string held = [this] {
-        const std::string folder = temp.file("held");
-        fs::create_directory(folder);
-        mkfifo((folder + "/HD.dat").c_str(), 0600);
-        WriteFile(folder + "/AM.dat", "");
-        WriteFile(folder + "/EN.dat", "");
-        return folder;
-    }();
+    // Another writer of the callbook (as an update is) holds every import that starts, its
+    // temporary file made and locked, for as long as the test likes.
+    CallbookLock writer{db};
 };
 
 TEST_F(KilledImports, AnImportRemovesWhatKilledOnesLeftButNotARunningOnesFile) {
     ASSERT_TRUE(Import({good.path}, db).ok);
-    SamapiProgram killed({"import", "--db", db, held}, errors);
+    ASSERT_TRUE(writer.waitToWrite()) << writer.error();
+    SamapiProgram killed({"import", "--db", db, good.path}, errors);
     const std::set<std::string> left = temporariesOtherThan(db, {});
     ASSERT_EQ(left.size(), 1u) << ReadFile(errors);
     killed.end(SIGKILL);
     ASSERT_EQ(temporaries(db), left) << "kill -9 leaves the temporary file";
 
     // A second import, held too, removes the first one's file and makes its own.
-    SamapiProgram running({"import", "--db", db, held}, errors);
+    SamapiProgram running({"import", "--db", db, good.path}, errors);
     const std::set<std::string> runningFile = temporariesOtherThan(db, left);
     ASSERT_EQ(runningFile.size(), 1u);
     EXPECT_NE(runningFile, left);
 
-    // Files of the same pattern for another callbook, and of another pattern, are not its own.
+    // Files of the same pattern for another callbook, and of another pattern, are not its own;
+    // nor is the running import's file, which a third import leaves.
     const std::set<std::string> others{"other.db.import-a1B2c3", "callbook.db.import-a1B2c3d",
                                        "callbook.db.old"};
     for (const std::string& name : others) WriteFile(temp.file(name), "x");
-    const ImportRun run = Import({good.path}, db);
-    ASSERT_TRUE(run.ok);
+    const std::string decoy = "callbook.db.import-a1B2c3d";
+    SamapiProgram third({"import", "--db", db, good.path}, errors);
+    std::set<std::string> held = temporariesOtherThan(db, {*runningFile.begin(), decoy});
     for (const std::string& name : others) EXPECT_TRUE(fs::exists(temp.file(name))) << name;
-    fs::remove(temp.file("callbook.db.import-a1B2c3d"));
-    EXPECT_EQ(temporaries(db), runningFile) << "the running import's file stays";
+    held.erase(decoy);
+    EXPECT_EQ(held.size(), 2u) << "the running import's file stays beside the third's";
+    EXPECT_TRUE(held.contains(*runningFile.begin()));
+
+    // Let go, the held imports finish one after the other.
+    writer = CallbookLock(db);
+    EXPECT_EQ(running.wait(), 0) << ReadFile(errors);
+    EXPECT_EQ(third.wait(), 0) << ReadFile(errors);
+    EXPECT_NE(ReadFile(errors).find("samapi: waiting for another import or update of " + db),
+              std::string::npos);
+    fs::remove(temp.file(decoy));
+    EXPECT_EQ(temporaries(db), std::set<std::string>());
     EXPECT_EQ(LookUp(db, "K1ABC")[0], Found);
-    running.end(SIGKILL);
 }
 
 TEST_F(KilledImports, AnImportWhoseOutputIsClosedRemovesItsTemporaryFile) {

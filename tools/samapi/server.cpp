@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Connections are served all at once, as many as the descriptor limit leaves room for beside the
-// server's own (socket, signals, the callbook, SQLite's files, standard streams). A connection
+// server's own (socket, signals, the callbook's lock file, SQLite's files, standard streams). A connection
 // that sends nothing costs a descriptor and a place in poll, nothing more: it never delays
 // another's lookup. When the places run out the connection idle longest gives way, so a new
 // lookup always gets in.
@@ -50,7 +50,8 @@ unsigned answeringThreads() {
 std::size_t clientPlaces(unsigned threads) {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
-    const rlim_t own = OwnDescriptors + 2 * threads; // each reader's callbook, and to spare
+    // Each reader's callbook and its write-ahead log, and to spare.
+    const rlim_t own = OwnDescriptors + 3 * threads;
     return limit.rlim_cur > own + threads ? (limit.rlim_cur - own) / threads : 1;
 }
 // A client that sends calls without reading the answers is not read from beyond this.
@@ -302,8 +303,9 @@ int Serve(int multiplex, const std::string& dbPath) {
     }
     const unsigned count = answeringThreads();
     std::vector<std::unique_ptr<CallbookReader>> readers;
+    const auto lock = std::make_shared<LookupLock>(dbPath);
     for (unsigned i = 0; i < count; ++i) {
-        readers.push_back(std::make_unique<CallbookReader>(dbPath, log));
+        readers.push_back(std::make_unique<CallbookReader>(dbPath, log, lock));
         readers.back()->ready(); // reports at once whether there is a callbook to serve
     }
     log("multiplex " + std::to_string(multiplex) + ", socket " + path);
