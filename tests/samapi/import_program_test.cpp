@@ -115,3 +115,58 @@ TEST_F(KilledImports, AnImportWhoseOutputIsClosedRemovesItsTemporaryFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A FIFO, a folder or a device where one of the files to read belongs is refused at once, by its
+// name and what it is, and the callbook stays as it was: nothing waits for a writer that never
+// comes.
+TEST(ImportProgram, AFileThatIsNoRegularFileIsRefusedAtOnceByName) {
+    TempDir temp;
+    const std::string db = temp.file("callbook.db");
+    const std::string errors = temp.file("errors");
+    const UlsFolder uls(temp, "uls", Lines({Hd("1001", "K1ABC", "A")}),
+                        Lines({Am("1001", "K1ABC", "E")}),
+                        Lines({En("1001", "K1ABC", {"L", "", "JOHN", "", "SMITH"})}));
+    ASSERT_TRUE(Import({uls.path}, db).ok);
+    const std::string before = ReadFile(db);
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<void(const std::string&)> make;
+        std::vector<std::string> inputs;
+        const char* kind;
+    } cases[] = {
+        {"HD.dat a FIFO", uls.path + "/HD.dat",
+         [](const std::string& p) { mkfifo(p.c_str(), 0600); }, {uls.path}, "a FIFO"},
+        {"EN.dat a device", uls.path + "/EN.dat",
+         [](const std::string& p) { fs::create_symlink("/dev/null", p); }, {uls.path}, "a device"},
+        {"AM.dat a folder", uls.path + "/AM.dat",
+         [](const std::string& p) { fs::create_directory(p); }, {uls.path}, "a folder"},
+        {"the zip file a FIFO", temp.file("l_amat.zip"),
+         [](const std::string& p) { mkfifo(p.c_str(), 0600); }, {temp.file("l_amat.zip")}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string saved = fs::is_regular_file(c.path) ? ReadFile(c.path) : "";
+        const bool existed = fs::exists(c.path);
+        fs::remove(c.path);
+        c.make(c.path);
+        fs::remove(errors);
+        SamapiProgram import([&] {
+            std::vector<std::string> args{"import", "--db", db};
+            args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+            return args;
+        }(), errors);
+        EXPECT_EQ(import.exitCode(), 1);
+        const std::string said = c.path + ": not a regular file" +
+                                 (*c.kind != '\0' ? std::string(" (") + c.kind + ")" : "");
+        EXPECT_NE(ReadFile(errors).find("samapi: " + said + "\n"), std::string::npos)
+            << ReadFile(errors);
+        EXPECT_EQ(ReadFile(db), before);
+        fs::remove(c.path);
+        if (existed) WriteFile(c.path, saved);
+    }
+}
+
+} // namespace
