@@ -43,8 +43,8 @@ constexpr const char* WeeklyData = "weekly";
 constexpr const char* DailyData = "daily";
 constexpr const char* CallbookIndex = "CREATE UNIQUE INDEX licence_callsign ON licence(callsign);";
 // The same index over rows that may still repeat a callsign (an import in rounds), which are then
-// removed through it: the rows come out unique, only the index does not say so (and an update
-// keeps them unique the same way).
+// removed through it; the unique index is then built in its place, so that every callbook is
+// alike.
 constexpr const char* CallbookIndexOverRepeats =
     "CREATE INDEX licence_callsign ON licence(callsign);";
 

@@ -239,7 +239,10 @@ bool CallbookWriter::finish(const std::string& date, std::string& error) {
     // Left in write-ahead-log mode, which an update then works in.
     if (!dated || sqlite3_step(dated.get()) != SQLITE_DONE ||
         !Execute(db_.get(), repeats_ ? CallbookIndexOverRepeats : CallbookIndex, error) ||
-        (repeats_ && !dropRepeats(error)) || !Execute(db_.get(), "COMMIT;", error) ||
+        (repeats_ && (!dropRepeats(error) ||
+                      !Execute(db_.get(), "DROP INDEX licence_callsign;", error) ||
+                      !Execute(db_.get(), CallbookIndex, error))) ||
+        !Execute(db_.get(), "COMMIT;", error) ||
         !Execute(db_.get(), "PRAGMA journal_mode=WAL;", error)) {
         if (error.empty()) error = sqlite3_errmsg(db_.get());
         error = temporary_ + ": " + error;
