@@ -38,6 +38,23 @@ inline void WriteZip(const std::string& path, const std::vector<ZipEntry>& entri
     ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
 }
 
+// A set of the three files in a zip file, as the FCC publishes them, made at `made`.
+inline void WriteUlsZip(const std::string& path, const std::string& hd, const std::string& am,
+                        const std::string& en, std::time_t made) {
+    WriteZip(path, {{"HD.dat", hd, made}, {"AM.dat", am, made}, {"EN.dat", en, made}});
+}
+
+// Noon of a local day, as a zip file keeps its members' times.
+inline std::time_t LocalNoon(int year, int month, int day) {
+    std::tm noon{};
+    noon.tm_year = year - 1900;
+    noon.tm_mon = month - 1;
+    noon.tm_mday = day;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    return std::mktime(&noon);
+}
+
 inline std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
@@ -69,8 +86,8 @@ inline void StateMemberSize(const std::string& path, const std::string& member,
 }
 
 // Everything a callbook holds, as text: its marks, its tables' definitions and their rows in
-// key order.
-inline std::string DumpCallbook(const std::string& path) {
+// key order; without the dates of its data, when `withDates` is false.
+inline std::string DumpCallbook(const std::string& path, bool withDates = true) {
     std::string error;
     vektnc::samapi::Database db =
         vektnc::samapi::OpenDatabase(path, SQLITE_OPEN_READONLY, error);
@@ -79,7 +96,8 @@ inline std::string DumpCallbook(const std::string& path) {
     for (const char* sql :
          {"PRAGMA application_id", "PRAGMA user_version",
           "SELECT type, name, sql FROM sqlite_master ORDER BY name",
-          "SELECT * FROM licence ORDER BY id", "SELECT * FROM applied ORDER BY kind, date"}) {
+          "SELECT * FROM licence ORDER BY id",
+          withDates ? "SELECT * FROM applied ORDER BY kind, date" : "SELECT 0"}) {
         vektnc::samapi::Statement s = vektnc::samapi::Prepare(db.get(), sql, error);
         if (!s) return dump + "\n" + sql + ": " + error;
         dump += std::string(sql) + "\n";

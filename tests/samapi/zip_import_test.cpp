@@ -12,17 +12,6 @@ namespace {
 
 using namespace samapi_test;
 
-// Noon of a local day, as a zip file keeps its members' times.
-std::time_t localNoon(int year, int month, int day) {
-    std::tm noon{};
-    noon.tm_year = year - 1900;
-    noon.tm_mon = month - 1;
-    noon.tm_mday = day;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    return std::mktime(&noon);
-}
-
 void setModified(const std::string& path, std::time_t time) {
     const timespec times[2] = {{time, 0}, {time, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
@@ -35,7 +24,7 @@ struct ZipImport : ::testing::Test {
         fs::create_directory(temp.file("books"));
         return temp.file("books/callbook.db");
     }();
-    std::time_t sunday = localNoon(2027, 1, 3);
+    std::time_t sunday = LocalNoon(2027, 1, 3);
     // Licences of every kind: a person, a club, one inactive, one without its licensee record,
     // a licence whose callsign a newer one took, a damaged line.
     std::string hd = Lines({Hd("1001", "K1ABC", "A"), Hd("1002", "W2XYZ", "A", "HV"),
