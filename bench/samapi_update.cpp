@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     std::printf("%zu daily files, %zu licences each on average\n", days, named / days);
 
     setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-    bench::Child server({bench::SamapiProgram(), "serve", "--db", db, "--mux",
-                         std::to_string(Multiplex)},
-                        "/", bench::EnvironmentWith({}), "/dev/null");
+    bench::Child server(
+        {bench::SamapiProgram(), "serve", "--db", db, "--mux", std::to_string(Multiplex)}, "/",
+        bench::EnvironmentWith({}), "/dev/null");
     for (int i = 0; i < 500 && !samapi::Installed(Multiplex); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!samapi::Installed(Multiplex)) bench::Fail("samapi serve did not answer");

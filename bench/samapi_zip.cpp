@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
         const double fileImport = bench::ImportInto(files, db).seconds;
         std::printf("round %d: read the zip %.2f s; the files %.2f s + unzip -p %.2f s: %.2f; "
                     "import the zip %.2f s; the folder %.2f s + unzip -p: %.2f\n",
-                    round, fromZip, fromFiles, inflate, fromZip / (fromFiles + inflate),
-                    zipImport, fileImport, zipImport / (fileImport + inflate));
+                    round, fromZip, fromFiles, inflate, fromZip / (fromFiles + inflate), zipImport,
+                    fileImport, zipImport / (fileImport + inflate));
         readRatios.push_back(fromZip / (fromFiles + inflate));
         importRatios.push_back(zipImport / (fileImport + inflate));
     }

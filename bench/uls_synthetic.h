@@ -129,8 +129,7 @@ inline void WriteSyntheticLicence(UlsWriter& out, Random& random, std::size_t i,
 
     std::string h = "HD|" + usi + "|" + std::to_string(2000000000 + i) + "||" + call + "|" +
                     status + "|" + (vanity ? "HV" : "HA") + "|" + grant + "|" + grant +
-                    "|||||||||||||||||||||||||||||||||" + grant + "|" + grant +
-                    "|||||||||||||||";
+                    "|||||||||||||||||||||||||||||||||" + grant + "|" + grant + "|||||||||||||||";
     out.hd.line(h);
 
     const std::string cls = club ? "" : random.pick(classes);
@@ -141,8 +140,8 @@ inline void WriteSyntheticLicence(UlsWriter& out, Random& random, std::size_t i,
     const std::string street = std::to_string(1 + random.below(99999)) + " " + random.pick(streets);
     std::string zip = std::to_string(10000 + random.below(89999));
     if (random.chance(60)) zip += std::to_string(1000 + random.below(8999));
-    const std::string place = "|" + street + "|" + random.pick(cities) + "|" +
-                              random.pick(states) + "|" + zip + "||||";
+    const std::string place =
+        "|" + street + "|" + random.pick(cities) + "|" + random.pick(states) + "|" + zip + "||||";
     const std::string frn = std::to_string(1000000000 + random.below(999999999));
     if (club) {
         out.en.line("EN|" + usi + "|||" + call + "|L|L" + usi + "|" + random.pick(cities) +

@@ -23,8 +23,8 @@ sys_days day(int d) {
 struct Fetch : ::testing::Test {
     // Straight to the loopback server, whatever proxy the machine names.
     Fetch() {
-        for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                  "all_proxy", "ALL_PROXY"})
+        for (const char* proxy :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             environment.set(proxy, nullptr);
     }
     vektnc::ScopedEnvironment environment;
@@ -49,7 +49,8 @@ struct Fetch : ::testing::Test {
     }
     bool fetch(sys_days today) {
         said.clear();
-        return samapi::Fetch(settings, today, [&](const std::string& line) { said.push_back(line); });
+        return samapi::Fetch(settings, today,
+                             [&](const std::string& line) { said.push_back(line); });
     }
     std::string street() { return GetText(LookUp(settings.db, "W2XYZ"), StreetSlot); }
     std::vector<std::string> daily() {

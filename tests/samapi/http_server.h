@@ -28,8 +28,8 @@ public:
 
     struct Request {
         std::string path;
-        std::string range;           // the Range header, or empty
-        bool conditional = false;    // If-Modified-Since or If-Range was sent
+        std::string range;        // the Range header, or empty
+        bool conditional = false; // If-Modified-Since or If-Range was sent
         int status = 0;
     };
     std::vector<Request> requests();

@@ -137,14 +137,26 @@ TEST(ImportProgram, AFileThatIsNoRegularFileIsRefusedAtOnceByName) {
         std::vector<std::string> inputs;
         const char* kind;
     } cases[] = {
-        {"HD.dat a FIFO", uls.path + "/HD.dat",
-         [](const std::string& p) { mkfifo(p.c_str(), 0600); }, {uls.path}, "a FIFO"},
-        {"EN.dat a device", uls.path + "/EN.dat",
-         [](const std::string& p) { fs::create_symlink("/dev/null", p); }, {uls.path}, "a device"},
-        {"AM.dat a folder", uls.path + "/AM.dat",
-         [](const std::string& p) { fs::create_directory(p); }, {uls.path}, "a folder"},
-        {"the zip file a FIFO", temp.file("l_amat.zip"),
-         [](const std::string& p) { mkfifo(p.c_str(), 0600); }, {temp.file("l_amat.zip")}, ""},
+        {"HD.dat a FIFO",
+         uls.path + "/HD.dat",
+         [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         {uls.path},
+         "a FIFO"},
+        {"EN.dat a device",
+         uls.path + "/EN.dat",
+         [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         {uls.path},
+         "a device"},
+        {"AM.dat a folder",
+         uls.path + "/AM.dat",
+         [](const std::string& p) { fs::create_directory(p); },
+         {uls.path},
+         "a folder"},
+        {"the zip file a FIFO",
+         temp.file("l_amat.zip"),
+         [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         {temp.file("l_amat.zip")},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,11 +165,13 @@ TEST(ImportProgram, AFileThatIsNoRegularFileIsRefusedAtOnceByName) {
         fs::remove(c.path);
         c.make(c.path);
         fs::remove(errors);
-        SamapiProgram import([&] {
-            std::vector<std::string> args{"import", "--db", db};
-            args.insert(args.end(), c.inputs.begin(), c.inputs.end());
-            return args;
-        }(), errors);
+        SamapiProgram import(
+            [&] {
+                std::vector<std::string> args{"import", "--db", db};
+                args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+                return args;
+            }(),
+            errors);
         EXPECT_EQ(import.exitCode(), 1);
         const std::string said = c.path + ": not a regular file" +
                                  (*c.kind != '\0' ? std::string(" (") + c.kind + ")" : "");

@@ -72,9 +72,8 @@ TEST(SamapiOptions, TakeTheCommandsWithTheirOptionsInEitherFormAndOrder) {
         const auto fetch = parse({"fetch"}, error);
         EXPECT_EQ(fetch->baseUrl, "https://data.fcc.gov/download/pub/uls");
         EXPECT_EQ(fetch->cache, "/cache/vektnc/uls");
-        const auto given = parse({"fetch", "--base-url=http://127.0.0.1:8080/uls", "--cache",
-                                  "/tmp/uls"},
-                                 error);
+        const auto given =
+            parse({"fetch", "--base-url=http://127.0.0.1:8080/uls", "--cache", "/tmp/uls"}, error);
         EXPECT_EQ(given->baseUrl, "http://127.0.0.1:8080/uls");
         EXPECT_EQ(given->cache, "/tmp/uls");
         unsetenv("XDG_CACHE_HOME");

@@ -35,8 +35,8 @@ Set setOf(const std::vector<Licence>& licences) {
     for (const Licence& l : licences) {
         set.hd += Lines({Hd(l.id, l.call, l.status)});
         set.am += Lines({Am(l.id, l.call, l.operatorClass)});
-        set.en += Lines({En(l.id, l.call, {"L", "", l.first, "", l.last, l.street, "TOWN", "CT",
-                                           "06111"})});
+        set.en += Lines(
+            {En(l.id, l.call, {"L", "", l.first, "", l.last, l.street, "TOWN", "CT", "06111"})});
     }
     return set;
 }
@@ -48,8 +48,9 @@ std::vector<Licence> merged(std::vector<Licence> base, const std::vector<Licence
         return std::any_of(day.begin(), day.end(), [&](const Licence& d) { return d.id == b.id; });
     });
     base.insert(base.end(), day.begin(), day.end());
-    std::sort(base.begin(), base.end(),
-              [](const Licence& a, const Licence& b) { return std::stoll(a.id) < std::stoll(b.id); });
+    std::sort(base.begin(), base.end(), [](const Licence& a, const Licence& b) {
+        return std::stoll(a.id) < std::stoll(b.id);
+    });
     return base;
 }
 
@@ -106,8 +107,8 @@ TEST_F(Update, ADayGivesWhatAFullImportOfItsDataGivesAndTwiceChangesNothing) {
     EXPECT_EQ(applied.replaced, 1u); // W2XYZ
     EXPECT_EQ(applied.removed, 1u);  // KD4GONE
 
-    const ImportRun full = Import({zipOf("full.zip", merged(weekly, monday), LocalNoon(2027, 1, 4))},
-                                  temp.file("full.db"));
+    const ImportRun full = Import(
+        {zipOf("full.zip", merged(weekly, monday), LocalNoon(2027, 1, 4))}, temp.file("full.db"));
     ASSERT_TRUE(full.ok);
     const std::string updated = DumpCallbook(db, false);
     EXPECT_EQ(updated, DumpCallbook(temp.file("full.db"), false));
@@ -173,7 +174,9 @@ TEST_F(Update, ABadDailyFileIsRefusedByNameAndNoDayIsApplied) {
          },
          bad + ": not a usable zip file, or one cut short ("},
         {"a member missing",
-         [&] { WriteZip(bad, {{"HD.dat", set.hd, tuesday}, {"EN.dat", set.en, tuesday}}); },
+         [&] {
+             WriteZip(bad, {{"HD.dat", set.hd, tuesday}, {"EN.dat", set.en, tuesday}});
+         },
          "no AM.dat among the members of " + bad},
         {"a zip bomb",
          [&] {
@@ -182,14 +185,11 @@ TEST_F(Update, ABadDailyFileIsRefusedByNameAndNoDayIsApplied) {
          },
          bad + ":EN.dat: inflates past the 4096 bytes its zip file states"},
         {"a daily file of another service",
-         [&] {
-             WriteUlsZip(bad, Lines({Hd("3001", "WQZZ999", "A", "ZA")}), "", "", tuesday);
-         },
+         [&] { WriteUlsZip(bad, Lines({Hd("3001", "WQZZ999", "A", "ZA")}), "", "", tuesday); },
          bad + ":HD.dat:1: a licence of the radio service \"ZA\""},
         {"a damaged record",
          [&] {
-             WriteUlsZip(bad, set.hd + Lines({Hd("10x2", "W2XYZ", "C")}), set.am, set.en,
-                         tuesday);
+             WriteUlsZip(bad, set.hd + Lines({Hd("10x2", "W2XYZ", "C")}), set.am, set.en, tuesday);
          },
          bad + ":HD.dat:2: unique system identifier \"10x2\" is not a number"},
     };
@@ -235,8 +235,7 @@ TEST_F(Update, ServeAnswersThroughoutAndNeverSeesHalfADay) {
                            std::string("DAY ") + std::to_string(d)});
         }
         day[0].status = "C"; // the one cancelled: A1000<1 + d * 2000>
-        day.push_back({std::to_string(200000 + d), newCall(d), "A", "T",
-                       "F", "L", "NEW"});
+        day.push_back({std::to_string(200000 + d), newCall(d), "A", "T", "F", "L", "NEW"});
         files.push_back(zipOf(std::string("day") + std::to_string(d) + ".zip", day,
                               LocalNoon(2027, 1, 4 + static_cast<int>(d))));
     }
@@ -281,8 +280,7 @@ TEST_F(Update, ServeAnswersThroughoutAndNeverSeesHalfADay) {
         const auto added = samapi::Lookup(77, samapi::MakeRequest(newCall(d)));
         ASSERT_TRUE(added);
         EXPECT_EQ((*added)[0], Found) << d;
-        EXPECT_EQ((*samapi::Lookup(77, samapi::MakeRequest(callOf(1 + d * Changed))))[0],
-                  NotFound);
+        EXPECT_EQ((*samapi::Lookup(77, samapi::MakeRequest(callOf(1 + d * Changed))))[0], NotFound);
     }
     EXPECT_EQ(server.end(), 0);
 }

@@ -63,7 +63,8 @@ inline std::uint32_t Le32(const std::string& bytes, std::size_t at) {
 }
 
 inline void PutLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
 // Makes the zip file at `path` state `size` as the inflated size of `member`, in its directory
@@ -89,15 +90,13 @@ inline void StateMemberSize(const std::string& path, const std::string& member,
 // key order; without the dates of its data, when `withDates` is false.
 inline std::string DumpCallbook(const std::string& path, bool withDates = true) {
     std::string error;
-    vektnc::samapi::Database db =
-        vektnc::samapi::OpenDatabase(path, SQLITE_OPEN_READONLY, error);
+    vektnc::samapi::Database db = vektnc::samapi::OpenDatabase(path, SQLITE_OPEN_READONLY, error);
     if (!db) return "no callbook: " + error;
     std::string dump;
-    for (const char* sql :
-         {"PRAGMA application_id", "PRAGMA user_version",
-          "SELECT type, name, sql FROM sqlite_master ORDER BY name",
-          "SELECT * FROM licence ORDER BY id",
-          withDates ? "SELECT * FROM applied ORDER BY kind, date" : "SELECT 0"}) {
+    for (const char* sql : {"PRAGMA application_id", "PRAGMA user_version",
+                            "SELECT type, name, sql FROM sqlite_master ORDER BY name",
+                            "SELECT * FROM licence ORDER BY id",
+                            withDates ? "SELECT * FROM applied ORDER BY kind, date" : "SELECT 0"}) {
         vektnc::samapi::Statement s = vektnc::samapi::Prepare(db.get(), sql, error);
         if (!s) return dump + "\n" + sql + ": " + error;
         dump += std::string(sql) + "\n";

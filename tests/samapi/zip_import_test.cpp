@@ -27,26 +27,26 @@ struct ZipImport : ::testing::Test {
     std::time_t sunday = LocalNoon(2027, 1, 3);
     // Licences of every kind: a person, a club, one inactive, one without its licensee record,
     // a licence whose callsign a newer one took, a damaged line.
-    std::string hd = Lines({Hd("1001", "K1ABC", "A"), Hd("1002", "W2XYZ", "A", "HV"),
-                            Hd("1003", "N3OFF", "C"), Hd("1004", "KD4NEW", "A"),
-                            Hd("1005", "K1SAME", "A"), Hd("1006", "K1SAME", "A"),
-                            Hd("10x7", "K7BAD", "A")});
+    std::string hd =
+        Lines({Hd("1001", "K1ABC", "A"), Hd("1002", "W2XYZ", "A", "HV"), Hd("1003", "N3OFF", "C"),
+               Hd("1004", "KD4NEW", "A"), Hd("1005", "K1SAME", "A"), Hd("1006", "K1SAME", "A"),
+               Hd("10x7", "K7BAD", "A")});
     std::string am = Lines({Am("1001", "K1ABC", "E"), Am("1002", "W2XYZ", ""),
                             Am("1005", "K1SAME", "T"), Am("1006", "K1SAME", "G")});
-    std::string en =
-        Lines({En("1001", "K1ABC", {"L", "", "JOHN", "Q", "SMITH", "12 MAIN ST", "ANYTOWN", "CT",
-                                    "06111"}),
-               En("1001", "K1ABC", {"CE", "", "CONTACT", "", "PERSON"}),
-               En("1002", "W2XYZ", {"L", "RADIO CLUB OF X", "", "", "", "", "SPRINGFIELD", "NJ",
-                                    "07081", "PO BOX 99"}),
-               En("1006", "K1SAME", {"L", "", "ANN", "", "NEWER"})});
+    std::string en = Lines(
+        {En("1001", "K1ABC",
+            {"L", "", "JOHN", "Q", "SMITH", "12 MAIN ST", "ANYTOWN", "CT", "06111"}),
+         En("1001", "K1ABC", {"CE", "", "CONTACT", "", "PERSON"}),
+         En("1002", "W2XYZ",
+            {"L", "RADIO CLUB OF X", "", "", "", "", "SPRINGFIELD", "NJ", "07081", "PO BOX 99"}),
+         En("1006", "K1SAME", {"L", "", "ANN", "", "NEWER"})});
     // The weekly file's other members, which the import passes over.
     std::vector<ZipEntry> others{{"CO.dat", "CO|1001|||comment\r\n", sunday},
                                  {"counts", "some counts\r\n", sunday}};
 
     std::string weeklyZip(const std::string& name) {
-        std::vector<ZipEntry> entries{{"HD.dat", hd, sunday}, {"EN.dat", en, sunday},
-                                      {"AM.dat", am, sunday}};
+        std::vector<ZipEntry> entries{
+            {"HD.dat", hd, sunday}, {"EN.dat", en, sunday}, {"AM.dat", am, sunday}};
         entries.insert(entries.end(), others.begin(), others.end());
         WriteZip(temp.file(name), entries);
         return temp.file(name);
@@ -72,9 +72,9 @@ TEST_F(ZipImport, GivesTheSameCallbookAsTheUnpackedFilesInOneRoundOrMany) {
         EXPECT_EQ(fromZip.summary.licences, fromFolder.summary.licences);
         EXPECT_EQ(fromZip.summary.lines, fromFolder.summary.lines);
         // The damaged line is named by the zip file and its member.
-        EXPECT_EQ(fromZip.problems, std::vector<std::string>{
-                                        zip + ":HD.dat:7: unique system identifier \"10x7\" is "
-                                              "not a number"});
+        EXPECT_EQ(fromZip.problems,
+                  std::vector<std::string>{zip + ":HD.dat:7: unique system identifier \"10x7\" is "
+                                                 "not a number"});
     }
     // The upper-case names of the FCC's files, or another case, in a folder of the zip.
     others.clear();
@@ -93,8 +93,7 @@ TEST_F(ZipImport, ADamagedOrHostileZipFileIsRefusedByNameAndTheCallbookStays) {
         std::function<void()> spoil;
         std::string problem; // the start of the last message
     } cases[] = {
-        {"cut short",
-         [&] { fs::resize_file(zip, fs::file_size(zip) / 2); },
+        {"cut short", [&] { fs::resize_file(zip, fs::file_size(zip) / 2); },
          zip + ": not a usable zip file, or one cut short ("},
         {"no zip file at all", [&] { WriteFile(zip, Lines({"HD|1001|||K1ABC|A|HA"})); },
          zip + ": not a usable zip file, or one cut short ("},

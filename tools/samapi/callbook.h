@@ -30,7 +30,8 @@ struct CallbookRecord {
 constexpr const char* CallbookSettings = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
                                          "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-16384;";
 constexpr const char* CallbookTable =
-    "CREATE TABLE licence(id INTEGER PRIMARY KEY, callsign TEXT NOT NULL, class TEXT NOT NULL, last_name TEXT NOT NULL,"
+    "CREATE TABLE licence(id INTEGER PRIMARY KEY, callsign TEXT NOT NULL, class TEXT NOT NULL, "
+    "last_name TEXT NOT NULL,"
     " first_name TEXT NOT NULL, middle_initial TEXT NOT NULL, street TEXT NOT NULL,"
     " city TEXT NOT NULL, state TEXT NOT NULL, zip TEXT NOT NULL, service TEXT NOT NULL);"
     // The date (YYYY-MM-DD) of the weekly file's data, and of every daily file applied since.

@@ -14,8 +14,8 @@ constexpr off_t SwapByte = 1;
 } // namespace
 
 CallbookLock::CallbookLock(const std::string& callbook) : path_(callbook + ".lock") {
-    fd_ = Descriptor(open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                          0600));
+    fd_ = Descriptor(
+        open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd_) error_ = path_ + ": " + std::strerror(errno);
 }
 

@@ -16,9 +16,9 @@ int pragmaValue(sqlite3* db, const char* sql) {
 
 std::string textOf(sqlite3_stmt* s, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(
-                                                   sqlite3_column_bytes(s, column)))
-                           : std::string();
+    return text != nullptr
+               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+               : std::string();
 }
 
 // The callbook opened and checked to be one that keeps its dates; the dates read.
@@ -88,9 +88,9 @@ CallbookRecord HeldRecord::record() const {
             texts[6], texts[7], texts[8], texts[9], id};
 }
 
-std::unique_ptr<CallbookUpdate> CallbookUpdate::open(
-    const std::string& path, std::string& error,
-    const std::function<void(const std::string&)>& note) {
+std::unique_ptr<CallbookUpdate>
+CallbookUpdate::open(const std::string& path, std::string& error,
+                     const std::function<void(const std::string&)>& note) {
     CallbookDates dates;
     // Checked before waiting, so that a file that is no callbook is said at once.
     if (!openCallbook(path, SQLITE_OPEN_READONLY, dates, error)) return nullptr;

@@ -56,8 +56,9 @@ class CallbookUpdate {
 public:
     // Opens the callbook for updates, after a line to `note` when another import or update is
     // waited for; nothing, with the reason, when it cannot be updated.
-    static std::unique_ptr<CallbookUpdate> open(const std::string& path, std::string& error,
-                                                const std::function<void(const std::string&)>& note);
+    static std::unique_ptr<CallbookUpdate>
+    open(const std::string& path, std::string& error,
+         const std::function<void(const std::string&)>& note);
 
     const CallbookDates& dates() const { return dates_; }
     // Applies a day in one transaction: each licence it names replaces what the callbook holds

@@ -120,9 +120,9 @@ Descriptor createTemporary(const std::string& path, std::string& temporary, std:
 
 } // namespace
 
-std::unique_ptr<CallbookWriter> CallbookWriter::begin(
-    const std::string& path, std::string& error,
-    const std::function<void(const std::string&)>& note) {
+std::unique_ptr<CallbookWriter>
+CallbookWriter::begin(const std::string& path, std::string& error,
+                      const std::function<void(const std::string&)>& note) {
     if (!createFolders(parentOf(path), error)) return nullptr;
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
@@ -239,9 +239,9 @@ bool CallbookWriter::finish(const std::string& date, std::string& error) {
     // Left in write-ahead-log mode, which an update then works in.
     if (!dated || sqlite3_step(dated.get()) != SQLITE_DONE ||
         !Execute(db_.get(), repeats_ ? CallbookIndexOverRepeats : CallbookIndex, error) ||
-        (repeats_ && (!dropRepeats(error) ||
-                      !Execute(db_.get(), "DROP INDEX licence_callsign;", error) ||
-                      !Execute(db_.get(), CallbookIndex, error))) ||
+        (repeats_ &&
+         (!dropRepeats(error) || !Execute(db_.get(), "DROP INDEX licence_callsign;", error) ||
+          !Execute(db_.get(), CallbookIndex, error))) ||
         !Execute(db_.get(), "COMMIT;", error) ||
         !Execute(db_.get(), "PRAGMA journal_mode=WAL;", error)) {
         if (error.empty()) error = sqlite3_errmsg(db_.get());
@@ -270,9 +270,11 @@ bool CallbookWriter::finish(const std::string& date, std::string& error) {
 bool CallbookWriter::replace(std::string& error) {
     callbookLock_.holdSwap(true);
     const bool renamed = rename(temporary_.c_str(), path_.c_str()) == 0;
-    if (!renamed) error = path_ + ": " + std::strerror(errno);
-    else
+    if (renamed) {
         for (const char* suffix : {"-wal", "-shm"}) unlink((path_ + suffix).c_str());
+    } else {
+        error = path_ + ": " + std::strerror(errno);
+    }
     callbookLock_.releaseSwap();
     return renamed;
 }

@@ -140,8 +140,8 @@ bool Fetch(const FetchSettings& settings, sys_days today,
             complete = false;
             break;
         }
-        const bool applied = std::find(dates->daily.begin(), dates->daily.end(), date) !=
-                             dates->daily.end();
+        const bool applied =
+            std::find(dates->daily.begin(), dates->daily.end(), date) != dates->daily.end();
         if (date >= dates->newest() && !applied) newer.push_back(file);
     }
     if (newer.empty()) {
@@ -153,8 +153,8 @@ bool Fetch(const FetchSettings& settings, sys_days today,
     const bool ok = UpdateUls(newer, settings.db, false, say, applied);
     for (const DayApplied& day : applied)
         say("applied " + day.file.substr(day.file.rfind('/') + 1) + " of " + day.date + ": " +
-            std::to_string(day.added) + " added, " + std::to_string(day.replaced) +
-            " replaced, " + std::to_string(day.removed) + " removed");
+            std::to_string(day.added) + " added, " + std::to_string(day.replaced) + " replaced, " +
+            std::to_string(day.removed) + " removed");
     return ok && complete;
 }
 

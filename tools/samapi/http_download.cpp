@@ -121,8 +121,8 @@ Attempt attempt(const std::string& url, const std::string& file, bool progress,
     if (resuming) {
         // The part's time is the server's date of the file it is part of.
         curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(partInfo.st_size));
-        headers.reset(curl_slist_append(nullptr,
-                                        ("If-Range: " + httpDate(partInfo.st_mtime)).c_str()));
+        headers.reset(
+            curl_slist_append(nullptr, ("If-Range: " + httpDate(partInfo.st_mtime)).c_str()));
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     } else if (stat(file.c_str(), &fileInfo) == 0) {
         curl_easy_setopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));

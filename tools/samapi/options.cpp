@@ -167,8 +167,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         default: error = tools::OptionFault(c, args, "'") + " for " + command; return std::nullopt;
         }
     }
-    const bool readsFiles = options.command == Options::Command::Import ||
-                            options.command == Options::Command::Update;
+    const bool readsFiles =
+        options.command == Options::Command::Import || options.command == Options::Command::Update;
     for (int i = optind + 1; i < argc; ++i) {
         if (!readsFiles) {
             error = "unexpected argument '" + std::string(argv[i]) + "' for " + command;

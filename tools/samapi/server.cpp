@@ -32,9 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Connections are served all at once, as many as the descriptor limit leaves room for beside the
-// server's own (socket, signals, the callbook's lock file, SQLite's files, standard streams). A connection
-// that sends nothing costs a descriptor and a place in poll, nothing more: it never delays
-// another's lookup. When the places run out the connection idle longest gives way, so a new
+// server's own (socket, signals, the callbook's lock file, SQLite's files, standard streams). A
+// connection that sends nothing costs a descriptor and a place in poll, nothing more: it never
+// delays another's lookup. When the places run out the connection idle longest gives way, so a new
 // lookup always gets in.
 constexpr rlim_t OwnDescriptors = 16;
 constexpr auto IdleLimit = std::chrono::seconds(30);

@@ -15,8 +15,8 @@
 namespace vektnc::samapi {
 
 // Imports from `inputs` (folders or zip files that hold HD.dat, EN.dat and AM.dat, or those
-// files named one by one, names matched without regard to case) into a new callbook at `dbPath`, which
-// replaces the old one only when the import succeeds. Every problem goes to `problem` as one
+// files named one by one, names matched without regard to case) into a new callbook at `dbPath`,
+// which replaces the old one only when the import succeeds. Every problem goes to `problem` as one
 // line, a damaged line as "file:line: reason". False when the import failed. At most
 // `licencesPerRound` licences are held in memory at once; a larger set is read in rounds.
 bool ImportUls(const std::vector<std::string>& inputs, const std::string& dbPath,

@@ -34,8 +34,8 @@ UlsSource* slotFor(UlsSources& sources, const std::string& name) {
 
 // `named`: the source was named by itself, not found in a folder or a zip file.
 bool take(UlsSources& sources, const UlsSource& source, bool named, std::string& error) {
-    UlsSource* slot = slotFor(sources, baseName(source.member.empty() ? source.path
-                                                                      : source.member));
+    UlsSource* slot =
+        slotFor(sources, baseName(source.member.empty() ? source.path : source.member));
     if (slot == nullptr) {
         if (!named) return true;
         error = source.name() + ": not one of HD.dat, AM.dat and EN.dat";

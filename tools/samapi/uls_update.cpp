@@ -58,7 +58,8 @@ bool UpdateUls(const std::vector<std::string>& files, const std::string& dbPath,
     }
     std::vector<ReadDay> days(files.size());
     bool sound = true;
-    for (std::size_t i = 0; i < files.size(); ++i) sound = readDay(files[i], problem, days[i]) && sound;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        sound = readDay(files[i], problem, days[i]) && sound;
     if (!sound) return false;
     std::stable_sort(days.begin(), days.end(),
                      [](const ReadDay& a, const ReadDay& b) { return a.day.date < b.day.date; });

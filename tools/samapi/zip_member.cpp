@@ -69,8 +69,7 @@ public:
         // One byte more than the member has left is asked for, so that a member that goes on
         // past its size shows it at once.
         const std::uint64_t left = stated_ - done_;
-        const zip_int64_t n =
-            zip_fread(file_.get(), into, std::min<std::uint64_t>(size, left + 1));
+        const zip_int64_t n = zip_fread(file_.get(), into, std::min<std::uint64_t>(size, left + 1));
         if (n < 0) {
             error = name_ + ": " + zip_file_strerror(file_.get());
             return false;
