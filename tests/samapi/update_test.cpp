@@ -285,4 +285,45 @@ TEST_F(Update, ServeAnswersThroughoutAndNeverSeesHalfADay) {
     EXPECT_EQ(server.end(), 0);
 }
 
+// An import that puts a new callbook in place of one that days were applied to: the server, its
+// readers open on the old file and its write-ahead log, serves the new file as it is (the old
+// file's log is never taken for the new one's), and the days applied to the new file after it.
+TEST_F(Update, ServeFollowsAnImportOverAnUpdatedCallbookAndTheDaysAfterIt) {
+    vektnc::ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", temp.path());
+    constexpr std::size_t Licences = 3000;
+    const auto callOf = [](std::size_t i) { return std::string("B") + std::to_string(10000 + i); };
+    const auto weeklyOf = [&](const std::string& street) {
+        std::vector<Licence> set;
+        for (std::size_t i = 0; i < Licences; ++i)
+            set.push_back({std::to_string(500000 + i), callOf(i), "A", "E", "F", "L", street});
+        return set;
+    };
+    weekly = weeklyOf("FIRST WEEK");
+    importWeekly();
+    const std::string errors = temp.file("errors");
+    SamapiProgram server({"serve", "--db", db, "--mux", "78"}, errors);
+    ASSERT_TRUE(server.awaitReady([] { return samapi::Installed(78); })) << ReadFile(errors);
+    const auto streetOf = [](std::size_t i, const auto& callOf) {
+        const auto reply = samapi::Lookup(78, samapi::MakeRequest(callOf(i)));
+        return reply ? GetText(*reply, StreetSlot) : std::string("no reply");
+    };
+    // Every licence changed by a day, all answering threads' readers open on the file.
+    std::vector<Licence> changed = weeklyOf("DAY ONE");
+    ASSERT_TRUE(update({zipOf("one.zip", changed, LocalNoon(2027, 1, 4))}).ok);
+    for (std::size_t i = 0; i < 200; ++i)
+        ASSERT_EQ(streetOf(i * 7 % Licences, callOf), "DAY ONE");
+
+    weekly = weeklyOf("SECOND WEEK");
+    const ImportRun run = Import({zipOf("l_amat.zip", weekly, LocalNoon(2027, 1, 10))}, db);
+    ASSERT_TRUE(run.ok);
+    for (std::size_t i = 0; i < 200; ++i)
+        ASSERT_EQ(streetOf(i * 11 % Licences, callOf), "SECOND WEEK") << i;
+    ASSERT_TRUE(update({zipOf("two.zip", weeklyOf("DAY TWO"), LocalNoon(2027, 1, 11))}).ok);
+    for (std::size_t i = 0; i < 200; ++i)
+        ASSERT_EQ(streetOf(i * 13 % Licences, callOf), "DAY TWO") << i;
+    EXPECT_EQ(server.end(), 0);
+    EXPECT_EQ(ReadFile(errors).find("malformed"), std::string::npos) << ReadFile(errors);
+}
+
 } // namespace
