@@ -39,20 +39,35 @@ using Clock = std::chrono::steady_clock;
 constexpr rlim_t OwnDescriptors = 16;
 constexpr auto IdleLimit = std::chrono::seconds(30);
 
+// What an answering thread holds open of its own: its epoll, and its reader's callbook and
+// write-ahead log.
+constexpr rlim_t ThreadDescriptors = 3;
+
+// The descriptor limit; 0 for none.
+rlim_t descriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return limit.rlim_cur;
+}
+
 // Lookups are answered by several threads at once, each with its own connections and its own
 // reader of the callbook, so that clients arriving together do not wait for one another: as
-// many as there are processors, up to eight.
+// many as there are processors, up to eight, and fewer when the descriptors would not leave each
+// a few connections.
 unsigned answeringThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const rlim_t limit = descriptorLimit();
+    if (limit == 0) return wanted;
+    const rlim_t room = limit > OwnDescriptors ? limit - OwnDescriptors : 0;
+    return std::clamp(static_cast<unsigned>(room / (2 * ThreadDescriptors)), 1u, wanted);
 }
 
 // The places for connections of each answering thread.
 std::size_t clientPlaces(unsigned threads) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
-    // Each reader's callbook and its write-ahead log, and to spare.
-    const rlim_t own = OwnDescriptors + 3 * threads;
-    return limit.rlim_cur > own + threads ? (limit.rlim_cur - own) / threads : 1;
+    const rlim_t limit = descriptorLimit();
+    if (limit == 0) return 1024;
+    const rlim_t own = OwnDescriptors + ThreadDescriptors * threads;
+    return limit > own + threads ? (limit - own) / threads : 1;
 }
 // A client that sends calls without reading the answers is not read from beyond this.
 constexpr std::size_t MaxPendingOutput = 64 * 1024;
