@@ -104,6 +104,18 @@ TEST_F(Fetch, TakesTheWeeklyFileAndTheDaysAfterItAndAsksAgainOnlyForWhatIsNewer)
               said.end())
         << testing::PrintToString(said);
     EXPECT_EQ(DumpCallbook(settings.db), thursday);
+    // A page where the file belongs: named, and not kept to be taken for the file next time.
+    server.put("/daily/l_am_fri.zip", "<html>maintenance</html>", LocalNoon(2027, 1, 9));
+    EXPECT_FALSE(fetch(day(9)));
+    const std::string friday = settings.cache + "/l_am_fri.zip";
+    EXPECT_NE(std::find_if(said.begin(), said.end(),
+                           [&](const std::string& line) {
+                               return line.starts_with(friday + ": not a usable zip file");
+                           }),
+              said.end())
+        << testing::PrintToString(said);
+    EXPECT_FALSE(fs::exists(friday));
+    EXPECT_EQ(DumpCallbook(settings.db), thursday);
 
     // Over a week on, a new weekly file and the day after it.
     publish("/complete/l_amat.zip", "NEXT SUNDAY", 10);

@@ -156,7 +156,7 @@ TEST(ImportProgram, AFileThatIsNoRegularFileIsRefusedAtOnceByName) {
          temp.file("l_amat.zip"),
          [](const std::string& p) { mkfifo(p.c_str(), 0600); },
          {temp.file("l_amat.zip")},
-         ""},
+         "a FIFO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,8 +173,7 @@ TEST(ImportProgram, AFileThatIsNoRegularFileIsRefusedAtOnceByName) {
             }(),
             errors);
         EXPECT_EQ(import.exitCode(), 1);
-        const std::string said = c.path + ": not a regular file" +
-                                 (*c.kind != '\0' ? std::string(" (") + c.kind + ")" : "");
+        const std::string said = c.path + ": not a regular file (" + c.kind + ")";
         EXPECT_NE(ReadFile(errors).find("samapi: " + said + "\n"), std::string::npos)
             << ReadFile(errors);
         EXPECT_EQ(ReadFile(db), before);

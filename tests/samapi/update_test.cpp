@@ -311,8 +311,7 @@ TEST_F(Update, ServeFollowsAnImportOverAnUpdatedCallbookAndTheDaysAfterIt) {
     // Every licence changed by a day, all answering threads' readers open on the file.
     std::vector<Licence> changed = weeklyOf("DAY ONE");
     ASSERT_TRUE(update({zipOf("one.zip", changed, LocalNoon(2027, 1, 4))}).ok);
-    for (std::size_t i = 0; i < 200; ++i)
-        ASSERT_EQ(streetOf(i * 7 % Licences, callOf), "DAY ONE");
+    for (std::size_t i = 0; i < 200; ++i) ASSERT_EQ(streetOf(i * 7 % Licences, callOf), "DAY ONE");
 
     weekly = weeklyOf("SECOND WEEK");
     const ImportRun run = Import({zipOf("l_amat.zip", weekly, LocalNoon(2027, 1, 10))}, db);

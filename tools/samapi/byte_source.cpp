@@ -46,26 +46,28 @@ const char* kindOf(mode_t mode) {
 
 } // namespace
 
-std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, std::time_t& modified,
-                                            std::string& error) {
+Descriptor OpenRegular(const std::string& path, std::time_t& modified, std::string& error) {
     Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        error = path + ": " + std::strerror(errno);
-        return nullptr;
-    }
     struct stat info {};
-    if (fstat(fd.get(), &info) != 0) {
+    if (!fd || fstat(fd.get(), &info) != 0) {
         error = path + ": " + std::strerror(errno);
-        return nullptr;
+        return Descriptor();
     }
     if (!S_ISREG(info.st_mode)) {
         error = path + ": not a regular file (" + kindOf(info.st_mode) + ")";
-        return nullptr;
+        return Descriptor();
     }
     // Read as any file from here on: the flag only kept the open from waiting.
     fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     modified = info.st_mtime;
+    return fd;
+}
+
+std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, std::time_t& modified,
+                                            std::string& error) {
+    Descriptor fd = OpenRegular(path, modified, error);
+    if (!fd) return nullptr;
+    posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::make_unique<FileSource>(std::move(fd), path);
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vektnc::samapi {
@@ -74,12 +75,14 @@ bool download(const FetchSettings& settings, const std::string& path, const std:
     return true;
 }
 
-// The day of a downloaded file's data; empty, said, when it is no usable set.
+// The day of a downloaded file's data; empty, said, when it is no usable set, which is then
+// thrown away (kept, it would be taken for current until the server's changed).
 std::string dayOf(const std::string& file, const std::function<void(const std::string&)>& say) {
     std::string error;
     const auto sources = FindUlsSources({file}, error);
     if (!sources) {
         say(error);
+        unlink(file.c_str());
         return {};
     }
     return sources->date();

@@ -1,11 +1,5 @@
 #include "zip_member.h"
 
-#include "descriptor.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 namespace vektnc::samapi {
@@ -39,17 +33,9 @@ std::string libzipError(int code) {
 Zip openZip(const std::string& path, std::string& error) {
     // Opened here, without waiting, so that a FIFO in the file's place is refused rather than
     // read.
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (!fd || fstat(fd.get(), &info) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = path + ": not a regular file";
-        return nullptr;
-    }
-    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    std::time_t ignored = 0;
+    Descriptor fd = OpenRegular(path, ignored, error);
+    if (!fd) return nullptr;
     int code = 0;
     zip_t* zip = zip_fdopen(fd.get(), ZIP_CHECKCONS, &code);
     if (zip == nullptr) {
