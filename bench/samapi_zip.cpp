@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
         const double fromFiles = secondsToRead(unpacked, fileLines);
         const double inflate = unzipSeconds(zip);
         if (zipLines != fileLines) bench::Fail("the zip file's lines differ from the files'");
-        const double zipImport = bench::ImportInto(zip, db).seconds;
-        const double fileImport = bench::ImportInto(files, db).seconds;
+        const bench::Finished zipped = bench::ImportInto(zip, db);
+        const bench::Finished unzipped = bench::ImportInto(files, db);
+        const double zipImport = zipped.seconds, fileImport = unzipped.seconds;
         std::printf("round %d: read the zip %.2f s; the files %.2f s + unzip -p %.2f s: %.2f; "
                     "import the zip %.2f s; the folder %.2f s + unzip -p: %.2f\n",
                     round, fromZip, fromFiles, inflate, fromZip / (fromFiles + inflate), zipImport,

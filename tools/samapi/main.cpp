@@ -16,7 +16,9 @@ namespace {
 
 using namespace vektnc::samapi;
 
-void say(const std::string& line);
+void say(const std::string& line) {
+    std::fprintf(stderr, "samapi: %s\n", line.c_str());
+}
 
 int runImport(const Options& options) {
     const auto start = std::chrono::steady_clock::now();
@@ -35,10 +37,6 @@ int runImport(const Options& options) {
     return 0;
 }
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "samapi: %s\n", line.c_str());
-}
-
 int runUpdate(const Options& options) {
     std::vector<DayApplied> applied;
     const bool ok = UpdateUls(options.inputs, options.db, options.force, say, applied);
@@ -46,9 +44,12 @@ int runUpdate(const Options& options) {
         std::printf("samapi: %s of %s: %zu licences, %zu added, %zu replaced, %zu removed\n",
                     day.file.c_str(), day.date.c_str(), day.licences, day.added, day.replaced,
                     day.removed);
-    if (!ok)
-        std::fprintf(stderr, "samapi: update failed; the callbook %s holds the days applied %s\n",
-                     options.db.c_str(), applied.empty() ? "before" : "above");
+    if (!ok && applied.empty())
+        std::fprintf(stderr, "samapi: update failed; the callbook %s is unchanged\n",
+                     options.db.c_str());
+    else if (!ok)
+        std::fprintf(stderr, "samapi: update failed; the callbook %s keeps the days above\n",
+                     options.db.c_str());
     return ok ? 0 : 1;
 }
 
