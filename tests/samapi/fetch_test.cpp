@@ -3,12 +3,16 @@
 // one started again when the file changed meanwhile.
 #include "callbook_update.h"
 #include "fetch.h"
+#include "http_download.h"
 #include "http_server.h"
 #include "scoped_environment.h"
 #include "uls_fixture.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +168,38 @@ TEST_F(Fetch, ResumesADownloadCutShortAndStartsAgainWhenTheFileChangedMeanwhile)
     EXPECT_EQ(again[seen + 1].status, 200);
     EXPECT_EQ(again[seen + 1].range, "");
     EXPECT_EQ(ReadFile(settings.cache + "/l_amat.zip"), changed);
+}
+
+// The progress line, on standard error when asked for (fetch asks on a terminal): the file's
+// name and the bytes come, on one line that ends when the download does.
+TEST_F(Fetch, ADownloadCountsItsBytesOnALineOnlyWhenAsked) {
+    publish("/complete/l_amat.zip", "SUNDAY", 3);
+    const std::string url = server.url() + "/complete/l_amat.zip";
+    fs::create_directories(settings.cache);
+    for (const bool progress : {false, true}) {
+        SCOPED_TRACE(progress);
+        const std::string shown = temp.file("stderr");
+        const int saved = dup(2);
+        const int file = open(shown.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        dup2(file, 2);
+        close(file);
+        const samapi::DownloadResult result =
+            samapi::Download(url, settings.cache + "/l_amat.zip", progress);
+        dup2(saved, 2);
+        close(saved);
+        fs::remove(settings.cache + "/l_amat.zip");
+        EXPECT_EQ(result.kind, samapi::DownloadResult::Fetched) << result.error;
+        const std::string text = ReadFile(shown);
+        if (!progress) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_TRUE(text.starts_with("\rl_amat.zip: ")) << text;
+        EXPECT_NE(text.find(" MB"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with("\n")) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
 }
 
 } // namespace

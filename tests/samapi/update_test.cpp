@@ -325,4 +325,34 @@ TEST_F(Update, ServeFollowsAnImportOverAnUpdatedCallbookAndTheDaysAfterIt) {
     EXPECT_EQ(ReadFile(errors).find("malformed"), std::string::npos) << ReadFile(errors);
 }
 
+// A callbook of the first format (licences without their identifiers, no dates): still served,
+// and refused by update with what to do, unchanged.
+TEST_F(Update, ACallbookOfTheFirstFormatIsServedButNotUpdated) {
+    {
+        std::string error;
+        samapi::Database old =
+            samapi::OpenDatabase(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+        ASSERT_TRUE(old) << error;
+        ASSERT_TRUE(samapi::Execute(
+            old.get(),
+            ("PRAGMA application_id=" + std::to_string(samapi::CallbookApplicationId) +
+             "; PRAGMA user_version=1; CREATE TABLE licence(callsign TEXT NOT NULL, class TEXT NOT "
+             "NULL, last_name TEXT NOT NULL, first_name TEXT NOT NULL, middle_initial TEXT NOT "
+             "NULL, street TEXT NOT NULL, city TEXT NOT NULL, state TEXT NOT NULL, zip TEXT NOT "
+             "NULL, service TEXT NOT NULL); INSERT INTO licence VALUES ('K1OLD', 'E', 'SMITH', "
+             "'JOHN', '', '1 MAIN ST', 'TOWN', 'CT', '06111', 'HA');")
+                .c_str(),
+            error))
+            << error;
+    }
+    EXPECT_EQ(GetText(LookUp(db, "K1OLD"), LastNameSlot), "SMITH");
+    const std::string before = ReadFile(db);
+    const Run run = update({zipOf("l_am_mon.zip", monday, LocalNoon(2027, 1, 4))});
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.problems, std::vector<std::string>{
+                                db + ": made by an older samapi, without the licences' "
+                                     "identifiers and dates (import the weekly file again)"});
+    EXPECT_EQ(ReadFile(db), before);
+}
+
 } // namespace
