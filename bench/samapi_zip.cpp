@@ -80,9 +80,12 @@ int main(int argc, char** argv) {
         const bench::Finished unzipped = bench::ImportInto(files, db);
         const double zipImport = zipped.seconds, fileImport = unzipped.seconds;
         std::printf("round %d: read the zip %.2f s; the files %.2f s + unzip -p %.2f s: %.2f; "
-                    "import the zip %.2f s; the folder %.2f s + unzip -p: %.2f\n",
+                    "import the zip %.2f s (peak RSS %.1f MB); the folder %.2f s (%.1f MB) + "
+                    "unzip -p: %.2f\n",
                     round, fromZip, fromFiles, inflate, fromZip / (fromFiles + inflate), zipImport,
-                    fileImport, zipImport / (fileImport + inflate));
+                    static_cast<double>(zipped.peakResidentKb) / 1024.0, fileImport,
+                    static_cast<double>(unzipped.peakResidentKb) / 1024.0,
+                    zipImport / (fileImport + inflate));
         readRatios.push_back(fromZip / (fromFiles + inflate));
         importRatios.push_back(zipImport / (fileImport + inflate));
     }
