@@ -97,7 +97,8 @@ bool CallbookReader::readyUnderLock() {
 bool CallbookReader::open(std::string& error) {
     db_ = OpenDatabase(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
     if (!db_) return false;
-    // An update's commit may hold the file for a moment.
+    // The write-ahead log's rare exclusive moments (its recovery after a writer died) are waited
+    // for rather than answered with an error.
     sqlite3_busy_timeout(db_.get(), 2000);
     const int format = pragmaValue(db_.get(), "PRAGMA user_version");
     if (pragmaValue(db_.get(), "PRAGMA application_id") != CallbookApplicationId ||

@@ -21,12 +21,10 @@ void UlsFile::readBlock(Block& block) {
     block.error.clear();
     while (block.size < BlockSize && !block.last) {
         std::size_t got = 0;
-        if (!source_->read(block.bytes.get() + Room + block.size, BlockSize - block.size, got,
-                           block.error))
-            block.last = true;
-        else if (got == 0)
-            block.last = true;
+        const bool read = source_->read(block.bytes.get() + Room + block.size,
+                                        BlockSize - block.size, got, block.error);
         block.size += got;
+        block.last = !read || got == 0; // the end, or the reason in block.error
     }
 }
 
