@@ -5,13 +5,13 @@ foreach(whole receive_flood idle_and_latency day_at_line_rate)
   endif()
 endforeach()
 # The callbook benchmarks run the samapi program; the lookup one also queries its callbook
-# directly, and the import one writes its final rows with SQLite alone, as the references.
-foreach(callbook samapi_import samapi_lookup)
+# directly, and the import one writes its final rows with SQLite alone, as the references; the
+# zip one reads the files through samapi's own reader, the update one its callbook's dates.
+foreach(callbook samapi_import samapi_lookup samapi_zip samapi_update)
   if(TARGET bench_${callbook})
     add_dependencies(bench_${callbook} samapi)
     target_compile_definitions(bench_${callbook} PRIVATE SAMAPI_PROGRAM="$<TARGET_FILE:samapi>")
-    target_link_libraries(bench_${callbook} PRIVATE PkgConfig::SQLITE3)
-    target_include_directories(bench_${callbook} PRIVATE ${CMAKE_SOURCE_DIR}/tools/samapi)
+    target_link_libraries(bench_${callbook} PRIVATE samapi_parts)
   endif()
 endforeach()
 # The line-rate benchmark runs a TNC behind ser2net too, started as the tests start it.

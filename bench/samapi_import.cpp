@@ -35,8 +35,10 @@ double secondsToRead(const std::string& folder, std::size_t& lines) {
     return bench::Seconds(bench::Clock::now() - start);
 }
 
-// The callbook's rows in one block of text: column c of row r ends at ends[r * 10 + c].
+// The callbook's rows: each identifier, and the texts in one block: text column c of row r ends
+// at ends[r * 10 + c].
 struct Rows {
+    std::vector<sqlite3_int64> ids;
     std::string text;
     std::vector<std::size_t> ends;
     std::size_t count() const { return ends.size() / 10; }
@@ -55,7 +57,8 @@ Rows finalRows(const std::string& db) {
     if (select == nullptr) bench::Fail("the callbook has no licence table");
     Rows rows;
     while (sqlite3_step(select) == SQLITE_ROW) {
-        for (int i = 0; i < 10; ++i) {
+        rows.ids.push_back(sqlite3_column_int64(select, 0));
+        for (int i = 1; i <= 10; ++i) {
             rows.text.append(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
                              static_cast<std::size_t>(sqlite3_column_bytes(select, i)));
             rows.ends.push_back(rows.text.size());
@@ -82,9 +85,10 @@ double floorSeconds(const Rows& rows, const std::string& path) {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, samapi::CallbookInsert, -1, &insert, nullptr);
     for (std::size_t row = 0; row < rows.count(); ++row) {
+        sqlite3_bind_int64(insert, 1, rows.ids[row]);
         for (int i = 0; i < 10; ++i) {
             const std::string_view text = rows.field(row, static_cast<std::size_t>(i));
-            sqlite3_bind_text(insert, i + 1, text.data(), static_cast<int>(text.size()),
+            sqlite3_bind_text(insert, i + 2, text.data(), static_cast<int>(text.size()),
                               SQLITE_STATIC);
         }
         if (sqlite3_step(insert) != SQLITE_DONE) bench::Fail("SQLite: the insert failed");

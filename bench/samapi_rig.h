@@ -6,6 +6,7 @@
 #include "whole_program.h"
 
 #include <spawn.h>
+#include <zip.h>
 
 namespace vektnc::bench {
 
@@ -34,18 +35,24 @@ struct Finished {
     long peakResidentKb = 0; // the process's own VmHWM
 };
 
-// Runs a program to its end, its output passed through. The peak memory is sampled from /proc
-// while it runs: the kernel's figure at the end (ru_maxrss) starts from the peak of the program
-// that started it, which here holds a whole synthetic set.
-inline Finished RunToEnd(const std::vector<std::string>& argv) {
+// Runs a program to its end, its output passed through, or its standard output sent to
+// `output` when given (/dev/null). The peak memory is sampled from /proc while it runs: the
+// kernel's figure at the end (ru_maxrss) starts from the peak of the program that started it,
+// which here holds a whole synthetic set.
+inline Finished RunToEnd(const std::vector<std::string>& argv, const char* output = nullptr) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     std::fflush(stdout);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output != nullptr)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY, 0);
     const auto start = Clock::now();
     pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        Fail("cannot start " + argv[0]);
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot start " + argv[0]);
     Finished finished;
     const std::string status = "/proc/" + std::to_string(pid) + "/status";
     for (;;) {
@@ -78,10 +85,24 @@ inline UlsSet MakeUlsSet(const std::string& folder, std::size_t licences) {
     return set;
 }
 
-inline Finished ImportInto(const std::string& folder, const std::string& db) {
-    Finished finished = RunToEnd({SamapiProgram(), "import", folder, "--db", db});
+// Imports a folder or a zip file.
+inline Finished ImportInto(const std::string& from, const std::string& db) {
+    Finished finished = RunToEnd({SamapiProgram(), "import", from, "--db", db});
     if (finished.status != 0) Fail("samapi import failed");
     return finished;
+}
+
+// The three files of `folder` deflated into a zip file as the FCC publishes its sets.
+inline void ZipUls(const std::string& folder, const std::string& zipPath) {
+    int code = 0;
+    zip_t* zip = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (zip == nullptr) Fail("cannot make " + zipPath);
+    for (const char* name : {"HD.dat", "AM.dat", "EN.dat"}) {
+        zip_source_t* source = zip_source_file(zip, (folder + "/" + name).c_str(), 0, -1);
+        if (source == nullptr || zip_file_add(zip, name, source, 0) < 0)
+            Fail(std::string("cannot add ") + name + ": " + zip_strerror(zip));
+    }
+    if (zip_close(zip) != 0) Fail("cannot write " + zipPath);
 }
 
 } // namespace vektnc::bench

@@ -5,6 +5,7 @@
 // a contact entity and no operator class, vanity licences, ZIP+4 codes and so on. Made afresh at
 // bench time in a temporary folder.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -75,7 +76,22 @@ inline std::string SyntheticCallsign(std::size_t i) {
     return call;
 }
 
-inline UlsSet WriteSyntheticUls(const std::string& dir, std::size_t licences) {
+// The three files of a set being written, and what it holds.
+struct UlsWriter {
+    explicit UlsWriter(const std::string& dir)
+        : hd(dir + "/HD.dat"), am(dir + "/AM.dat"), en(dir + "/EN.dat") {}
+    OutFile hd, am, en;
+    UlsSet set;
+};
+
+// The unique system identifier of licence `i`.
+inline std::string SyntheticId(std::size_t i) {
+    return std::to_string(100000 + i * 3);
+}
+
+// Licence `i`'s records, active or of the status given (random when empty).
+inline void WriteSyntheticLicence(UlsWriter& out, Random& random, std::size_t i,
+                                  std::string status = {}) {
     static const char* const first[] = {
         "JAMES",   "MARY",  "ROBERT",      "PATRICIA",  "JOHN",        "JENNIFER",
         "MICHAEL", "LINDA", "WILLIAM",     "ELIZABETH", "DAVID",       "BARBARA",
@@ -99,56 +115,70 @@ inline UlsSet WriteSyntheticUls(const std::string& dir, std::size_t licences) {
                                           "G", "E", "E", "A", "N", "P"};
     static const char* const inactive[] = {"E", "C", "T", "X"};
 
-    Random random(20240601);
-    OutFile hd(dir + "/HD.dat"), am(dir + "/AM.dat"), en(dir + "/EN.dat");
-    UlsSet set;
-    set.licences = licences;
-    for (std::size_t i = 0; i < licences; ++i) {
-        const std::string usi = std::to_string(100000 + i * 3);
-        const std::string call = SyntheticCallsign(i);
-        const bool active = random.chance(85);
-        const bool club = random.chance(2);
-        const bool vanity = random.chance(4);
-        char grant[16];
-        std::snprintf(grant, sizeof grant, "%02zu/%02zu/%04zu", 1 + random.below(12),
-                      1 + random.below(28), 2014 + random.below(10));
-        const std::string status = active ? "A" : random.pick(inactive);
-        if (active) set.activeCallsigns.push_back(call);
+    const std::string usi = SyntheticId(i);
+    const std::string call = SyntheticCallsign(i);
+    const bool active = status.empty() ? random.chance(85) : status == "A";
+    const bool club = random.chance(2);
+    const bool vanity = random.chance(4);
+    char grant[16];
+    std::snprintf(grant, sizeof grant, "%02zu/%02zu/%04zu", 1 + random.below(12),
+                  1 + random.below(28), 2014 + random.below(10));
+    if (status.empty()) status = active ? "A" : random.pick(inactive);
+    if (active) out.set.activeCallsigns.push_back(call);
+    ++out.set.licences;
 
-        std::string h = "HD|" + usi + "|" + std::to_string(2000000000 + i) + "||" + call + "|" +
-                        status + "|" + (vanity ? "HV" : "HA") + "|" + grant + "|" + grant +
-                        "|||||||||||||||||||||||||||||||||" + grant + "|" + grant +
-                        "|||||||||||||||";
-        hd.line(h);
+    std::string h = "HD|" + usi + "|" + std::to_string(2000000000 + i) + "||" + call + "|" +
+                    status + "|" + (vanity ? "HV" : "HA") + "|" + grant + "|" + grant +
+                    "|||||||||||||||||||||||||||||||||" + grant + "|" + grant + "|||||||||||||||";
+    out.hd.line(h);
 
-        const std::string cls = club ? "" : random.pick(classes);
-        am.line("AM|" + usi + "|||" + call + "|" + cls + "|" + (club ? "" : "D") + "|" +
+    const std::string cls = club ? "" : random.pick(classes);
+    out.am.line("AM|" + usi + "|||" + call + "|" + cls + "|" + (club ? "" : "D") + "|" +
                 std::to_string(1 + random.below(13)) + "|" + (club ? "K1TRU" : "") + "|||||" +
                 (vanity ? "Y" : "") + "||||" + (club ? "SMITH, JOHN" : ""));
 
-        const std::string street =
-            std::to_string(1 + random.below(99999)) + " " + random.pick(streets);
-        std::string zip = std::to_string(10000 + random.below(89999));
-        if (random.chance(60)) zip += std::to_string(1000 + random.below(8999));
-        const std::string place = "|" + street + "|" + random.pick(cities) + "|" +
-                                  random.pick(states) + "|" + zip + "||||";
-        const std::string frn = std::to_string(1000000000 + random.below(999999999));
-        if (club) {
-            en.line("EN|" + usi + "|||" + call + "|L|L" + usi + "|" + random.pick(cities) +
+    const std::string street = std::to_string(1 + random.below(99999)) + " " + random.pick(streets);
+    std::string zip = std::to_string(10000 + random.below(89999));
+    if (random.chance(60)) zip += std::to_string(1000 + random.below(8999));
+    const std::string place =
+        "|" + street + "|" + random.pick(cities) + "|" + random.pick(states) + "|" + zip + "||||";
+    const std::string frn = std::to_string(1000000000 + random.below(999999999));
+    if (club) {
+        out.en.line("EN|" + usi + "|||" + call + "|L|L" + usi + "|" + random.pick(cities) +
                     " AMATEUR RADIO CLUB INC|||||||" + place + frn + "|B|||||||");
-            en.line("EN|" + usi + "|||" + call + "|CL||SMITH, JOHN|JOHN||SMITH||||" + place +
+        out.en.line("EN|" + usi + "|||" + call + "|CL||SMITH, JOHN|JOHN||SMITH||||" + place +
                     "|I|||||||");
-        } else {
-            const std::string f = random.pick(first), l = random.pick(last);
-            const std::string mi =
-                random.chance(60) ? std::string(1, static_cast<char>('A' + random.below(26))) : "";
-            const std::string suffix = random.chance(3) ? "JR" : "";
-            en.line("EN|" + usi + "|||" + call + "|L|L" + usi + "|" + l + ", " + f +
+    } else {
+        const std::string f = random.pick(first), l = random.pick(last);
+        const std::string mi =
+            random.chance(60) ? std::string(1, static_cast<char>('A' + random.below(26))) : "";
+        const std::string suffix = random.chance(3) ? "JR" : "";
+        out.en.line("EN|" + usi + "|||" + call + "|L|L" + usi + "|" + l + ", " + f +
                     (mi.empty() ? "" : " " + mi) + "|" + f + "|" + mi + "|" + l + "|" + suffix +
                     "|||" + place + frn + "|I|||||||");
-        }
     }
-    return set;
+}
+
+inline UlsSet WriteSyntheticUls(const std::string& dir, std::size_t licences) {
+    Random random(20240601);
+    UlsWriter out(dir);
+    for (std::size_t i = 0; i < licences; ++i) WriteSyntheticLicence(out, random, i);
+    return out.set;
+}
+
+// A day of a set of `licences`: about `changed` licences of it new or changed, as a daily file
+// holds them: nine in ten of the set's (a few of them cancelled), one in ten new (beyond it), in
+// identifier order. `day` makes each day's choice and data its own.
+inline UlsSet WriteSyntheticDay(const std::string& dir, std::size_t licences, std::size_t changed,
+                                std::uint64_t day) {
+    Random random(day * 7919 + 1);
+    UlsWriter out(dir);
+    const std::size_t stride = std::max<std::size_t>(licences / (changed * 9 / 10), 1);
+    for (std::size_t i = random.below(stride); i < licences; i += stride)
+        WriteSyntheticLicence(out, random, i, random.chance(5) ? "C" : "A");
+    for (std::size_t n = 0; n < changed / 10; ++n)
+        WriteSyntheticLicence(out, random, licences + day * changed + n, "A");
+    return out.set;
 }
 
 } // namespace vektnc::bench

@@ -152,9 +152,14 @@ std::string importInto(const std::array<std::string_view, 3>& files,
     return fuzz::ReadFile(CallbookFile);
 }
 
+// The callbook and its own files (its lock file, its write-ahead log and the log's index).
 bool onlyTheCallbookLeft() {
-    for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename() != CallbookFile) return false;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name != CallbookFile && name != CallbookFile + ".lock" &&
+            name != CallbookFile + "-wal" && name != CallbookFile + "-shm")
+            return false;
+    }
     return true;
 }
 } // namespace

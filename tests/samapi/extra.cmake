@@ -5,4 +5,6 @@ if(TARGET samapi_tests)
   vektnc_runnable(samapi samapi_program)
   target_compile_definitions(samapi_tests PRIVATE SAMAPI_PROGRAM="${samapi_program}")
   add_dependencies(samapi_tests samapi)
+  # The fetch tests' HTTP server on the loopback.
+  target_sources(samapi_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/samapi/http_server.cpp)
 endif()

@@ -222,7 +222,7 @@ TEST_F(TypicalSet, AFailedImportLeavesTheOldCallbookAndNoTemporaryFile) {
         ASSERT_FALSE(run.problems.empty());
         EXPECT_EQ(run.problems.back(), c.problem);
         EXPECT_EQ(ReadFile(db), before);
-        EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(db).parent_path()), {}), 1);
+        EXPECT_EQ(StrayFilesBeside(db), std::vector<std::string>());
     }
     WriteFile(uls.path + "/x.txt", "");
     EXPECT_EQ(Import({hd, am, en, uls.path + "/x.txt"}, db).problems.back(),
@@ -325,7 +325,7 @@ TEST_F(TypicalSet, ACallbookThatCannotBeWrittenFailsTheImportAndTheOldOneStays) 
     });
     EXPECT_TRUE(outcome.finished && outcome.exitCode == 0) << outcome.errorOutput;
     EXPECT_EQ(ReadFile(db), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(db).parent_path()), {}), 1);
+    EXPECT_EQ(StrayFilesBeside(db), std::vector<std::string>());
 }
 
 TEST_F(TypicalSet, AReaderSeesTheNewCallbookOnceAnImportReplacedIt) {

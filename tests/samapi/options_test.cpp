@@ -47,6 +47,12 @@ TEST(SamapiOptions, TakeTheCommandsWithTheirOptionsInEitherFormAndOrder) {
         {{"--version"}, Command::Version, "", {}, {}},
         {{"-V"}, Command::Version, "", {}, {}},
         {{"import", "uls", "--version"}, Command::Version, "", {}, {}},
+        {{"update", "l_am_mon.zip", "--db=/x.db", "l_am_tue.zip"},
+         Command::Update,
+         "/x.db",
+         {},
+         {"l_am_mon.zip", "l_am_tue.zip"}},
+        {{"fetch", "--db", "/x.db"}, Command::Fetch, "/x.db", {}, {}},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -56,6 +62,21 @@ TEST(SamapiOptions, TakeTheCommandsWithTheirOptionsInEitherFormAndOrder) {
         EXPECT_EQ(options->db, c.db) << c.args.back();
         EXPECT_EQ(options->multiplex, c.multiplex) << c.args.back();
         EXPECT_EQ(options->inputs, c.inputs) << c.args.back();
+    }
+    // update's --force, fetch's address and cache folder, given or by default.
+    {
+        std::string error;
+        EXPECT_TRUE(parse({"update", "--force", "a.zip"}, error)->force);
+        EXPECT_FALSE(parse({"update", "a.zip"}, error)->force);
+        setenv("XDG_CACHE_HOME", "/cache", 1);
+        const auto fetch = parse({"fetch"}, error);
+        EXPECT_EQ(fetch->baseUrl, "https://data.fcc.gov/download/pub/uls");
+        EXPECT_EQ(fetch->cache, "/cache/vektnc/uls");
+        const auto given =
+            parse({"fetch", "--base-url=http://127.0.0.1:8080/uls", "--cache", "/tmp/uls"}, error);
+        EXPECT_EQ(given->baseUrl, "http://127.0.0.1:8080/uls");
+        EXPECT_EQ(given->cache, "/tmp/uls");
+        unsetenv("XDG_CACHE_HOME");
     }
     // The default callbook where XDG_DATA_HOME is no absolute path: under the home folder.
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
@@ -88,6 +109,11 @@ TEST(SamapiOptions, RefuseWhatCannotBeUsedAndSayWhy) {
         {{"serve", "uls"}, "unexpected argument 'uls' for serve"},
         {{"import", "--mux", "200", "uls"}, "unknown option '--mux' for import"},
         {{"import", "--db", "/x.db"}, "import needs the folder or the files to read"},
+        {{"update", "--db", "/x.db"}, "update needs the daily files to apply"},
+        {{"import", "--force", "uls"}, "unknown option '--force' for import"},
+        {{"update", "--cache=/c", "a.zip"}, "unknown option '--cache' for update"},
+        {{"fetch", "l_amat.zip"}, "unexpected argument 'l_amat.zip' for fetch"},
+        {{"fetch", "--base-url="}, "--base-url needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,13 +1,12 @@
 // Reading a ULS file's lines, and splitting a record into its first fields.
 #include "uls_file.h"
 #include "uls_fixture.h"
+#include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,10 +84,11 @@ std::vector<Read> plainLines(const std::string& bytes) {
     return lines;
 }
 
-std::vector<Read> linesOf(const std::string& path) {
+std::vector<Read> linesOf(const UlsSource& source) {
     std::string error;
-    const auto file = UlsFile::open(path, error);
-    EXPECT_TRUE(file) << error;
+    auto bytes = source.open(error);
+    EXPECT_TRUE(bytes) << error;
+    const auto file = bytes ? std::make_unique<UlsFile>(std::move(bytes), source.name()) : nullptr;
     std::vector<Read> lines;
     UlsFile::Line line;
     while (file && file->next(line)) {
@@ -102,7 +102,7 @@ std::vector<Read> linesOf(const std::string& path) {
 // A file of some megabytes, read in blocks: lines of every length up to the longest kept and
 // just past it, with CR LF and LF, longer than a block, one of the longest kept with its CR and
 // LF in two blocks, and a last line without its end, each line as a plain reading gives it
-// wherever the blocks end; from a file and from a pipe.
+// wherever the blocks end; from a file and from a zip file's member, inflated as it is read.
 TEST(UlsFile, GivesEveryLineWhereverTheBlocksEnd) {
     std::uint64_t state = 7;
     const auto below = [&state](std::uint64_t n) {
@@ -131,22 +131,9 @@ TEST(UlsFile, GivesEveryLineWhereverTheBlocksEnd) {
 
     samapi_test::TempDir temp;
     samapi_test::WriteFile(temp.file("HD.dat"), bytes);
-    EXPECT_EQ(linesOf(temp.file("HD.dat")), expected);
-
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    std::thread writer([&] {
-        for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t n =
-                write(ends[1], bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 100000));
-            if (n <= 0) break;
-            at += static_cast<std::size_t>(n);
-        }
-        close(ends[1]);
-    });
-    EXPECT_EQ(linesOf("/dev/fd/" + std::to_string(ends[0])), expected);
-    writer.join();
-    close(ends[0]);
+    EXPECT_EQ(linesOf({temp.file("HD.dat"), {}, 0}), expected);
+    samapi_test::WriteZip(temp.file("set.zip"), {{"HD.dat", bytes}});
+    EXPECT_EQ(linesOf({temp.file("set.zip"), "HD.dat", 0}), expected);
 }
 
 } // namespace

@@ -109,6 +109,19 @@ inline ImportRun Import(const std::vector<std::string>& inputs, const std::strin
     return run;
 }
 
+// The names in the callbook's folder other than the callbook's own files (the callbook, its lock
+// file and its write-ahead log's two): what a failed import must not leave behind.
+inline std::vector<std::string> StrayFilesBeside(const std::string& db) {
+    const std::string own = fs::path(db).filename().string();
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(fs::path(db).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != own && name != own + ".lock" && name != own + "-wal" && name != own + "-shm")
+            stray.push_back(name);
+    }
+    return stray;
+}
+
 // The reply the callbook at `db` gives for a callsign as typed.
 inline Reply LookUp(const std::string& db, const std::string& callsign) {
     CallbookReader reader(db, [](const std::string&) {});

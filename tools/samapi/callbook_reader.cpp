@@ -25,9 +25,21 @@ int pragmaValue(sqlite3* db, const char* sql) {
 
 } // namespace
 
+// SQLite's handles go before the lock file's: a lookup's are never open without it.
+CallbookReader::~CallbookReader() {
+    select_.reset();
+    db_.reset();
+}
+
 Reply CallbookReader::answer(const Request& request) {
     if (request[0] != LookupCommand) return StatusReply(BadRequest);
-    if (!ready()) return StatusReply(DatabaseUnavailable);
+    if (!lock_) lock_ = std::make_shared<LookupLock>(path_);
+    lock_->enter();
+    struct Leave {
+        LookupLock& lock;
+        ~Leave() { lock.leave(); }
+    } leave{*lock_};
+    if (!readyUnderLock()) return StatusReply(DatabaseUnavailable);
     // Callsigns are stored in upper case; the request keeps the case it was typed in.
     std::string callsign = RequestCallsign(request);
     for (char& c : callsign)
@@ -48,6 +60,14 @@ Reply CallbookReader::answer(const Request& request) {
 }
 
 bool CallbookReader::ready() {
+    if (!lock_) lock_ = std::make_shared<LookupLock>(path_);
+    lock_->enter();
+    const bool usable = readyUnderLock();
+    lock_->leave();
+    return usable;
+}
+
+bool CallbookReader::readyUnderLock() {
     struct stat info {};
     if (stat(path_.c_str(), &info) != 0) {
         db_.reset();
@@ -77,16 +97,17 @@ bool CallbookReader::ready() {
 bool CallbookReader::open(std::string& error) {
     db_ = OpenDatabase(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
     if (!db_) return false;
+    // The write-ahead log's rare exclusive moments (its recovery after a writer died) are waited
+    // for rather than answered with an error.
+    sqlite3_busy_timeout(db_.get(), 2000);
+    const int format = pragmaValue(db_.get(), "PRAGMA user_version");
     if (pragmaValue(db_.get(), "PRAGMA application_id") != CallbookApplicationId ||
-        pragmaValue(db_.get(), "PRAGMA user_version") != CallbookFormat) {
+        format < OldestReadableFormat || format > CallbookFormat) {
         error = "not a callbook made by samapi import";
         return false;
     }
     // The file mapped into memory: a lookup then reads its pages without a system call each.
-    // The shared lock is taken once and kept, not taken and dropped at every lookup: an import
-    // never writes this file, it puts a new one in its place.
-    if (!Execute(db_.get(), "PRAGMA mmap_size=1073741824; PRAGMA locking_mode=EXCLUSIVE", error))
-        return false;
+    if (!Execute(db_.get(), "PRAGMA mmap_size=1073741824", error)) return false;
     select_ = Prepare(db_.get(),
                       "SELECT callsign, class, last_name, first_name, middle_initial, street,"
                       " city, state, zip, service FROM licence WHERE callsign = ?1",

@@ -120,7 +120,9 @@ Descriptor createTemporary(const std::string& path, std::string& temporary, std:
 
 } // namespace
 
-std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, std::string& error) {
+std::unique_ptr<CallbookWriter>
+CallbookWriter::begin(const std::string& path, std::string& error,
+                      const std::function<void(const std::string&)>& note) {
     if (!createFolders(parentOf(path), error)) return nullptr;
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
@@ -138,6 +140,18 @@ std::unique_ptr<CallbookWriter> CallbookWriter::begin(const std::string& path, s
     }
     std::unique_ptr<CallbookWriter> writer(
         new CallbookWriter(path, std::move(temporary), std::move(lock)));
+    CallbookLock& callbook = writer->callbookLock_;
+    if (!callbook.usable()) {
+        error = callbook.error();
+        return nullptr;
+    }
+    if (!callbook.tryToWrite()) {
+        note("waiting for another import or update of " + path);
+        if (!callbook.waitToWrite()) {
+            error = callbook.error();
+            return nullptr;
+        }
+    }
     if (!writer->start(error)) return nullptr;
     return writer;
 }
@@ -211,17 +225,30 @@ bool CallbookWriter::dropRepeats(std::string& error) {
     return true;
 }
 
-bool CallbookWriter::finish(std::string& error) {
+bool CallbookWriter::finish(const std::string& date, std::string& error) {
     if (!inserter_->finish(error)) {
         error = temporary_ + ": " + error;
         return false;
     }
     inserter_.reset();
-    if (!Execute(db_.get(), repeats_ ? CallbookIndexOverRepeats : CallbookIndex, error) ||
-        (repeats_ && !dropRepeats(error)) || !Execute(db_.get(), "COMMIT;", error)) {
+    Statement dated = Prepare(db_.get(), CallbookRecordDate, error);
+    if (dated) {
+        BindText(dated.get(), 1, WeeklyData);
+        BindText(dated.get(), 2, date);
+    }
+    // Left in write-ahead-log mode, which an update then works in.
+    if (!dated || sqlite3_step(dated.get()) != SQLITE_DONE ||
+        !Execute(db_.get(), repeats_ ? CallbookIndexOverRepeats : CallbookIndex, error) ||
+        (repeats_ &&
+         (!dropRepeats(error) || !Execute(db_.get(), "DROP INDEX licence_callsign;", error) ||
+          !Execute(db_.get(), CallbookIndex, error))) ||
+        !Execute(db_.get(), "COMMIT;", error) ||
+        !Execute(db_.get(), "PRAGMA journal_mode=WAL;", error)) {
+        if (error.empty()) error = sqlite3_errmsg(db_.get());
         error = temporary_ + ": " + error;
         return false;
     }
+    dated.reset();
     insert_.reset();
     if (sqlite3_close_v2(db_.release()) != SQLITE_OK) {
         error = temporary_ + ": cannot close the database";
@@ -231,12 +258,25 @@ bool CallbookWriter::finish(std::string& error) {
         error = temporary_ + ": " + std::strerror(errno);
         return false;
     }
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = path_ + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!replace(error)) return false;
     finished_ = true;
     return syncPath(parentOf(path_), O_RDONLY | O_DIRECTORY, error);
+}
+
+// The old file's write-ahead log and its index go with it: left beside the new file they would
+// be taken for its own. No lookup is in progress meanwhile, and every later one finds the new
+// file before it reads (callbook_reader.h); lookups still open on the old file keep reading it
+// through what they hold open.
+bool CallbookWriter::replace(std::string& error) {
+    callbookLock_.holdSwap(true);
+    const bool renamed = rename(temporary_.c_str(), path_.c_str()) == 0;
+    if (renamed) {
+        for (const char* suffix : {"-wal", "-shm"}) unlink((path_ + suffix).c_str());
+    } else {
+        error = path_ + ": " + std::strerror(errno);
+    }
+    callbookLock_.releaseSwap();
+    return renamed;
 }
 
 } // namespace vektnc::samapi

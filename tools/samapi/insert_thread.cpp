@@ -46,12 +46,15 @@ bool InsertThread::add(const CallbookRecord& record, std::string& error) {
                                       record.firstName,  record.middleInitial, record.street,
                                       record.city,       record.state,         record.zip,
                                       record.serviceCode};
-    std::size_t size = 0;
+    std::size_t size = sizeof record.id;
     for (const std::string_view text : texts) size += 2 + text.size();
-    // The record written in place, in one step of the batch's size.
+    // The record written in place, in one step of the batch's size: the identifier, then the
+    // texts.
     const std::size_t at = filling_.size();
     filling_.resize(at + size);
     char* end = filling_.data() + at;
+    std::memcpy(end, &record.id, sizeof record.id);
+    end += sizeof record.id;
     for (const std::string_view text : texts) end = putText(end, text);
     return filling_.size() < BatchBytes || handOver(error);
 }
@@ -115,7 +118,11 @@ std::string InsertThread::insertBatch(const std::string& batch) {
     // changing that.
     sqlite3_stmt* const insert = insert_;
     for (std::size_t at = 0; at < batch.size();) {
-        for (int column = 1; column <= 10; ++column) BindText(insert, column, takeText(batch, at));
+        std::int64_t id;
+        std::memcpy(&id, batch.data() + at, sizeof id);
+        at += sizeof id;
+        sqlite3_bind_int64(insert, 1, id);
+        for (int column = 2; column <= 11; ++column) BindText(insert, column, takeText(batch, at));
         const int rc = sqlite3_step(insert);
         sqlite3_reset(insert);
         if (rc != SQLITE_DONE) return sqlite3_errmsg(db_);

@@ -17,7 +17,7 @@ namespace vektnc::samapi {
 
 class InsertThread {
 public:
-    // `insert` is the prepared insert of the callbook's ten columns, on a connection that
+    // `insert` is the prepared insert of the callbook's eleven columns, on a connection that
     // nothing else uses until finish() has returned.
     InsertThread(sqlite3* db, sqlite3_stmt* insert);
     // Stops at once, leaving out what still waits (after a failure elsewhere).
@@ -41,7 +41,8 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* insert_;
-    std::string filling_; // the records not yet handed over: each text as 2 length bytes, then it
+    std::string filling_; // the records not yet handed over: the identifier's 8 bytes, then each
+                          // text as 2 length bytes and the text
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> waiting_;

@@ -67,6 +67,8 @@ public:
     bool lastRound() const { return above_ == NoLimit; }
 
     Licence* find(std::int64_t id);
+    // The unique system identifier of one of the round's licences.
+    std::int64_t idOf(const Licence& licence) const { return lower_ + 1 + licence.offset; }
     std::vector<Licence>& licences() { return licences_; }
 
 private:

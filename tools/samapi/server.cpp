@@ -32,26 +32,42 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Connections are served all at once, as many as the descriptor limit leaves room for beside the
-// server's own (socket, signals, the callbook, SQLite's files, standard streams). A connection
-// that sends nothing costs a descriptor and a place in poll, nothing more: it never delays
-// another's lookup. When the places run out the connection idle longest gives way, so a new
+// server's own (socket, signals, the callbook's lock file, SQLite's files, standard streams). A
+// connection that sends nothing costs a descriptor and a place in poll, nothing more: it never
+// delays another's lookup. When the places run out the connection idle longest gives way, so a new
 // lookup always gets in.
 constexpr rlim_t OwnDescriptors = 16;
 constexpr auto IdleLimit = std::chrono::seconds(30);
 
+// What an answering thread holds open of its own: its epoll, and its reader's callbook and
+// write-ahead log.
+constexpr rlim_t ThreadDescriptors = 3;
+
+// The descriptor limit; 0 for none.
+rlim_t descriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return limit.rlim_cur;
+}
+
 // Lookups are answered by several threads at once, each with its own connections and its own
 // reader of the callbook, so that clients arriving together do not wait for one another: as
-// many as there are processors, up to eight.
+// many as there are processors, up to eight, and fewer when the descriptors would not leave each
+// a few connections.
 unsigned answeringThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const rlim_t limit = descriptorLimit();
+    if (limit == 0) return wanted;
+    const rlim_t room = limit > OwnDescriptors ? limit - OwnDescriptors : 0;
+    return std::clamp(static_cast<unsigned>(room / (2 * ThreadDescriptors)), 1u, wanted);
 }
 
 // The places for connections of each answering thread.
 std::size_t clientPlaces(unsigned threads) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
-    const rlim_t own = OwnDescriptors + 2 * threads; // each reader's callbook, and to spare
-    return limit.rlim_cur > own + threads ? (limit.rlim_cur - own) / threads : 1;
+    const rlim_t limit = descriptorLimit();
+    if (limit == 0) return 1024;
+    const rlim_t own = OwnDescriptors + ThreadDescriptors * threads;
+    return limit > own + threads ? (limit - own) / threads : 1;
 }
 // A client that sends calls without reading the answers is not read from beyond this.
 constexpr std::size_t MaxPendingOutput = 64 * 1024;
@@ -302,8 +318,9 @@ int Serve(int multiplex, const std::string& dbPath) {
     }
     const unsigned count = answeringThreads();
     std::vector<std::unique_ptr<CallbookReader>> readers;
+    const auto lock = std::make_shared<LookupLock>(dbPath);
     for (unsigned i = 0; i < count; ++i) {
-        readers.push_back(std::make_unique<CallbookReader>(dbPath, log));
+        readers.push_back(std::make_unique<CallbookReader>(dbPath, log, lock));
         readers.back()->ready(); // reports at once whether there is a callbook to serve
     }
     log("multiplex " + std::to_string(multiplex) + ", socket " + path);

@@ -1,30 +1,10 @@
 #include "uls_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
-
 namespace vektnc::samapi {
 
-std::unique_ptr<UlsFile> UlsFile::open(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // A pipe's blocks are read as they are needed: a reading thread could wait on it for good.
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    return std::unique_ptr<UlsFile>(new UlsFile(fd, path, regular));
-}
-
-UlsFile::UlsFile(int fd, std::string path, bool readAhead)
-    : fd_(fd), path_(std::move(path)), bytes_(blocks_[0].bytes.get()), begin_(Room), end_(Room) {
-    if (readAhead) reader_ = std::thread([this] { this->readAhead(); });
-}
+UlsFile::UlsFile(std::unique_ptr<ByteSource> source, std::string name)
+    : source_(std::move(source)), name_(std::move(name)), bytes_(blocks_[0].bytes.get()),
+      begin_(Room), end_(Room), reader_([this] { readAhead(); }) {}
 
 UlsFile::~UlsFile() {
     {
@@ -32,8 +12,7 @@ UlsFile::~UlsFile() {
         stop_ = true;
     }
     changed_.notify_all();
-    if (reader_.joinable()) reader_.join();
-    close(fd_);
+    reader_.join();
 }
 
 void UlsFile::readBlock(Block& block) {
@@ -41,13 +20,11 @@ void UlsFile::readBlock(Block& block) {
     block.last = false;
     block.error.clear();
     while (block.size < BlockSize && !block.last) {
-        const ssize_t n = read(fd_, block.bytes.get() + Room + block.size, BlockSize - block.size);
-        if (n > 0) {
-            block.size += static_cast<std::size_t>(n);
-        } else if (n == 0 || errno != EINTR) {
-            if (n < 0) block.error = path_ + ": " + std::generic_category().message(errno);
-            block.last = true;
-        }
+        std::size_t got = 0;
+        const bool read = source_->read(block.bytes.get() + Room + block.size,
+                                        BlockSize - block.size, got, block.error);
+        block.size += got;
+        block.last = !read || got == 0; // the end, or the reason in block.error
     }
 }
 
@@ -73,11 +50,9 @@ void UlsFile::readAhead() {
 bool UlsFile::fill() {
     if (eof_) return false;
     Block& next = blocks_[taken_ % Blocks];
-    if (reader_.joinable()) {
+    {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return read_ > taken_; });
-    } else {
-        readBlock(next);
     }
     const std::size_t unread = end_ - begin_;
     char* const start = next.bytes.get() + Room - unread;

@@ -1,8 +1,10 @@
 #pragma once
 // Reads the lines of a ULS file (records of '|'-separated fields, one a line, ending in CR LF or
-// LF) in large blocks, without keeping the file in memory. A regular file's blocks are read
-// ahead on a thread of their own, so that copying them out of the kernel's cache goes on beside
-// the work on the lines.
+// LF) in large blocks, without keeping the file in memory. The blocks are read ahead on a thread
+// of their own, so that copying them out of the kernel's cache, or inflating them out of a zip
+// file, goes on beside the work on the lines.
+
+#include "byte_source.h"
 
 #include <algorithm>
 #include <array>
@@ -33,8 +35,8 @@ public:
         bool ended = true;    // false for a last line without its line end
     };
 
-    // Nothing, with the reason in `error`, when the file cannot be opened.
-    static std::unique_ptr<UlsFile> open(const std::string& path, std::string& error);
+    // Reads `source`; `name` says where from in messages.
+    UlsFile(std::unique_ptr<ByteSource> source, std::string name);
     ~UlsFile();
     UlsFile(const UlsFile&) = delete;
     UlsFile& operator=(const UlsFile&) = delete;
@@ -43,7 +45,7 @@ public:
     bool next(Line& line);
     // Empty, or the reason the file could not be read to its end.
     const std::string& error() const { return error_; }
-    const std::string& path() const { return path_; }
+    const std::string& name() const { return name_; }
 
 private:
     // Room before a block's bytes for the start of a line that the block before held: at most a
@@ -58,7 +60,6 @@ private:
         std::string error;
     };
 
-    UlsFile(int fd, std::string path, bool readAhead);
     // Reads the next bytes of the file into a block.
     void readBlock(Block& block);
     // The reading thread: the blocks in turn, as they become free.
@@ -67,8 +68,8 @@ private:
     // nothing.
     bool fill();
 
-    int fd_;
-    std::string path_;
+    std::unique_ptr<ByteSource> source_;
+    std::string name_;
     std::string error_;
     Block blocks_[Blocks];
     const char* bytes_ = nullptr; // of the block read from; unread bytes are [begin_, end_)

@@ -1,9 +1,11 @@
 #include "uls_sources.h"
 
+#include "zip_member.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace vektnc::samapi {
@@ -22,7 +24,7 @@ std::string baseName(const std::string& path) {
 }
 
 // The slot of `sources` a file name belongs in, or null.
-std::string* slotFor(UlsSources& sources, const std::string& name) {
+UlsSource* slotFor(UlsSources& sources, const std::string& name) {
     const std::string lower = lowerCase(name);
     if (lower == "hd.dat") return &sources.hd;
     if (lower == "am.dat") return &sources.am;
@@ -30,18 +32,21 @@ std::string* slotFor(UlsSources& sources, const std::string& name) {
     return nullptr;
 }
 
-bool take(UlsSources& sources, const std::string& path, bool fromFolder, std::string& error) {
-    std::string* slot = slotFor(sources, baseName(path));
+// `named`: the source was named by itself, not found in a folder or a zip file.
+bool take(UlsSources& sources, const UlsSource& source, bool named, std::string& error) {
+    UlsSource* slot =
+        slotFor(sources, baseName(source.member.empty() ? source.path : source.member));
     if (slot == nullptr) {
-        if (fromFolder) return true;
-        error = path + ": not one of HD.dat, AM.dat and EN.dat";
+        if (!named) return true;
+        error = source.name() + ": not one of HD.dat, AM.dat and EN.dat";
         return false;
     }
-    if (!slot->empty()) {
-        error = path + ": " + baseName(*slot) + " is already given as " + *slot;
+    if (!slot->path.empty()) {
+        error = source.name() + ": " + baseName(slot->member.empty() ? slot->path : slot->member) +
+                " is already given as " + slot->name();
         return false;
     }
-    *slot = path;
+    *slot = source;
     return true;
 }
 
@@ -57,12 +62,38 @@ bool takeFolder(UlsSources& sources, const std::string& folder, std::string& err
     }
     const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
     while (const dirent* entry = readdir(dir.get())) {
-        if (!take(sources, prefix + entry->d_name, true, error)) return false;
+        if (!take(sources, {prefix + entry->d_name, {}, 0}, false, error)) return false;
     }
     return true;
 }
 
+bool takeZip(UlsSources& sources, const std::string& path, std::string& error) {
+    const auto members = ListZip(path, error);
+    if (!members) return false;
+    for (const ZipMember& member : *members)
+        if (!take(sources, {path, member.name, member.modified}, false, error)) return false;
+    return true;
+}
+
 } // namespace
+
+std::unique_ptr<ByteSource> UlsSource::open(std::string& error) const {
+    if (!member.empty()) return OpenZipMember(path, member, error);
+    std::time_t ignored = 0;
+    return OpenRegularFile(path, ignored, error);
+}
+
+std::string UlsSources::date() const {
+    return LocalDay(std::max({hd.modified, am.modified, en.modified}));
+}
+
+std::string LocalDay(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+    return day;
+}
 
 std::optional<UlsSources> FindUlsSources(const std::vector<std::string>& inputs,
                                          std::string& error) {
@@ -73,16 +104,30 @@ std::optional<UlsSources> FindUlsSources(const std::vector<std::string>& inputs,
             error = input + ": " + std::strerror(errno);
             return std::nullopt;
         }
-        const bool ok = S_ISDIR(info.st_mode) ? takeFolder(sources, input, error)
-                                              : take(sources, input, false, error);
+        bool ok;
+        if (S_ISDIR(info.st_mode))
+            ok = takeFolder(sources, input, error);
+        else if (lowerCase(input).ends_with(".zip"))
+            ok = takeZip(sources, input, error);
+        else
+            ok = take(sources, {input, {}, 0}, true, error);
         if (!ok) return std::nullopt;
     }
-    const std::pair<const std::string*, const char*> needed[] = {
+    const std::pair<UlsSource*, const char*> needed[] = {
         {&sources.hd, "HD.dat"}, {&sources.am, "AM.dat"}, {&sources.en, "EN.dat"}};
-    for (const auto& [path, name] : needed) {
-        if (path->empty()) {
-            error = std::string("no ") + name + " among the files to import";
+    for (const auto& [source, name] : needed) {
+        if (source->path.empty()) {
+            // A zip file given alone is named: its member is the one missing.
+            error = std::string("no ") + name + " among " +
+                    (inputs.size() == 1 && lowerCase(inputs[0]).ends_with(".zip")
+                         ? "the members of " + inputs[0]
+                         : std::string("the files to import"));
             return std::nullopt;
+        }
+        // A plain file's time, from the file itself (a zip member's came with its listing).
+        if (source->member.empty()) {
+            struct stat info {};
+            if (stat(source->path.c_str(), &info) == 0) source->modified = info.st_mtime;
         }
     }
     return sources;
