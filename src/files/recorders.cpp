@@ -3,6 +3,7 @@
 #include "files/print_log.h"
 #include "files/recorder_notice.h"
 #include "files/recorders_internal.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "state/context.h"
 #include "tones/tones.h"
@@ -36,7 +37,7 @@ void openLog(Context& ctx) {
     }
     state.recorders.logFile = std::move(file);
     // What was typed before the log opened is not part of the line it records.
-    state.typedLine.clear();
+    state.recorders.typedLine.clear();
     WriteStatusField(ctx.screen, LogFieldColumn, LogFieldRow, [&] {
         ctx.screen.textColor(PcColour::LightCyan);
         ctx.screen.write("    ");
@@ -133,6 +134,18 @@ void FlushRecorders(Context& ctx) {
 void LogTypedLine(Context& ctx, std::string_view line) {
     RecordToFiles(ctx, line);
     if (ctx.state.recorders.printOn) PrintTraffic(ctx, "\r\n" + std::string(line) + "\r\n");
+}
+
+void RecordTypedChar(Context& ctx, std::uint8_t ch) {
+    Text255& line = ctx.state.recorders.typedLine;
+    if (ch == Key::Backspace) {
+        line.pop_back();
+    } else {
+        line.push_back(static_cast<char>(ch));
+    }
+    if (ch != Key::Enter) return;
+    LogTypedLine(ctx, line);
+    line.clear();
 }
 
 void LogReceivedLine(Context& ctx, std::string_view line) {

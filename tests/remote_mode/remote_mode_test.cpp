@@ -99,7 +99,7 @@ TEST_F(Remote, CommandsAreAnsweredAtEveryPositionInTheirOrder) {
         serial.receiveAt(clock.now() + 100, c.line);
         run(clock.now() + 30000);
         EXPECT_EQ(replies(), c.replies);
-        EXPECT_EQ(ctx.state.receivedLine, "");
+        EXPECT_EQ(ctx.state.received.receivedLine, "");
     }
 }
 
@@ -147,11 +147,11 @@ TEST_F(Remote, ReceivedLinesAreNeitherRecordedNorCounted) {
 }
 
 TEST_F(Remote, APartialLineIsContinuedAcrossTheModes) {
-    ctx.state.receivedLine = "/IN";
+    ctx.state.received.receivedLine = "/IN";
     serial.receiveAt(100, "FO\rha");
     run(1000);
     EXPECT_EQ(replies(), Info);
-    EXPECT_EQ(ctx.state.receivedLine, "ha");
+    EXPECT_EQ(ctx.state.received.receivedLine, "ha");
 }
 
 TEST_F(Remote, KeysOtherThanEscGoNowhere) {
@@ -159,7 +159,7 @@ TEST_F(Remote, KeysOtherThanEscGoNowhere) {
     run(1000);
     EXPECT_EQ(replies(), "");
     EXPECT_EQ(clock.now(), 1000) << "an extended key with Esc's code does not end the mode";
-    EXPECT_EQ(ctx.state.lastKey, Key::Esc);
+    EXPECT_EQ(ctx.state.keyActivity.lastKey, Key::Esc);
 }
 
 // A station on the air reaches only the four fixed replies: nothing else it sends changes the
@@ -185,14 +185,14 @@ TEST_F(Remote, NothingElseAStationSendsChangesAnything) {
     EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_TRUE(speaker.played().empty()) << "no page, no station found";
     EXPECT_EQ(rowText(1) + rowText(2) + rowText(3) + rowText(4), statusBefore);
-    EXPECT_EQ(ctx.state.receivedLine, "");
+    EXPECT_EQ(ctx.state.received.receivedLine, "");
 }
 
 TEST_F(Remote, SignallingBytesAreShownAsTheyAre) {
     serial.receiveAt(100, "a\xfd\xf0z");
     run(1000);
     EXPECT_EQ(rowText(6, 1, 5), "a\xfd\xf0z ");
-    EXPECT_EQ(ctx.state.receivedLine, "a\xfd\xf0z");
+    EXPECT_EQ(ctx.state.received.receivedLine, "a\xfd\xf0z");
 }
 
 } // namespace vektnc
