@@ -28,7 +28,7 @@ void PrintTraffic(Context& ctx, std::string_view bytes) {
     Printer& printer = PrinterOf(ctx);
     if (printer.write(bytes)) return;
     ctx.state.recorders.printOn = false;
-    ShowRecorderMarks(ctx);
+    EraseMark(ctx);
     RecorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
 }
 
@@ -41,11 +41,11 @@ void TogglePrintLog(Context& ctx) {
             return;
         }
         state.recorders.printOn = true;
-        ShowRecorderMarks(ctx);
+        ShowMark(ctx, 'P');
         PrintTraffic(ctx, "\r\n*** Printing started at " + clockText(ctx.now()) + "\r\n");
     } else {
         state.recorders.printOn = false;
-        ShowRecorderMarks(ctx);
+        EraseMark(ctx);
         PrintTraffic(ctx, "\r\n*** Printing stopped at " + clockText(ctx.now()) + "\r\n");
     }
 }

@@ -4,6 +4,7 @@
 #include "alerts/signalling.h"
 #include "alerts/string_alert.h"
 #include "app/received_data.h"
+#include "files/recorder_marks.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
 #include "platform/terminal/keys.h"
@@ -250,14 +251,15 @@ TEST_F(StringAlertDialog, AnEmptyTextLeavesTheAlertOff) {
     expectMark("   ");
 }
 
-TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
+TEST_F(StringAlertDialog, DisarmingBlanksTheMarkWhicheverStoodThere) {
     ctx.state.alert.stringAlertOn = true;
     ctx.state.alert.stringAlertText = "ping";
     ctx.state.recorders.printOn = true;
+    ShowMark(ctx, 'P'); // written after the alert's
     ctx.screen.gotoXY(4, 3);
     ToggleStringAlert(ctx);
     EXPECT_FALSE(ctx.state.alert.stringAlertOn);
-    expectMark("\xaeP\xaf");
+    expectMark("   ");
     EXPECT_EQ(ctx.screen.whereX(), 4);
     EXPECT_EQ(ctx.screen.whereY(), 3);
     ctx.state.recorders.printOn = false;
