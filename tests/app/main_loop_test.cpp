@@ -4,9 +4,12 @@
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
 #include "dos_lines.h"
+#include "files/print_log.h"
 #include "files/recorders.h"
 #include "platform/events/signal_events.h"
+#include "platform/printer/printer.h"
 #include "platform/terminal/keys.h"
+#include "scoped_environment.h"
 #include "screen/display_mode.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
@@ -163,6 +166,24 @@ TEST_F(MainLoop, ReceivedBytesAreShownInTheReceivedColour) {
     run();
     EXPECT_EQ(rowText(5, 1, 4), "cmd:");
     EXPECT_EQ(attrAt(1, 5), 11);
+}
+
+// Every pass sets the received colour, bytes or none: the fields and the window that are
+// cleared later take it, not the colour a key's action left.
+TEST_F(MainLoop, EveryPassSetsTheReceivedColourThatLaterClearsTake) {
+    ScopedEnvironment environment;
+    environment.set("VEKTNC_LPT1", "printer.out");
+    OpenPrinter(ctx);
+    keys.press(Key::Ctrl('P')).extended(Scan::AltL).press(Key::Ctrl('P')).extended(Scan::AltL);
+    std::vector<int> logField;
+    keys.then([&] {
+        for (int column = 1; column <= 16; ++column) logField.push_back(attrAt(column, 3));
+    });
+    keys.extended(Scan::AltL).extended(Scan::AltC);
+    run();
+    PrinterOf(ctx).close();
+    EXPECT_EQ(logField, std::vector<int>(16, 11)) << "the closed log's field";
+    EXPECT_EQ(attrAt(1, 5), 11) << "the window cleared after the log opened";
 }
 
 TEST_F(MainLoop, BytesAfterAReceivedZeroAreShownWithoutWaitingForAKey) {
