@@ -3,6 +3,7 @@
 #include "files/recorder_marks.h"
 #include "files/recorder_notice.h"
 #include "files/recorders.h"
+#include "files/recorders_internal.h"
 #include "platform/printer/printer.h"
 #include "screen/windows.h"
 #include "state/context.h"
@@ -24,12 +25,22 @@ void OpenPrinter(Context& ctx) {
     PrinterOf(ctx).openConfigured();
 }
 
-void PrintTraffic(Context& ctx, std::string_view bytes) {
-    Printer& printer = PrinterOf(ctx);
-    if (printer.write(bytes)) return;
+namespace {
+void printerFailed(Context& ctx, const Printer& printer) {
     ctx.state.recorders.printOn = false;
     EraseMark(ctx);
     RecorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
+}
+} // namespace
+
+void PrintTraffic(Context& ctx, std::string_view bytes) {
+    Printer& printer = PrinterOf(ctx);
+    // A printer that is a file removed or replaced under the program is opened again first.
+    if (const FileAtName at = printer.atName(); at != FileAtName::Same) {
+        if (!printer.reopen()) return printerFailed(ctx, printer);
+        FileAtNameNotice(ctx, "Printer " + printer.fileName(), at);
+    }
+    if (!printer.write(bytes)) printerFailed(ctx, printer);
 }
 
 void TogglePrintLog(Context& ctx) {

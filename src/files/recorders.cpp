@@ -49,6 +49,7 @@ void openLog(Context& ctx) {
 
 void closeLog(Context& ctx) {
     TerminalState& state = ctx.state;
+    if (!KeepFileAtName(ctx, state.recorders.logFile, LogRecorder(state))) return;
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
     const bool written = state.recorders.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
@@ -58,7 +59,7 @@ void closeLog(Context& ctx) {
     RisingTones(ctx);
     EraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
     if (!written || !closed) {
-        RecorderFailureNotice(ctx, "Log file", state.recorders.logFile.error(),
+        RecorderFailureNotice(ctx, LogRecorder(state).title, state.recorders.logFile.error(),
                               "closing line lost");
     }
 }
@@ -69,7 +70,9 @@ void closeLog(Context& ctx) {
 void RecordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
     if (state.recorders.logOpen && !state.recorders.logFile.write(bytes)) LogFailed(ctx);
-    if (state.recorders.captureOn && !WriteThrough(state.recorders.captureFile, bytes)) {
+    if (state.recorders.captureOn &&
+        KeepFileAtName(ctx, state.recorders.captureFile, CaptureRecorder(state)) &&
+        !WriteThrough(state.recorders.captureFile, bytes)) {
         const int error = state.recorders.captureFile.error();
         state.recorders.captureFile.close();
         RecorderFailed(ctx, CaptureRecorder(state), error);
@@ -86,12 +89,32 @@ void EraseField(Context& ctx, int column, int row, int width) {
 }
 
 RecorderFile LogRecorder(TerminalState& state) {
-    return {state.recorders.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
+    return {state.recorders.logOpen, LogFieldColumn, LogFieldRow,
+            "Log file " + state.recorders.logFile.name(), "log"};
 }
 
 RecorderFile CaptureRecorder(TerminalState& state) {
     return {state.recorders.captureOn, CaptureFieldColumn, CaptureFieldRow,
             "Capture file " + state.recorders.captureFileName.str(), "capture"};
+}
+
+void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at) {
+    RecorderNotice(ctx, "*** " + std::string(title) + ": " +
+                            (at == FileAtName::Removed ? "removed" : "replaced") +
+                            " - opened again, appending");
+}
+
+bool KeepFileAtName(Context& ctx, LineFile& file, const RecorderFile& recorder) {
+    const FileAtName at = file.atName();
+    if (at == FileAtName::Same) return true;
+    if (!file.reopen()) {
+        const int error = file.error();
+        file.close();
+        RecorderFailed(ctx, recorder, error);
+        return false;
+    }
+    FileAtNameNotice(ctx, recorder.title, at);
+    return true;
 }
 
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
@@ -127,6 +150,7 @@ void ToggleLog(Context& ctx) {
 void FlushRecorders(Context& ctx) {
     TerminalState& state = ctx.state;
     if (state.recorders.logOpen && state.recorders.logFile.hasPending() &&
+        KeepFileAtName(ctx, state.recorders.logFile, LogRecorder(state)) &&
         !state.recorders.logFile.flush())
         LogFailed(ctx);
 }

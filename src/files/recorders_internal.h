@@ -32,6 +32,14 @@ RecorderFile CaptureRecorder(TerminalState& state);
 bool WriteThrough(LineFile& file, std::string_view bytes);
 void EraseField(Context& ctx, int column, int row, int width);
 
+// Before a recorder's file takes lines: a file removed or replaced under the program is opened
+// again under its name, appending, and the notice row says so. False when it cannot be: the
+// recorder then fails as below.
+bool KeepFileAtName(Context& ctx, LineFile& file, const RecorderFile& recorder);
+// The same notice for any recorder's file ("*** Log file MAR05.LOG: removed - opened again,
+// appending").
+void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at);
+
 // A recorder's file that could not be written has been closed as it stands, with what reached
 // it before: the recorder is off, its field erased, and a notice tells why; the terminal goes on.
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error);

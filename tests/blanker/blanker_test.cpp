@@ -286,6 +286,43 @@ TEST_F(Blanker, TheMainLoopReceivesAndRecordsWhileBlanked) {
     EXPECT_TRUE(floodShown) << "the first picture after the wake shows what arrived";
 }
 
+// The log keeps its promise while blanked: a received line reaches the file within the 50 ms
+// of its batches, whichever display runs and wherever in its steps the line comes.
+class BlankedLog : public Blanker, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlankedLog, LinesReachTheFileWithin50Ms) {
+    pickAnimation(GetParam());
+    ctx.state.quiet = true;
+    ToggleLog(ctx);
+    const std::int64_t start = clock.now();
+    const std::vector<std::pair<std::int64_t, std::string>> lines{
+        {start + 10'000, "\r\nfirst line\r"},
+        {start + 13'730, "\r\nsecond line\r"},
+        {start + 17'150, "\r\nthird line\r"}};
+    for (const auto& [at, line] : lines) serial.receiveAt(at, line);
+    std::vector<std::int64_t> written(lines.size(), -1);
+    ctx.recorderFlush = [&](Context& c) {
+        FlushRecorders(c);
+        const std::string log = readFile(LogFileName(3, 7));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (written[i] < 0 && log.find(lines[i].second) != std::string::npos)
+                written[i] = clock.now();
+    };
+    const std::int64_t wakeAt = start + 30'000;
+    keys.press(Key::Ctrl('S')).at(wakeAt).type("k").extended(Scan::AltX).type("Y");
+    RunTerminal(ctx);
+    EXPECT_TRUE(blankedThroughout(start + 1'000, wakeAt));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_GE(written[i], lines[i].first) << lines[i].second;
+        EXPECT_LE(written[i] - lines[i].first, 50) << lines[i].second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, BlankedLog, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Bounce" : "Typewriter";
+                         });
+
 // Remote mode's loop goes on as well: a connection is greeted and /HELP answered while the
 // screen stays blanked.
 TEST_F(Blanker, RemoteModeAnswersWhileBlanked) {

@@ -150,7 +150,8 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(rowText(5, 1, 8), "partial ");
     EXPECT_EQ(rowText(6, 1, 20), "the line just shown ") << "the notice hides no text";
-    EXPECT_EQ(rowText(7, 1, 42), "*** Log file: File too large - log closed ");
+    EXPECT_EQ(rowText(7, 1, 52), "*** Log file MAR05.LOG: File too large - log closed ")
+        << "the notice names the file, as the capture file's does";
     EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
 
     ToggleLog(ctx);

@@ -14,9 +14,9 @@ namespace vektnc {
 
 LineFile LineFile::open(std::string_view name, Mode mode) {
     LineFile file;
-    const std::string path = ResolveFileName(name);
-    file.fd_ =
-        OpenRegularFile(path, O_WRONLY | O_CREAT | (mode == Mode::Create ? O_TRUNC : O_APPEND));
+    file.path_ = ResolveFileName(name);
+    file.fd_ = OpenRegularFile(file.path_,
+                               O_WRONLY | O_CREAT | (mode == Mode::Create ? O_TRUNC : O_APPEND));
     if (file.fd_ < 0) {
         file.error_ = errno;
         return file;
@@ -27,14 +27,15 @@ LineFile LineFile::open(std::string_view name, Mode mode) {
 }
 
 LineFile::LineFile(LineFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), size_(other.size_),
-      pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)),
+      size_(other.size_), pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
 
 LineFile& LineFile::operator=(LineFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
+        path_ = std::move(other.path_);
         size_ = other.size_;
         pending_ = std::move(other.pending_);
         ends_ = std::move(other.ends_);
@@ -44,6 +45,22 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
 
 LineFile::~LineFile() {
     close();
+}
+
+FileAtName LineFile::atName() const {
+    return fd_ < 0 ? FileAtName::Same : FileNamed(fd_, path_);
+}
+
+bool LineFile::reopen() {
+    const int fd = OpenRegularFile(path_, O_WRONLY | O_CREAT | O_APPEND);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    struct stat status {};
+    size_ = fstat(fd, &status) == 0 ? status.st_size : 0;
+    ::close(std::exchange(fd_, fd));
+    return true;
 }
 
 bool LineFile::write(std::string_view bytes) {

@@ -5,6 +5,8 @@
 // the file is cut back to the end of the last line that went whole, the rest of the batch is
 // dropped, and error() tells why.
 
+#include "platform/filesystem/file_identity.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,6 +30,14 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     int error() const { return error_; }
+    // The file's name as it was opened (its existing spelling), kept after it is closed.
+    const std::string& name() const { return path_; }
+    // Whether the name still gives the open file (FileNamed); Same for a closed file.
+    FileAtName atName() const;
+    // Opens the file its name gives now, appending (created when it is missing), in place of
+    // the one open; the kept lines go there at the next flush. False (error() set, the old file
+    // kept open) when it cannot be opened.
+    bool reopen();
     // Kept lines beyond which a write flushes at once.
     static constexpr std::size_t MaxPendingBytes = 16 * 1024;
 
@@ -43,6 +53,7 @@ public:
 private:
     int fd_ = -1;
     int error_ = 0;
+    std::string path_;
     long long size_ = 0;            // the file's length after the last whole line written
     std::string pending_;           // kept lines, one after the other
     std::vector<std::size_t> ends_; // where each kept line ends in pending_

@@ -6,6 +6,7 @@
 // opens. A terminal device is put into raw mode, so that every byte reaches the printer as it is.
 
 #include "platform/events/program_end.h"
+#include "platform/filesystem/file_identity.h"
 
 #include <optional>
 #include <string>
@@ -42,11 +43,20 @@ public:
     bool write(std::string_view bytes);
     int error() const { return error_; }
 
+    // A printer that is a regular file: its name, and whether the name still gives the open
+    // file (FileNamed). Same for a device or a print queue.
+    const std::string& fileName() const { return file_; }
+    FileAtName atName() const;
+    // Opens the file its name gives now, appending (created when it is missing), in place of
+    // the one open; false (error() set, the old one kept) when it cannot be opened.
+    bool reopen();
+
 private:
     bool openDevice(const std::string& path, bool create);
     bool startQueue(std::string_view commandLine);
 
     int fd_ = -1;
+    std::string file_; // the path of a printer that is a regular file
     pid_t child_ = -1;
     std::optional<termios> savedMode_;
     std::optional<ProgramEndHook> closeAtEnd_;
