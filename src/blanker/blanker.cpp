@@ -33,7 +33,7 @@ void IdleCheck(Context& ctx) {
     // At least, rather than exactly, the delay: a pass that comes late (after a feature that
     // ran for minutes without a key) still blanks. The minute is the clock's own, not the one
     // the pass before read: a key read meanwhile (every key read counts) is never later than
-    // it. BlankScreen restarts the count, so the blanker never starts again at once after the
+    // it. Taking the blanker down restarts the count, so it never starts again at once after the
     // key that ended it.
     if (idleMinutes(ctx.state.keyActivity.lastKeyMinute, ctx.now().minute) >= delay)
         BlankScreen(ctx);
