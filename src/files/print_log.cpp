@@ -35,12 +35,11 @@ void printerFailed(Context& ctx, const Printer& printer) {
 
 void PrintTraffic(Context& ctx, std::string_view bytes) {
     Printer& printer = PrinterOf(ctx);
-    // A printer that is a file removed or replaced under the program is opened again first.
-    if (const FileAtName at = printer.atName(); at != FileAtName::Same) {
-        if (!printer.reopen()) return printerFailed(ctx, printer);
+    if (!printer.write(bytes)) {
+        printerFailed(ctx, printer);
+    } else if (const FileAtName at = printer.takeReopened(); at != FileAtName::Same) {
         FileAtNameNotice(ctx, "Printer " + printer.fileName(), at);
     }
-    if (!printer.write(bytes)) printerFailed(ctx, printer);
 }
 
 void TogglePrintLog(Context& ctx) {

@@ -49,12 +49,12 @@ void openLog(Context& ctx) {
 
 void closeLog(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (!KeepFileAtName(ctx, state.recorders.logFile, LogRecorder(state))) return;
     const CalendarDate date = ctx.today();
     const TimeOfDay time = ctx.now();
     const bool written = state.recorders.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
                                                        stamp(date, time) + "\r\n\r\n");
     const bool closed = state.recorders.logFile.close();
+    NoteReopened(ctx, state.recorders.logFile, LogRecorder(state));
     state.recorders.logOpen = false;
     RisingTones(ctx);
     EraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
@@ -69,13 +69,21 @@ void closeLog(Context& ctx) {
 // keeps its lines for the next flush; a capture line goes to the disk at once.
 void RecordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
-    if (state.recorders.logOpen && !state.recorders.logFile.write(bytes)) LogFailed(ctx);
-    if (state.recorders.captureOn &&
-        KeepFileAtName(ctx, state.recorders.captureFile, CaptureRecorder(state)) &&
-        !WriteThrough(state.recorders.captureFile, bytes)) {
-        const int error = state.recorders.captureFile.error();
-        state.recorders.captureFile.close();
-        RecorderFailed(ctx, CaptureRecorder(state), error);
+    if (state.recorders.logOpen) {
+        if (state.recorders.logFile.write(bytes)) {
+            NoteReopened(ctx, state.recorders.logFile, LogRecorder(state));
+        } else {
+            LogFailed(ctx);
+        }
+    }
+    if (state.recorders.captureOn) {
+        if (WriteThrough(state.recorders.captureFile, bytes)) {
+            NoteReopened(ctx, state.recorders.captureFile, CaptureRecorder(state));
+        } else {
+            const int error = state.recorders.captureFile.error();
+            state.recorders.captureFile.close();
+            RecorderFailed(ctx, CaptureRecorder(state), error);
+        }
     }
 }
 
@@ -104,17 +112,9 @@ void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at) {
                             " - opened again, appending");
 }
 
-bool KeepFileAtName(Context& ctx, LineFile& file, const RecorderFile& recorder) {
-    const FileAtName at = file.atName();
-    if (at == FileAtName::Same) return true;
-    if (!file.reopen()) {
-        const int error = file.error();
-        file.close();
-        RecorderFailed(ctx, recorder, error);
-        return false;
-    }
-    FileAtNameNotice(ctx, recorder.title, at);
-    return true;
+void NoteReopened(Context& ctx, LineFile& file, const RecorderFile& recorder) {
+    if (const FileAtName at = file.takeReopened(); at != FileAtName::Same)
+        FileAtNameNotice(ctx, recorder.title, at);
 }
 
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
@@ -149,10 +149,12 @@ void ToggleLog(Context& ctx) {
 
 void FlushRecorders(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (state.recorders.logOpen && state.recorders.logFile.hasPending() &&
-        KeepFileAtName(ctx, state.recorders.logFile, LogRecorder(state)) &&
-        !state.recorders.logFile.flush())
+    if (!state.recorders.logOpen || !state.recorders.logFile.hasPending()) return;
+    if (state.recorders.logFile.flush()) {
+        NoteReopened(ctx, state.recorders.logFile, LogRecorder(state));
+    } else {
         LogFailed(ctx);
+    }
 }
 
 void LogTypedLine(Context& ctx, std::string_view line) {

@@ -32,11 +32,10 @@ RecorderFile CaptureRecorder(TerminalState& state);
 bool WriteThrough(LineFile& file, std::string_view bytes);
 void EraseField(Context& ctx, int column, int row, int width);
 
-// Before a recorder's file takes lines: a file removed or replaced under the program is opened
-// again under its name, appending, and the notice row says so. False when it cannot be: the
-// recorder then fails as below.
-bool KeepFileAtName(Context& ctx, LineFile& file, const RecorderFile& recorder);
-// The same notice for any recorder's file ("*** Log file MAR05.LOG: removed - opened again,
+// After a recorder's file has taken lines: when it was removed or replaced under the program
+// and the flush opened it again under its name, the notice row says so.
+void NoteReopened(Context& ctx, LineFile& file, const RecorderFile& recorder);
+// That notice for any recorder's file ("*** Log file MAR05.LOG: removed - opened again,
 // appending").
 void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at);
 

@@ -115,12 +115,16 @@ INSTANTIATE_TEST_SUITE_P(Recorders, RenamedFiles,
 
 // The log's closing line goes to the file of its name as well, when it was removed after the
 // last flush.
-class RemovedLog : public TerminalFixture {};
+class RemovedLog : public TerminalFixture {
+protected:
+    void SetUp() override {
+        DrawStatusArea(ctx.screen);
+        RestoreTerminalWindow(ctx.screen);
+        clock.set(1997, 3, 5, 14, 7, 0);
+    }
+};
 
 TEST_F(RemovedLog, ItsClosingLineGoesToTheFileOfItsName) {
-    DrawStatusArea(ctx.screen);
-    RestoreTerminalWindow(ctx.screen);
-    clock.set(1997, 3, 5, 14, 7, 0);
     ToggleLog(ctx);
     ctx.flushRecorders();
     std::filesystem::remove("MAR05.LOG");
@@ -128,6 +132,23 @@ TEST_F(RemovedLog, ItsClosingLineGoesToTheFileOfItsName) {
     ToggleLog(ctx);
     EXPECT_EQ(readFile("MAR05.LOG"),
               "\nlast\rClosing VEKTNC Receive/Transmit Log for 3/5/1997 at 14:7\r\n\r\n");
+}
+
+// A flood fills the log's batch before the next flush: the batch that goes out by itself goes
+// to the file of the name as well.
+TEST_F(RemovedLog, ABatchThatFillsBetweenFlushesGoesToTheFileOfItsName) {
+    ToggleLog(ctx);
+    ctx.flushRecorders();
+    std::filesystem::remove("MAR05.LOG");
+    std::string flood;
+    for (int i = 0; flood.size() <= LineFile::MaxPendingBytes; ++i) {
+        const std::string line = "\nline " + std::to_string(i) + " of the flood\r";
+        LogReceivedLine(ctx, line);
+        flood += line;
+    }
+    ctx.flushRecorders();
+    EXPECT_EQ(readFile("MAR05.LOG"), flood);
+    EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: removed - opened again, appending");
 }
 
 } // namespace vektnc

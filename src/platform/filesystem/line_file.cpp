@@ -28,7 +28,8 @@ LineFile LineFile::open(std::string_view name, Mode mode) {
 
 LineFile::LineFile(LineFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)),
-      size_(other.size_), pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
+      reopened_(other.reopened_), size_(other.size_), pending_(std::move(other.pending_)),
+      ends_(std::move(other.ends_)) {}
 
 LineFile& LineFile::operator=(LineFile&& other) noexcept {
     if (this != &other) {
@@ -36,6 +37,7 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
         path_ = std::move(other.path_);
+        reopened_ = other.reopened_;
         size_ = other.size_;
         pending_ = std::move(other.pending_);
         ends_ = std::move(other.ends_);
@@ -47,11 +49,9 @@ LineFile::~LineFile() {
     close();
 }
 
-FileAtName LineFile::atName() const {
-    return fd_ < 0 ? FileAtName::Same : FileNamed(fd_, path_);
-}
-
-bool LineFile::reopen() {
+bool LineFile::followName() {
+    const FileAtName at = FileNamed(fd_, path_);
+    if (at == FileAtName::Same) return true;
     const int fd = OpenRegularFile(path_, O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) {
         error_ = errno;
@@ -60,6 +60,7 @@ bool LineFile::reopen() {
     struct stat status {};
     size_ = fstat(fd, &status) == 0 ? status.st_size : 0;
     ::close(std::exchange(fd_, fd));
+    reopened_ = at;
     return true;
 }
 
@@ -73,6 +74,8 @@ bool LineFile::write(std::string_view bytes) {
 
 bool LineFile::flush() {
     if (fd_ < 0) return false;
+    if (pending_.empty()) return true;
+    if (!followName()) return false;
     std::size_t done = 0;
     while (done < pending_.size()) {
         const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);

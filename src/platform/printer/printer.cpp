@@ -162,11 +162,9 @@ bool Printer::startQueue(std::string_view commandLine) {
     return true;
 }
 
-FileAtName Printer::atName() const {
-    return fd_ < 0 || file_.empty() ? FileAtName::Same : FileNamed(fd_, file_);
-}
-
-bool Printer::reopen() {
+bool Printer::followName() {
+    const FileAtName at = file_.empty() ? FileAtName::Same : FileNamed(fd_, file_);
+    if (at == FileAtName::Same) return true;
     const int fd = ::open(file_.c_str(),
                           O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_APPEND | O_CREAT, 0644);
     if (fd < 0) {
@@ -174,6 +172,7 @@ bool Printer::reopen() {
         return false;
     }
     ::close(std::exchange(fd_, fd));
+    reopened_ = at;
     return true;
 }
 
@@ -203,6 +202,7 @@ bool Printer::write(std::string_view bytes) {
         error_ = EBADF;
         return false;
     }
+    if (!followName()) return false;
     SigpipeGuard guard;
     auto lastProgress = SteadyClock::now();
     bool pollSaidReady = false;
