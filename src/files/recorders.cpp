@@ -54,7 +54,7 @@ void closeLog(Context& ctx) {
     const bool written = state.recorders.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
                                                        stamp(date, time) + "\r\n\r\n");
     const bool closed = state.recorders.logFile.close();
-    NoteReopened(ctx, state.recorders.logFile, LogRecorder(state));
+    NoteReopened(ctx, state.recorders.logFile, LogRecorder);
     state.recorders.logOpen = false;
     RisingTones(ctx);
     EraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
@@ -71,14 +71,14 @@ void RecordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
     if (state.recorders.logOpen) {
         if (state.recorders.logFile.write(bytes)) {
-            NoteReopened(ctx, state.recorders.logFile, LogRecorder(state));
+            NoteReopened(ctx, state.recorders.logFile, LogRecorder);
         } else {
             LogFailed(ctx);
         }
     }
     if (state.recorders.captureOn) {
         if (WriteThrough(state.recorders.captureFile, bytes)) {
-            NoteReopened(ctx, state.recorders.captureFile, CaptureRecorder(state));
+            NoteReopened(ctx, state.recorders.captureFile, CaptureRecorder);
         } else {
             const int error = state.recorders.captureFile.error();
             state.recorders.captureFile.close();
@@ -112,9 +112,9 @@ void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at) {
                             " - opened again, appending");
 }
 
-void NoteReopened(Context& ctx, LineFile& file, const RecorderFile& recorder) {
+void NoteReopened(Context& ctx, LineFile& file, RecorderFile (*recorder)(TerminalState&)) {
     if (const FileAtName at = file.takeReopened(); at != FileAtName::Same)
-        FileAtNameNotice(ctx, recorder.title, at);
+        FileAtNameNotice(ctx, recorder(ctx.state).title, at);
 }
 
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
@@ -151,7 +151,7 @@ void FlushRecorders(Context& ctx) {
     TerminalState& state = ctx.state;
     if (!state.recorders.logOpen || !state.recorders.logFile.hasPending()) return;
     if (state.recorders.logFile.flush()) {
-        NoteReopened(ctx, state.recorders.logFile, LogRecorder(state));
+        NoteReopened(ctx, state.recorders.logFile, LogRecorder);
     } else {
         LogFailed(ctx);
     }

@@ -34,7 +34,8 @@ void EraseField(Context& ctx, int column, int row, int width);
 
 // After a recorder's file has taken lines: when it was removed or replaced under the program
 // and the flush opened it again under its name, the notice row says so.
-void NoteReopened(Context& ctx, LineFile& file, const RecorderFile& recorder);
+// The recorder is made only then: its title is a text put together.
+void NoteReopened(Context& ctx, LineFile& file, RecorderFile (*recorder)(TerminalState&));
 // That notice for any recorder's file ("*** Log file MAR05.LOG: removed - opened again,
 // appending").
 void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at);
