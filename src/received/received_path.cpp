@@ -77,11 +77,12 @@ void TakeReceivedText(Context& ctx, std::string_view text) {
 
 std::size_t TakeReceived(Context& ctx, std::size_t most, ReceivedHandler& handler) {
     const std::uint8_t port = ctx.port();
+    const PcColour colour = handler.colour(ctx);
     std::size_t taken = 0;
     while (taken < most) {
         const std::span<const std::uint8_t> waiting = ctx.com.peekReceived(port);
         if (waiting.empty()) break;
-        ctx.screen.textColor(handler.colour(ctx));
+        ctx.screen.textColor(colour);
         const std::size_t plain = plainRun(waiting.data(), std::min(most - taken, waiting.size()));
         if (plain == 0) {
             // Handed out first: what the byte sets off may take the bytes after it.

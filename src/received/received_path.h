@@ -16,8 +16,8 @@ class Context;
 class ReceivedHandler {
 public:
     virtual ~ReceivedHandler() = default;
-    // The colour received text is drawn in, set again before every run: what a byte sets off
-    // may write in colours of its own.
+    // The colour received text is drawn in, set again before every run (what a byte sets off
+    // may write in colours of its own); asked once for each take.
     virtual PcColour colour(const Context& ctx) const = 0;
     // The bell or a signalling byte (7, 240, 253), before it is shown: true when it is text,
     // shown and kept in the line like any other.
