@@ -56,6 +56,7 @@ void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
 }
 
 std::size_t TakeReceivedBytes(Context& ctx, std::size_t most) {
+    if (ctx.reception != nullptr) return TakeReceived(ctx, most, *ctx.reception);
     MainLoopReception reception;
     return TakeReceived(ctx, most, reception);
 }

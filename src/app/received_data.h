@@ -13,7 +13,8 @@ class Context;
 
 void ProcessReceivedByte(Context& ctx, std::uint8_t byte);
 // The received bytes that wait, at most `most` of them, in the received colour, as
-// ProcessReceivedByte would take each in turn. Returns how many it took; 0 when none waited.
+// ProcessReceivedByte would take each in turn; with the handler of another loop in force
+// (Context::reception), as that loop takes them. Returns how many it took; 0 when none waited.
 std::size_t TakeReceivedBytes(Context& ctx, std::size_t most);
 
 } // namespace vektnc

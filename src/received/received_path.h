@@ -3,7 +3,7 @@
 // received line, which it alone writes. Each loop that reads the line (the main loop, remote
 // mode) gives it a handler of its own for the bytes it acts on and for each whole line.
 
-#include "screen/pc_colour.h"
+#include "state/received_handler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,19 +12,6 @@
 namespace vektnc {
 
 class Context;
-
-class ReceivedHandler {
-public:
-    virtual ~ReceivedHandler() = default;
-    // The colour received text is drawn in, set again before every run (what a byte sets off
-    // may write in colours of its own); asked once for each take.
-    virtual PcColour colour(const Context& ctx) const = 0;
-    // The bell or a signalling byte (7, 240, 253), before it is shown: true when it is text,
-    // shown and kept in the line like any other.
-    virtual bool signal(Context& ctx, std::uint8_t byte) = 0;
-    // A whole line, its carriage return last; the line is emptied afterwards.
-    virtual void line(Context& ctx, std::string_view text) = 0;
-};
 
 // One byte: noted as the last received byte; a NUL goes no further; the bell and the
 // signalling bytes go to the handler first; a byte of text is drawn in the window (with the

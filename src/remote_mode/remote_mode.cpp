@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace vektnc {
 
@@ -129,11 +130,28 @@ public:
         });
     }
 };
+
+// A loop's handler in force while it lives, the one before it back afterwards.
+class ReceptionInForce {
+public:
+    ReceptionInForce(Context& ctx, ReceivedHandler& handler)
+        : ctx_(ctx), outer_(std::exchange(ctx.reception, &handler)) {}
+    ~ReceptionInForce() { ctx_.reception = outer_; }
+    ReceptionInForce(const ReceptionInForce&) = delete;
+    ReceptionInForce& operator=(const ReceptionInForce&) = delete;
+
+private:
+    Context& ctx_;
+    ReceivedHandler* outer_;
+};
 } // namespace
 
 void RemoteMode(Context& ctx, const LoopWork& loop) {
-    enterRemoteMode(ctx);
+    // In force from the first write: a write that waits for the TNC takes what arrives as the
+    // mode does.
     RemoteReception reception;
+    const ReceptionInForce inForce(ctx, reception);
+    enterRemoteMode(ctx);
     for (;;) {
         loop.periodic();
         const bool esc = takeKey(ctx);

@@ -18,6 +18,7 @@
 #include "state/curtain.h"
 #include "state/macro_set.h"
 #include "state/picker_layout.h"
+#include "state/received_handler.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -116,6 +117,11 @@ public:
     bool curtainUp() const { return curtain_ != nullptr; }
     void moveCurtainOn();
     void lowerCurtain();
+
+    // The handler of received data of the loop that reads the line now, when it is not the
+    // main loop's: remote mode's while it runs (it alone sets it). A write that waits for the
+    // TNC takes what arrives meanwhile with it.
+    ReceivedHandler* reception = nullptr;
 
     // Keys read while the program could not act on them (a write waited for the TNC), in order;
     // keyPressed() and readKey() hand them out before any new key.

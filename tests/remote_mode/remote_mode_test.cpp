@@ -1,6 +1,7 @@
 // Remote mode: the entry commands and greeting, the four slash commands at every position, the
 // reports in its own loop, Esc, and that nothing else a station sends changes anything.
 
+#include "app/transmit_hold.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
 #include "platform/terminal/keys.h"
@@ -144,6 +145,22 @@ TEST_F(Remote, ReceivedLinesAreNeitherRecordedNorCounted) {
     run(1000);
     EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore);
     EXPECT_EQ(ctx.state.recorders.transmissionCount, 0);
+}
+
+// While a write of the mode waits for a TNC that holds transmission, what arrives meanwhile is
+// taken as the mode takes it: a command is answered once the TNC takes text again, and the
+// line goes to no recorder.
+TEST_F(Remote, WhatArrivesWhileTheTncHoldsTransmissionIsTakenAsTheModeTakesIt) {
+    ToggleLog(ctx);
+    const std::string logBefore = readFile(LogFileName(3, 7));
+    const TransmitHold hold(ctx);
+    serial.holdTransmitUntil(5'000);
+    ctx.com.comWriteString(1, std::string(ComRingSize, 'p'));
+    ASSERT_TRUE(ctx.com.transmitFull(1));
+    serial.receiveAt(1'000, "/INFO\r");
+    run(20'000);
+    EXPECT_NE(serial.sentBytes().find(Info), std::string::npos) << serial.sentBytes();
+    EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore);
 }
 
 TEST_F(Remote, APartialLineIsContinuedAcrossTheModes) {
