@@ -35,9 +35,13 @@ void ToggleStringAlert(Context& ctx) {
     } else {
         armStringAlert(ctx);
     }
-    // The mark shares its columns with the print mark and the line count; the one routine that
-    // draws that field keeps a mark that is still on in sight.
-    ShowRecorderMarks(ctx);
+    // The mark shares its columns with the print mark: what is written last shows, and turning
+    // the alert off (or leaving it off) blanks them, whichever mark stood there.
+    if (ctx.state.alert.stringAlertOn) {
+        ShowMark(ctx, 'S');
+    } else {
+        EraseMark(ctx);
+    }
 }
 
 void RunStringAlert(Context& ctx, std::string_view line) {

@@ -10,6 +10,7 @@
 #include "files/text_files.h"
 #include "help/help_title.h"
 #include "mini_menu/mini_menu.h"
+#include "platform/events/signal_events.h"
 #include "platform/terminal/keys.h"
 #include "remote_mode/remote_mode.h"
 #include "screen/display_mode.h"
@@ -78,6 +79,18 @@ void RunExtendedKey(Context& ctx, std::uint8_t scan) {
     case Scan::AltX: ctx.state.quitRequested = true; break;
     default: break;
     }
+}
+
+bool RunKeyWhileHidden(Context& ctx, std::uint8_t scan) {
+    if (scan == Scan::AltZ && ctx.state.displayMode == DisplayMode::VGA) {
+        ToggleDisplayMode(ctx.screen, ctx.state.displayMode);
+        return true;
+    }
+    if (scan == Scan::AltX) {
+        SignalEvents::EndAsAsked();
+        return true;
+    }
+    return false;
 }
 
 void RunControlKey(Context& ctx, std::uint8_t code) {

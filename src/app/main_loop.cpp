@@ -62,16 +62,7 @@ void sendTypedChar(Context& ctx, std::uint8_t ch) {
     if (isSwallowedChar(ch)) return;
     ctx.com.comWriteChar(ctx.port(), ch);
     echoTypedChar(ctx, ch);
-    Text255& line = ctx.state.typedLine;
-    if (ch == Key::Backspace) {
-        line.pop_back();
-    } else {
-        line.push_back(static_cast<char>(ch));
-    }
-    if (ch == Key::Enter) {
-        LogTypedLine(ctx, line);
-        line.clear();
-    }
+    RecordTypedChar(ctx, ch);
 }
 } // namespace
 
@@ -108,37 +99,39 @@ void RunPeriodicWork(Context& ctx) {
 }
 
 bool RunTerminalPass(Context& ctx, HistoryView& history, bool& idle) {
-    TerminalState& state = ctx.state;
     idle = true;
     RunPeriodicWork(ctx);
 
-    state.lastKey = 0;
+    // The key of this pass (0 for none): a character, or the scan code of an extended key.
+    std::uint8_t lastKey = 0;
     // An extended key, or a key the history's view took, needs nothing more of the pass.
     bool keyDone = false;
     if (ctx.loopKeyPressed()) {
         idle = false;
-        state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
         const std::uint8_t key = ctx.readKey();
         if (key == Key::Extended) {
             keyDone = true;
-            state.lastKey = ctx.readKey();
-            if (!history.takeExtendedKey(state.lastKey)) RunExtendedKey(ctx, state.lastKey);
+            lastKey = ctx.readKey();
+            if (!history.takeExtendedKey(lastKey)) RunExtendedKey(ctx, lastKey);
         } else if (history.takeKey(key)) {
             keyDone = true;
-            state.lastKey = key;
+            lastKey = key;
         } else {
-            state.lastKey = key;
-            if (ctx.screen.whereX() >= 75 && key == ' ') state.lastKey = Key::Enter;
+            lastKey = key;
+            if (ctx.screen.whereX() >= 75 && key == ' ') lastKey = Key::Enter;
         }
     }
     if (!keyDone) {
-        RunControlKey(ctx, state.lastKey);
-        if (state.lastKey != 0) sendTypedChar(ctx, state.lastKey);
+        RunControlKey(ctx, lastKey);
+        if (lastKey != 0) sendTypedChar(ctx, lastKey);
     }
 
+    // The received colour is set on every pass, bytes or none: a feature that clears the window
+    // later clears it in this colour.
+    ctx.screen.textColor(ctx.config.ReceivedColour);
     if (TakeReceivedBytes(ctx, PassBytes) > 0) idle = false;
 
-    if (state.quitRequested && QuitPrompt(ctx)) return false;
+    if (ctx.state.quitRequested && QuitPrompt(ctx)) return false;
     return true;
 }
 

@@ -3,57 +3,15 @@
 #include "alerts/signalling.h"
 #include "alerts/string_alert.h"
 #include "files/recorders.h"
+#include "received/received_path.h"
 #include "state/context.h"
 #include "stations/connection_reports.h"
 #include "tones/tones.h"
-
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <span>
 
 namespace vektnc {
 
 namespace {
 constexpr std::uint8_t Bell = 7;
-constexpr std::uint8_t CarriageReturn = 13;
-
-// The bytes that need more than drawing and keeping in the received line: the ones acted on
-// here and the screen's controls (7, 8, 10, 13).
-constexpr std::array<bool, 256> makeActionBytes() {
-    std::array<bool, 256> bytes{};
-    for (const std::uint8_t byte : {std::uint8_t{0}, Bell, std::uint8_t{8}, std::uint8_t{10},
-                                    CarriageReturn, AttentionByte, BeaconMarkerByte})
-        bytes[byte] = true;
-    return bytes;
-}
-constexpr std::array<bool, 256> ActionBytes = makeActionBytes();
-static_assert(BeaconMarkerByte >= 0xf0 && AttentionByte >= 0xf0);
-
-// Whether any of the eight bytes of `word` is below `limit` (at most 128).
-constexpr bool anyByteBelow(std::uint64_t word, std::uint64_t limit) {
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    return ((word - Ones * limit) & ~word & (Ones * 0x80)) != 0;
-}
-
-// The length of the first run of bytes that are drawn only. Eight at a time while none of them
-// is a control code or one of the top sixteen, where every action byte lies.
-std::size_t plainRun(const std::uint8_t* bytes, std::size_t count) {
-    std::size_t length = 0;
-    while (length < count) {
-        if (count - length >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + length, sizeof word);
-            if (!anyByteBelow(word, 32) && !anyByteBelow(~word, 16)) {
-                length += 8;
-                continue;
-            }
-        }
-        if (ActionBytes[bytes[length]]) break;
-        ++length;
-    }
-    return length;
-}
 
 // Reports count anywhere in the line, each time they appear. Both begin with the same three
 // stars, which case does not change: a line without them, as nearly every line of traffic is
@@ -67,60 +25,40 @@ void scanReports(Context& ctx, std::string_view line) {
         if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
     });
 }
+
+class MainLoopReception : public ReceivedHandler {
+public:
+    PcColour colour(const Context& ctx) const override { return ctx.config.ReceivedColour; }
+
+    bool signal(Context& ctx, std::uint8_t byte) override {
+        if (byte == Bell) {
+            if (!ctx.state.quiet) CQTones(ctx);
+            return true;
+        }
+        if (byte == AttentionByte) PageAlert(ctx);
+        if (byte == BeaconMarkerByte && ctx.state.vekMonitoring) StationFoundAlert(ctx);
+        // The signalling bytes are never text.
+        return false;
+    }
+
+    void line(Context& ctx, std::string_view text) override {
+        RunStringAlert(ctx, text);
+        scanReports(ctx, text);
+        LogReceivedLine(ctx, text);
+        if (ctx.state.recorders.counterOn) CountTransmission(ctx);
+    }
+};
 } // namespace
 
 void ProcessReceivedByte(Context& ctx, std::uint8_t byte) {
-    TerminalState& state = ctx.state;
-    state.lastReceivedByte = byte;
-    if (byte == Bell && !state.quiet) CQTones(ctx);
-    if (byte == AttentionByte) PageAlert(ctx);
-    if (byte == BeaconMarkerByte && state.vekMonitoring) StationFoundAlert(ctx);
-    // The signalling bytes are never text.
-    if (byte == 0 || byte == BeaconMarkerByte || byte == AttentionByte) return;
-    // The cell model only: what a station sends never reaches the user's terminal raw.
-    ctx.screen.write(byte);
-    state.receivedLine.push_back(static_cast<char>(byte));
-    if (byte == CarriageReturn) ProcessReceivedLine(ctx);
-}
-
-void ProcessReceivedText(Context& ctx, std::string_view text) {
-    if (text.empty()) return;
-    ctx.state.lastReceivedByte = static_cast<std::uint8_t>(text.back());
-    ctx.screen.writeDrawn(text);
-    ctx.state.receivedLine.append(text);
+    MainLoopReception reception;
+    TakeReceivedByte(ctx, byte, reception);
 }
 
 std::size_t TakeReceivedBytes(Context& ctx, std::size_t most) {
-    const std::uint8_t port = ctx.port();
-    std::size_t taken = 0;
-    while (taken < most) {
-        const std::span<const std::uint8_t> waiting = ctx.com.peekReceived(port);
-        if (waiting.empty()) break;
-        // Set for every run: what a byte sets off may write in colours of its own.
-        ctx.screen.textColor(ctx.config.ReceivedColour);
-        const std::size_t plain = plainRun(waiting.data(), std::min(most - taken, waiting.size()));
-        if (plain == 0) {
-            // Handed out first: what the byte sets off may take the bytes after it.
-            const std::uint8_t byte = waiting.front();
-            ctx.com.skipReceived(port, 1);
-            ProcessReceivedByte(ctx, byte);
-            ++taken;
-        } else {
-            ProcessReceivedText(ctx, {reinterpret_cast<const char*>(waiting.data()), plain});
-            ctx.com.skipReceived(port, plain);
-            taken += plain;
-        }
-    }
-    return taken;
-}
-
-void ProcessReceivedLine(Context& ctx) {
-    TerminalState& state = ctx.state;
-    RunStringAlert(ctx, state.receivedLine);
-    scanReports(ctx, state.receivedLine);
-    LogReceivedLine(ctx, state.receivedLine);
-    if (state.recorders.counterOn) CountTransmission(ctx);
-    state.receivedLine.clear();
+    if (ctx.reception != nullptr) return TakeReceived(ctx, most, *ctx.reception);
+    MainLoopReception reception;
+    return TakeReceived(ctx, most, reception);
 }
 
 } // namespace vektnc

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/key_bindings.h"
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
 #include "blanker/blanker.h"
@@ -185,6 +186,7 @@ void ShowUsage(Context& ctx) {
 void RunVektnc(Context& ctx, std::string_view firstParameter) {
     TerminalState& state = ctx.state;
     ctx.recorderFlush = FlushRecorders;
+    ctx.keyWhileHidden = RunKeyWhileHidden;
     ctx.screen.history.setLimit(ScrollbackLimitFromEnvironment());
     const OnTermination orderlyEnd([&ctx](int signal) { endBySignal(ctx, signal); });
     OpenPrinter(ctx);
@@ -209,7 +211,7 @@ void RunVektnc(Context& ctx, std::string_view firstParameter) {
     ctx.screen.textBackground(PcColour::Black);
 
     ReadTimeOfDay(ctx);
-    state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
+    ctx.startIdleCount();
     ctx.screen.clrScr();
 
     DrawStatusArea(ctx.screen);

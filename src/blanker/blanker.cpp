@@ -33,9 +33,10 @@ void IdleCheck(Context& ctx) {
     // At least, rather than exactly, the delay: a pass that comes late (after a feature that
     // ran for minutes without a key) still blanks. The minute is the clock's own, not the one
     // the pass before read: a key read meanwhile (every key read counts) is never later than
-    // it. BlankScreen restarts the count, so the blanker never starts again at once after the
+    // it. Taking the blanker down restarts the count, so it never starts again at once after the
     // key that ended it.
-    if (idleMinutes(ctx.state.lastKeyMinute, ctx.now().minute) >= delay) BlankScreen(ctx);
+    if (idleMinutes(ctx.state.keyActivity.lastKeyMinute, ctx.now().minute) >= delay)
+        BlankScreen(ctx);
 }
 
 namespace {
@@ -66,8 +67,8 @@ public:
     Screen& shown() override { return canvas_; }
     std::int64_t nextChangeMs() const override { return dueMs_; }
 
-    // The date and the clock written again, the idle count started afresh; the screen's
-    // window, cursor and attribute stay as the program has them.
+    // The date and the clock written again (the context starts the idle count afresh); the
+    // screen's window, cursor and attribute stay as the program has them.
     void lowered(Context& ctx) override {
         Screen& screen = ctx.screen;
         const TextWindow window = screen.window();
@@ -82,7 +83,6 @@ public:
         screen.gotoXY(x, y);
         screen.setTextAttr(attr);
         screen.setCursorVisible(cursorVisible);
-        ctx.state.lastKeyMinute = static_cast<std::int16_t>(now.minute);
     }
 
 private:

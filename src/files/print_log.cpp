@@ -3,6 +3,7 @@
 #include "files/recorder_marks.h"
 #include "files/recorder_notice.h"
 #include "files/recorders.h"
+#include "files/recorders_internal.h"
 #include "platform/printer/printer.h"
 #include "screen/windows.h"
 #include "state/context.h"
@@ -24,12 +25,21 @@ void OpenPrinter(Context& ctx) {
     PrinterOf(ctx).openConfigured();
 }
 
+namespace {
+void printerFailed(Context& ctx, const Printer& printer) {
+    ctx.state.recorders.printOn = false;
+    EraseMark(ctx);
+    RecorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
+}
+} // namespace
+
 void PrintTraffic(Context& ctx, std::string_view bytes) {
     Printer& printer = PrinterOf(ctx);
-    if (printer.write(bytes)) return;
-    ctx.state.recorders.printOn = false;
-    ShowRecorderMarks(ctx);
-    RecorderFailureNotice(ctx, "Printer", printer.error(), "print log off");
+    if (!printer.write(bytes)) {
+        printerFailed(ctx, printer);
+    } else if (const FileAtName at = printer.takeReopened(); at != FileAtName::Same) {
+        FileAtNameNotice(ctx, "Printer " + printer.fileName(), at);
+    }
 }
 
 void TogglePrintLog(Context& ctx) {
@@ -41,11 +51,11 @@ void TogglePrintLog(Context& ctx) {
             return;
         }
         state.recorders.printOn = true;
-        ShowRecorderMarks(ctx);
+        ShowMark(ctx, 'P');
         PrintTraffic(ctx, "\r\n*** Printing started at " + clockText(ctx.now()) + "\r\n");
     } else {
         state.recorders.printOn = false;
-        ShowRecorderMarks(ctx);
+        EraseMark(ctx);
         PrintTraffic(ctx, "\r\n*** Printing stopped at " + clockText(ctx.now()) + "\r\n");
     }
 }

@@ -10,34 +10,33 @@ namespace vektnc {
 namespace {
 constexpr int MarkRow = 2, MarkColumn = 75, CountColumn = 76;
 
-// «P» or «S».
-std::string mark(char letter) {
-    return {'\xae', letter, '\xaf'};
+// Writes `text` at `column` of the row in `colour`; the text colour in force is kept.
+void writeField(Context& ctx, int column, PcColour colour, const std::string& text) {
+    const std::uint8_t attr = ctx.screen.textAttr();
+    WriteStatusField(ctx.screen, column, MarkRow, [&] {
+        ctx.screen.textColor(colour);
+        ctx.screen.write(text);
+    });
+    ctx.screen.setTextAttr(attr);
 }
 } // namespace
 
-void ShowTransmissionCount(Context& ctx) {
-    const std::uint8_t attr = ctx.screen.textAttr();
-    WriteStatusField(ctx.screen, CountColumn, MarkRow, [&] {
-        ctx.screen.textColor(PcColour::Yellow);
-        ctx.screen.write(std::to_string(ctx.state.recorders.transmissionCount));
-    });
-    ctx.screen.setTextAttr(attr);
+void ShowMark(Context& ctx, char letter) {
+    writeField(ctx, MarkColumn, PcColour::LightRed, {'\xae', letter, '\xaf'});
 }
 
-void ShowRecorderMarks(Context& ctx) {
-    const TerminalState& state = ctx.state;
-    const std::uint8_t attr = ctx.screen.textAttr();
-    WriteStatusField(ctx.screen, MarkColumn, MarkRow, [&] {
-        ctx.screen.textColor(PcColour::LightRed);
-        ctx.screen.write(state.recorders.printOn     ? mark('P')
-                         : state.alert.stringAlertOn ? mark('S')
-                                                     : "   ");
-        ctx.screen.write("   ");
-    });
-    ctx.screen.setTextAttr(attr);
-    if (state.recorders.counterOn && state.recorders.transmissionCount > 0)
-        ShowTransmissionCount(ctx);
+void EraseMark(Context& ctx) {
+    writeField(ctx, MarkColumn, PcColour::LightRed, "   ");
+}
+
+void ShowTransmissionCount(Context& ctx) {
+    writeField(ctx, CountColumn, PcColour::Yellow,
+               std::to_string(ctx.state.recorders.transmissionCount));
+}
+
+// Four blanks, and the fifth digit's column too: nothing else writes column 80.
+void EraseTransmissionCount(Context& ctx) {
+    writeField(ctx, CountColumn, PcColour::Yellow, "     ");
 }
 
 } // namespace vektnc

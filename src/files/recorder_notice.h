@@ -10,7 +10,7 @@ namespace vektnc {
 class Context;
 
 void RecorderNotice(Context& ctx, std::string_view text);
-// "*** what: reason - outcome" ("*** Log file: File too large - log closed").
+// "*** what: reason - outcome" ("*** Log file MAR05.LOG: File too large - log closed").
 void RecorderFailureNotice(Context& ctx, std::string_view what, int error,
                            std::string_view outcome);
 

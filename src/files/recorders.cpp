@@ -3,6 +3,7 @@
 #include "files/print_log.h"
 #include "files/recorder_notice.h"
 #include "files/recorders_internal.h"
+#include "platform/terminal/keys.h"
 #include "screen/windows.h"
 #include "state/context.h"
 #include "tones/tones.h"
@@ -36,7 +37,7 @@ void openLog(Context& ctx) {
     }
     state.recorders.logFile = std::move(file);
     // What was typed before the log opened is not part of the line it records.
-    state.typedLine.clear();
+    state.recorders.typedLine.clear();
     WriteStatusField(ctx.screen, LogFieldColumn, LogFieldRow, [&] {
         ctx.screen.textColor(PcColour::LightCyan);
         ctx.screen.write("    ");
@@ -53,11 +54,12 @@ void closeLog(Context& ctx) {
     const bool written = state.recorders.logFile.write("Closing VEKTNC Receive/Transmit Log for " +
                                                        stamp(date, time) + "\r\n\r\n");
     const bool closed = state.recorders.logFile.close();
+    NoteReopened(ctx, state.recorders.logFile, LogRecorder);
     state.recorders.logOpen = false;
     RisingTones(ctx);
     EraseField(ctx, LogFieldColumn, LogFieldRow, RecorderFieldWidth);
     if (!written || !closed) {
-        RecorderFailureNotice(ctx, "Log file", state.recorders.logFile.error(),
+        RecorderFailureNotice(ctx, LogRecorder(state).title, state.recorders.logFile.error(),
                               "closing line lost");
     }
 }
@@ -67,11 +69,21 @@ void closeLog(Context& ctx) {
 // keeps its lines for the next flush; a capture line goes to the disk at once.
 void RecordToFiles(Context& ctx, std::string_view bytes) {
     TerminalState& state = ctx.state;
-    if (state.recorders.logOpen && !state.recorders.logFile.write(bytes)) LogFailed(ctx);
-    if (state.recorders.captureOn && !WriteThrough(state.recorders.captureFile, bytes)) {
-        const int error = state.recorders.captureFile.error();
-        state.recorders.captureFile.close();
-        RecorderFailed(ctx, CaptureRecorder(state), error);
+    if (state.recorders.logOpen) {
+        if (state.recorders.logFile.write(bytes)) {
+            NoteReopened(ctx, state.recorders.logFile, LogRecorder);
+        } else {
+            LogFailed(ctx);
+        }
+    }
+    if (state.recorders.captureOn) {
+        if (WriteThrough(state.recorders.captureFile, bytes)) {
+            NoteReopened(ctx, state.recorders.captureFile, CaptureRecorder);
+        } else {
+            const int error = state.recorders.captureFile.error();
+            state.recorders.captureFile.close();
+            RecorderFailed(ctx, CaptureRecorder(state), error);
+        }
     }
 }
 
@@ -85,12 +97,24 @@ void EraseField(Context& ctx, int column, int row, int width) {
 }
 
 RecorderFile LogRecorder(TerminalState& state) {
-    return {state.recorders.logOpen, LogFieldColumn, LogFieldRow, "Log file", "log"};
+    return {state.recorders.logOpen, LogFieldColumn, LogFieldRow,
+            "Log file " + state.recorders.logFile.name(), "log"};
 }
 
 RecorderFile CaptureRecorder(TerminalState& state) {
     return {state.recorders.captureOn, CaptureFieldColumn, CaptureFieldRow,
             "Capture file " + state.recorders.captureFileName.str(), "capture"};
+}
+
+void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at) {
+    RecorderNotice(ctx, "*** " + std::string(title) + ": " +
+                            (at == FileAtName::Removed ? "removed" : "replaced") +
+                            " - opened again, appending");
+}
+
+void NoteReopened(Context& ctx, LineFile& file, RecorderFile (*recorder)(TerminalState&)) {
+    if (const FileAtName at = file.takeReopened(); at != FileAtName::Same)
+        FileAtNameNotice(ctx, recorder(ctx.state).title, at);
 }
 
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error) {
@@ -125,14 +149,29 @@ void ToggleLog(Context& ctx) {
 
 void FlushRecorders(Context& ctx) {
     TerminalState& state = ctx.state;
-    if (state.recorders.logOpen && state.recorders.logFile.hasPending() &&
-        !state.recorders.logFile.flush())
+    if (!state.recorders.logOpen || !state.recorders.logFile.hasPending()) return;
+    if (state.recorders.logFile.flush()) {
+        NoteReopened(ctx, state.recorders.logFile, LogRecorder);
+    } else {
         LogFailed(ctx);
+    }
 }
 
 void LogTypedLine(Context& ctx, std::string_view line) {
     RecordToFiles(ctx, line);
     if (ctx.state.recorders.printOn) PrintTraffic(ctx, "\r\n" + std::string(line) + "\r\n");
+}
+
+void RecordTypedChar(Context& ctx, std::uint8_t ch) {
+    Text255& line = ctx.state.recorders.typedLine;
+    if (ch == Key::Backspace) {
+        line.pop_back();
+    } else {
+        line.push_back(static_cast<char>(ch));
+    }
+    if (ch != Key::Enter) return;
+    LogTypedLine(ctx, line);
+    line.clear();
 }
 
 void LogReceivedLine(Context& ctx, std::string_view line) {

@@ -3,6 +3,7 @@
 // count of received lines. Typed and received lines go to the log, the capture file and the
 // printer, in that order, each only while it is on.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string LogFileName(int month, int day);
 void ToggleLog(Context& ctx);
 void TogglePrintLog(Context& ctx);
 void LogTypedLine(Context& ctx, std::string_view line);
+// A character the operator sent, kept in the typed line (Backspace takes the last one back);
+// a carriage return completes the line, which goes to LogTypedLine and is emptied.
+void RecordTypedChar(Context& ctx, std::uint8_t ch);
 void LogReceivedLine(Context& ctx, std::string_view line);
 // Writes the lines the log keeps through to its file (the program does before every wait, and
 // every 50 ms while busy: Context::recorderFlush); a full disk closes the log with a notice.

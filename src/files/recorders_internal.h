@@ -32,6 +32,14 @@ RecorderFile CaptureRecorder(TerminalState& state);
 bool WriteThrough(LineFile& file, std::string_view bytes);
 void EraseField(Context& ctx, int column, int row, int width);
 
+// After a recorder's file has taken lines: when it was removed or replaced under the program
+// and the flush opened it again under its name, the notice row says so.
+// The recorder is made only then: its title is a text put together.
+void NoteReopened(Context& ctx, LineFile& file, RecorderFile (*recorder)(TerminalState&));
+// That notice for any recorder's file ("*** Log file MAR05.LOG: removed - opened again,
+// appending").
+void FileAtNameNotice(Context& ctx, std::string_view title, FileAtName at);
+
 // A recorder's file that could not be written has been closed as it stands, with what reached
 // it before: the recorder is off, its field erased, and a notice tells why; the terminal goes on.
 void RecorderFailed(Context& ctx, const RecorderFile& recorder, int error);

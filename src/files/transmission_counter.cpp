@@ -15,7 +15,7 @@ void ToggleTransmissionCounter(Context& ctx) {
     }
     state.recorders.counterOn = false;
     state.recorders.transmissionCount = 0;
-    ShowRecorderMarks(ctx);
+    EraseTransmissionCount(ctx);
 }
 
 void CountTransmission(Context& ctx) {

@@ -2,12 +2,14 @@
 
 #include "alerts/signalling.h"
 #include "platform/terminal/keys.h"
+#include "received/received_path.h"
 #include "screen/windows.h"
 #include "state/context.h"
 #include "stations/connection_reports.h"
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace vektnc {
 
@@ -99,57 +101,63 @@ void enterRemoteMode(Context& ctx) {
 // One pass's key: read and dropped; true for Esc. An extended key is read whole, so that its
 // scan code cannot pass for Esc.
 bool takeKey(Context& ctx) {
-    TerminalState& state = ctx.state;
     if (!ctx.loopKeyPressed()) return false;
-    state.lastKeyMinute = static_cast<std::int16_t>(state.minute);
     const std::uint8_t key = ctx.readKey();
-    state.lastKey = key == Key::Extended ? ctx.readKey() : key;
+    if (key == Key::Extended) ctx.readKey();
     ctx.screen.textColor(PcColour::LightGreen);
     return key == Key::Esc;
 }
 
-// The reaction to one received line, in remote mode: the reports and the four commands at every
-// position of the line, in the order of their positions.
-void scanRemoteLine(Context& ctx, std::string_view line) {
-    ForEachReportWindow(line, [&](std::string_view window) {
-        if (window.starts_with(ConnectReport)) {
-            NoteConnectReport(ctx, window);
-            greet(ctx);
-            ctx.screen.textColor(PcColour::LightGreen);
-        }
-        if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
-        if (window.starts_with("/HELP")) answerHelp(ctx);
-        if (window.starts_with("/INFO")) answerInfo(ctx);
-        if (window.starts_with("/VER")) answerVersion(ctx);
-        if (window.starts_with("/PAGE")) PageAlert(ctx);
-    });
-}
-
-// One received byte, shown as it is (the signalling bytes too: here they mean nothing) and
-// gathered into the line; false when none was waiting. Whether a byte waits decides, not its
-// value; a received NUL is dropped, as the main loop drops it.
-bool takeRemoteByte(Context& ctx) {
-    if (!ctx.com.receiveWaiting(ctx.port())) return false;
-    const std::uint8_t byte = ctx.com.comReadChar(ctx.port());
-    TerminalState& state = ctx.state;
-    state.lastReceivedByte = byte;
-    if (byte == 0) return true;
-    ctx.screen.write(byte);
-    state.receivedLine.push_back(static_cast<char>(byte));
-    if (byte == CarriageReturn) {
-        scanRemoteLine(ctx, state.receivedLine);
-        state.receivedLine.clear();
+// What a station sends, in remote mode: shown as it is (the signalling bytes too: here they
+// mean nothing), and each line scanned for the reports and the four commands at every
+// position, in the order of their positions. The lines go to no recorder.
+class RemoteReception : public ReceivedHandler {
+public:
+    PcColour colour(const Context&) const override { return PcColour::LightGreen; }
+    bool signal(Context&, std::uint8_t) override { return true; }
+    void line(Context& ctx, std::string_view text) override {
+        ForEachReportWindow(text, [&](std::string_view window) {
+            if (window.starts_with(ConnectReport)) {
+                NoteConnectReport(ctx, window);
+                greet(ctx);
+                ctx.screen.textColor(PcColour::LightGreen);
+            }
+            if (window.starts_with(DisconnectReport)) NoteDisconnectReport(ctx);
+            if (window.starts_with("/HELP")) answerHelp(ctx);
+            if (window.starts_with("/INFO")) answerInfo(ctx);
+            if (window.starts_with("/VER")) answerVersion(ctx);
+            if (window.starts_with("/PAGE")) PageAlert(ctx);
+        });
     }
-    return true;
-}
+};
+
+// A loop's handler in force while it lives, the one before it back afterwards.
+class ReceptionInForce {
+public:
+    ReceptionInForce(Context& ctx, ReceivedHandler& handler)
+        : ctx_(ctx), outer_(std::exchange(ctx.reception, &handler)) {}
+    ~ReceptionInForce() { ctx_.reception = outer_; }
+    ReceptionInForce(const ReceptionInForce&) = delete;
+    ReceptionInForce& operator=(const ReceptionInForce&) = delete;
+
+private:
+    Context& ctx_;
+    ReceivedHandler* outer_;
+};
 } // namespace
 
 void RemoteMode(Context& ctx, const LoopWork& loop) {
+    // In force from the first write: a write that waits for the TNC takes what arrives as the
+    // mode does.
+    RemoteReception reception;
+    const ReceptionInForce inForce(ctx, reception);
     enterRemoteMode(ctx);
     for (;;) {
         loop.periodic();
         const bool esc = takeKey(ctx);
-        const bool received = takeRemoteByte(ctx);
+        // One byte a pass, as the mode reads the line; whether a byte waits decides, not its
+        // value (a received NUL is a byte, dropped as the main loop drops it).
+        const bool received = TakeReceived(ctx, 1, reception) > 0;
         if (esc) break;
         if (received) {
             ctx.presentIfDue();

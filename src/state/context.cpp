@@ -1,8 +1,6 @@
 #include "state/context.h"
 
-#include "platform/events/signal_events.h"
 #include "platform/terminal/keys.h"
-#include "screen/display_mode.h"
 
 #include <algorithm>
 #include <utility>
@@ -65,6 +63,9 @@ void Context::lowerCurtain() {
     if (!curtain_) return;
     const std::unique_ptr<Curtain> curtain = std::move(curtain_);
     curtain->lowered(*this);
+    // The key that ended it, or the dialogue that wants one, starts the idle count afresh: the
+    // blanker never starts again at once.
+    startIdleCount();
     screenReplaced();
 }
 
@@ -130,13 +131,8 @@ void Context::takeKeysWhileHidden() {
     while (!platform.console.showsPicture() && platform.keyboard.keyPressed()) {
         const std::uint8_t key = platform.keyboard.readKey();
         const std::uint8_t scan = key == Key::Extended ? platform.keyboard.readKey() : 0;
-        if (scan == Scan::AltZ && state.displayMode == DisplayMode::VGA) {
-            ToggleDisplayMode(screen, state.displayMode);
-        } else if (scan == Scan::AltX) {
-            SignalEvents::EndAsAsked();
-        } else {
-            screen.write(BellChar); // typed blind: never sent later
-        }
+        // Typed blind, any other key is never sent later: the bell says it is dropped.
+        if (!keyWhileHidden || !keyWhileHidden(*this, scan)) screen.write(BellChar);
         present();
     }
 }
@@ -150,17 +146,23 @@ void Context::waitForPicture() {
 
 std::uint8_t Context::readKey() {
     lowerCurtain();
+    std::uint8_t key = 0;
     if (!typedAhead.empty()) {
-        const std::uint8_t code = typedAhead.front();
+        key = typedAhead.front();
         typedAhead.pop_front();
-        return code;
+    } else {
+        waitForPicture();
+        if (!platform.keyboard.keyPressed()) beforeWait();
+        key = platform.keyboard.readKey();
     }
-    waitForPicture();
-    if (!platform.keyboard.keyPressed()) beforeWait();
-    const std::uint8_t key = platform.keyboard.readKey();
-    // A key read by any dialogue counts for the screen blanker, not only the main loop's.
-    state.lastKeyMinute = static_cast<std::int16_t>(platform.clock.timeOfDay().minute);
+    // A key read by any dialogue counts for the screen blanker, not only the loops'.
+    startIdleCount();
+    state.keyActivity.lastKey = key;
     return key;
+}
+
+void Context::startIdleCount() {
+    state.keyActivity.lastKeyMinute = static_cast<std::int16_t>(platform.clock.timeOfDay().minute);
 }
 
 void Context::tone(unsigned hertz, unsigned milliseconds) {

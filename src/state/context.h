@@ -15,8 +15,10 @@
 #include "platform/terminal/keyboard.h"
 #include "screen/screen.h"
 #include "state/auto_command_set.h"
+#include "state/curtain.h"
 #include "state/macro_set.h"
 #include "state/picker_layout.h"
+#include "state/received_handler.h"
 #include "state/terminal_config.h"
 #include "state/terminal_state.h"
 
@@ -39,22 +41,6 @@ struct Platform {
 };
 
 class Context;
-
-// What the console shows in place of the cell screen while it is up (the screen blanker's
-// display); the cell screen goes on taking everything the program writes meanwhile.
-class Curtain {
-public:
-    virtual ~Curtain() = default;
-    // Moves the display on to now; false once it has ended by itself.
-    virtual bool moveOn(Context& ctx) = 0;
-    // It is taken down: what it owes the cell screen is written, the screen's window, cursor
-    // and attribute left as they were.
-    virtual void lowered(Context& ctx) = 0;
-    // The screen to paint.
-    virtual Screen& shown() = 0;
-    // Monotonic time of the display's next change.
-    virtual std::int64_t nextChangeMs() const = 0;
-};
 
 // The keyboard as the program's dialogues read it: before it waits for a key, the screen is
 // shown as it stands.
@@ -101,11 +87,19 @@ public:
     // A key waits, whatever is shown.
     bool keyWaiting();
     // While the console shows its size notice in place of the picture, the keys typed are
-    // taken here: Alt-Z switches the 50-line mode back to 25 lines, Alt-X ends the
-    // program in order, and any other key is dropped with the bell, never sent later.
+    // taken here: each goes to keyWhileHidden, and one it does not take is dropped with the
+    // bell, never sent later.
     void takeKeysWhileHidden();
-    // Reads a key and notes its minute as the last-key minute.
+    // What a key typed while the picture cannot be seen does (its scan code, 0 for a plain
+    // key); true when it did something. The key bindings' RunKeyWhileHidden, which the start-up
+    // sets (the state layer cannot call them).
+    std::function<bool(Context&, std::uint8_t scan)> keyWhileHidden;
+    // Reads a key and notes it in the key activity: the code, and its minute as the last-key
+    // minute.
     std::uint8_t readKey();
+    // The blanker's idle count starts now (the program's start; a key read; the blanker taken
+    // down).
+    void startIdleCount();
     void tone(unsigned hertz, unsigned milliseconds);
     void silence(unsigned milliseconds);
     // Sleeps until a key (unless not `forKeys`), a received byte (unless not `forReceived`),
@@ -123,6 +117,11 @@ public:
     bool curtainUp() const { return curtain_ != nullptr; }
     void moveCurtainOn();
     void lowerCurtain();
+
+    // The handler of received data of the loop that reads the line now, when it is not the
+    // main loop's: remote mode's while it runs (it alone sets it). A write that waits for the
+    // TNC takes what arrives meanwhile with it.
+    ReceivedHandler* reception = nullptr;
 
     // Keys read while the program could not act on them (a write waited for the TNC), in order;
     // keyPressed() and readKey() hand them out before any new key.

@@ -4,9 +4,12 @@
 #include "app/main_loop.h"
 #include "app/transmit_hold.h"
 #include "dos_lines.h"
+#include "files/print_log.h"
 #include "files/recorders.h"
 #include "platform/events/signal_events.h"
+#include "platform/printer/printer.h"
 #include "platform/terminal/keys.h"
+#include "scoped_environment.h"
 #include "screen/display_mode.h"
 #include "screen/status_area.h"
 #include "screen/windows.h"
@@ -37,7 +40,7 @@ TEST_F(MainLoop, TypedCharactersGoToTheTncAndAreEchoedInTheTypedColour) {
     EXPECT_EQ(rowText(5, 1, 3), "hi ");
     EXPECT_EQ(attrAt(1, 5), 10);
     EXPECT_EQ(rowText(6, 1, 2), "x ");
-    EXPECT_EQ(ctx.state.typedLine, "x");
+    EXPECT_EQ(ctx.state.recorders.typedLine, "x");
 }
 
 TEST_F(MainLoop, SpaceFromColumn75BecomesACarriageReturn) {
@@ -47,7 +50,7 @@ TEST_F(MainLoop, SpaceFromColumn75BecomesACarriageReturn) {
     };
     for (const Case& c : {Case{74, " "}, Case{75, "\r"}, Case{80, "\r"}}) {
         serial.clearSent();
-        ctx.state.typedLine = "ab";
+        ctx.state.recorders.typedLine = "ab";
         ctx.screen.gotoXY(c.column, 3);
         keys.type(" ");
         run();
@@ -55,7 +58,7 @@ TEST_F(MainLoop, SpaceFromColumn75BecomesACarriageReturn) {
         if (c.sent == "\r") {
             EXPECT_EQ(ctx.screen.whereX(), 1);
             EXPECT_EQ(ctx.screen.whereY(), 4);
-            EXPECT_EQ(ctx.state.typedLine, "") << "the line is complete";
+            EXPECT_EQ(ctx.state.recorders.typedLine, "") << "the line is complete";
         }
     }
 }
@@ -66,7 +69,7 @@ TEST_F(MainLoop, BackspaceIsAlwaysSentAndErasesOnScreen) {
     EXPECT_EQ(serial.sentBytes(), "\bab\b");
     EXPECT_EQ(rowText(5, 1, 3), "a  ");
     EXPECT_EQ(ctx.screen.whereX(), 2);
-    EXPECT_EQ(ctx.state.typedLine, "a");
+    EXPECT_EQ(ctx.state.recorders.typedLine, "a");
 }
 
 TEST_F(MainLoop, BackspaceInTheFirstColumnWritesASpaceAndStays) {
@@ -87,7 +90,7 @@ TEST_F(MainLoop, SwallowedKeysDoNothingAtAll) {
     run();
     EXPECT_EQ(serial.sentBytes(), "");
     EXPECT_EQ(rowText(5), std::string(80, ' '));
-    EXPECT_EQ(ctx.state.typedLine, "");
+    EXPECT_EQ(ctx.state.recorders.typedLine, "");
 }
 
 TEST_F(MainLoop, CtrlCIsSentAndShownOnALineOfItsOwn) {
@@ -98,15 +101,15 @@ TEST_F(MainLoop, CtrlCIsSentAndShownOnALineOfItsOwn) {
     EXPECT_EQ(rowText(5, 1, 10), "a<CTRL-C> ");
     EXPECT_EQ(attrAt(2, 5), 15);
     EXPECT_EQ(rowText(6, 1, 2), "b ");
-    EXPECT_EQ(ctx.state.typedLine, "a\x03"
-                                   "b");
+    EXPECT_EQ(ctx.state.recorders.typedLine, "a\x03"
+                                             "b");
 }
 
 TEST_F(MainLoop, TypedLineBufferKeepsTheFirst255Characters) {
     keys.type(std::string(300, 'k'));
     run();
     EXPECT_EQ(serial.sentBytes().size(), 300u);
-    EXPECT_EQ(ctx.state.typedLine.size(), 255u);
+    EXPECT_EQ(ctx.state.recorders.typedLine.size(), 255u);
 }
 
 TEST_F(MainLoop, QuitPromptNoOrEscapeLeavesEverythingAsItWas) {
@@ -163,6 +166,24 @@ TEST_F(MainLoop, ReceivedBytesAreShownInTheReceivedColour) {
     run();
     EXPECT_EQ(rowText(5, 1, 4), "cmd:");
     EXPECT_EQ(attrAt(1, 5), 11);
+}
+
+// Every pass sets the received colour, bytes or none: the fields and the window that are
+// cleared later take it, not the colour a key's action left.
+TEST_F(MainLoop, EveryPassSetsTheReceivedColourThatLaterClearsTake) {
+    ScopedEnvironment environment;
+    environment.set("VEKTNC_LPT1", "printer.out");
+    OpenPrinter(ctx);
+    keys.press(Key::Ctrl('P')).extended(Scan::AltL).press(Key::Ctrl('P')).extended(Scan::AltL);
+    std::vector<int> logField;
+    keys.then([&] {
+        for (int column = 1; column <= 16; ++column) logField.push_back(attrAt(column, 3));
+    });
+    keys.extended(Scan::AltL).extended(Scan::AltC);
+    run();
+    PrinterOf(ctx).close();
+    EXPECT_EQ(logField, std::vector<int>(16, 11)) << "the closed log's field";
+    EXPECT_EQ(attrAt(1, 5), 11) << "the window cleared after the log opened";
 }
 
 TEST_F(MainLoop, BytesAfterAReceivedZeroAreShownWithoutWaitingForAKey) {
@@ -238,7 +259,7 @@ TEST_F(MainLoop, NulBytesMidLineHoldNothingBack) {
     keys.at(500).then([&] { shown = rowText(5, 1, 7); });
     run();
     EXPECT_EQ(shown, "abcdef ");
-    EXPECT_EQ(ctx.state.receivedLine, "\n") << "the NULs are not kept";
+    EXPECT_EQ(ctx.state.received.receivedLine, "\n") << "the NULs are not kept";
 }
 
 // A pop-up over the turn of a minute (Ctrl-T's three-second notice) leaves the clock stale

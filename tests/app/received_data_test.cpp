@@ -4,6 +4,7 @@
 #include "alerts/signalling.h"
 #include "alerts/string_alert.h"
 #include "app/received_data.h"
+#include "files/recorder_marks.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
 #include "platform/terminal/keys.h"
@@ -74,7 +75,7 @@ TEST_F(Received, ConnectReportsAnywhereInTheLineGiveBothCallsignForms) {
             EXPECT_EQ(ctx.state.connection.stationCallsign, c.shortForm.substr(0, 9))
                 << "the station is looked up with the forms just stored: " << c.line;
         }
-        EXPECT_EQ(ctx.state.receivedLine, "");
+        EXPECT_EQ(ctx.state.received.receivedLine, "");
     }
 }
 
@@ -126,10 +127,10 @@ TEST_F(Received, SpecialBytesAreNeitherShownNorKept) {
     EXPECT_NE(log().find("\r\n\r\n\r\nabc\x1b[2J\r"), std::string::npos);
     EXPECT_EQ(ctx.state.recorders.transmissionCount, 1);
     EXPECT_TRUE(speaker.played().empty());
-    EXPECT_EQ(ctx.state.lastReceivedByte, '\r');
+    EXPECT_EQ(ctx.state.received.lastReceivedByte, '\r');
     ProcessReceivedByte(ctx, 253);
-    EXPECT_EQ(ctx.state.lastReceivedByte, 253);
-    EXPECT_EQ(ctx.state.receivedLine, "");
+    EXPECT_EQ(ctx.state.received.lastReceivedByte, 253);
+    EXPECT_EQ(ctx.state.received.receivedLine, "");
 }
 
 TEST_F(Received, SignallingBytesRaiseTheirAlertsInTheMiddleOfALine) {
@@ -161,7 +162,7 @@ TEST_F(Received, BellPlaysTheCqTuneBeforeItsBeepUnlessQuiet) {
         EXPECT_EQ(KeyedSound(speaker.played()), quiet ? "" : CqKeyed);
         EXPECT_EQ(console.bells, 0u) << "no beep while the tune plays";
         EXPECT_EQ(ctx.screen.takeBells(), 1u) << "the beep follows the tune";
-        EXPECT_EQ(ctx.state.receivedLine, "\a");
+        EXPECT_EQ(ctx.state.received.receivedLine, "\a");
         receive("\r");
     }
 }
@@ -250,14 +251,15 @@ TEST_F(StringAlertDialog, AnEmptyTextLeavesTheAlertOff) {
     expectMark("   ");
 }
 
-TEST_F(StringAlertDialog, DisarmingKeepsAPrintMarkInSight) {
+TEST_F(StringAlertDialog, DisarmingBlanksTheMarkWhicheverStoodThere) {
     ctx.state.alert.stringAlertOn = true;
     ctx.state.alert.stringAlertText = "ping";
     ctx.state.recorders.printOn = true;
+    ShowMark(ctx, 'P'); // written after the alert's
     ctx.screen.gotoXY(4, 3);
     ToggleStringAlert(ctx);
     EXPECT_FALSE(ctx.state.alert.stringAlertOn);
-    expectMark("\xaeP\xaf");
+    expectMark("   ");
     EXPECT_EQ(ctx.screen.whereX(), 4);
     EXPECT_EQ(ctx.screen.whereY(), 3);
     ctx.state.recorders.printOn = false;
@@ -305,8 +307,8 @@ TEST_F(Received, RunsFromTheLineShowAndKeepWhatSingleBytesWould) {
     ASSERT_EQ(ctx.screen.history.size(), expected.history.size());
     for (std::size_t row = 0; row < expected.history.size(); ++row)
         ASSERT_EQ(ctx.screen.history.text(row), expected.history.text(row)) << row;
-    EXPECT_EQ(ctx.state.receivedLine, stream.substr(stream.rfind('\r') + 1));
-    EXPECT_EQ(ctx.state.lastReceivedByte, 'e');
+    EXPECT_EQ(ctx.state.received.receivedLine, stream.substr(stream.rfind('\r') + 1));
+    EXPECT_EQ(ctx.state.received.lastReceivedByte, 'e');
 }
 
 } // namespace vektnc

@@ -50,7 +50,7 @@ TEST_F(TncKeys, EachKeyRunsItsOperation) {
         keys.type(c.after).extended(Scan::AltX).type("Y");
         RunTerminal(ctx);
         EXPECT_EQ(serial.sentBytes(), c.sent) << "scan " << int(c.scan) << " code " << int(c.code);
-        EXPECT_EQ(ctx.state.typedLine, "") << "nothing joins the typed line";
+        EXPECT_EQ(ctx.state.recorders.typedLine, "") << "nothing joins the typed line";
     }
 }
 

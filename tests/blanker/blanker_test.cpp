@@ -115,7 +115,7 @@ TEST_P(IdleRule, IdleMinutesCountAcrossTheHourAndOnlyDelaysOfOneTo59Blank) {
     const IdleCase& c = GetParam();
     clock.set(1997, 3, 7, 9, c.minute, 30);
     ctx.config.BlankerMinutes = static_cast<std::int16_t>(c.delay);
-    ctx.state.lastKeyMinute = static_cast<std::int16_t>(c.lastKey);
+    ctx.state.keyActivity.lastKeyMinute = static_cast<std::int16_t>(c.lastKey);
     const std::int64_t before = clock.now();
     IdleCheck(ctx);
     EXPECT_EQ(ctx.curtainUp(), c.blanks);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Blanker, MainLoopBlanksAtTheDelayAcrossTheHourAndNotAgainAtOnceAfterTheKey) {
     clock.set(1997, 3, 7, 9, 58, 20);
     ctx.config.BlankerMinutes = 5;
-    ctx.state.lastKeyMinute = 58;
+    ctx.state.keyActivity.lastKeyMinute = 58;
     ctx.state.minute = 58;
     // 10:03 is 5 minutes after 9:58. The key at 10:07 wakes the screen and is typed; the next
     // blanking is 5 minutes after it.
@@ -176,7 +176,7 @@ TEST_F(Blanker, CtrlSBlanksAtOnceWhateverTheDelayAndTheWakingLetterGoesToTheTnc)
 TEST_F(Blanker, RemoteModesLoopBlanksTooAndTheWakingEscLeavesIt) {
     clock.set(1997, 3, 7, 9, 5, 30);
     ctx.config.BlankerMinutes = 2;
-    ctx.state.lastKeyMinute = 5;
+    ctx.state.keyActivity.lastKeyMinute = 5;
     // F10 at 9:05:30; 9:07 is two minutes on; Esc at 9:09 wakes the screen, then leaves.
     keys.extended(Scan::F10).at(210'000).press(Key::Esc).extended(Scan::AltX).type("Y");
     RunTerminal(ctx);
@@ -218,7 +218,7 @@ TEST_P(BothDisplays, TheScreenIsLeftAsItWasAndShownAgainWithTheKeyUnread) {
     EXPECT_EQ(ctx.screen.whereY(), 3);
     EXPECT_EQ(ctx.screen.textAttr(), static_cast<std::uint8_t>(PcColour::LightCyan));
     EXPECT_TRUE(ctx.screen.cursorVisible());
-    EXPECT_EQ(ctx.state.lastKeyMinute, 12);
+    EXPECT_EQ(ctx.state.keyActivity.lastKeyMinute, 12);
     EXPECT_TRUE(ctx.loopKeyPressed());
     ctx.present();
     EXPECT_TRUE(consoleShowsTheScreen()) << "the next paint shows every row again";
@@ -286,12 +286,49 @@ TEST_F(Blanker, TheMainLoopReceivesAndRecordsWhileBlanked) {
     EXPECT_TRUE(floodShown) << "the first picture after the wake shows what arrived";
 }
 
+// The log keeps its promise while blanked: a received line reaches the file within the 50 ms
+// of its batches, whichever display runs and wherever in its steps the line comes.
+class BlankedLog : public Blanker, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlankedLog, LinesReachTheFileWithin50Ms) {
+    pickAnimation(GetParam());
+    ctx.state.quiet = true;
+    ToggleLog(ctx);
+    const std::int64_t start = clock.now();
+    const std::vector<std::pair<std::int64_t, std::string>> lines{
+        {start + 10'000, "\r\nfirst line\r"},
+        {start + 13'730, "\r\nsecond line\r"},
+        {start + 17'150, "\r\nthird line\r"}};
+    for (const auto& [at, line] : lines) serial.receiveAt(at, line);
+    std::vector<std::int64_t> written(lines.size(), -1);
+    ctx.recorderFlush = [&](Context& c) {
+        FlushRecorders(c);
+        const std::string log = readFile(LogFileName(3, 7));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (written[i] < 0 && log.find(lines[i].second) != std::string::npos)
+                written[i] = clock.now();
+    };
+    const std::int64_t wakeAt = start + 30'000;
+    keys.press(Key::Ctrl('S')).at(wakeAt).type("k").extended(Scan::AltX).type("Y");
+    RunTerminal(ctx);
+    EXPECT_TRUE(blankedThroughout(start + 1'000, wakeAt));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_GE(written[i], lines[i].first) << lines[i].second;
+        EXPECT_LE(written[i] - lines[i].first, 50) << lines[i].second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, BlankedLog, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Bounce" : "Typewriter";
+                         });
+
 // Remote mode's loop goes on as well: a connection is greeted and /HELP answered while the
 // screen stays blanked.
 TEST_F(Blanker, RemoteModeAnswersWhileBlanked) {
     clock.set(1997, 3, 7, 9, 5, 30);
     ctx.config.BlankerMinutes = 1;
-    ctx.state.lastKeyMinute = 5;
+    ctx.state.keyActivity.lastKeyMinute = 5;
     writeFile("STATION.DAT", StationBytes("Bob", "W1AW"));
     // F10 at 9:05:30; blanked from 9:06; a station connects and asks for help at 9:08.
     serial.receiveAt(150'000, "*** CONNECTED to W1AW\r/HELP\r");

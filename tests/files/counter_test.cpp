@@ -69,15 +69,16 @@ TEST_F(Counter, ThePrintMarkAndTheCountShareTheirColumns) {
     ToggleTransmissionCounter(ctx);
     count(7);
     TogglePrintLog(ctx);
-    EXPECT_EQ(field(), marked('7') + "   ") << "the count stays over the mark";
+    EXPECT_EQ(field(), marked('P') + "   ") << "the mark written last, over the count";
     count(116);
     EXPECT_EQ(field(), std::string("\xae"
-                                   "123  "));
+                                   "123  "))
+        << "the count written last, over the mark's last two characters";
     TogglePrintLog(ctx);
-    EXPECT_EQ(field(), " 123  ") << "stopping the print log leaves the count whole";
+    EXPECT_EQ(field(), "   3  ") << "stopping the print log blanks the mark's three columns";
     TogglePrintLog(ctx);
     ToggleTransmissionCounter(ctx);
-    EXPECT_EQ(field(), marked('P') + "   ") << "erasing the count gives the mark back";
+    EXPECT_EQ(field(), "\xae     ") << "erasing the count leaves the mark's first character";
     PrinterOf(ctx).close();
 }
 

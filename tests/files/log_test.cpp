@@ -43,11 +43,12 @@ TEST(LogFileName, MonthAbbreviationAndTwoDigitDay) {
 }
 
 TEST_F(Log, OpeningLineTrafficAndClosingLine) {
-    ctx.state.typedLine = "half typed";
+    ctx.state.recorders.typedLine = "half typed";
     ctx.screen.gotoXY(7, 4);
     ToggleLog(ctx);
     EXPECT_TRUE(ctx.state.recorders.logOpen);
-    EXPECT_EQ(ctx.state.typedLine, "") << "what was typed before the log opened is dropped";
+    EXPECT_EQ(ctx.state.recorders.typedLine, "")
+        << "what was typed before the log opened is dropped";
     EXPECT_EQ(rowText(3, 1, 16), "    MAR05.LOG   ");
     EXPECT_EQ(attrAt(5, 3), 13);
     EXPECT_EQ(cursorColumn(), 7);
@@ -101,10 +102,10 @@ TEST_F(Log, ALogOpenPastMidnightStaysInTheFileOfItsDay) {
 
 TEST_F(Log, ALogThatCannotBeOpenedLeavesTheLogOffWithANotice) {
     std::filesystem::create_directory("MAR05.LOG");
-    ctx.state.typedLine = "kept";
+    ctx.state.recorders.typedLine = "kept";
     ToggleLog(ctx);
     EXPECT_FALSE(ctx.state.recorders.logOpen);
-    EXPECT_EQ(ctx.state.typedLine, "kept");
+    EXPECT_EQ(ctx.state.recorders.typedLine, "kept");
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(noticeRow(), "*** Log file MAR05.LOG: Is a directory - log not opened");
     EXPECT_EQ(attrAt(1, cursorRow() - 1), 12);
@@ -149,7 +150,8 @@ TEST_F(Log, AFullDiskKeepsWholeLinesAndTheNoticeHidesNothing) {
     EXPECT_EQ(rowText(3, 1, 16), std::string(16, ' '));
     EXPECT_EQ(rowText(5, 1, 8), "partial ");
     EXPECT_EQ(rowText(6, 1, 20), "the line just shown ") << "the notice hides no text";
-    EXPECT_EQ(rowText(7, 1, 42), "*** Log file: File too large - log closed ");
+    EXPECT_EQ(rowText(7, 1, 52), "*** Log file MAR05.LOG: File too large - log closed ")
+        << "the notice names the file, as the capture file's does";
     EXPECT_EQ(ctx.screen.textAttr(), 11) << "the text colour in force is kept";
 
     ToggleLog(ctx);

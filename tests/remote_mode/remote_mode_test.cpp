@@ -1,6 +1,7 @@
 // Remote mode: the entry commands and greeting, the four slash commands at every position, the
 // reports in its own loop, Esc, and that nothing else a station sends changes anything.
 
+#include "app/transmit_hold.h"
 #include "files/recorders.h"
 #include "keyed_sound.h"
 #include "platform/terminal/keys.h"
@@ -99,7 +100,7 @@ TEST_F(Remote, CommandsAreAnsweredAtEveryPositionInTheirOrder) {
         serial.receiveAt(clock.now() + 100, c.line);
         run(clock.now() + 30000);
         EXPECT_EQ(replies(), c.replies);
-        EXPECT_EQ(ctx.state.receivedLine, "");
+        EXPECT_EQ(ctx.state.received.receivedLine, "");
     }
 }
 
@@ -146,12 +147,28 @@ TEST_F(Remote, ReceivedLinesAreNeitherRecordedNorCounted) {
     EXPECT_EQ(ctx.state.recorders.transmissionCount, 0);
 }
 
+// While a write of the mode waits for a TNC that holds transmission, what arrives meanwhile is
+// taken as the mode takes it: a command is answered once the TNC takes text again, and the
+// line goes to no recorder.
+TEST_F(Remote, WhatArrivesWhileTheTncHoldsTransmissionIsTakenAsTheModeTakesIt) {
+    ToggleLog(ctx);
+    const std::string logBefore = readFile(LogFileName(3, 7));
+    const TransmitHold hold(ctx);
+    serial.holdTransmitUntil(5'000);
+    ctx.com.comWriteString(1, std::string(ComRingSize, 'p'));
+    ASSERT_TRUE(ctx.com.transmitFull(1));
+    serial.receiveAt(1'000, "/INFO\r");
+    run(20'000);
+    EXPECT_NE(serial.sentBytes().find(Info), std::string::npos) << serial.sentBytes();
+    EXPECT_EQ(readFile(LogFileName(3, 7)), logBefore);
+}
+
 TEST_F(Remote, APartialLineIsContinuedAcrossTheModes) {
-    ctx.state.receivedLine = "/IN";
+    ctx.state.received.receivedLine = "/IN";
     serial.receiveAt(100, "FO\rha");
     run(1000);
     EXPECT_EQ(replies(), Info);
-    EXPECT_EQ(ctx.state.receivedLine, "ha");
+    EXPECT_EQ(ctx.state.received.receivedLine, "ha");
 }
 
 TEST_F(Remote, KeysOtherThanEscGoNowhere) {
@@ -159,7 +176,7 @@ TEST_F(Remote, KeysOtherThanEscGoNowhere) {
     run(1000);
     EXPECT_EQ(replies(), "");
     EXPECT_EQ(clock.now(), 1000) << "an extended key with Esc's code does not end the mode";
-    EXPECT_EQ(ctx.state.lastKey, Key::Esc);
+    EXPECT_EQ(ctx.state.keyActivity.lastKey, Key::Esc);
 }
 
 // A station on the air reaches only the four fixed replies: nothing else it sends changes the
@@ -185,14 +202,14 @@ TEST_F(Remote, NothingElseAStationSendsChangesAnything) {
     EXPECT_FALSE(ctx.state.recorders.logOpen);
     EXPECT_TRUE(speaker.played().empty()) << "no page, no station found";
     EXPECT_EQ(rowText(1) + rowText(2) + rowText(3) + rowText(4), statusBefore);
-    EXPECT_EQ(ctx.state.receivedLine, "");
+    EXPECT_EQ(ctx.state.received.receivedLine, "");
 }
 
 TEST_F(Remote, SignallingBytesAreShownAsTheyAre) {
     serial.receiveAt(100, "a\xfd\xf0z");
     run(1000);
     EXPECT_EQ(rowText(6, 1, 5), "a\xfd\xf0z ");
-    EXPECT_EQ(ctx.state.receivedLine, "a\xfd\xf0z");
+    EXPECT_EQ(ctx.state.received.receivedLine, "a\xfd\xf0z");
 }
 
 } // namespace vektnc

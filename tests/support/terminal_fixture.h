@@ -2,6 +2,7 @@
 // A fresh terminal over fakes, in a temporary directory that is the current directory for the
 // test: virtual clock, scripted keyboard, recording speaker, recording serial line.
 
+#include "app/key_bindings.h"
 #include "fake_clock.h"
 #include "fake_keyboard.h"
 #include "fake_programs.h"
@@ -114,9 +115,11 @@ protected:
     // Registered before the context's own hooks, so it runs after them: it sees the port closed.
     ProgramEndHook dumpWire{[this] { dumpSent(); }};
     Context ctx{Platform{console, keys, clock, speaker, activity, serial, probes, programs}};
-    // The log writes its lines in batches, as in the program.
-    bool setUpRecorders = [this] {
+    // The log writes its lines in batches, and the keys typed while the picture cannot be
+    // seen are bound, as in the program.
+    bool setUpHooks = [this] {
         ctx.recorderFlush = FlushRecorders;
+        ctx.keyWhileHidden = RunKeyWhileHidden;
         return true;
     }();
 

@@ -81,7 +81,7 @@ TEST_F(Macros, AltFnShowsTheMacroInTheTypedColourAndRecordsNothing) {
     ctx.config.ReceivedColour = PcColour::LightCyan;
     ToggleLog(ctx);
     ASSERT_TRUE(ctx.state.recorders.logOpen);
-    ctx.state.typedLine = "half";
+    ctx.state.recorders.typedLine = "half";
     ctx.screen.gotoXY(1, 3);
     SendMacro(ctx, 1);
     EXPECT_EQ(rowText(7, 1, 9), "BT Hello ");
@@ -89,7 +89,7 @@ TEST_F(Macros, AltFnShowsTheMacroInTheTypedColourAndRecordsNothing) {
     EXPECT_EQ(cursorColumn(), 1);
     EXPECT_EQ(cursorRow(), 8) << "the line is ended";
     EXPECT_EQ(ctx.screen.textAttr(), 0x0b) << "the received colour follows";
-    EXPECT_EQ(ctx.state.typedLine, "half") << "not part of the typed line";
+    EXPECT_EQ(ctx.state.recorders.typedLine, "half") << "not part of the typed line";
     ToggleLog(ctx);
     EXPECT_EQ(readFile(LogFileName(3, 7)).find("BT Hello"), std::string::npos) << "not in the log";
 }

@@ -14,9 +14,9 @@ namespace vektnc {
 
 LineFile LineFile::open(std::string_view name, Mode mode) {
     LineFile file;
-    const std::string path = ResolveFileName(name);
-    file.fd_ =
-        OpenRegularFile(path, O_WRONLY | O_CREAT | (mode == Mode::Create ? O_TRUNC : O_APPEND));
+    file.path_ = ResolveFileName(name);
+    file.fd_ = OpenRegularFile(file.path_,
+                               O_WRONLY | O_CREAT | (mode == Mode::Create ? O_TRUNC : O_APPEND));
     if (file.fd_ < 0) {
         file.error_ = errno;
         return file;
@@ -40,7 +40,8 @@ LineFile LineFile::onDescriptor(int fd) {
 
 LineFile::LineFile(LineFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), owned_(other.owned_), error_(other.error_),
-      size_(other.size_), pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
+      path_(std::move(other.path_)), reopened_(other.reopened_), size_(other.size_),
+      pending_(std::move(other.pending_)), ends_(std::move(other.ends_)) {}
 
 LineFile& LineFile::operator=(LineFile&& other) noexcept {
     if (this != &other) {
@@ -48,6 +49,8 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         owned_ = other.owned_;
         error_ = other.error_;
+        path_ = std::move(other.path_);
+        reopened_ = other.reopened_;
         size_ = other.size_;
         pending_ = std::move(other.pending_);
         ends_ = std::move(other.ends_);
@@ -57,6 +60,22 @@ LineFile& LineFile::operator=(LineFile&& other) noexcept {
 
 LineFile::~LineFile() {
     close();
+}
+
+bool LineFile::followName() {
+    if (!owned_) return true; // a descriptor handed over (standard output) has no name to follow
+    const FileAtName at = FileNamed(fd_, path_);
+    if (at == FileAtName::Same) return true;
+    const int fd = OpenRegularFile(path_, O_WRONLY | O_CREAT | O_APPEND);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    struct stat status {};
+    size_ = fstat(fd, &status) == 0 ? status.st_size : 0;
+    ::close(std::exchange(fd_, fd));
+    reopened_ = at;
+    return true;
 }
 
 bool LineFile::write(std::string_view bytes) {
@@ -69,6 +88,8 @@ bool LineFile::write(std::string_view bytes) {
 
 bool LineFile::flush() {
     if (fd_ < 0) return false;
+    if (pending_.empty()) return true;
+    if (!followName()) return false;
     std::size_t done = 0;
     while (done < pending_.size()) {
         const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);

@@ -11,9 +11,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vektnc {
@@ -107,6 +109,8 @@ bool Printer::openDevice(const std::string& path, bool create) {
         failure_ = described(path, errno);
         return false;
     }
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file_ = path;
     termios mode{};
     if (isatty(fd) && tcgetattr(fd, &mode) == 0) {
         savedMode_ = mode;
@@ -158,8 +162,23 @@ bool Printer::startQueue(std::string_view commandLine) {
     return true;
 }
 
+bool Printer::followName() {
+    const FileAtName at = file_.empty() ? FileAtName::Same : FileNamed(fd_, file_);
+    if (at == FileAtName::Same) return true;
+    const int fd = ::open(file_.c_str(),
+                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_APPEND | O_CREAT, 0644);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    ::close(std::exchange(fd_, fd));
+    reopened_ = at;
+    return true;
+}
+
 void Printer::close() {
     closeAtEnd_.reset();
+    file_.clear();
     if (fd_ >= 0) {
         if (savedMode_) tcsetattr(fd_, TCSANOW, &*savedMode_);
         ::close(fd_);
@@ -183,6 +202,7 @@ bool Printer::write(std::string_view bytes) {
         error_ = EBADF;
         return false;
     }
+    if (!followName()) return false;
     SigpipeGuard guard;
     auto lastProgress = SteadyClock::now();
     bool pollSaidReady = false;

@@ -6,12 +6,14 @@
 // opens. A terminal device is put into raw mode, so that every byte reaches the printer as it is.
 
 #include "platform/events/program_end.h"
+#include "platform/filesystem/file_identity.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 
 namespace vektnc {
 
@@ -42,11 +44,21 @@ public:
     bool write(std::string_view bytes);
     int error() const { return error_; }
 
+    // A printer that is a regular file: its name. A file removed or replaced under the program
+    // is opened again under its name, appending, before a write goes to it; what was found
+    // there since this was last asked (Same when nothing).
+    const std::string& fileName() const { return file_; }
+    FileAtName takeReopened() { return std::exchange(reopened_, FileAtName::Same); }
+
 private:
     bool openDevice(const std::string& path, bool create);
     bool startQueue(std::string_view commandLine);
+    // The file of the name open in place of one removed or replaced; false when it cannot be.
+    bool followName();
 
     int fd_ = -1;
+    std::string file_; // the path of a printer that is a regular file
+    FileAtName reopened_ = FileAtName::Same;
     pid_t child_ = -1;
     std::optional<termios> savedMode_;
     std::optional<ProgramEndHook> closeAtEnd_;
