@@ -24,7 +24,11 @@ struct Frame {
 };
 
 Frame copyOf(const AgwFrame& frame) {
-    return {frame.port, frame.pid, frame.kind, std::string(frame.from), std::string(frame.to),
+    return {frame.port,
+            frame.pid,
+            frame.kind,
+            std::string(frame.from),
+            std::string(frame.to),
             std::string(frame.text())};
 }
 

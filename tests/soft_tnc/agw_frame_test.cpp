@@ -34,10 +34,9 @@ std::vector<Seen> Read(AgwReader& reader, const std::string& wire, std::size_t p
 TEST(AgwFrame, HeaderLaidOutAsTheModemReadsIt) {
     std::string wire;
     AppendAgwFrame(wire, 'D', "N0CALL-15", "KB0NYK", "hello", 0xF0, 1);
-    const std::string expected = std::string("\x01\0\0\0D\0\xF0\0", 8) +
-                                 std::string("N0CALL-15\0", 10) +
-                                 std::string("KB0NYK\0\0\0\0", 10) +
-                                 std::string("\x05\0\0\0\0\0\0\0", 8) + "hello";
+    const std::string expected =
+        std::string("\x01\0\0\0D\0\xF0\0", 8) + std::string("N0CALL-15\0", 10) +
+        std::string("KB0NYK\0\0\0\0", 10) + std::string("\x05\0\0\0\0\0\0\0", 8) + "hello";
     EXPECT_EQ(wire, expected);
 }
 
