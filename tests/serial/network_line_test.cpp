@@ -267,7 +267,11 @@ TEST(NetworkLine, SiteThatCannotBeReachedIsNamedWithTheReason) {
     const Case cases[] = {
         {urlOf("rfc2217", closed), "127.0.0.1:" + std::to_string(closed), "connection refused",
          ECONNREFUSED},
-        {"tcp://pi", "tcp://pi", "not of the form rfc2217://HOST:PORT or tcp://HOST:PORT", EINVAL},
+        {"tcp://pi", "", "'tcp://pi': no port; the form is tcp://HOST:PORT", EINVAL},
+        // The kinds of a software TNC fail as any line that cannot be opened, without a wait.
+        {"agw://127.0.0.1", "", "this build opens no software TNC", EPROTONOSUPPORT},
+        {"kiss://127.0.0.1:8001/1", "", "this build opens no software TNC", EPROTONOSUPPORT},
+        {"kiss:/dev/null@1200", "", "this build opens no software TNC", EPROTONOSUPPORT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +295,7 @@ TEST(NetworkLine, SiteThatCannotBeReachedIsNamedWithTheReason) {
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     OpenFailure failure;
     const auto start = Clock::now();
-    EXPECT_FALSE(NetworkDevice::open(*ParseNetworkAddress(urlOf("tcp", full.port())),
+    EXPECT_FALSE(NetworkDevice::open(*ParseDeviceName(urlOf("tcp", full.port())).name,
                                      NetworkTimeouts{1000, 300, 100}, failure));
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_EQ(failure.reason, "timed out");

@@ -1,7 +1,7 @@
 #include "platform/com_ports/linux_serial_link.h"
 
 #include "platform/com_ports/open_line.h"
-#include "platform/line/network_address.h"
+#include "platform/line/device_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -109,12 +109,12 @@ void SerialLink::waitForDevice() {
         return;
     }
     nextAttempt_ = now + ReopenDelay(path_, reconnect_, ++failedOpens_);
-    const bool atAnotherSite = IsNetworkDeviceName(path_);
     // Another device under the name (a pseudo-terminal's number taken by the next one opened,
     // another adapter at /dev/ttyUSB0) belongs to someone else: it is looked at, not opened. A
     // site is the same site by its name.
-    if (!atAnotherSite) {
-        const DeviceIdentity there = ReadDeviceIdentity(path_, places_.sysRoot);
+    const ParsedDeviceName name = ParseDeviceName(path_);
+    if (name.name && !IsAtAnotherSite(name.name->kind)) {
+        const DeviceIdentity there = ReadDeviceIdentity(name.name->path, places_.sysRoot);
         if (!IsSameDevice(identity_, there)) {
             if (there.present && !std::exchange(toldOtherDevice_, true)) {
                 std::lock_guard guard(lock_);

@@ -20,12 +20,13 @@ constexpr std::size_t ChunkLimit = 4096;
 constexpr auto StalledTime = std::chrono::milliseconds(150);
 } // namespace
 
-std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address,
+std::unique_ptr<NetworkDevice> NetworkDevice::open(const DeviceName& name,
                                                    const NetworkTimeouts& timeouts,
                                                    OpenFailure& failure, int cancelFd) {
-    Socket socket = ConnectToSite(address, timeouts, failure, cancelFd);
+    Socket socket = ConnectToSite(name.address, timeouts, failure, cancelFd);
     if (!socket) return nullptr;
-    std::unique_ptr<NetworkDevice> device(new NetworkDevice(std::move(socket), address.protocol));
+    std::unique_ptr<NetworkDevice> device(
+        new NetworkDevice(std::move(socket), name.kind == DeviceKind::Rfc2217));
     if (device->telnet_) {
         {
             std::lock_guard guard(device->lock_);
@@ -37,8 +38,8 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address
     return device;
 }
 
-NetworkDevice::NetworkDevice(Socket socket, NetworkProtocol protocol) : socket_(std::move(socket)) {
-    if (protocol == NetworkProtocol::Rfc2217) telnet_.emplace();
+NetworkDevice::NetworkDevice(Socket socket, bool telnet) : socket_(std::move(socket)) {
+    if (telnet) telnet_.emplace();
 }
 
 NetworkDevice::~NetworkDevice() {

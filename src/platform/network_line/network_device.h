@@ -7,8 +7,8 @@
 // the server: every send is non-blocking, and what the socket does not take now waits here
 // (at most one chunk of data and the commands of our own) until it has room.
 
+#include "platform/line/device_name.h"
 #include "platform/line/line_device.h"
-#include "platform/line/network_address.h"
 #include "platform/network_line/network_connect.h"
 #include "platform/network_line/telnet_codec.h"
 
@@ -24,7 +24,8 @@ public:
     // Connects and, for RFC 2217, waits (within `timeouts.answerMs`) for the server's word on
     // the serial port option, so that the line settings go ahead of the first byte. Null when
     // the site cannot be reached; `failure` then tells why.
-    static std::unique_ptr<NetworkDevice> open(const NetworkAddress& address,
+    // `name` is of the kind Rfc2217 or RawTcp.
+    static std::unique_ptr<NetworkDevice> open(const DeviceName& name,
                                                const NetworkTimeouts& timeouts,
                                                OpenFailure& failure, int cancelFd = -1);
     // Asks for DTR raised and RTS dropped, as a device here is left, and closes.
@@ -43,7 +44,7 @@ public:
     void drainOutput(int limitMs) override;
 
 private:
-    NetworkDevice(Socket socket, NetworkProtocol protocol);
+    NetworkDevice(Socket socket, bool telnet);
     void awaitAnswer(int timeoutMs, int cancelFd);
     // With lock_ held: sends what waits as far as the socket takes it; false when the
     // connection failed (error_ then tells how).
