@@ -140,8 +140,9 @@ TEST_F(AgwAirTest, HowLinksEnd) {
     };
     for (const Case& c : cases) {
         air.connect(link, {});
-        if (c.upFirst)
+        if (c.upFirst) {
             ASSERT_TRUE(modemSays(AgwWire('C', "N0KN-1", "N0CALL", "*** CONNECTED With Station")));
+        }
         written();
         if (c.ourRequest) {
             air.disconnect(link);

@@ -19,7 +19,10 @@ Address addressAt(const std::uint8_t* bytes) {
         if (c != ' ') address.call.push_back(c);
     }
     const int ssid = (bytes[6] >> 1) & 0x0F;
-    if (ssid != 0) address.call += "-" + std::to_string(ssid);
+    if (ssid != 0) {
+        address.call.push_back('-');
+        address.call.append(std::to_string(ssid));
+    }
     return address;
 }
 
