@@ -52,6 +52,7 @@ public:
     bool fromModem(std::span<const std::uint8_t> bytes, std::int64_t now);
     // What waits to go to the modem; the caller erases what it has sent.
     std::string& toModem() { return out_; }
+    bool sending() const { return !out_.empty(); }
     // Polls and time-outs; false on a fault (no answer to the registration).
     bool tick(std::int64_t now);
     // When tick() next has something to do; -1 for never.
