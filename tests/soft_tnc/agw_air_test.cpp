@@ -80,8 +80,8 @@ protected:
 };
 
 TEST_F(AgwAirTest, RegistersTheCallAndAsksForRawFramesOnEveryConnection) {
-    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'X', "N0CALL", "", "", 0},
-                                                    {'k', "", "", "", 0}}));
+    EXPECT_EQ(written(),
+              (std::vector<AgwWireFrame>{{'X', "N0CALL", "", "", 0}, {'k', "", "", "", 0}}));
     ASSERT_TRUE(modemSays(AgwWire('X', "N0CALL", "", "\x01")));
     EXPECT_TRUE(events.take().empty()); // that one nobody waits for
 
@@ -102,8 +102,8 @@ TEST_F(AgwAirTest, RegistersTheCallAndAsksForRawFramesOnEveryConnection) {
     // The modem back after a loss: the call again, raw monitoring again.
     air.modemDown();
     air.modemUp(now);
-    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'X', "N0CALL-7", "", "", 0},
-                                                    {'k', "", "", "", 0}}));
+    EXPECT_EQ(written(),
+              (std::vector<AgwWireFrame>{{'X', "N0CALL-7", "", "", 0}, {'k', "", "", "", 0}}));
 }
 
 TEST_F(AgwAirTest, ConnectsDirectAndThroughDigipeaters) {
@@ -119,8 +119,8 @@ TEST_F(AgwAirTest, ConnectsDirectAndThroughDigipeaters) {
 
     ASSERT_TRUE(modemSays(AgwWire('C', "KB0NYK", "N0CALL", "*** CONNECTED With Station KB0NYK\r")));
     ASSERT_TRUE(modemSays(AgwWire('D', "KB0NYK", "N0CALL", "Hello\r", 0xF0)));
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"up N0CALL>KB0NYK",
-                                                       "data N0CALL>KB0NYK Hello\r"}));
+    EXPECT_EQ(events.take(),
+              (std::vector<std::string>{"up N0CALL>KB0NYK", "data N0CALL>KB0NYK Hello\r"}));
 }
 
 TEST_F(AgwAirTest, HowLinksEnd) {
@@ -150,8 +150,8 @@ TEST_F(AgwAirTest, HowLinksEnd) {
         }
         events.take();
         ASSERT_TRUE(modemSays(AgwWire('d', "N0KN-1", "N0CALL", c.text)));
-        EXPECT_EQ(events.take(), std::vector<std::string>{std::string("down N0CALL>N0KN-1 ") +
-                                                          c.told})
+        EXPECT_EQ(events.take(),
+                  std::vector<std::string>{std::string("down N0CALL>N0KN-1 ") + c.told})
             << c.name;
         // The link is gone: its late data is nobody's.
         ASSERT_TRUE(modemSays(AgwWire('D', "N0KN-1", "N0CALL", "late")));
@@ -227,14 +227,14 @@ TEST_F(AgwAirTest, LinksOfAModemThatWentAreToldLostWhenItIsBack) {
     air.connect({"N0CALL", "KB0NYK"}, {});
     air.send(link, "lost text");
     air.registerCall("N0CALL-2");
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"down N0CALL>KB0NYK retries",
-                                                       "registered N0CALL-2 ok"}));
+    EXPECT_EQ(events.take(),
+              (std::vector<std::string>{"down N0CALL>KB0NYK retries", "registered N0CALL-2 ok"}));
     EXPECT_TRUE(air.toModem().empty());
     air.modemUp(now);
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"down N0CALL>N0KN-1 lost",
-                                                       "down N0CALL>W1AW lost"}));
-    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'X', "N0CALL-2", "", "", 0},
-                                                    {'k', "", "", "", 0}}));
+    EXPECT_EQ(events.take(),
+              (std::vector<std::string>{"down N0CALL>N0KN-1 lost", "down N0CALL>W1AW lost"}));
+    EXPECT_EQ(written(),
+              (std::vector<AgwWireFrame>{{'X', "N0CALL-2", "", "", 0}, {'k', "", "", "", 0}}));
 }
 
 TEST_F(AgwAirTest, APeerThatIsNoModemIsAFault) {
@@ -255,10 +255,8 @@ TEST_F(AgwAirTest, APeerThatIsNoModemIsAFault) {
         AgwAir fresh;
         fresh.attach(events);
         fresh.modemUp(now);
-        EXPECT_FALSE(fresh.fromModem(std::span(reinterpret_cast<const std::uint8_t*>(
-                                                   c.bytes.data()),
-                                               c.bytes.size()),
-                                     now))
+        EXPECT_FALSE(fresh.fromModem(
+            std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), now))
             << c.name;
         EXPECT_NE(fresh.faultText().find(c.fault), std::string::npos)
             << c.name << ": " << fresh.faultText();
@@ -275,10 +273,9 @@ TEST_F(AgwAirTest, UnprotoFramesWithAndWithoutPath) {
     written();
     air.sendUnproto({"N0CALL", "BEACON", {}, "Station on the air \xF0"});
     air.sendUnproto({"N0CALL", "CQ", {"WIDE1-1"}, "cq"});
-    EXPECT_EQ(written(),
-              (std::vector<AgwWireFrame>{
-                  {'M', "N0CALL", "BEACON", "Station on the air \xF0", 0xF0},
-                  {'V', "N0CALL", "CQ", std::string("\x01WIDE1-1\0\0\0cq", 13), 0xF0}}));
+    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{
+                             {'M', "N0CALL", "BEACON", "Station on the air \xF0", 0xF0},
+                             {'V', "N0CALL", "CQ", std::string("\x01WIDE1-1\0\0\0cq", 13), 0xF0}}));
 }
 
 } // namespace

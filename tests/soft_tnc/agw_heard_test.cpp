@@ -29,9 +29,8 @@ TEST(HeardFrame, AddressesPathAndKinds) {
         kpc3::HeardFrame expected;
     };
     const std::string beacon = Address("BEACON", 0, false, false) +
-                               Address("N0KN", 0, false, false) +
-                               Address("IAH", 0, true, false) + Address("LAG", 3, false, true) +
-                               "\x03\xF0Hi there \xF0";
+                               Address("N0KN", 0, false, false) + Address("IAH", 0, true, false) +
+                               Address("LAG", 3, false, true) + "\x03\xF0Hi there \xF0";
     const std::string info = Address("N0KN", 1, true, false) + Address("N0CALL", 15, false, true) +
                              std::string("\x54\xF0text\r", 7); // N(S) 2, N(R) 2, P
     const std::string rr = Address("N0CALL", 15, false, false) + Address("N0KN", 1, true, true) +
@@ -41,14 +40,25 @@ TEST(HeardFrame, AddressesPathAndKinds) {
     std::vector<Case> cases = {
         {"beacon",
          beacon,
-         {"N0KN", "BEACON", {{"IAH", true}, {"LAG-3", false}}, FrameKind::Ui, true, false, false,
-          -1, -1, 0xF0, "Hi there \xF0"}},
+         {"N0KN",
+          "BEACON",
+          {{"IAH", true}, {"LAG-3", false}},
+          FrameKind::Ui,
+          true,
+          false,
+          false,
+          -1,
+          -1,
+          0xF0,
+          "Hi there \xF0"}},
         {"information",
          info,
          {"N0CALL-15", "N0KN-1", {}, FrameKind::I, true, true, true, 2, 2, 0xF0, "text\r"}},
-        {"receive ready", rr,
+        {"receive ready",
+         rr,
          {"N0KN-1", "N0CALL-15", {}, FrameKind::Rr, false, true, true, -1, 3, -1, ""}},
-        {"connect request", sabm,
+        {"connect request",
+         sabm,
          {"W1AW", "N0CALL", {}, FrameKind::Sabm, true, false, true, -1, -1, -1, ""}},
     };
     for (const Case& c : cases) {

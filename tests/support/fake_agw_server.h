@@ -36,7 +36,8 @@ private:
 };
 
 // Reads until `count` bytes came, the peer closed or `stop` is set; what came.
-std::string ReadSome(int fd, std::size_t count, const std::atomic<bool>& stop, int timeoutMs = 5000);
+std::string ReadSome(int fd, std::size_t count, const std::atomic<bool>& stop,
+                     int timeoutMs = 5000);
 void WriteAll(int fd, const std::string& bytes);
 
 } // namespace vektnc

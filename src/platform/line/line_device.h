@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace vektnc {
@@ -31,6 +33,10 @@ public:
     // True once after bytes of the line's own were left waiting, or the far end let ours go
     // again: a thread that sleeps without waiting for room must look again.
     virtual bool outputChanged() { return false; }
+
+    // A notice of the line's own for the operator, one at a time (a software TNC's modem lost
+    // and back, while the TNC itself stays); looked for each time the line has been served.
+    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
 
     // What tells this device from another under the same name when it has gone and a device is
     // there again; none for a TNC at another site, which is the same site by its name.

@@ -50,7 +50,7 @@ public:
     void holdReceived(bool) override {}
 
     // "*** Serial device NAME lost" and "... back", and what made a peer no modem.
-    std::optional<std::string> takeNotice();
+    std::optional<std::string> takeNotice() override;
 
 private:
     void lose(std::int64_t nowMs, const std::string& why);
