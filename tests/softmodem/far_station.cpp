@@ -1,8 +1,9 @@
 // far_station: a station at the far end of the air for the software-modem tests and the demo,
 // an AGW client of its own modem. It registers its callsign and takes connects; with --echo it
 // answers as the simulator's N0KN-1 does (a greeting, every frame sent back after "CALL heard: ",
-// BYE ends); every connected byte it receives goes to --record, every AGW frame it gets as a
-// line to --events. Lines on standard input steer it:
+// BYE ends); with --beacon SECONDS TEXT it sends TEXT to BEACON that often; every connected
+// byte it receives goes to --record, every AGW frame it gets as a line to --events. It serves
+// until it is ended or told "quit". Lines on standard input steer it:
 //   connect CALL [VIA D1,D2]   disconnect   send TEXT   beacon TO TEXT   quit
 // (in TEXT, \r, \n, \\ and \xHH stand for their bytes).
 
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,8 @@ struct Options {
     int agwPort = 0;
     std::string call, record, events;
     bool echo = false;
+    int beaconEvery = 0; // seconds; 0: no beacon
+    std::string beaconText;
 };
 
 std::string unescaped(const std::string& text) {
@@ -79,9 +83,12 @@ public:
     // Until "quit" or the modem goes.
     int run() {
         std::string input;
+        bool watchInput = true;
         for (;;) {
-            pollfd watch[2] = {{STDIN_FILENO, POLLIN, 0}, {agw_.fd(), POLLIN, 0}};
+            pollfd watch[2] = {{watchInput ? STDIN_FILENO : -1, POLLIN, 0},
+                               {agw_.fd(), POLLIN, 0}};
             if (::poll(watch, 2, 1000) < 0) continue;
+            beaconIfDue();
             if (watch[1].revents) {
                 while (const std::optional<ReceivedAgwFrame> frame = agw_.next(0)) handle(*frame);
                 if (!agw_.connected()) {
@@ -92,7 +99,11 @@ public:
             if (watch[0].revents) {
                 char bytes[4096];
                 const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-                if (n <= 0) return 0;
+                if (n <= 0) {
+                    // No more commands: it serves on until it is ended.
+                    watchInput = false;
+                    continue;
+                }
                 input.append(bytes, static_cast<std::size_t>(n));
                 for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
                     const std::string line = input.substr(0, end);
@@ -104,6 +115,14 @@ public:
     }
 
 private:
+    void beaconIfDue() {
+        if (options_.beaconEvery <= 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextBeacon_) return;
+        agw_.send('M', options_.call, "BEACON", options_.beaconText, 0xF0);
+        nextBeacon_ = now + std::chrono::seconds(options_.beaconEvery);
+    }
+
     void note(const std::string& line) { events_ << line << std::endl; }
 
     void handle(const ReceivedAgwFrame& frame) {
@@ -184,6 +203,7 @@ private:
     AgwClient agw_;
     std::ofstream record_, events_;
     std::string peer_;
+    std::chrono::steady_clock::time_point nextBeacon_ = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -211,7 +231,7 @@ int main(int argc, char** argv) {
     if (options.agwPort <= 0 || options.call.empty() || options.record.empty() ||
         options.events.empty()) {
         std::fprintf(stderr, "usage: far_station --agw PORT --call CALL --record FILE --events "
-                             "FILE [--echo]\n");
+                             "FILE [--echo] [--beacon SECONDS TEXT]\n");
         return 2;
     }
     FarStation station(options);
