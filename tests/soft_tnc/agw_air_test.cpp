@@ -201,6 +201,34 @@ TEST_F(AgwAirTest, FramesOutstandingAskedWhileAnyAre) {
     EXPECT_EQ(air.nextDeadline(), -1);
 }
 
+TEST_F(AgwAirTest, AnEndWaitsUntilTheFarStationHasEverything) {
+    const std::string zero(4, '\0'), one("\x01\0\0\0", 4);
+    linkUp();
+    air.send(link, "last words\r");
+    written();
+    // The modem would drop the frame it still holds: the end waits for it.
+    air.disconnect(link);
+    EXPECT_TRUE(written().empty());
+    ASSERT_TRUE(modemSays(AgwWire('Y', "N0CALL", "N0KN-1", one)));
+    EXPECT_TRUE(written().empty());
+    now += AgwAir::PollMs;
+    air.tick(now);
+    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'Y', "N0CALL", "N0KN-1", "", 0}}));
+    ASSERT_TRUE(modemSays(AgwWire('Y', "N0CALL", "N0KN-1", zero)));
+    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'d', "N0CALL", "N0KN-1", "", 0}}));
+    events.take();
+    ASSERT_TRUE(modemSays(AgwWire('d', "N0KN-1", "N0CALL", "*** DISCONNECTED From Station")));
+    EXPECT_EQ(events.take(), std::vector<std::string>{"down N0CALL>N0KN-1 requested"});
+
+    // Asked twice, it ends at once.
+    linkUp();
+    air.send(link, "more");
+    written();
+    air.disconnect(link);
+    air.disconnect(link);
+    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'d', "N0CALL", "N0KN-1", "", 0}}));
+}
+
 TEST_F(AgwAirTest, AQuestionLeftUnansweredIsAskedInTheOtherOrder) {
     air.modemDown();
     air.modemUp(now);

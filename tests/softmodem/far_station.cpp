@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vektnc;
@@ -85,10 +86,10 @@ public:
         std::string input;
         bool watchInput = true;
         for (;;) {
-            pollfd watch[2] = {{watchInput ? STDIN_FILENO : -1, POLLIN, 0},
-                               {agw_.fd(), POLLIN, 0}};
-            if (::poll(watch, 2, 1000) < 0) continue;
+            pollfd watch[2] = {{watchInput ? STDIN_FILENO : -1, POLLIN, 0}, {agw_.fd(), POLLIN, 0}};
+            if (::poll(watch, 2, askAgain_ ? 300 : 1000) < 0) continue;
             beaconIfDue();
+            if (std::exchange(askAgain_, false)) agw_.send('Y', options_.call, peer_);
             if (watch[1].revents) {
                 while (const std::optional<ReceivedAgwFrame> frame = agw_.next(0)) handle(*frame);
                 if (!agw_.connected()) {
@@ -142,14 +143,28 @@ private:
             while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
             for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (text == "BYE") {
+                // Ended once the modem has it all sent: it drops what it holds at the end.
                 sendData("73!\r");
-                agw_.send('d', options_.call, peer_);
+                endWhenSent_ = true;
+                agw_.send('Y', options_.call, peer_);
             } else {
                 sendData(options_.call + " heard: " + frame.data);
             }
             break;
         }
-        case 'd': peer_.clear(); break;
+        case 'd':
+            peer_.clear();
+            endWhenSent_ = false;
+            break;
+        case 'Y':
+            if (!endWhenSent_) break;
+            if (frame.data.size() == 4 && frame.data == std::string(4, '\0')) {
+                agw_.send('d', options_.call, peer_);
+                endWhenSent_ = false;
+            } else {
+                askAgain_ = true;
+            }
+            break;
         default: break;
         }
     }
@@ -203,6 +218,7 @@ private:
     AgwClient agw_;
     std::ofstream record_, events_;
     std::string peer_;
+    bool endWhenSent_ = false, askAgain_ = false;
     std::chrono::steady_clock::time_point nextBeacon_ = std::chrono::steady_clock::now();
 };
 

@@ -73,6 +73,13 @@ void AgwAir::disconnect(const kpc3::Link& link) {
         if (events_) events_->linkDown(link, kpc3::LinkEnd::Requested);
         return;
     }
+    // The modem drops what it still holds for a link it is told to end: the end waits until
+    // the far station has it all, unless the operator asks again.
+    const bool holding = state->up && state->counted + state->sinceAsk > 0;
+    if (holding && !state->endWhenSent) {
+        state->endWhenSent = true;
+        return;
+    }
     state->disconnecting = true;
     put('d', link.local, link.remote);
 }
@@ -226,7 +233,13 @@ void AgwAir::outstandingAnswer(const AgwFrame& frame) {
     if (!state || !state->asking) return;
     state->asking = false;
     state->counted = static_cast<int>(AgwNumber(frame.data));
-    state->askAt = state->counted + state->sinceAsk > 0 ? now_ + PollMs : -1;
+    const bool sent = state->counted + state->sinceAsk == 0;
+    state->askAt = sent ? -1 : now_ + PollMs;
+    if (sent && state->endWhenSent && !state->disconnecting) {
+        state->disconnecting = true;
+        put('d', state->link.local, state->link.remote);
+    }
+    // Last: the interpreter may ask for more from inside.
     reportOutstanding(*state);
 }
 

@@ -63,13 +63,14 @@ private:
     struct LinkState {
         kpc3::Link link;
         bool up = false;
-        bool disconnecting = false;
-        bool lost = false;       // the modem went while it was up
-        int counted = 0;         // frames outstanding at the modem's last answer
-        int sinceAsk = 0;        // frames sent since the question went
-        bool asking = false;     // a `Y` is on its way
-        bool reversed = false;   // asked with the far station's call first
-        std::int64_t askAt = -1; // when to ask next (or the time-out of the ask on its way)
+        bool disconnecting = false; // asked of the modem
+        bool endWhenSent = false;   // asked of us while frames were outstanding
+        bool lost = false;          // the modem went while it was up
+        int counted = 0;            // frames outstanding at the modem's last answer
+        int sinceAsk = 0;           // frames sent since the question went
+        bool asking = false;        // a `Y` is on its way
+        bool reversed = false;      // asked with the far station's call first
+        std::int64_t askAt = -1;    // when to ask next (or the time-out of the ask on its way)
     };
     struct Registration {
         std::string call;
