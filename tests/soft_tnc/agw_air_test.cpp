@@ -201,6 +201,31 @@ TEST_F(AgwAirTest, FramesOutstandingAskedWhileAnyAre) {
     EXPECT_EQ(air.nextDeadline(), -1);
 }
 
+TEST_F(AgwAirTest, TheModemIsGivenTwoWindowsAndTheRestWaitsHere) {
+    air.configure(kpc3::AirSettings{}); // MAXFRAME 4
+    linkUp();
+    for (int i = 1; i <= 10; ++i) air.send(link, "frame " + std::to_string(i));
+    std::vector<AgwWireFrame> frames = written();
+    ASSERT_EQ(frames.size(), 9u); // eight frames and the question after the first
+    EXPECT_EQ(frames.back().data, "frame 8");
+    EXPECT_EQ(events.take().back(), "outstanding N0CALL>N0KN-1 10");
+    // The modem has had the first only when asked.
+    ASSERT_TRUE(modemSays(AgwWire('Y', "N0CALL", "N0KN-1", std::string("\x01\0\0\0", 4))));
+    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(events.take(), std::vector<std::string>{"outstanding N0CALL>N0KN-1 10"});
+    now += AgwAir::PollMs;
+    air.tick(now);
+    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'Y', "N0CALL", "N0KN-1", "", 0}}));
+    // Four of the eight acknowledged: the two waiting go, and the question after them.
+    ASSERT_TRUE(modemSays(AgwWire('Y', "N0CALL", "N0KN-1", std::string("\x04\0\0\0", 4))));
+    EXPECT_EQ(written(), (std::vector<AgwWireFrame>{{'D', "N0CALL", "N0KN-1", "frame 9", 0xF0},
+                                                    {'D', "N0CALL", "N0KN-1", "frame 10", 0xF0},
+                                                    {'Y', "N0CALL", "N0KN-1", "", 0}}));
+    EXPECT_EQ(events.take(), std::vector<std::string>{"outstanding N0CALL>N0KN-1 6"});
+    // An answer late beyond the time-out is not taken for a lost one before then.
+    EXPECT_EQ(air.nextDeadline(), now + AgwAir::AnswerMs);
+}
+
 TEST_F(AgwAirTest, AnEndWaitsUntilTheFarStationHasEverything) {
     const std::string zero(4, '\0'), one("\x01\0\0\0", 4);
     linkUp();

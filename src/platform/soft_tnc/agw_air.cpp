@@ -56,7 +56,8 @@ void AgwAir::connect(const kpc3::Link& link, const std::vector<std::string>& via
         put('C', link.local, link.remote);
     else
         put('v', link.local, link.remote, viaFields(via));
-    links_.push_back({link});
+    LinkState& state = links_.emplace_back();
+    state.link = link;
 }
 
 void AgwAir::refuse(const kpc3::Link& link) {
@@ -75,7 +76,7 @@ void AgwAir::disconnect(const kpc3::Link& link) {
     }
     // The modem drops what it still holds for a link it is told to end: the end waits until
     // the far station has it all, unless the operator asks again.
-    const bool holding = state->up && state->counted + state->sinceAsk > 0;
+    const bool holding = state->up && outstanding(*state) > 0;
     if (holding && !state->endWhenSent) {
         state->endWhenSent = true;
         return;
@@ -87,9 +88,8 @@ void AgwAir::disconnect(const kpc3::Link& link) {
 void AgwAir::send(const kpc3::Link& link, std::string_view data) {
     LinkState* state = find(link.local, link.remote);
     if (!up_ || !state || !state->up) return;
-    put('D', link.local, link.remote, data, NoLayer3);
-    ++state->sinceAsk;
-    if (!state->asking) ask(*state);
+    state->waiting.emplace_back(data);
+    pass(*state);
     reportOutstanding(*state);
 }
 
@@ -203,8 +203,10 @@ void AgwAir::linkEvent(const AgwFrame& frame, bool up) {
             if (events_) events_->linkUp(state->link);
             return;
         }
-        links_.push_back({{std::string(frame.to), std::string(frame.from)}, true});
-        const kpc3::Link link = links_.back().link;
+        LinkState& made = links_.emplace_back();
+        made.link = {std::string(frame.to), std::string(frame.from)};
+        made.up = true;
+        const kpc3::Link link = made.link;
         kpc3::Path via;
         if (const auto path = callerPaths_.find(frame.from); path != callerPaths_.end())
             via = path->second;
@@ -233,8 +235,9 @@ void AgwAir::outstandingAnswer(const AgwFrame& frame) {
     if (!state || !state->asking) return;
     state->asking = false;
     state->counted = static_cast<int>(AgwNumber(frame.data));
-    const bool sent = state->counted + state->sinceAsk == 0;
-    state->askAt = sent ? -1 : now_ + PollMs;
+    pass(*state); // which may ask again
+    const bool sent = outstanding(*state) == 0;
+    if (!state->asking) state->askAt = sent ? -1 : now_ + PollMs;
     if (sent && state->endWhenSent && !state->disconnecting) {
         state->disconnecting = true;
         put('d', state->link.local, state->link.remote);
@@ -256,8 +259,24 @@ void AgwAir::ask(LinkState& state) {
     state.askAt = now_ + AnswerMs;
 }
 
+void AgwAir::pass(LinkState& state) {
+    const int window = 2 * std::max(settings_.maxframe, 1);
+    bool passed = false;
+    while (!state.waiting.empty() && state.counted + state.sinceAsk < window) {
+        put('D', state.link.local, state.link.remote, state.waiting.front(), NoLayer3);
+        state.waiting.pop_front();
+        ++state.sinceAsk;
+        passed = true;
+    }
+    if (passed && !state.asking) ask(state);
+}
+
+int AgwAir::outstanding(const LinkState& state) {
+    return state.counted + state.sinceAsk + static_cast<int>(state.waiting.size());
+}
+
 void AgwAir::reportOutstanding(const LinkState& state) {
-    if (events_) events_->outstanding(state.link, state.counted + state.sinceAsk);
+    if (events_) events_->outstanding(state.link, outstanding(state));
 }
 
 bool AgwAir::tick(std::int64_t now) {

@@ -3,8 +3,9 @@
 // runs AX.25 connected mode itself; this asks for links, data and UI frames, registers the
 // station's call, and tells the interpreter what the modem reports: link events, connected
 // data, every frame heard (raw monitoring, read here into heard frames), and the frames still
-// outstanding on a link (asked with `Y` while any are, so that the terminal is held while the
-// modem has more than a window's worth).
+// outstanding on a link (asked with `Y` while any are). The modem is given at most two windows
+// (MAXFRAME) of frames a link; the rest waits here, and counts as outstanding, so that the
+// terminal is held meanwhile.
 //
 // The connection to the modem is the caller's: modemUp() when it is made, modemDown() when it
 // has gone. The links it carried are told lost when the modem is back, as a TNC that was
@@ -16,6 +17,7 @@
 #include "platform/soft_tnc/agw_frame.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -71,6 +73,9 @@ private:
         bool asking = false;        // a `Y` is on its way
         bool reversed = false;      // asked with the far station's call first
         std::int64_t askAt = -1;    // when to ask next (or the time-out of the ask on its way)
+        // Frames kept here until the modem holds fewer than two windows' worth: more queued
+        // there would make it drop some.
+        std::deque<std::string> waiting;
     };
     struct Registration {
         std::string call;
@@ -81,6 +86,8 @@ private:
     void linkEvent(const AgwFrame& frame, bool up);
     void outstandingAnswer(const AgwFrame& frame);
     void ask(LinkState& state);
+    void pass(LinkState& state);
+    static int outstanding(const LinkState& state);
     void reportOutstanding(const LinkState& state);
     void fail(std::string text);
     void put(char kind, std::string_view from, std::string_view to, std::string_view data = {},
