@@ -65,6 +65,8 @@ private:
     bool writeOut(LineDevice& to); // with sendLock_ held; false when the device failed
     std::size_t takeTransmit();    // with sendLock_ held: the transmit ring into out_
     void applyModemLines();        // with lock_ held
+    // With lock_ held: the device's own notices among the link's.
+    void takeDeviceNotices();
     void notice(const char* what); // with lock_ held
 
     const std::string path_;
