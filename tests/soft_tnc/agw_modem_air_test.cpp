@@ -120,3 +120,44 @@ TEST(AgwModemAir, AModemThatGoesIsToldAndItsLinksLostWhenItIsBack) {
 
 } // namespace
 } // namespace vektnc
+
+namespace vektnc {
+namespace {
+
+TEST(AgwModemAir, APeerThatIsNoModemIsNamedAndDropped) {
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::string notice;
+    };
+    std::string huge = AgwWire('D', "N0KN-1", "N0CALL");
+    huge.replace(28, 4, "\x00\x00\x00\x40", 4);
+    const std::vector<Case> cases = {
+        {"huge length", huge, "announced a frame of 1073741824 bytes"},
+        {"unknown kind", AgwWire('Z', "", ""), "sent a frame of unknown kind 0x5A"},
+    };
+    for (const Case& c : cases) {
+        FakeAgwServer server([&](int fd, const std::atomic<bool>& stop) {
+            WriteAll(fd, c.sent);
+            ReadSome(fd, 1 << 20, stop, 60000);
+        });
+        Events events;
+        Air air(server.port(), events);
+        std::vector<std::string> notices;
+        const bool told = RunAir(
+            *air.air,
+            [&] {
+                for (const std::string& n : air.notices()) notices.push_back(n);
+                return notices.size() >= 2;
+            },
+            3000);
+        ASSERT_TRUE(told) << c.name;
+        EXPECT_TRUE(notices[0].starts_with("*** Software TNC at " + air.address.site + " "))
+            << c.name << ": " << notices[0];
+        EXPECT_NE(notices[0].find(c.notice), std::string::npos) << c.name << ": " << notices[0];
+        EXPECT_EQ(notices[1], "*** Serial device agw://" + air.address.site + " lost") << c.name;
+    }
+}
+
+} // namespace
+} // namespace vektnc

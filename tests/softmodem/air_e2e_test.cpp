@@ -141,3 +141,26 @@ TEST_F(AirTest, TheModemGoneMidLinkAndBack) {
 
 } // namespace
 } // namespace vektnc
+
+namespace vektnc {
+namespace {
+
+TEST_F(AirTest, AConnectNobodyAnswersFailsWithinTheModemsRetries) {
+    ModemSettings quick;
+    quick.frack = 2;
+    quick.retry = 3;
+    ASSERT_TRUE(startAir("air-nobody", quick));
+    type(*station, "C W1AW");
+    ASSERT_TRUE(station->waitForText("*** retry count exceeded", 40000)) << station->screen();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string screen = station->screen();
+            return screen.find("*** DISCONNECTED", screen.find("retry count exceeded")) !=
+                   std::string::npos;
+        },
+        5000))
+        << station->screen();
+}
+
+} // namespace
+} // namespace vektnc
