@@ -3,6 +3,7 @@
 // both kinds of link (the far station's asked with our call first, as Direwolf takes it).
 
 #include "agw_client.h"
+#include "platform/soft_tnc/agw_probe.h"
 #include "soft_modems.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,12 @@ TEST_F(SoftModemPair, StationsLinkAcrossTheAir) {
     SoftModems modems;
     const std::string failure = modems.start();
     ASSERT_EQ(failure, "");
+
+    // Asked without a call registered, the modem answers as one.
+    const int port = modems.agwPort(SoftModems::A);
+    EXPECT_EQ(ProbeAgwPort({"127.0.0.1", static_cast<std::uint16_t>(port),
+                            "127.0.0.1:" + std::to_string(port)}),
+              "answers");
 
     AgwClient near, far;
     ASSERT_TRUE(near.connect(modems.agwPort(SoftModems::A)));
