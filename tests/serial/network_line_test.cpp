@@ -31,11 +31,13 @@ using Clock = std::chrono::steady_clock;
 
 // A driver on port 1 whose device is `url`, set up as the terminal does it.
 struct Driver {
-    Driver(const std::string& url, FlowControl flow = FlowControl::None, int reconnectMs = 100) {
+    Driver(const std::string& url, FlowControl flow = FlowControl::None, int reconnectMs = 100,
+           int answerMs = 2000) {
         LinuxSerialOptions options;
         options.devicePath = [url](int) { return url; };
         options.flow = flow;
         options.reconnectMs = reconnectMs;
+        options.network.answerMs = answerMs;
         backend = std::make_unique<LinuxSerialBackend>(options);
         com = std::make_unique<ComDriver>(*backend);
     }
@@ -126,13 +128,15 @@ TEST_P(Ser2netLine, ServerKilledAndStartedAgainIsLostThenBackWithItsSettings) {
 
     server.kill();
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " lost");
+    // A line typed while the site is down goes out, in order, once it is back.
+    com.comWriteString(1, "typed meanwhile\r");
     ASSERT_TRUE(server.start());
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " back");
     // ser2net opened the line again, at its own speed, and it was set.
     EXPECT_TRUE(within(2s, [&] { return lineOpen(*pty) && lineSpeed(*pty) == expectedSpeed(); }));
 
     com.comWriteString(1, "after\r");
-    EXPECT_EQ(pty->read(6), "after\r");
+    EXPECT_EQ(pty->read(22), "typed meanwhile\rafter\r");
     pty->write("back\r");
     EXPECT_EQ(ReadFromDriver(com, 5), "back\r");
 }
@@ -381,6 +385,120 @@ TEST(NetworkLine, WithHardwareFlowNothingIsSentWhileTheServerReportsCtsLow) {
     EXPECT_EQ(com.comReadChar(1), 0) << "only the notice came";
     EXPECT_NE(readUntil(server.fd, received("held")).find("held"), std::string::npos)
         << "CTS high again let it go";
+}
+
+// A peer that never reads, its buffers small, floods commands: what waits for it to read stays
+// bounded. Requests for options we do not have are refused once, so that flood is read whole;
+// options switched on and off over and over are each answered, and while the answers wait the
+// peer's commands are left unread (it waits, as on a full TCP window).
+TEST(NetworkLine, APeerThatNeverReadsCannotMakeWhatWaitsForItGrow) {
+    constexpr std::size_t Bound = 20 * 1024;
+    const std::string refused = commandFrame({Iac, Do, 200, Iac, Will, 201});
+    const std::string toggled = commandFrame({Iac, Will, Binary, Iac, Wont, Binary});
+    for (const auto& [pattern, readWhole] : {std::pair{refused, true}, {toggled, false}}) {
+        SCOPED_TRACE(readWhole ? "refused" : "switched on and off");
+        Site site;
+        std::atomic<bool> peerDone{false}, peerHeld{false}, finished{false};
+        constexpr std::size_t Flood = 16 << 20;
+        std::thread peer([&, pattern = pattern] {
+            const int fd = site.accept();
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            std::string block;
+            while (block.size() < 4096) block += pattern;
+            std::size_t sent = 0;
+            while (sent < Flood) {
+                pollfd out{fd, POLLOUT, 0};
+                if (::poll(&out, 1, 2000) == 0) {
+                    peerHeld = true; // nothing taken for two seconds
+                    break;
+                }
+                const ssize_t put =
+                    ::send(fd, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (put < 0 && errno != EAGAIN) break;
+                if (put > 0) sent += static_cast<std::size_t>(put);
+            }
+            ::shutdown(fd, SHUT_WR);
+            peerDone = true;
+            // Closed with our bytes unread, the connection would be reset under the reader.
+            within(10s, [&] { return finished.load(); });
+            ::close(fd);
+        });
+        OpenFailure failure;
+        const auto device =
+            NetworkDevice::open(*ParseDeviceName(urlOf("rfc2217", site.port())).name,
+                                NetworkTimeouts{1000, 1000, 100}, failure);
+        ASSERT_TRUE(device) << failure.reason;
+        const int small = 8192;
+        ::setsockopt(device->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ::setsockopt(device->fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        // As the I/O thread does: read while the line wants to, else wait for room to write.
+        std::size_t most = 0;
+        bool ended = false;
+        std::uint8_t bytes[4096];
+        while (!ended && !(peerDone && !device->wantsToRead())) {
+            if (device->wantsToRead()) {
+                pollfd in{device->fd(), POLLIN, 0};
+                if (::poll(&in, 1, 10) == 1) ended = device->read(bytes, sizeof bytes) == 0;
+            } else {
+                pollfd out{device->fd(), POLLOUT, 0};
+                if (::poll(&out, 1, 10) == 1) device->write(nullptr, 0);
+            }
+            most = std::max(most, device->outputKept());
+        }
+        finished = true;
+        peer.join();
+        EXPECT_LE(most, Bound);
+        EXPECT_EQ(ended, readWhole) << "read to the peer's end";
+        EXPECT_EQ(peerHeld, !readWhole) << "the peer was held";
+    }
+}
+
+// rfc2217:// towards a port that does not speak RFC 2217 (a raw TCP port): told once, with the
+// name to use; dropped and taken again without an answer, neither "lost" again nor "back";
+// "back" once the site answers.
+TEST(NetworkLine, ASiteThatDoesNotAnswerRfc2217IsToldOnceAndBackOnlyOnceItAnswers) {
+    Site site;
+    std::atomic<int> connections{0};
+    int answering = -1;
+    std::thread server([&] {
+        for (int i = 0; i < 3; ++i) {
+            const int fd = site.accept();
+            if (fd < 0) return;
+            ++connections;
+            if (i == 2) {
+                answering = fd;
+                sendToLine(fd, Opening);
+                return;
+            }
+            std::this_thread::sleep_for(300ms); // a raw port: nothing comes back
+            ::close(fd);
+        }
+    });
+    const std::string url = urlOf("rfc2217", site.port());
+    std::vector<std::string> notices;
+    {
+        Driver driver(url, FlowControl::None, 50, 100);
+        ASSERT_TRUE(driver.open());
+        while (const auto notice = WaitForNotice(*driver.com, 10s)) {
+            notices.push_back(*notice);
+            if (notice->ends_with(" back")) break;
+        }
+        server.join();
+        ASSERT_EQ(connections, 3);
+        // Nothing more once it answers.
+        EXPECT_FALSE(WaitForNotice(*driver.com, 300ms));
+    }
+    if (answering >= 0) ::close(answering);
+    const std::vector<std::string> expected = {
+        "*** Serial device " + url +
+            " does not answer as an RFC 2217 server: a raw TCP port is named tcp://127.0.0.1:" +
+            std::to_string(site.port()),
+        "*** Serial device " + url + " lost",
+        "*** Serial device " + url + " back",
+    };
+    EXPECT_EQ(notices, expected);
 }
 
 // A server that takes each connection and ends it at once (its TNC is not there): the driver

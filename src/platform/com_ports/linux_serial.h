@@ -5,9 +5,10 @@
 //
 // Nothing received is lost: while the receive ring is full the thread stops reading and drops
 // RTS, so the bytes wait in the kernel (and in the TNC). When the device goes away (a USB
-// adapter pulled out) reads give nothing and writes are dropped; the thread opens the same path
-// again, once a second, when the same device is back there, and sets it up as before. Each
-// change leaves a notice for the operator.
+// adapter pulled out, a site down) reads give nothing and what is written waits in the
+// transmit ring; the thread opens the same path again, once a second, when the same device is
+// back there, sets it up as before and sends what waited. Each change leaves a notice for the
+// operator.
 
 #include "platform/com_ports/linux_serial_link.h"
 #include "platform/com_ports/open_line.h"
@@ -31,6 +32,7 @@ struct LinuxSerialOptions {
     int reconnectMs = DefaultReconnectMs;
     ModemLineControl modemLines = SetDeviceModemLines;
     DevicePlaces places;
+    NetworkTimeouts network;
 
     // The devices of VEKTNC_COMn over the ports file's, VEKTNC_FLOW, and the lock folder of
     // VEKTNC_LOCK_DIR (for tests).
@@ -60,6 +62,7 @@ public:
 
 private:
     SerialLink* find(int port) const;
+    LineOpening opening() const;
     LinuxSerialOptions options_;
     WakeEvent activity_; // received bytes or a notice for the program's thread
     std::array<std::unique_ptr<SerialLink>, 8> links_;

@@ -26,12 +26,14 @@ constexpr auto SteadyTime = std::chrono::minutes(1);
 } // namespace
 
 SerialLink::SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
-                       FlowControl flow, int reconnectMs, ModemLineControl modemLines,
-                       DevicePlaces places, const WakeEvent& activity)
-    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
-      modemLines_(std::move(modemLines)), places_(std::move(places)), activity_(activity),
-      identity_(device->identity() ? *device->identity() : DeviceIdentity{}), out_(ChunkSize),
-      device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {}
+                       FlowControl flow, int reconnectMs, LineOpening how,
+                       const WakeEvent& activity)
+    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs), how_(std::move(how)),
+      activity_(activity), identity_(device->identity() ? *device->identity() : DeviceIdentity{}),
+      out_(ChunkSize), device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {
+    std::lock_guard guard(lock_);
+    noticeOpened();
+}
 
 SerialLink::~SerialLink() {
     stop_ = true;
@@ -83,9 +85,17 @@ void SerialLink::takeDeviceNotices() {
     }
 }
 
-void SerialLink::notice(const char* what) {
+void SerialLink::notice(const std::string& what) {
     notices_.push_back("*** Serial device " + path_ + " " + what);
     activity_.signal();
+}
+
+void SerialLink::noticeOpened() {
+    if (const std::optional<std::string> why = device_->unanswered()) {
+        if (!std::exchange(toldUnanswered_, true)) notice(*why);
+    } else if (std::exchange(toldLost_, false)) {
+        notice("back");
+    }
 }
 
 void SerialLink::holdReceive(bool hold) {
@@ -103,14 +113,13 @@ void SerialLink::loseDevice() {
     const auto now = std::chrono::steady_clock::now();
     if (now - openedAt_ >= SteadyTime) failedOpens_ = 0;
     nextAttempt_ = now + ReopenDelay(path_, reconnect_, failedOpens_);
-    notice("lost");
+    // A site that never answered and dropped again was told lost before.
+    if (!std::exchange(toldLost_, true)) notice("lost");
 }
 
 void SerialLink::waitForDevice() {
-    // Whatever is written meanwhile has nowhere to go.
-    std::uint8_t discard[ChunkSize];
-    while (io_.takeTransmit(discard, sizeof discard).count > 0) {}
-
+    // What is written meanwhile stays in the transmit ring, in order, and goes once the line is
+    // back; a full ring holds the writer as a TNC that holds transmission does.
     const auto now = std::chrono::steady_clock::now();
     if (now < nextAttempt_) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextAttempt_ - now);
@@ -124,7 +133,7 @@ void SerialLink::waitForDevice() {
     // site is the same site by its name.
     const ParsedDeviceName name = ParseDeviceName(path_);
     if (name.name && !IsAtAnotherSite(name.name->kind)) {
-        const DeviceIdentity there = ReadDeviceIdentity(name.name->path, places_.sysRoot);
+        const DeviceIdentity there = ReadDeviceIdentity(name.name->path, how_.places.sysRoot);
         if (!IsSameDevice(identity_, there)) {
             if (there.present && !std::exchange(toldOtherDevice_, true)) {
                 std::lock_guard guard(lock_);
@@ -136,8 +145,7 @@ void SerialLink::waitForDevice() {
     // Outside the lock: a TNC at another site may take its time to answer, and the program's
     // thread goes on meanwhile.
     OpenFailure failure;
-    std::unique_ptr<LineDevice> device =
-        OpenLineDevice(path_, places_, modemLines_, failure, stopping_.fd());
+    std::unique_ptr<LineDevice> device = OpenLineDevice(path_, how_, failure, stopping_.fd());
     if (!device) return;
     if (const DeviceIdentity* opened = device->identity()) {
         if (!IsSameDevice(identity_, *opened)) return;
@@ -149,7 +157,7 @@ void SerialLink::waitForDevice() {
     device_ = std::move(device);
     openedAt_ = std::chrono::steady_clock::now();
     applyModemLines();
-    notice("back");
+    noticeOpened();
 }
 
 bool SerialLink::writeOut(LineDevice& to) {
@@ -192,6 +200,8 @@ SerialLink::Moved SerialLink::moveReceived() {
     const ssize_t got = device_->read(in_.data(), want);
     if (device_->outputChanged()) wake_.signal();
     lastRead_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // A site that did not answer when opened again is back once it does.
+    if (toldLost_) noticeOpened();
     if (got > 0) {
         if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
         return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
@@ -202,6 +212,13 @@ SerialLink::Moved SerialLink::moveReceived() {
 ReceiveWatch SerialLink::watchReceive() {
     std::lock_guard guard(lock_);
     if (!device_ || !settings_ || callerLost_) return {};
+    // The line reads nothing while answers of its own wait for room: the I/O thread, which
+    // waits for that room, watches for input again once they have gone.
+    if (!device_->wantsToRead()) {
+        if (std::exchange(callerWatches_, false)) wake_.signal();
+        callerMayRead_ = false;
+        return {};
+    }
     if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
     callerMayRead_ = true;
     // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
@@ -254,15 +271,11 @@ void SerialLink::run() {
             lost = callerLost_;
             if (fd >= 0 && moving) {
                 holdReceive(io_.receiveFree() == 0);
-                watching = !callerWatches_ && !held_;
+                watching = !callerWatches_ && !held_ && device_->wantsToRead();
             }
             threadWatches_ = watching;
         }
         if (fd < 0) {
-            {
-                std::lock_guard send(sendLock_);
-                outBegin_ = outEnd_ = 0;
-            }
             waitForDevice();
             continue;
         }

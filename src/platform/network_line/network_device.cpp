@@ -16,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 // Data taken for the wire at a time, at most twice this once encoded.
 constexpr std::size_t ChunkLimit = 4096;
+// More than one encoded chunk waiting: answers of ours beyond it that the far end does not
+// take. Reading stops until they have gone, so what waits stays below this and the answers
+// to one read.
+constexpr std::size_t ReadHoldLimit = 2 * ChunkLimit;
 // Output that has not moved for this long is held by the far end.
 constexpr auto StalledTime = std::chrono::milliseconds(150);
 } // namespace
@@ -26,7 +30,7 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const DeviceName& name,
     Socket socket = ConnectToSite(name.address, timeouts, failure, cancelFd);
     if (!socket) return nullptr;
     std::unique_ptr<NetworkDevice> device(
-        new NetworkDevice(std::move(socket), name.kind == DeviceKind::Rfc2217));
+        new NetworkDevice(std::move(socket), name.kind == DeviceKind::Rfc2217, name.address.site));
     if (device->telnet_) {
         {
             std::lock_guard guard(device->lock_);
@@ -38,7 +42,8 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const DeviceName& name,
     return device;
 }
 
-NetworkDevice::NetworkDevice(Socket socket, bool telnet) : socket_(std::move(socket)) {
+NetworkDevice::NetworkDevice(Socket socket, bool telnet, std::string site)
+    : socket_(std::move(socket)), site_(std::move(site)) {
     if (telnet) telnet_.emplace();
 }
 
@@ -72,7 +77,7 @@ void NetworkDevice::awaitAnswer(int timeoutMs, int cancelFd) {
         }
         ::recv(socket_.fd(), peeked, taken, MSG_DONTWAIT);
         sendOwn();
-        if (data) return;
+        if (data || !wantsToReadLocked()) return;
     }
 }
 
@@ -85,6 +90,13 @@ bool NetworkDevice::flush() {
         } else if (put < 0 && errno == EINTR) {
             continue;
         } else if (put < 0 && errno == EAGAIN) {
+            // What has gone is let go of, so that a far end that takes a little at a time
+            // does not keep it all.
+            if (sent_ >= ChunkLimit) {
+                pending_.erase(pending_.begin(),
+                               pending_.begin() + static_cast<std::ptrdiff_t>(sent_));
+                sent_ = 0;
+            }
             return true;
         } else {
             error_ = put < 0 ? errno : EPIPE;
@@ -102,9 +114,14 @@ void NetworkDevice::sendOwn() {
 }
 
 ssize_t NetworkDevice::read(std::uint8_t* bytes, std::size_t room) {
-    const ssize_t got = ::recv(socket_.fd(), bytes, room, MSG_DONTWAIT);
-    if (got <= 0 || !telnet_) return got;
+    if (!telnet_) return ::recv(socket_.fd(), bytes, room, MSG_DONTWAIT);
     std::lock_guard guard(lock_);
+    if (!wantsToReadLocked()) {
+        errno = EAGAIN;
+        return -1;
+    }
+    const ssize_t got = ::recv(socket_.fd(), bytes, room, MSG_DONTWAIT);
+    if (got <= 0) return got;
     const bool held = telnet_->holdsOutput();
     const std::size_t data = telnet_->decode(bytes, static_cast<std::size_t>(got), pending_);
     sendOwn();
@@ -144,6 +161,28 @@ bool NetworkDevice::wantsToWrite(bool waiting) const {
     if (!telnet_) return waiting;
     std::lock_guard guard(lock_);
     return waitingLocked() || (waiting && !telnet_->holdsOutput());
+}
+
+bool NetworkDevice::wantsToReadLocked() const {
+    return pending_.size() - sent_ <= ReadHoldLimit;
+}
+
+bool NetworkDevice::wantsToRead() const {
+    if (!telnet_) return true;
+    std::lock_guard guard(lock_);
+    return wantsToReadLocked();
+}
+
+std::optional<std::string> NetworkDevice::unanswered() const {
+    if (!telnet_) return std::nullopt;
+    std::lock_guard guard(lock_);
+    if (telnet_->comPortAnswered()) return std::nullopt;
+    return "does not answer as an RFC 2217 server: a raw TCP port is named tcp://" + site_;
+}
+
+std::size_t NetworkDevice::outputKept() const {
+    std::lock_guard guard(lock_);
+    return pending_.size();
 }
 
 bool NetworkDevice::outputChanged() {
