@@ -15,7 +15,7 @@
 namespace vektnc {
 namespace {
 
-std::int64_t NowMs() {
+std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -40,10 +40,10 @@ public:
 };
 
 // Runs the air as the device does, until `done` holds or `ms` have passed.
-bool RunAir(AgwModemAir& air, const std::function<bool()>& done, int ms = 5000) {
-    const std::int64_t end = NowMs() + ms;
+bool runAir(AgwModemAir& air, const std::function<bool()>& done, int ms = 5000) {
+    const std::int64_t end = nowMs() + ms;
     while (!done()) {
-        const std::int64_t now = NowMs();
+        const std::int64_t now = nowMs();
         if (now >= end) return false;
         std::vector<pollfd> fds;
         for (const SoftAir::Watch& watch : air.watches())
@@ -55,8 +55,8 @@ bool RunAir(AgwModemAir& air, const std::function<bool()>& done, int ms = 5000) 
         for (const pollfd& fd : fds)
             if (fd.revents != 0)
                 air.ready(fd.fd, (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0,
-                          (fd.revents & POLLOUT) != 0, NowMs());
-        air.tick(NowMs());
+                          (fd.revents & POLLOUT) != 0, nowMs());
+        air.tick(nowMs());
     }
     return true;
 }
@@ -71,7 +71,7 @@ struct Air {
         air = std::make_unique<AgwModemAir>(
             "agw://127.0.0.1:" + std::to_string(port), address, std::move(socket),
             [](int failed) { return std::chrono::milliseconds(50 << std::min(failed, 2)); },
-            NowMs());
+            nowMs());
         air->attach(events);
         air->registerCall("N0CALL");
     }
@@ -104,18 +104,18 @@ TEST(AgwModemAir, AModemThatGoesIsToldAndItsLinksLostWhenItIsBack) {
     Events events;
     Air air(server.port(), events);
     const std::string name = "agw://127.0.0.1:" + std::to_string(server.port());
-    ASSERT_TRUE(RunAir(*air.air, [&] { return events.lines.size() >= 2; }));
+    ASSERT_TRUE(runAir(*air.air, [&] { return events.lines.size() >= 2; }));
     EXPECT_EQ(events.lines, (std::vector<std::string>{"registered N0CALL ok", "incoming N0KN-1"}));
     std::vector<std::string> notices;
-    ASSERT_TRUE(RunAir(*air.air, [&] {
+    ASSERT_TRUE(runAir(*air.air, [&] {
         for (const std::string& n : air.notices()) notices.push_back(n);
         return notices.size() >= 2;
     }));
     EXPECT_EQ(notices, (std::vector<std::string>{"*** Serial device " + name + " lost",
                                                  "*** Serial device " + name + " back"}));
-    ASSERT_TRUE(RunAir(*air.air, [&] { return events.lines.back() == "down N0KN-1 lost"; }))
+    ASSERT_TRUE(runAir(*air.air, [&] { return events.lines.back() == "down N0KN-1 lost"; }))
         << events.lines.back();
-    EXPECT_TRUE(RunAir(*air.air, [&] { return server.connections() == 2; }));
+    EXPECT_TRUE(runAir(*air.air, [&] { return server.connections() == 2; }));
 }
 
 } // namespace
@@ -144,7 +144,7 @@ TEST(AgwModemAir, APeerThatIsNoModemIsNamedAndDropped) {
         Events events;
         Air air(server.port(), events);
         std::vector<std::string> notices;
-        const bool told = RunAir(
+        const bool told = runAir(
             *air.air,
             [&] {
                 for (const std::string& n : air.notices()) notices.push_back(n);

@@ -9,7 +9,7 @@
 namespace vektnc {
 namespace {
 
-NetworkAddress Loopback(int port) {
+NetworkAddress loopback(int port) {
     return {"127.0.0.1", static_cast<std::uint16_t>(port), "127.0.0.1:" + std::to_string(port)};
 }
 
@@ -32,7 +32,7 @@ TEST(AgwProbe, WhatAnswersThere) {
             WriteAll(fd, c.reply);
             ReadSome(fd, 1, stop); // until the probe closes
         });
-        EXPECT_EQ(ProbeAgwPort(Loopback(server.port())), c.told) << c.name;
+        EXPECT_EQ(ProbeAgwPort(loopback(server.port())), c.told) << c.name;
         // Only the version asked: no callsign registered, no monitoring.
         EXPECT_EQ(asked, (std::vector<AgwWireFrame>{{'R', "", "", "", 0}})) << c.name;
     }
@@ -44,7 +44,7 @@ TEST(AgwProbe, NothingListening) {
         FakeAgwServer gone([](int, const std::atomic<bool>&) {});
         port = gone.port();
     }
-    EXPECT_EQ(ProbeAgwPort(Loopback(port)), "nothing answers: connection refused");
+    EXPECT_EQ(ProbeAgwPort(loopback(port)), "nothing answers: connection refused");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ namespace vektnc {
 namespace {
 
 // Lines of a text file of about 4 KB, each its number and a run of letters and digits.
-std::string FourKilobytes() {
+std::string fourKilobytes() {
     std::string text;
     for (int line = 1; text.size() < 4096; ++line) {
         char head[24];
@@ -51,7 +51,7 @@ std::string FourKilobytes() {
 
 TEST_F(AirTest, ATextFileSentWithAltSArrivesWhole) {
     ASSERT_TRUE(startAir("air-file", {}, false));
-    const std::string file = FourKilobytes();
+    const std::string file = fourKilobytes();
     station->writeFile("long.txt", file);
     type(*station, "C N0KN-1");
     ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1", 30000)) << station->screen();
