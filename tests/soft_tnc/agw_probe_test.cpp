@@ -27,12 +27,16 @@ TEST(AgwProbe, WhatAnswersThere) {
     };
     for (const Case& c : cases) {
         std::vector<AgwWireFrame> asked;
-        FakeAgwServer server([&](int fd, const std::atomic<bool>& stop) {
-            asked = AgwFramesIn(ReadSome(fd, AgwHeaderSize, stop));
-            WriteAll(fd, c.reply);
-            ReadSome(fd, 1, stop); // until the probe closes
-        });
-        EXPECT_EQ(ProbeAgwPort(loopback(server.port())), c.told) << c.name;
+        std::string told;
+        {
+            FakeAgwServer server([&](int fd, const std::atomic<bool>& stop) {
+                asked = AgwFramesIn(ReadSome(fd, AgwHeaderSize, stop));
+                WriteAll(fd, c.reply);
+                ReadSome(fd, 1, stop); // until the probe closes
+            });
+            told = ProbeAgwPort(loopback(server.port()));
+        } // the server's thread joined: what it saw is ours to read
+        EXPECT_EQ(told, c.told) << c.name;
         // Only the version asked: no callsign registered, no monitoring.
         EXPECT_EQ(asked, (std::vector<AgwWireFrame>{{'R', "", "", "", 0}})) << c.name;
     }
