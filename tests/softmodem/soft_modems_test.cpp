@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace vektnc {
 namespace {
 
@@ -39,6 +41,18 @@ TEST_F(SoftModemPair, StationsLinkAcrossTheAir) {
     EXPECT_EQ(ProbeAgwPort({"127.0.0.1", static_cast<std::uint16_t>(port),
                             "127.0.0.1:" + std::to_string(port)}),
               "answers");
+
+    // And so does vektnc --ports, naming what the device stands for.
+    OutputPipe listing;
+    ChildProgram ports(ProgramStart({"env", "VEKTNC_COM1=agw://127.0.0.1:" + std::to_string(port),
+                                     "XDG_CONFIG_HOME=" + modems.dir(), VEKTNC_RUNNABLE, "--ports"})
+                           .toPipe(STDOUT_FILENO, listing));
+    const std::string shown = listing.readToEnd();
+    EXPECT_EQ(ports.exitCode(), 0);
+    EXPECT_NE(shown.find("COM1  agw://127.0.0.1:" + std::to_string(port) +
+                         "  software TNC at 127.0.0.1:" + std::to_string(port) + " (answers)\n"),
+              std::string::npos)
+        << shown;
 
     AgwClient near, far;
     ASSERT_TRUE(near.connect(modems.agwPort(SoftModems::A)));
