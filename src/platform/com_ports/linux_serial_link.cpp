@@ -63,6 +63,9 @@ void SerialLink::setModemLines(bool dtr, bool rts) {
 
 std::optional<std::string> SerialLink::takeNotice() {
     std::lock_guard guard(lock_);
+    // The line's own too: while the program's thread reads the line itself, this thread may
+    // sleep through them.
+    takeDeviceNotices();
     if (notices_.empty()) return std::nullopt;
     std::string text = std::move(notices_.front());
     notices_.pop_front();
@@ -73,6 +76,13 @@ void SerialLink::applyModemLines() {
     if (!device_) return;
     device_->setModemLines(dtr_, rts_ && !held_);
     if (device_->outputChanged()) wake_.signal();
+}
+
+void SerialLink::takeDeviceNotices() {
+    while (std::optional<std::string> text = device_ ? device_->takeNotice() : std::nullopt) {
+        notices_.push_back(std::move(*text));
+        activity_.signal();
+    }
 }
 
 void SerialLink::notice(const std::string& what) {
@@ -256,6 +266,7 @@ void SerialLink::run() {
         {
             std::lock_guard guard(lock_);
             if (device_) fd = device_->fd();
+            takeDeviceNotices();
             moving = settings_.has_value();
             lost = callerLost_;
             if (fd >= 0 && moving) {

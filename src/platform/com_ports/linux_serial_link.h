@@ -68,6 +68,8 @@ private:
     void notice(const std::string& what); // with lock_ held
     // With lock_ held, the device just opened: "back", or once that it does not answer.
     void noticeOpened();
+    // With lock_ held: the device's own notices among the link's.
+    void takeDeviceNotices();
 
     const std::string path_;
     SerialPortIo& io_;

@@ -42,6 +42,10 @@ public:
     // for a line without such a word.
     virtual std::optional<std::string> unanswered() const { return std::nullopt; }
 
+    // A notice of the line's own for the operator, one at a time (a software TNC's modem lost
+    // and back, while the TNC itself stays); looked for each time the line has been served.
+    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
+
     // What tells this device from another under the same name when it has gone and a device is
     // there again; none for a TNC at another site, which is the same site by its name.
     virtual const DeviceIdentity* identity() const { return nullptr; }

@@ -56,7 +56,8 @@ SoftTncDevice::~SoftTncDevice() {
 
 void SoftTncDevice::publish(bool byThread) {
     if (tnc_.takeReleased()) released_ = true;
-    if (tnc_.hasOutput() || released_)
+    // A notice of the air's wakes the port's thread too, which takes it when it looks again.
+    if (tnc_.hasOutput() || released_ || tnc_.hasNotice())
         readable_.signal();
     else
         readable_.clear();
@@ -140,6 +141,13 @@ void SoftTncDevice::run() {
         if (due >= 0 && due <= now) tnc_.tick(now);
         publish(true);
     }
+}
+
+std::optional<std::string> SoftTncDevice::takeNotice() {
+    std::lock_guard guard(lock_);
+    std::optional<std::string> notice = tnc_.takeNotice();
+    publish();
+    return notice;
 }
 
 } // namespace vektnc
