@@ -51,6 +51,76 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                                          SIGVTALRM, SIGRTMIN + 3),
                          [](const auto& info) { return "Signal" + std::to_string(info.param); });
 
+// Stopped as a job of the user's shell, the terminal is given back as at the end, with the TNC
+// left as it is; continued in the foreground, it is taken again: raw keys, the program's
+// screen, painted whole. A SIGSTOP cannot be seen: the user's shell takes the terminal back
+// meanwhile (its modes, its screen), and the continue alone must take it again. Continued in
+// the background (kill -CONT while the shell has the terminal), the program leaves the
+// terminal alone and stops again, until the shell continues it in the foreground.
+struct StopCase {
+    const char* name;
+    int signal;
+    bool continuedInTheBackgroundFirst;
+};
+
+class StopAndContinue : public EndToEnd, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopAndContinue, GivesTheTerminalBackAndTakesItAgain) {
+    const StopCase& c = GetParam();
+    Station station(std::string("stop-") + c.name);
+    station.writeStandardFiles();
+    station.startTnc();
+    station.startTerminalAsJob("/nocq");
+    ASSERT_TRUE(PassedToReady(station));
+    const std::string sent = station.received();
+    const std::string before = station.modesBefore();
+    ASSERT_NE(station.paneModes(), before) << "the terminal is not in raw mode";
+    const auto givenBack = [&] {
+        return station.paneFormat("#{alternate_on},#{cursor_flag}") == "0,1" &&
+               station.paneModes() == before;
+    };
+
+    station.signalTerminal(c.signal);
+    ASSERT_TRUE(WaitUntil([&] { return station.stops() == 1; })) << "not stopped";
+    if (c.signal == SIGSTOP) {
+        station.setPaneModes(before);
+        station.writeToPane("\x1b[?1049l\x1b[?25h");
+    }
+    EXPECT_TRUE(WaitUntil(givenBack))
+        << "the terminal is not given back: "
+        << station.paneFormat("#{alternate_on},#{cursor_flag}") << " " << station.paneModes();
+    station.writeToPane("\x1b[H\x1b[2Jthe shell's prompt");
+    if (c.continuedInTheBackgroundFirst) {
+        station.signalTerminal(SIGCONT);
+        ASSERT_TRUE(WaitUntil([&] { return station.terminalStopped(); })) << "not stopped again";
+        EXPECT_TRUE(givenBack()) << "the terminal was taken from the background";
+        EXPECT_TRUE(station.waitForText("the shell's prompt")) << station.screen();
+    }
+
+    station.continueAsJob();
+    ASSERT_TRUE(WaitUntil([&] {
+        return station.paneFormat("#{alternate_on}") == "1" &&
+               station.row(1).starts_with("ALT-X = Exit");
+    })) << "not painted again:\n"
+        << station.screen();
+    EXPECT_EQ(station.screen().find("the shell's prompt"), std::string::npos) << station.screen();
+    EXPECT_EQ(station.received(), sent) << "the TNC was sent something meanwhile";
+    station.keys({"-l", "q"});
+    EXPECT_TRUE(WaitUntil([&] { return station.received() == sent + "q"; }))
+        << "the key did not reach the TNC by itself: " << station.received();
+    EXPECT_EQ(station.stops(), 1);
+
+    station.signalTerminal(SIGTERM);
+    expectOrderlyEnd(station, SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopAndContinue,
+                         testing::Values(StopCase{"Tstp", SIGTSTP, false},
+                                         StopCase{"Stop", SIGSTOP, false},
+                                         StopCase{"Ttin", SIGTTIN, false},
+                                         StopCase{"TstpThenBackground", SIGTSTP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // SIGPIPE and SIGXFSZ are ignored: the terminal goes on, and a later SIGTERM still ends it.
 TEST_F(EndToEnd, PipeAndFileSizeSignalsAreIgnored) {
     Station station("ignored");

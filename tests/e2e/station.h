@@ -33,6 +33,12 @@ public:
     void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
     void startTerminal(const std::string& option = "", const std::string& device = "",
                        const std::string& environment = "");
+    // Starts vektnc (with the standard TNC) as a job of a shell with job control, as from the
+    // user's shell: stopped, the shell takes the terminal and notes the stop (stops() counts
+    // them); continueAsJob() continues it in the foreground, as `fg` does.
+    void startTerminalAsJob(const std::string& option = "");
+    void continueAsJob() const;
+    int stops() const;
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 
@@ -44,6 +50,15 @@ public:
     void keys(const std::vector<std::string>& keys) const { pane_->sendKeys(keys); }
     // Sends a signal to the running vektnc (the child of the pane's shell).
     void signalTerminal(int signal) const;
+    // The running vektnc is stopped.
+    bool terminalStopped() const;
+    // The modes of the pane's terminal (as `stty -g` gives them), and set from such a text, as
+    // a shell does; bytes written to the pane's terminal, as a program there writes them.
+    std::string paneModes() const;
+    void setPaneModes(const std::string& modes) const;
+    void writeToPane(const std::string& bytes) const;
+    // The modes the pane's terminal had before vektnc started.
+    std::string modesBefore() const;
     // After vektnc has ended: the pane's terminal has the modes it had before the start.
     ::testing::AssertionResult terminalModesRestored() const;
     std::string paneFormat(const std::string& format) const { return pane_->display(format); }
@@ -51,6 +66,8 @@ public:
     std::string received() const;
 
 private:
+    void start(const std::string& option, const std::string& device, const std::string& environment,
+               bool asJob);
     std::string name_;
     TempFolder folder_{"vektnc-station"};
     ChildProgram tnc_;

@@ -84,6 +84,12 @@ bool ForeignProcess::gone() const {
     return start != startTime || state == 'Z' || state == 'X';
 }
 
+bool ForeignProcess::stopped() const {
+    char state = 0;
+    unsigned long long start = 0;
+    return pid > 0 && statOf(pid, state, start) && start == startTime && state == 'T';
+}
+
 std::vector<ForeignProcess> ChildrenOf(pid_t pid) {
     std::vector<ForeignProcess> children;
     std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +

@@ -34,6 +34,8 @@ struct ForeignProcess {
     static ForeignProcess of(pid_t pid);
     // Gone, or ended and waiting for its parent to reap it.
     bool gone() const;
+    // Stopped by a signal (SIGSTOP, SIGTSTP, ...).
+    bool stopped() const;
 };
 
 // The children of `pid`, and every process below it (its children, theirs, ...), from /proc.

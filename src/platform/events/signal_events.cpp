@@ -93,7 +93,8 @@ JobControl& jobControl() {
 void stopNow(int signal) {
     const std::vector<StopAndContinue> handlers = jobControl().handlers;
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) it->stopping();
-    struct sigaction stop {}, previous {};
+    struct sigaction stop {
+    }, previous{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(signal, &stop, &previous);

@@ -88,8 +88,7 @@ ChildWait awaitEnd(pid_t child, int pidFd, int ms, bool orSignal, int* stopSigna
         const int slice = pidFd >= 0 ? left : left < 0 ? 100 : std::min(left, 100);
         pollfd fds[2] = {{pidFd, POLLIN, 0}, {SignalEvents::WakeFd(), POLLIN, 0}};
         // A signal (the child's change among them) is for the caller to handle.
-        if (poll(fds, orSignal ? 2 : 1, slice) > 0 && fds[1].revents)
-            return ChildWait::Interrupted;
+        if (poll(fds, orSignal ? 2 : 1, slice) > 0 && fds[1].revents) return ChildWait::Interrupted;
     }
 }
 
