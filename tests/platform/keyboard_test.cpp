@@ -130,6 +130,22 @@ TEST_F(KeyboardPipe, WaitEndsWhenALoneEscapeIsDue) {
     EXPECT_EQ(keyboard.readKey(), 27);
 }
 
+// A wait that timed out has looked at the keyboard just now: the pass after it does not look
+// again within the millisecond (the 40 ms tick's second poll), but does after it.
+TEST_F(KeyboardPipe, AWaitThatTimedOutCountsAsALookAtTheKeyboard) {
+    FakeClock clock;
+    TerminalKeyboard keyboard(input(), clock);
+    PollActivity activity(keyboard);
+    EXPECT_FALSE(keyboard.keyPressed());
+    clock.advance(5);
+    activity.waitForActivity(1);
+    type("a");
+    EXPECT_FALSE(keyboard.keyPressed()) << "looked again at once";
+    clock.advance(1);
+    EXPECT_TRUE(keyboard.keyPressed());
+    EXPECT_EQ(keyboard.readKey(), 'a');
+}
+
 TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
     TerminalKeyboard keyboard(input(), realTime);
     PollActivity activity(keyboard);
