@@ -17,6 +17,7 @@ endforeach()
 # The line-rate benchmark runs a TNC behind ser2net too, started as the tests start it.
 if(TARGET bench_line_rate)
   target_sources(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ser2net_server.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/program_start.cpp)
+                 ${CMAKE_SOURCE_DIR}/tests/support/program_start.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/test_time.cpp)
   target_include_directories(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()

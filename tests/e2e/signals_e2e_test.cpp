@@ -28,8 +28,7 @@ std::string endSequence() {
 // The terminal ended in order by `signal`: its exit code, the TNC's exit sequence, the shell's
 // screen, cursor and terminal modes back.
 void expectOrderlyEnd(const Station& station, int signal) {
-    ASSERT_TRUE(station.waitForText("EXIT=" + std::to_string(128 + signal), 10000))
-        << station.screen();
+    ASSERT_TRUE(station.waitForText("EXIT=" + std::to_string(128 + signal))) << station.screen();
     EXPECT_TRUE(WaitUntil([&] { return station.received().ends_with(endSequence()); }))
         << station.received();
     EXPECT_EQ(station.paneFormat("#{alternate_on},#{cursor_flag}"), "0,1");
@@ -147,7 +146,7 @@ TEST_F(EndToEnd, TheFileSizeLimitIsTheLogsFullDisk) {
     std::string flood;
     for (int i = 0; i < 1000; ++i) flood += "flood line " + std::to_string(10000 + i) + "\\r\\n";
     station.tncEvent("send \"" + flood + "\"");
-    ASSERT_TRUE(station.waitForText("flood line 10999", 15000)) << station.screen();
+    ASSERT_TRUE(station.waitForText("flood line 10999")) << station.screen();
     EXPECT_EQ(station.row(3).find(".LOG"), std::string::npos) << "the log is closed";
 
     const std::string log = station.readFile(TodaysLogName());
@@ -188,10 +187,11 @@ TEST_P(EndDuringShellOut, IsPassedToTheProgramAndEndsInOrderWithinSeconds) {
     const auto start = std::chrono::steady_clock::now();
     station.signalTerminal(SIGTERM);
     expectOrderlyEnd(station, SIGTERM);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    EXPECT_LT(seconds, 8) << "the end waited for the program run";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    // The program run would wait 600 s; the end gives it a few.
+    EXPECT_LT(ms, ScaledMs(EventBoundMs)) << "the end waited for the program run";
     EXPECT_TRUE(shell.gone());
     EXPECT_TRUE(sleeper.gone()) << "what the program run started ends too";
 }

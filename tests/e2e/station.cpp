@@ -85,7 +85,8 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
         args.insert(args.end(), {"--script", dir() + "/events"});
     }
     tnc_ = ChildProgram(ProgramStart(std::move(args)).toNull(STDOUT_FILENO));
-    tnc_.awaitReady([&] { return exists("tnc") && exists("ctl"); });
+    if (!tnc_.awaitReady([&] { return exists("tnc") && exists("ctl"); }))
+        ADD_FAILURE() << "the simulated TNC did not start";
 }
 
 void Station::startTerminal(const std::string& option, const std::string& device,
@@ -150,8 +151,8 @@ int Station::attr(int column, int row) const {
     return rows.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)).attr;
 }
 
-bool Station::waitForText(const std::string& text, int timeoutMs) const {
-    return WaitUntil([&] { return screen().find(text) != std::string::npos; }, timeoutMs);
+bool Station::waitForText(const std::string& text) const {
+    return WaitUntil([&] { return screen().find(text) != std::string::npos; });
 }
 
 std::string Station::received() const {

@@ -46,7 +46,7 @@ public:
     std::string row(int number) const;
     int attr(int column, int row) const;
     std::string screen() const;
-    bool waitForText(const std::string& text, int timeoutMs = 8000) const;
+    bool waitForText(const std::string& text) const;
     void keys(const std::vector<std::string>& keys) const { pane_->sendKeys(keys); }
     // Sends a signal to the running vektnc (the child of the pane's shell).
     void signalTerminal(int signal) const;

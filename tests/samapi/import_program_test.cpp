@@ -1,5 +1,6 @@
 // samapi import as a program: what an import that is killed or loses its output leaves behind.
 #include "samapi_program.h"
+#include "test_time.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,9 @@ std::set<std::string> temporariesOtherThan(const std::string& db,
         return std::any_of(now.begin(), now.end(),
                            [&](const std::string& name) { return !before.contains(name); });
     };
-    for (int i = 0; i < 1000 && !fresh(); ++i) std::this_thread::sleep_for(5ms);
+    for (auto until = std::chrono::steady_clock::now() + vektnc::Scaled(std::chrono::seconds(5));
+         std::chrono::steady_clock::now() < until && !fresh();)
+        std::this_thread::sleep_for(5ms);
     return temporaries(db);
 }
 

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // The wait status once the child has ended within `ms`; -2 when it has not.
 int waitFor(pid_t pid, int ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ScaledMs(ms));
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(pid, &status, WNOHANG);
@@ -113,7 +113,7 @@ void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& 
             if (!process.gone()) return false;
         return true;
     };
-    const auto deadline = Clock::now() + std::chrono::milliseconds(graceMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ScaledMs(graceMs));
     while (!allGone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (allGone()) return;
@@ -122,7 +122,7 @@ void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& 
         ADD_FAILURE() << what << ": process " << process.pid << " still runs: killed";
         kill(process.pid, SIGKILL);
     }
-    const auto killedBy = Clock::now() + std::chrono::seconds(2);
+    const auto killedBy = Clock::now() + Scaled(std::chrono::seconds(2));
     while (!allGone() && Clock::now() < killedBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const ForeignProcess& process : processes)
