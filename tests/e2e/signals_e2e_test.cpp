@@ -120,6 +120,44 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopAndContinue,
                                          StopCase{"TstpThenBackground", SIGTSTP, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program run on the terminal (Alt-D) is a job of the user's shell with the terminal: stopped
+// there (Ctrl-Z), the terminal goes to the user's shell; continued, the program run has the
+// terminal again, and after it the terminal is taken back as usual.
+TEST_F(EndToEnd, AProgramRunStopsAndContinuesWithTheTerminal) {
+    Station station("stop-shellout");
+    station.writeStandardFiles();
+    const std::string script = station.dir() + "/lines.sh";
+    std::ofstream(script)
+        << "#!/bin/sh\nwhile read -r line; do echo \"$line\" >> lines.txt; done\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    station.startTnc();
+    station.startTerminalAsJob("/nocq", "COMSPEC='" + script + "'");
+    ASSERT_TRUE(PassedToReady(station));
+    const std::string sent = station.received();
+    station.keys({"M-d"});
+    ASSERT_TRUE(station.waitForText("Type EXIT to return to VEK TNC Terminal")) << station.screen();
+    station.keys({"-l", "before"});
+    station.keys({"Enter"});
+    ASSERT_TRUE(WaitUntil([&] { return station.readFile("lines.txt") == "before\n"; }));
+
+    station.keys({"C-z"});
+    ASSERT_TRUE(WaitUntil([&] { return station.stops() == 1; }))
+        << "the program run stopped alone, holding the terminal";
+    station.continueAsJob();
+    station.keys({"-l", "after"});
+    station.keys({"Enter"});
+    EXPECT_TRUE(WaitUntil([&] { return station.readFile("lines.txt") == "before\nafter\n"; }))
+        << "the program run did not get the terminal again: " << station.readFile("lines.txt");
+
+    station.keys({"C-d"});
+    ASSERT_TRUE(WaitUntil([&] { return station.row(1).starts_with("ALT-X = Exit"); }))
+        << station.screen();
+    station.keys({"-l", "q"});
+    EXPECT_TRUE(WaitUntil([&] { return station.received() == sent + "q"; })) << station.received();
+    station.signalTerminal(SIGTERM);
+    expectOrderlyEnd(station, SIGTERM);
+}
+
 // SIGPIPE and SIGXFSZ are ignored: the terminal goes on, and a later SIGTERM still ends it.
 TEST_F(EndToEnd, PipeAndFileSizeSignalsAreIgnored) {
     Station station("ignored");

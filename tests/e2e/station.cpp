@@ -94,9 +94,9 @@ void Station::startTerminal(const std::string& option, const std::string& device
     start(option, device, environment, false);
 }
 
-void Station::startTerminalAsJob(const std::string& option) {
+void Station::startTerminalAsJob(const std::string& option, const std::string& environment) {
     mkfifo((dir() + ".fg").c_str(), 0600);
-    start(option, "", "", true);
+    start(option, "", environment, true);
 }
 
 void Station::start(const std::string& option, const std::string& device,

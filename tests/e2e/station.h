@@ -36,7 +36,7 @@ public:
     // Starts vektnc (with the standard TNC) as a job of a shell with job control, as from the
     // user's shell: stopped, the shell takes the terminal and notes the stop (stops() counts
     // them); continueAsJob() continues it in the foreground, as `fg` does.
-    void startTerminalAsJob(const std::string& option = "");
+    void startTerminalAsJob(const std::string& option = "", const std::string& environment = "");
     void continueAsJob() const;
     int stops() const;
     // Sends an event to the simulated TNC (see tncsim --help).
