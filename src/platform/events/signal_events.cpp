@@ -59,9 +59,7 @@ void record(int signal) {
         pendingContinue.store(true);
     else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU)
         pendingStop.store(signal);
-    else if (signal == SIGCHLD)
-        ; // a child stopped or ended: the wait for it looks
-    else
+    else if (signal != SIGCHLD) // a child's change only wakes: the wait for the child looks
         pendingTermination.store(signal);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = write(pipeWriteFd.load(), &byte, 1);
@@ -93,8 +91,8 @@ JobControl& jobControl() {
 void stopNow(int signal) {
     const std::vector<StopAndContinue> handlers = jobControl().handlers;
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) it->stopping();
-    struct sigaction stop {
-    }, previous{};
+    struct sigaction stop {};
+    struct sigaction previous {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(signal, &stop, &previous);

@@ -5,7 +5,8 @@
 // program through EndProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
 // handler the console registered; a stop (any of StopSignals) runs the stop handlers, then
 // stops the program as the signal's default action would, and a continue (SIGCONT, also after
-// a SIGSTOP, which no handler sees) runs the continue handlers. A signal that another thread
+// a SIGSTOP, which no handler sees) runs the continue handlers; a SIGCHLD, where watched, only
+// wakes the waits. A signal that another thread
 // takes is passed on to the thread that set up the watch, and no call is restarted after it: a
 // blocking call there returns EINTR, and the request is acted on.
 
