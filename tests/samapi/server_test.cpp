@@ -32,8 +32,8 @@ using Server = SamapiProgram;
 namespace samapi = vektnc::samapi;
 
 bool installedSoon(int multiplex) {
-    for (auto until = Clock::now() + vektnc::Scaled(5s); Clock::now() < until;
-         std::this_thread::sleep_for(5ms))
+    for (auto until = Clock::now() + vektnc::Scaled(vektnc::EventBoundMs * 1ms);
+         Clock::now() < until; std::this_thread::sleep_for(5ms))
         if (samapi::Installed(multiplex)) return true;
     return false;
 }
@@ -304,7 +304,7 @@ TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
         fs::remove(temp.file("samapi-92.sock"));
         const pid_t standIn = standInAs(uid, temp.file("samapi-92.sock"));
         // Listening: a plain connection gets through.
-        for (auto until = Clock::now() + vektnc::Scaled(2s);
+        for (auto until = Clock::now() + vektnc::Scaled(vektnc::EventBoundMs * 1ms);
              Clock::now() < until && !RawConnection(temp.file("samapi-92.sock")).connected();)
             std::this_thread::sleep_for(2ms);
         EXPECT_EQ(samapi::Installed(92), believed) << "server of user " << uid;
