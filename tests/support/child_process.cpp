@@ -1,7 +1,10 @@
 #include "child_process.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -50,6 +53,17 @@ bool statOf(pid_t pid, char& state, unsigned long long& startTime) {
     fields >> state;
     for (int i = 2; i < 20 && fields >> field; ++i) {}
     return static_cast<bool>(fields >> startTime);
+}
+// What a process is and where it waits, for a report: its program, its state and its kernel
+// wait channel.
+std::string describe(pid_t pid) {
+    const std::string at = "/proc/" + std::to_string(pid) + "/";
+    std::string command = ReadFile(at + "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    char state = 0;
+    unsigned long long start = 0;
+    statOf(pid, state, start);
+    return command + "state " + std::string(1, state) + ", waiting in " + ReadFile(at + "wchan");
 }
 } // namespace
 
@@ -119,7 +133,8 @@ void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& 
     if (allGone()) return;
     for (const ForeignProcess& process : processes) {
         if (process.gone()) continue;
-        ADD_FAILURE() << what << ": process " << process.pid << " still runs: killed";
+        ADD_FAILURE() << what << ": process " << process.pid << " (" << describe(process.pid)
+                      << ") still runs: killed";
         kill(process.pid, SIGKILL);
     }
     const auto killedBy = Clock::now() + Scaled(std::chrono::seconds(2));
