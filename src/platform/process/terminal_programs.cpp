@@ -119,8 +119,8 @@ void giveForeground(int fd, pid_t group) {
 // As a shell's job, the child may stop (Ctrl-Z at the terminal): then this program stops too,
 // so that the user's shell takes the terminal; continued in the foreground, it gives the
 // terminal to the child again and continues it. Stopped from elsewhere, this program stops
-// the child with it. A child that met the terminal from the
-// background while this program was stopped is continued once the terminal is its own again.
+// the child with it. A child that met the terminal from the background while this program was
+// stopped is continued once the terminal is its own again.
 void waitPassingEnd(pid_t child, int terminalFd) {
     const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     // Should the program end from elsewhere meanwhile, the child does not outlive it.
