@@ -17,7 +17,8 @@ endforeach()
 # The line-rate benchmark runs a TNC behind ser2net too, started as the tests start it.
 if(TARGET bench_line_rate)
   target_sources(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ser2net_server.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/program_start.cpp)
+                 ${CMAKE_SOURCE_DIR}/tests/support/program_start.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/test_time.cpp)
   target_include_directories(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
 # The software TNC's benchmark runs the built terminal against a fake modem of its own.

@@ -78,12 +78,10 @@ TEST_F(CallbookEndToEnd, CtrlTShowsTheNoticeWithoutSamapiAndTheRecordWithIt) {
     station.keys({"C-t"});
     ASSERT_TRUE(station.waitForText(" *** SAMAPI not installed")) << station.screen();
     EXPECT_NE(station.row(8).find("You must load SAMAPI into memory"), std::string::npos);
-    ASSERT_TRUE(
-        WaitUntil([&] { return station.screen().find("SAMAPI") == std::string::npos; }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return station.screen().find("SAMAPI") == std::string::npos; }));
 
     server = ChildProgram(quietSamapi({"serve", "--db", db}));
-    ASSERT_TRUE(
-        WaitUntil([&] { return std::filesystem::exists(runtime + "/samapi-200.sock"); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(runtime + "/samapi-200.sock"); }));
     station.keys({"C-t"});
     ASSERT_TRUE(station.waitForText(" Callsign : ")) << station.screen();
     station.keys({"w1aw", "Enter"});
@@ -105,7 +103,7 @@ TEST_F(CallbookEndToEnd, CtrlSBlanksTheScreenAndAKeyBringsItBack) {
                station.screen().find("KORVAN TNC") != std::string::npos;
     })) << station.screen();
     station.keys({"z"});
-    ASSERT_TRUE(WaitUntil([&] { return station.row(1).starts_with("ALT-X = Exit"); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return station.row(1).starts_with("ALT-X = Exit"); }))
         << station.screen();
     ASSERT_TRUE(WaitUntil([&] { return station.received().ends_with("z"); }))
         << "the waking key is typed";

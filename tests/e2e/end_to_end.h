@@ -14,15 +14,18 @@ namespace vektnc {
     if (!station.waitForText("Press ENTER to continue or ESC to quit"))
         return ::testing::AssertionFailure() << "no build-age notice:\n" << station.screen();
     station.keys({"Enter"});
-    if (!WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }, 10000))
-        return ::testing::AssertionFailure() << "not primed: " << station.received();
+    // The key taken, the notice goes; then the TNC gets its begin commands, 3 s of timed steps.
+    if (!WaitUntil([&] { return station.screen().find("Press ENTER") == std::string::npos; }))
+        return ::testing::AssertionFailure() << "Enter not taken:\n" << station.screen();
+    if (!WaitUntil([&] { return station.received().ends_with("CSTAMP OFF\r"); }))
+        return ::testing::AssertionFailure() << "not primed: " << station.received() << "\n"
+                                             << station.screen();
     return ::testing::AssertionSuccess();
 }
 
 // The title box has gone (3 s after the start).
 [[nodiscard]] inline ::testing::AssertionResult TitleBoxGone(Station& station) {
-    if (!WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; },
-                   8000))
+    if (!WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }))
         return ::testing::AssertionFailure() << "the title box stays:\n" << station.screen();
     return ::testing::AssertionSuccess();
 }

@@ -91,7 +91,9 @@ TEST_F(EndToEnd, AltDRunsAShellAndShowsWhatWasReceivedMeanwhile) {
     station.keys({"Enter"});
     ASSERT_TRUE(WaitUntil([&] { return station.exists("ran.txt"); }));
     station.tncEvent("send \"\\r\\n" + std::string(500, 'Q') + "\\r\\n\"");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Nothing comes to say that the program has taken the bytes and drawn nothing: a while for
+    // them to arrive, then the look.
+    std::this_thread::sleep_for(Scaled(std::chrono::milliseconds(500)));
     EXPECT_EQ(station.screen().find("QQQ"), std::string::npos) << "nothing drawn over the shell";
     station.keys({"-l", "exit"});
     station.keys({"Enter"});

@@ -69,7 +69,7 @@ TEST_F(EndToEnd, HistoryPagesBackSearchesAndComesBackLive) {
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
     station.keys({"y"});
-    EXPECT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+    EXPECT_TRUE(station.waitForText("EXIT=0")) << station.screen();
 }
 
 } // namespace vektnc

@@ -84,7 +84,7 @@ TEST_P(TncAtAnotherSite, PrimesTalksSurvivesARestartOfSer2netAndQuits) {
     server->kill();
     ASSERT_TRUE(station.waitForText(device + " lost")) << station.screen();
     ASSERT_TRUE(server->start());
-    ASSERT_TRUE(station.waitForText(device + " back", 10000)) << station.screen();
+    ASSERT_TRUE(station.waitForText(device + " back")) << station.screen();
     EXPECT_TRUE(WaitUntil(
         [&] { return lineSpeed(station.dir() + "/tnc") == (GetParam() ? B4800 : B1200); }));
     typeLine(station, "after");
@@ -95,7 +95,7 @@ TEST_P(TncAtAnotherSite, PrimesTalksSurvivesARestartOfSer2netAndQuits) {
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
     station.keys({"y"});
-    ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+    ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
     EXPECT_TRUE(station.received().ends_with("END 9\rEND 10\r"))
         << "the exit sequence went out before the connection closed";
 }
@@ -111,7 +111,7 @@ TEST_P(TncAtAnotherSite, AFloodThroughSer2netLosesNothing) {
     typeLine(station, "cap.txt");
     ASSERT_TRUE(WaitUntil([&] { return station.row(3).find("CAP.TXT") != std::string::npos; }));
     typeLine(station, "flood");
-    ASSERT_TRUE(station.waitForText("LINE 103000", 20000)) << station.screen();
+    ASSERT_TRUE(station.waitForText("LINE 103000")) << station.screen();
     station.keys({"M-r"});
     ASSERT_TRUE(WaitUntil([&] { return station.row(3).find("CAP.TXT") == std::string::npos; }));
 

@@ -39,7 +39,7 @@ protected:
         if (auto ready = PassedToReady(a); !ready) return ready;
         if (auto ready = PassedToReady(b); !ready) return ready;
         typeLine(a, "C N0BBB");
-        if (!a.waitForText("*** CONNECTED to N0BBB", 10000))
+        if (!a.waitForText("*** CONNECTED to N0BBB"))
             return ::testing::AssertionFailure() << "A not connected:\n" << a.screen();
         if (!b.waitForText("*** CONNECTED to N0AAA"))
             return ::testing::AssertionFailure() << "B not connected:\n" << b.screen();
@@ -72,7 +72,7 @@ TEST_F(Paging, APageFromTheMiniMenuIsAnsweredWithEnter) {
     EXPECT_TRUE(b.waitForText("Hit <ENTER> To Respond And Turn Off Page"));
     EXPECT_TRUE(a.waitForText("VEKTNC => Paging")) << a.screen();
     b.keys({"Enter"});
-    ASSERT_TRUE(a.waitForText("VEKTNC => N0BBB has responded!  Stand-By...", 8000)) << a.screen();
+    ASSERT_TRUE(a.waitForText("VEKTNC => N0BBB has responded!  Stand-By...")) << a.screen();
     EXPECT_TRUE(WaitUntil([&] { return b.screen().find("Trying To Get") == std::string::npos; }));
     EXPECT_TRUE(a.received().find("\xfd\r\n\r") != std::string::npos);
 }
@@ -106,7 +106,7 @@ TEST_F(Paging, ADisconnectedTerminalAnnouncesTheBeaconsMarker) {
     ASSERT_TRUE(menuItem(a, "6"));
     b.tncEvent("beacon");
     ASSERT_TRUE(a.waitForText("N0BBB>BEACON")) << a.screen();
-    EXPECT_TRUE(a.waitForText("Station Found Using KORVAN Terminal!", 15000)) << a.screen();
+    EXPECT_TRUE(a.waitForText("Station Found Using KORVAN Terminal!")) << a.screen();
 }
 
 } // namespace vektnc

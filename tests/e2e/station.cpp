@@ -5,13 +5,16 @@
 
 #include "platform/terminal/cp437.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vektnc {
@@ -40,14 +43,15 @@ std::string StandardPriming() {
     return bytes + "CSTAMP OFF\r";
 }
 
-Station::Station(const std::string& name) : name_(name) {}
+Station::Station(const std::string& name, int eventBoundMs)
+    : name_(name), eventBoundMs_(eventBoundMs) {}
 
 Station::~Station() {
     // The terminal first (the pane waits for it), while the simulator still takes its end.
     pane_.reset();
     tnc_.end(SIGTERM);
     std::error_code ignored;
-    for (const char* name : {".stty-before", ".stty-after"})
+    for (const char* name : {".stty-before", ".stty-after", ".fg", ".stops"})
         std::filesystem::remove(dir() + name, ignored);
 }
 
@@ -82,18 +86,45 @@ void Station::startTnc(const std::string& script, const std::vector<std::string>
         args.insert(args.end(), {"--script", dir() + "/events"});
     }
     tnc_ = ChildProgram(ProgramStart(std::move(args)).toNull(STDOUT_FILENO));
-    tnc_.awaitReady([&] { return exists("tnc") && exists("ctl"); });
+    if (!tnc_.awaitReady([&] { return exists("tnc") && exists("ctl"); }))
+        ADD_FAILURE() << "the simulated TNC did not start";
 }
 
 void Station::startTerminal(const std::string& option, const std::string& device,
                             const std::string& environment) {
+    start(option, device, environment, false);
+}
+
+void Station::startTerminalAsJob(const std::string& option, const std::string& environment) {
+    mkfifo((dir() + ".fg").c_str(), 0600);
+    start(option, "", environment, true);
+}
+
+void Station::start(const std::string& option, const std::string& device,
+                    const std::string& environment, bool asJob) {
     // The user's own ports file (in XDG_CONFIG_HOME) is none of the test's business.
-    const std::string command = "stty -g > '" + dir() + ".stty-before'; cd '" + dir() +
-                                "' && XDG_CONFIG_HOME='" + dir() + "/.no-config' VEKTNC_COM1='" +
-                                (device.empty() ? dir() + "/tnc" : device) + "' " + environment +
-                                " " VEKTNC_PROGRAM " " + option + "; echo EXIT=$?; stty -g > '" +
+    const std::string run = "XDG_CONFIG_HOME='" + dir() + "/.no-config' VEKTNC_COM1='" +
+                            (device.empty() ? dir() + "/tnc" : device) + "' " + environment +
+                            " " VEKTNC_PROGRAM " " + option + "; code=$?; ";
+    // As a job, the terminal is a job of a shell with job control: stopped, it is noted in
+    // .stops, and continued in the foreground (fg) for each line written to .fg.
+    const std::string continueJob = "while [ -n \"$(jobs -s)\" ]; do echo stopped >> '" + dir() +
+                                    ".stops'; read -r line < '" + dir() +
+                                    ".fg'; fg > /dev/null; code=$?; done; ";
+    const std::string command = std::string(asJob ? "set -m; " : "") + "stty -g > '" + dir() +
+                                ".stty-before'; cd '" + dir() + "' || exit; " + run +
+                                (asJob ? continueJob : "") + "echo EXIT=$code; stty -g > '" +
                                 dir() + ".stty-after'; sleep 600";
     pane_ = std::make_unique<TmuxPane>(name_, 80, 25, command);
+}
+
+void Station::continueAsJob() const {
+    std::ofstream(dir() + ".fg") << "fg\n";
+}
+
+int Station::stops() const {
+    const std::string noted = ReadFile(dir() + ".stops");
+    return static_cast<int>(std::count(noted.begin(), noted.end(), '\n'));
 }
 
 void Station::tncEvent(const std::string& line) const {
@@ -121,8 +152,8 @@ int Station::attr(int column, int row) const {
     return rows.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1)).attr;
 }
 
-bool Station::waitForText(const std::string& text, int timeoutMs) const {
-    return WaitUntil([&] { return screen().find(text) != std::string::npos; }, timeoutMs);
+bool Station::waitForText(const std::string& text) const {
+    return WaitUntil([&] { return screen().find(text) != std::string::npos; }, eventBoundMs_);
 }
 
 std::string Station::received() const {
@@ -140,6 +171,47 @@ std::string Station::received() const {
 
 void Station::signalTerminal(int signal) const {
     for (const ForeignProcess& process : ChildrenOf(pane_->panePid())) kill(process.pid, signal);
+}
+
+bool Station::terminalStopped() const {
+    const std::vector<ForeignProcess> children = ChildrenOf(pane_->panePid());
+    return !children.empty() && children.front().stopped();
+}
+
+namespace {
+// What `stty` says of, or does to, a terminal.
+std::string stty(const std::string& terminal, const std::string& argument) {
+    OutputPipe out;
+    ChildProgram program(ProgramStart({"stty", "-F", terminal, argument})
+                             .toNull(STDIN_FILENO)
+                             .toPipe(STDOUT_FILENO, out));
+    std::string text = out.readToEnd();
+    EXPECT_EQ(program.exitCode(), 0) << "stty -F " << terminal << " " << argument;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+} // namespace
+
+std::string Station::paneModes() const {
+    return stty(pane_->display("#{pane_tty}"), "-g");
+}
+
+void Station::setPaneModes(const std::string& modes) const {
+    stty(pane_->display("#{pane_tty}"), modes);
+}
+
+void Station::writeToPane(const std::string& bytes) const {
+    const std::string terminal = pane_->display("#{pane_tty}");
+    const int fd = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(fd, 0) << terminal;
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+std::string Station::modesBefore() const {
+    std::string modes = ReadFile(dir() + ".stty-before");
+    while (!modes.empty() && modes.back() == '\n') modes.pop_back();
+    return modes;
 }
 
 ::testing::AssertionResult Station::terminalModesRestored() const {

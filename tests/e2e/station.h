@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "temp_folder.h"
+#include "test_time.h"
 #include "tmux_pane.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ namespace vektnc {
 
 class Station {
 public:
-    explicit Station(const std::string& name);
+    // `eventBoundMs`: the bound of every wait for the station's screen (before the scale).
+    explicit Station(const std::string& name, int eventBoundMs = EventBoundMs);
     ~Station();
 
     const std::string& dir() const { return folder_.path(); }
@@ -33,6 +35,12 @@ public:
     void startTnc(const std::string& script = "", const std::vector<std::string>& options = {});
     void startTerminal(const std::string& option = "", const std::string& device = "",
                        const std::string& environment = "");
+    // Starts vektnc (with the standard TNC) as a job of a shell with job control, as from the
+    // user's shell: stopped, the shell takes the terminal and notes the stop (stops() counts
+    // them); continueAsJob() continues it in the foreground, as `fg` does.
+    void startTerminalAsJob(const std::string& option = "", const std::string& environment = "");
+    void continueAsJob() const;
+    int stops() const;
     // Sends an event to the simulated TNC (see tncsim --help).
     void tncEvent(const std::string& line) const;
 
@@ -40,10 +48,19 @@ public:
     std::string row(int number) const;
     int attr(int column, int row) const;
     std::string screen() const;
-    bool waitForText(const std::string& text, int timeoutMs = 8000) const;
+    bool waitForText(const std::string& text) const;
     void keys(const std::vector<std::string>& keys) const { pane_->sendKeys(keys); }
     // Sends a signal to the running vektnc (the child of the pane's shell).
     void signalTerminal(int signal) const;
+    // The running vektnc is stopped.
+    bool terminalStopped() const;
+    // The modes of the pane's terminal (as `stty -g` gives them), and set from such a text, as
+    // a shell does; bytes written to the pane's terminal, as a program there writes them.
+    std::string paneModes() const;
+    void setPaneModes(const std::string& modes) const;
+    void writeToPane(const std::string& bytes) const;
+    // The modes the pane's terminal had before vektnc started.
+    std::string modesBefore() const;
     // After vektnc has ended: the pane's terminal has the modes it had before the start.
     ::testing::AssertionResult terminalModesRestored() const;
     std::string paneFormat(const std::string& format) const { return pane_->display(format); }
@@ -51,7 +68,10 @@ public:
     std::string received() const;
 
 private:
+    void start(const std::string& option, const std::string& device, const std::string& environment,
+               bool asJob);
     std::string name_;
+    int eventBoundMs_;
     TempFolder folder_{"vektnc-station"};
     ChildProgram tnc_;
     std::unique_ptr<TmuxPane> pane_;

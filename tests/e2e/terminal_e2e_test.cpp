@@ -24,8 +24,8 @@ TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     ASSERT_TRUE(startPrimed(station, "/nocq")); // quiet: the title box shows for 3 s without Morse
     EXPECT_EQ(station.received(), StandardPriming());
     ASSERT_TRUE(station.waitForText("KORVAN Packet Terminal v7.2a")) << station.screen();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
     EXPECT_EQ(station.row(1).substr(0, 12), "ALT-X = Exit");
     EXPECT_EQ(station.attr(1, 1), 11);
     EXPECT_EQ(station.row(4).substr(27, 21), " KORVAN TNC Terminal ");
@@ -44,7 +44,7 @@ TEST_F(EndToEnd, StartsPrimesPassesTypedLinesAndQuits) {
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]"));
     station.keys({"y"});
-    ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+    ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
     EXPECT_TRUE(station.waitForText("Thank you for using the KORVAN TNC Terminal!"));
     EXPECT_EQ(station.screen().find("Note : You can use the /NOCQ"), std::string::npos);
 
@@ -102,8 +102,8 @@ TEST_F(EndToEnd, ConnectedStationIsNamedAndLoggedAutomatically) {
         std::string("\x03Ron") + std::string(7, '\0') + "\x04N0KN" + std::string(5, '\0');
     station.writeFile("STATION.DAT", ron);
     ASSERT_TRUE(startPrimed(station, "/nocq"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
 
     station.tncEvent("connect N0KN");
     ASSERT_TRUE(station.waitForText("*** CONNECTED to N0KN")) << station.screen();
@@ -144,8 +144,8 @@ TEST_F(EndToEnd, TerminationEndsInOrderAndRestoresTheTerminal) {
     Station station("term");
     station.writeStandardFiles();
     ASSERT_TRUE(startPrimed(station, "/nocq"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
     station.keys({"M-l"});
     ASSERT_TRUE(WaitUntil([&] { return station.row(3).find(".LOG") != std::string::npos; }));
     EXPECT_EQ(station.paneFormat("#{alternate_on}"), "1");
@@ -183,7 +183,7 @@ TEST_F(EndToEnd, LockFileLivesWhileThePortIsHeld) {
             station.keys({"M-x"});
             ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]"));
             station.keys({"y"});
-            ASSERT_TRUE(station.waitForText("EXIT=0", 15000)) << station.screen();
+            ASSERT_TRUE(station.waitForText("EXIT=0")) << station.screen();
         }
         EXPECT_TRUE(std::filesystem::is_empty(locks.path()));
     }
@@ -195,8 +195,8 @@ TEST_F(EndToEnd, HangUpSendsTheExitSequence) {
     Station station("hup");
     station.writeStandardFiles();
     ASSERT_TRUE(startPrimed(station, "/nocq"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
     station.signalTerminal(SIGHUP);
     ASSERT_TRUE(station.waitForText("EXIT=129")) << station.screen();
     std::string expected = "\r\r\n|A\r\n\r\r\n\x03\r";
@@ -212,23 +212,24 @@ TEST_F(EndToEnd, HeldTransmissionFreezesNothing) {
     Station station("hold");
     station.writeStandardFiles();
     ASSERT_TRUE(startPrimed(station, "/nocq", "VEKTNC_FLOW=xonxoff"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 6000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
     station.tncEvent("xoff");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntil([&] {
+        return station.readFile("rec").find(" XOFF\n") != std::string::npos;
+    })) << "the TNC did not hold";
     for (int i = 0; i < 40; ++i) station.keys({"-l", std::string(1000, 'k')});
-    ASSERT_TRUE(station.waitForText("*** The TNC is holding transmission", 15000))
-        << station.screen();
+    ASSERT_TRUE(station.waitForText("*** The TNC is holding transmission")) << station.screen();
     station.tncEvent("send \"printed while held\\r\\n\"");
     ASSERT_TRUE(station.waitForText("printed while held")) << station.screen();
 
     const auto start = std::chrono::steady_clock::now();
     station.signalTerminal(SIGTERM);
-    ASSERT_TRUE(station.waitForText("EXIT=143", 3000)) << station.screen();
+    ASSERT_TRUE(station.waitForText("EXIT=143")) << station.screen();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    EXPECT_LT(ms, 1200) << "the end took " << ms << " ms";
+    EXPECT_LT(ms, ScaledMs(1200)) << "the end took " << ms << " ms";
     const int line = ::open((station.dir() + "/tnc").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(line, 0);
     EXPECT_EQ(::flock(line, LOCK_EX | LOCK_NB), 0) << "the port is released";

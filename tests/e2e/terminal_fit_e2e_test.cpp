@@ -226,8 +226,8 @@ TEST_F(TerminalFit, CLocaleOnScreenDrawsWholeFrames) {
     station.startTerminal("/nocq", "", "LANG=C LC_ALL=C TERM=screen");
     ASSERT_TRUE(station.waitForText("Press ENTER to continue")) << station.screen();
     station.keys({"Enter"});
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 10000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
     station.keys({"M-x"});
     ASSERT_TRUE(station.waitForText("Quit to Dos? [Y/N]")) << station.screen();
     std::string screen = station.screen();
@@ -245,8 +245,8 @@ TEST_F(TerminalFit, CtrlRRemovesTextWrittenBehindTheProgramsBack) {
     station.startTerminal("/nocq");
     ASSERT_TRUE(station.waitForText("Press ENTER to continue")) << station.screen();
     station.keys({"Enter"});
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Packet Terminal") == std::string::npos; }, 10000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Packet Terminal") == std::string::npos; }));
     // What a kernel message on the console does: text straight onto the terminal.
     {
         const std::string tty = station.paneFormat("#{pane_tty}");
@@ -258,9 +258,9 @@ TEST_F(TerminalFit, CtrlRRemovesTextWrittenBehindTheProgramsBack) {
     }
     ASSERT_TRUE(station.waitForText("KERNEL MESSAGE")) << station.screen();
     station.keys({"C-l"});
-    EXPECT_TRUE(WaitUntil(
-        [&] { return station.screen().find("KERNEL MESSAGE") == std::string::npos; }, 3000))
-        << station.screen();
+    EXPECT_TRUE(WaitUntil([&] {
+        return station.screen().find("KERNEL MESSAGE") == std::string::npos;
+    })) << station.screen();
     {
         const std::string tty = station.paneFormat("#{pane_tty}");
         const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY);
@@ -270,9 +270,9 @@ TEST_F(TerminalFit, CtrlRRemovesTextWrittenBehindTheProgramsBack) {
     }
     ASSERT_TRUE(station.waitForText("SECOND MESSAGE")) << station.screen();
     station.keys({"C-r"});
-    EXPECT_TRUE(WaitUntil(
-        [&] { return station.screen().find("SECOND MESSAGE") == std::string::npos; }, 3000))
-        << station.screen();
+    EXPECT_TRUE(WaitUntil([&] {
+        return station.screen().find("SECOND MESSAGE") == std::string::npos;
+    })) << station.screen();
     EXPECT_EQ(station.row(1).substr(0, 12), "ALT-X = Exit");
 }
 

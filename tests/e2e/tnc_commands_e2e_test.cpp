@@ -30,10 +30,9 @@ protected:
         sent = all.size();
         return news;
     }
-    bool waitForSent(const Station& station, const std::string& bytes, int timeoutMs = 8000) {
+    bool waitForSent(const Station& station, const std::string& bytes) {
         const bool arrived = WaitUntil(
-            [&] { return station.received().substr(sent).find(bytes) != std::string::npos; },
-            timeoutMs);
+            [&] { return station.received().substr(sent).find(bytes) != std::string::npos; });
         return arrived && sentSince(station) == bytes;
     }
     std::size_t sent = 0;
@@ -77,8 +76,8 @@ TEST_F(TncCommands, Kpc3KeysAgainstTheSimulator) {
     station.keys({"b"});
     ASSERT_TRUE(station.waitForText(" Changed to Stream : B")) << station.screen();
     ASSERT_TRUE(waitForSent(station, "\x03|B\r\r")) << station.received();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return station.screen().find("Changed to Stream") == std::string::npos; }, 4000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.screen().find("Changed to Stream") == std::string::npos; }));
     station.keys({"M-f", "a"});
     ASSERT_TRUE(waitForSent(station, "\x03|A\r\r")) << station.received();
 

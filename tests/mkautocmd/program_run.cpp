@@ -1,6 +1,7 @@
 #include "program_run.h"
 #include "child_process.h"
 #include "temp_folder.h"
+#include "test_time.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uid_t Nobody = 65534;
-constexpr auto Patience = std::chrono::seconds(10);
+const auto Patience = vektnc::Scaled(std::chrono::seconds(10));
 
 // In the child, before the program starts.
 void becomeOperator(const fs::path& folder) {
@@ -117,7 +118,7 @@ ProgramRun RunMkAutoCmdProgram(const fs::path& folder, std::string_view input,
     std::array<std::string*, 2> texts{&run.out, &run.err};
     int open = 2;
     while (open > 0) {
-        if (poll(streams.data(), streams.size(), 10000) <= 0) break;
+        if (poll(streams.data(), streams.size(), vektnc::ScaledMs(10000)) <= 0) break;
         for (std::size_t i = 0; i < streams.size(); ++i) {
             if (streams[i].fd < 0 || streams[i].revents == 0) continue;
             char chunk[4096];

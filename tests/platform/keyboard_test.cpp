@@ -6,6 +6,7 @@
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_keyboard.h"
 #include "scoped_environment.h"
+#include "test_time.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(KeyboardPipe, WaitEndsForAKeyAndTheKeyIsThereAtOnce) {
     });
     const auto start = steady_clock::now();
     activity.waitForActivity(5000);
-    EXPECT_LT(msSince(start), 1000);
+    EXPECT_LT(msSince(start), ScaledMs(1000));
     EXPECT_TRUE(keyboard.keyPressed());
     later.join();
 }
@@ -125,9 +126,25 @@ TEST_F(KeyboardPipe, WaitEndsWhenALoneEscapeIsDue) {
     EXPECT_FALSE(keyboard.keyPressed());
     const auto start = steady_clock::now();
     activity.waitForActivity(5000);
-    EXPECT_LT(msSince(start), 1000);
+    EXPECT_LT(msSince(start), ScaledMs(1000));
     EXPECT_TRUE(keyboard.keyPressed());
     EXPECT_EQ(keyboard.readKey(), 27);
+}
+
+// A wait that timed out has looked at the keyboard just now: the pass after it does not look
+// again within the millisecond (the 40 ms tick's second poll), but does after it.
+TEST_F(KeyboardPipe, AWaitThatTimedOutCountsAsALookAtTheKeyboard) {
+    FakeClock clock;
+    TerminalKeyboard keyboard(input(), clock);
+    PollActivity activity(keyboard);
+    EXPECT_FALSE(keyboard.keyPressed());
+    clock.advance(5);
+    activity.waitForActivity(1);
+    type("a");
+    EXPECT_FALSE(keyboard.keyPressed()) << "looked again at once";
+    clock.advance(1);
+    EXPECT_TRUE(keyboard.keyPressed());
+    EXPECT_EQ(keyboard.readKey(), 'a');
 }
 
 TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
@@ -140,7 +157,7 @@ TEST_F(KeyboardPipe, WakeDescriptorEndsTheWaitAndIsEmptied) {
     ASSERT_EQ(write(wake, &one, sizeof one), static_cast<ssize_t>(sizeof one));
     auto start = steady_clock::now();
     activity.waitForActivity(5000);
-    EXPECT_LT(msSince(start), 1000);
+    EXPECT_LT(msSince(start), ScaledMs(1000));
     start = steady_clock::now();
     activity.waitForActivity(60); // nothing new: the whole timeout
     EXPECT_GE(msSince(start), 55);

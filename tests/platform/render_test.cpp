@@ -46,13 +46,11 @@ std::string differencesOf(const PaneRows& pane, const Cell* cells, int rows) {
 }
 
 bool showsPicture(const TmuxPane& pane, int rows, std::string& differences) {
-    return WaitUntil(
-        [&] {
-            differences =
-                differencesOf(ParseCapture(pane.capture()), DemoPicture(rows, false).data(), rows);
-            return differences.empty();
-        },
-        3000);
+    return WaitUntil([&] {
+        differences =
+            differencesOf(ParseCapture(pane.capture()), DemoPicture(rows, false).data(), rows);
+        return differences.empty();
+    });
 }
 
 struct RenderCase {
@@ -120,13 +118,10 @@ TEST_P(ScrollRender, PaneEndsWithTheScreensCells) {
     Screen screen;
     ScrollScript(screen, c.rows, [] {});
     std::string differences;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            differences = differencesOf(ParseCapture(pane.capture()), screen.cells(), c.rows);
-            return differences.empty();
-        },
-        3000))
-        << differences;
+    EXPECT_TRUE(WaitUntil([&] {
+        differences = differencesOf(ParseCapture(pane.capture()), screen.cells(), c.rows);
+        return differences.empty();
+    })) << differences;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScrollRender,

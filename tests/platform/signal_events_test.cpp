@@ -2,6 +2,7 @@
 // signal reaches: no call is restarted past it.
 
 #include "platform/events/signal_events.h"
+#include "test_time.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
     std::thread other([&] {
         std::this_thread::sleep_for(100ms);
         raise(SIGUSR1); // taken by this thread
-        std::this_thread::sleep_for(2s);
+        std::this_thread::sleep_for(Scaled(2s));
         ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
     });
     other.detach();

@@ -2,6 +2,8 @@
 
 #include "child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -80,7 +82,7 @@ TmuxPane::~TmuxPane() {
     tmux({"kill-server"});
     // The hang-up ends the program in order (its exit commands paced to the TNC), which under a
     // sanitizer on a loaded machine takes a while; one that never ends still fails the test.
-    AwaitGone(processes, "tmux pane " + socket_, 30000);
+    AwaitGone(processes, "tmux pane " + socket_);
     // The server leaves its socket behind.
     if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
@@ -101,9 +103,12 @@ std::string TmuxPane::display(const std::string& format) const {
 }
 
 void TmuxPane::sendKeys(const std::vector<std::string>& keys) const {
-    std::vector<std::string> args = {"send-keys"};
+    std::vector<std::string> args = {"tmux", "-u", "-L", socket_, "send-keys"};
     args.insert(args.end(), keys.begin(), keys.end());
-    tmux(args);
+    int status = -1;
+    run(args, &status);
+    // Keys the server did not take would show only later, as a wait that never ends.
+    if (ExitCodeOf(status) != 0) ADD_FAILURE() << "tmux send-keys failed: status " << status;
 }
 
 void TmuxPane::resize(int columns, int rows) const {
@@ -185,7 +190,8 @@ PaneRows ParseCapture(const std::string& captured) {
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledMs(timeoutMs));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,6 +2,8 @@
 // A real terminal for the platform tests: a tmux server on a socket of its own, with one pane
 // running a command, and what the pane shows read back cell by cell.
 
+#include "test_time.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -51,7 +53,7 @@ using PaneRows = std::vector<std::vector<PaneCell>>;
 
 PaneRows ParseCapture(const std::string& captured);
 
-// Checks `condition` every 20 ms until it holds or timeoutMs have passed.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Checks `condition` every 20 ms until it holds or timeoutMs (scaled: ScaledMs) have passed.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = EventBoundMs);
 
 } // namespace vektnc

@@ -1,6 +1,7 @@
 // samapi import as a program: what an import that is killed or loses its output leaves behind.
 #include "callbook_lock.h"
 #include "samapi_program.h"
+#include "test_time.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,8 @@ std::set<std::string> temporaries(const std::string& db) {
     return found;
 }
 
-// Waits until a temporary file that is not in `before` is there, for at most 5 s (an import
-// removes the stale files before it makes its own, so a set that only differs may be caught
+// Waits until a temporary file that is not in `before` is there, for at most the one bound (an
+// import removes the stale files before it makes its own, so a set that only differs may be caught
 // between the two).
 std::set<std::string> temporariesOtherThan(const std::string& db,
                                            const std::set<std::string>& before) {
@@ -44,7 +45,9 @@ std::set<std::string> temporariesOtherThan(const std::string& db,
         return std::any_of(now.begin(), now.end(),
                            [&](const std::string& name) { return !before.contains(name); });
     };
-    for (int i = 0; i < 1000 && !fresh(); ++i) std::this_thread::sleep_for(5ms);
+    for (auto until = std::chrono::steady_clock::now() + vektnc::Scaled(vektnc::EventBoundMs * 1ms);
+         std::chrono::steady_clock::now() < until && !fresh();)
+        std::this_thread::sleep_for(5ms);
     return temporaries(db);
 }
 

@@ -4,6 +4,7 @@
 #include "samapi_program.h"
 #include "scoped_environment.h"
 #include "sqlite.h"
+#include "test_time.h"
 #include "uls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ using Server = SamapiProgram;
 namespace samapi = vektnc::samapi;
 
 bool installedSoon(int multiplex) {
-    for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(5ms))
+    for (auto until = Clock::now() + vektnc::Scaled(vektnc::EventBoundMs * 1ms);
+         Clock::now() < until; std::this_thread::sleep_for(5ms))
         if (samapi::Installed(multiplex)) return true;
     return false;
 }
@@ -147,10 +149,11 @@ void expectLookupsAnsweredBeside(const std::string& socket, int multiplex, std::
     }
     for (int i = 0; i < 20; ++i) {
         const auto start = Clock::now();
-        const auto reply = samapi::Lookup(multiplex, samapi::MakeRequest("K1ABC"), 2s);
+        const auto reply =
+            samapi::Lookup(multiplex, samapi::MakeRequest("K1ABC"), vektnc::Scaled(2s));
         ASSERT_TRUE(reply) << "lookup " << i << " beside " << idle << " idle connections";
         EXPECT_EQ((*reply)[0], samapi::Found);
-        EXPECT_LT(Clock::now() - start, 500ms);
+        EXPECT_LT(Clock::now() - start, vektnc::Scaled(500ms));
     }
 }
 
@@ -218,7 +221,7 @@ TEST(Sqlite, AFifoInTheCallbooksPlaceIsReadWithoutWaitingForAWriter) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Should the read wait for a writer, one comes after 1.2 s, and the time shows it.
     std::thread writer([&] {
-        std::this_thread::sleep_for(1200ms);
+        std::this_thread::sleep_for(vektnc::Scaled(1200ms));
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) close(fd);
     });
@@ -226,7 +229,7 @@ TEST(Sqlite, AFifoInTheCallbooksPlaceIsReadWithoutWaitingForAWriter) {
     std::string error;
     samapi::Database db = samapi::OpenDatabase(fifo, SQLITE_OPEN_READONLY, error);
     EXPECT_FALSE(db && samapi::Execute(db.get(), "PRAGMA application_id", error));
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, vektnc::Scaled(1s));
     writer.join();
 }
 
@@ -264,16 +267,16 @@ TEST_F(Runtime, TheClientGivesUpOnASocketThatNeverAnswers) {
     EXPECT_FALSE(samapi::Installed(90, 60ms));
     auto took = Clock::now() - start;
     EXPECT_GE(took, 60ms);
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, vektnc::Scaled(1s));
     start = Clock::now();
     EXPECT_FALSE(samapi::Lookup(90, samapi::MakeRequest("K1ABC"), 60ms));
     took = Clock::now() - start;
     EXPECT_GE(took, 60ms);
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, vektnc::Scaled(1s));
     // No socket at all is known at once.
     start = Clock::now();
     EXPECT_FALSE(samapi::Installed(91));
-    EXPECT_LT(Clock::now() - start, 50ms);
+    EXPECT_LT(Clock::now() - start, vektnc::Scaled(50ms));
 }
 
 // An answering stand-in run as the user `uid`: it answers every installation check.
@@ -301,7 +304,8 @@ TEST_F(Runtime, TheClientBelievesOnlyAServerOfItsOwnUser) {
         fs::remove(temp.file("samapi-92.sock"));
         const pid_t standIn = standInAs(uid, temp.file("samapi-92.sock"));
         // Listening: a plain connection gets through.
-        for (int i = 0; i < 1000 && !RawConnection(temp.file("samapi-92.sock")).connected(); ++i)
+        for (auto until = Clock::now() + vektnc::Scaled(vektnc::EventBoundMs * 1ms);
+             Clock::now() < until && !RawConnection(temp.file("samapi-92.sock")).connected();)
             std::this_thread::sleep_for(2ms);
         EXPECT_EQ(samapi::Installed(92), believed) << "server of user " << uid;
         vektnc::EndChild(standIn, SIGKILL);

@@ -136,7 +136,7 @@ public:
         // Ended by its PID, and waited for (it is the tmux server's child, not ours).
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            WaitUntil([this] { return !fs::exists("/proc/" + std::to_string(pid_)); }, 5000);
+            WaitUntil([this] { return !fs::exists("/proc/" + std::to_string(pid_)); });
         }
     }
     int pid() const { return pid_; }
@@ -207,7 +207,7 @@ TEST_F(DeviceLockTest, PortThatMinicomHoldsIsRefusedNamingIt) {
     {
         const Minicom minicom(pty->slavePath());
         ASSERT_TRUE(minicom.started());
-        ASSERT_TRUE(WaitUntil([&] { return minicom.holds(pty->slavePath()); }, 5000))
+        ASSERT_TRUE(WaitUntil([&] { return minicom.holds(pty->slavePath()); }))
             << "minicom did not open the line";
         const std::optional<OpenFailure> failure = failureAt(link);
         ASSERT_TRUE(failure);

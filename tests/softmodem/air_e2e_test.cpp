@@ -12,21 +12,20 @@ namespace {
 TEST_F(AirTest, ConnectTextBothWaysAndTheFarEndsDisconnect) {
     ASSERT_TRUE(startAir("air-connect"));
     type(*station, "C N0KN-1");
-    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1", 30000)) << station->screen();
-    ASSERT_TRUE(station->waitForText("Welcome to N0KN-1", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1")) << station->screen();
+    ASSERT_TRUE(station->waitForText("Welcome to N0KN-1")) << station->screen();
     EXPECT_TRUE(far->waitForEvent("C N0CALL>N0KN-1")) << far->events();
 
     type(*station, "Hello over the air 1200");
-    ASSERT_TRUE(station->waitForText("N0KN-1 heard: Hello over the air 1200", 30000))
-        << station->screen();
+    ASSERT_TRUE(station->waitForText("N0KN-1 heard: Hello over the air 1200")) << station->screen();
     far->command("send Straight from the far end\\r");
-    ASSERT_TRUE(station->waitForText("Straight from the far end", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("Straight from the far end")) << station->screen();
     // Byte for byte: the one line and nothing else.
     EXPECT_EQ(far->received(), "Hello over the air 1200\r");
 
     type(*station, "BYE");
-    ASSERT_TRUE(station->waitForText("73!", 30000)) << station->screen();
-    ASSERT_TRUE(station->waitForText("*** DISCONNECTED", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("73!")) << station->screen();
+    ASSERT_TRUE(station->waitForText("*** DISCONNECTED")) << station->screen();
 }
 
 } // namespace
@@ -54,7 +53,7 @@ TEST_F(AirTest, ATextFileSentWithAltSArrivesWhole) {
     const std::string file = fourKilobytes();
     station->writeFile("long.txt", file);
     type(*station, "C N0KN-1");
-    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1")) << station->screen();
 
     station->keys({"M-s"});
     ASSERT_TRUE(station->waitForText("Please select a textfile to send.")) << station->screen();
@@ -70,7 +69,7 @@ TEST_F(AirTest, ATextFileSentWithAltSArrivesWhole) {
         expected += file.substr(at, end - at) + "\r";
         at = end + 2;
     }
-    const bool whole = far->waitForReceived(expected.substr(expected.size() - 70), 120000);
+    const bool whole = far->waitForReceived(expected.substr(expected.size() - 70));
     EXPECT_TRUE(whole) << far->received().size() << " of " << expected.size() << " bytes";
     EXPECT_EQ(far->received().substr(0, expected.size()), expected);
 }
@@ -85,14 +84,14 @@ TEST_F(AirTest, AFarStationHeardCallingAndEnding) {
     ASSERT_TRUE(startAir("air-incoming"));
     // Its beacon in the monitor, the marker byte of a station that runs the terminal kept.
     far->command("beacon BEACON Hi from Kansas City \\xF0");
-    ASSERT_TRUE(station->waitForText("N0KN-1>BEACON", 30000)) << station->screen();
-    ASSERT_TRUE(station->waitForText("Hi from Kansas City", 10000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("N0KN-1>BEACON")) << station->screen();
+    ASSERT_TRUE(station->waitForText("Hi from Kansas City")) << station->screen();
     type(*station, "MH");
     // Its line in the heard list: the call in 16 columns, then the date.
-    ASSERT_TRUE(station->waitForText("N0KN-1          ", 10000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("N0KN-1          ")) << station->screen();
 
     far->command("connect N0CALL");
-    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1")) << station->screen();
     type(*station, "Good evening");
     ASSERT_TRUE(far->waitForReceived("Good evening\r")) << far->received();
     far->command("disconnect");
@@ -102,40 +101,38 @@ TEST_F(AirTest, AFarStationHeardCallingAndEnding) {
             return screen.find("*** DISCONNECTED", screen.find("Good evening")) !=
                    std::string::npos;
         },
-        30000))
+        AirBoundMs))
         << station->screen();
 }
 
 TEST_F(AirTest, TheModemGoneMidLinkAndBack) {
     ASSERT_TRUE(startAir("air-modem"));
     type(*station, "C N0KN-1");
-    ASSERT_TRUE(station->waitForText("Welcome to N0KN-1", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("Welcome to N0KN-1")) << station->screen();
 
     const std::string name = "agw://127.0.0.1:" + std::to_string(modems->agwPort(SoftModems::A));
     modems->stopModem(SoftModems::A);
-    ASSERT_TRUE(station->waitForText("*** Serial device " + name + " lost", 10000))
-        << station->screen();
+    ASSERT_TRUE(station->waitForText("*** Serial device " + name + " lost")) << station->screen();
     // The TNC itself goes on: a command typed meanwhile is answered.
     station->keys({"C-c"});
     type(*station, "MYCALL");
-    ASSERT_TRUE(station->waitForText("MYCALL    N0CALL", 10000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("MYCALL    N0CALL")) << station->screen();
 
     ASSERT_TRUE(modems->startModem(SoftModems::A)) << modems->modemLog(SoftModems::A);
-    ASSERT_TRUE(station->waitForText("*** Serial device " + name + " back", 30000))
-        << station->screen();
+    ASSERT_TRUE(station->waitForText("*** Serial device " + name + " back")) << station->screen();
     // The link that dropped is reported when the modem is back.
     const auto afterLost = [&](const std::string& text) {
         const std::string screen = station->screen();
         return screen.find(text, screen.find(" lost")) != std::string::npos;
     };
-    ASSERT_TRUE(WaitUntil([&] { return afterLost("*** DISCONNECTED"); }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return afterLost("*** DISCONNECTED"); }, AirBoundMs))
         << station->screen();
     // And the air carries again: the far station is reached anew.
     type(*station, "C N0KN-1");
-    ASSERT_TRUE(WaitUntil([&] { return afterLost("*** CONNECTED to N0KN-1"); }, 40000))
+    ASSERT_TRUE(WaitUntil([&] { return afterLost("*** CONNECTED to N0KN-1"); }, AirBoundMs))
         << station->screen();
     type(*station, "Are you there");
-    ASSERT_TRUE(WaitUntil([&] { return afterLost("N0KN-1 heard: Are you there"); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return afterLost("N0KN-1 heard: Are you there"); }, AirBoundMs))
         << station->screen();
 }
 
@@ -151,14 +148,14 @@ TEST_F(AirTest, AConnectNobodyAnswersFailsWithinTheModemsRetries) {
     quick.retry = 3;
     ASSERT_TRUE(startAir("air-nobody", quick));
     type(*station, "C W1AW");
-    ASSERT_TRUE(station->waitForText("*** retry count exceeded", 40000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("*** retry count exceeded")) << station->screen();
     ASSERT_TRUE(WaitUntil(
         [&] {
             const std::string screen = station->screen();
             return screen.find("*** DISCONNECTED", screen.find("retry count exceeded")) !=
                    std::string::npos;
         },
-        5000))
+        AirBoundMs))
         << station->screen();
 }
 

@@ -28,9 +28,9 @@ protected:
             return ::testing::AssertionFailure() << failure;
         far =
             std::make_unique<FarEnd>(modems->dir(), modems->agwPort(SoftModems::B), "N0KN-1", echo);
-        if (!far->waitForEvent("X N0KN-1", 10000))
+        if (!far->waitForEvent("X N0KN-1"))
             return ::testing::AssertionFailure() << "the far station did not register";
-        station = std::make_unique<Station>(name);
+        station = std::make_unique<Station>(name, AirBoundMs);
         station->writeStandardFiles();
         return startTerminal(*station, modems->agwPort(SoftModems::A));
     }
@@ -38,12 +38,12 @@ protected:
     // vektnc on the modem at `agwPort`, past the build-age notice and the title box.
     [[nodiscard]] static ::testing::AssertionResult startTerminal(Station& station, int agwPort) {
         station.startTerminal("/nocq", "agw://127.0.0.1:" + std::to_string(agwPort));
-        if (!station.waitForText("Press ENTER to continue or ESC to quit", 10000))
+        if (!station.waitForText("Press ENTER to continue or ESC to quit"))
             return ::testing::AssertionFailure() << "no build-age notice:\n" << station.screen();
         station.keys({"Enter"});
         if (!WaitUntil(
                 [&] { return station.screen().find("Packet Terminal") == std::string::npos; },
-                10000))
+                AirBoundMs))
             return ::testing::AssertionFailure() << "the title box stays:\n" << station.screen();
         // The start commands answered: CSTAMP's is the last.
         if (!WaitUntil(
@@ -53,7 +53,7 @@ protected:
                     return at != std::string::npos &&
                            screen.find("was OFF", at) != std::string::npos;
                 },
-                10000))
+                AirBoundMs))
             return ::testing::AssertionFailure() << "not primed:\n" << station.screen();
         return ::testing::AssertionSuccess();
     }

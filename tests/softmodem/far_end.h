@@ -13,6 +13,10 @@
 
 namespace vektnc {
 
+// The one bound of every wait in the tests over the air (before the scale): the slowest event
+// at 1200 baud is a 4 KB file or the beacon of a minute, about 70 s each.
+constexpr int AirBoundMs = 120000;
+
 class FarEnd {
 public:
     FarEnd(const std::string& dir, int agwPort, const std::string& call, bool echo)
@@ -47,11 +51,11 @@ public:
     }
     std::string received() const { return ReadFile(record_); }
     std::string events() const { return ReadFile(events_); }
-    bool waitForReceived(const std::string& bytes, int ms = 30000) const {
-        return WaitUntil([&] { return received().find(bytes) != std::string::npos; }, ms);
+    bool waitForReceived(const std::string& bytes) const {
+        return WaitUntil([&] { return received().find(bytes) != std::string::npos; }, AirBoundMs);
     }
-    bool waitForEvent(const std::string& text, int ms = 30000) const {
-        return WaitUntil([&] { return events().find(text) != std::string::npos; }, ms);
+    bool waitForEvent(const std::string& text) const {
+        return WaitUntil([&] { return events().find(text) != std::string::npos; }, AirBoundMs);
     }
 
 private:

@@ -22,7 +22,7 @@ protected:
 TEST_F(TwoStations, PageRemoteModeAndTheBeaconsMarkerAcrossTheAir) {
     modems = std::make_unique<SoftModems>();
     ASSERT_EQ(modems->start(), "");
-    Station a("air-two-a"), b("air-two-b");
+    Station a("air-two-a", AirBoundMs), b("air-two-b", AirBoundMs);
     a.writeStandardFiles('N', "N0AAA");
     b.writeStandardFiles('N', "N0BBB");
     // B beacons every minute, its text ending in the marker byte.
@@ -37,29 +37,28 @@ TEST_F(TwoStations, PageRemoteModeAndTheBeaconsMarkerAcrossTheAir) {
     type(a, "MYCALL N0AAA");
     type(b, "MYCALL N0BBB");
     type(a, "C N0BBB");
-    ASSERT_TRUE(a.waitForText("*** CONNECTED to N0BBB", 30000)) << a.screen();
-    ASSERT_TRUE(b.waitForText("*** CONNECTED to N0AAA", 10000)) << b.screen();
+    ASSERT_TRUE(a.waitForText("*** CONNECTED to N0BBB")) << a.screen();
+    ASSERT_TRUE(b.waitForText("*** CONNECTED to N0AAA")) << b.screen();
 
     // The attention byte from A's menu; B answers with Enter.
     ASSERT_TRUE(menuItem(a, "5"));
-    ASSERT_TRUE(b.waitForText("Connected Station Is Trying To Get Your Attention", 30000))
-        << b.screen();
+    ASSERT_TRUE(b.waitForText("Connected Station Is Trying To Get Your Attention")) << b.screen();
     b.keys({"Enter"});
-    ASSERT_TRUE(a.waitForText("VEKTNC => N0BBB has responded!  Stand-By...", 30000)) << a.screen();
+    ASSERT_TRUE(a.waitForText("VEKTNC => N0BBB has responded!  Stand-By...")) << a.screen();
 
     // B unattended: A's command is answered across the air.
     b.keys({"F10"});
     ASSERT_TRUE(b.waitForText(" Already Connected!")) << b.screen();
     type(a, "/VER");
-    ASSERT_TRUE(a.waitForText("N0BBB Station Using The KORVAN TNC Packet Terminal v7.2a", 30000))
+    ASSERT_TRUE(a.waitForText("N0BBB Station Using The KORVAN TNC Packet Terminal v7.2a"))
         << a.screen();
     b.keys({"Escape"});
 
     ASSERT_TRUE(menuItem(a, "3"));
-    ASSERT_TRUE(a.waitForText("*** DISCONNECTED", 30000)) << a.screen();
+    ASSERT_TRUE(a.waitForText("*** DISCONNECTED")) << a.screen();
     ASSERT_TRUE(menuItem(a, "6"));
-    ASSERT_TRUE(a.waitForText("N0BBB>BEACON", 90000)) << a.screen();
-    EXPECT_TRUE(a.waitForText("Station Found Using KORVAN Terminal!", 15000)) << a.screen();
+    ASSERT_TRUE(a.waitForText("N0BBB>BEACON")) << a.screen();
+    EXPECT_TRUE(a.waitForText("Station Found Using KORVAN Terminal!")) << a.screen();
 }
 
 } // namespace

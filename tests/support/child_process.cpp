@@ -1,7 +1,10 @@
 #include "child_process.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // The wait status once the child has ended within `ms`; -2 when it has not.
 int waitFor(pid_t pid, int ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ScaledMs(ms));
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(pid, &status, WNOHANG);
@@ -50,6 +53,17 @@ bool statOf(pid_t pid, char& state, unsigned long long& startTime) {
     fields >> state;
     for (int i = 2; i < 20 && fields >> field; ++i) {}
     return static_cast<bool>(fields >> startTime);
+}
+// What a process is and where it waits, for a report: its program, its state and its kernel
+// wait channel.
+std::string describe(pid_t pid) {
+    const std::string at = "/proc/" + std::to_string(pid) + "/";
+    std::string command = ReadFile(at + "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    char state = 0;
+    unsigned long long start = 0;
+    statOf(pid, state, start);
+    return command + "state " + std::string(1, state) + ", waiting in " + ReadFile(at + "wchan");
 }
 } // namespace
 
@@ -84,6 +98,12 @@ bool ForeignProcess::gone() const {
     return start != startTime || state == 'Z' || state == 'X';
 }
 
+bool ForeignProcess::stopped() const {
+    char state = 0;
+    unsigned long long start = 0;
+    return pid > 0 && statOf(pid, state, start) && start == startTime && state == 'T';
+}
+
 std::vector<ForeignProcess> ChildrenOf(pid_t pid) {
     std::vector<ForeignProcess> children;
     std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
@@ -107,16 +127,17 @@ void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& 
             if (!process.gone()) return false;
         return true;
     };
-    const auto deadline = Clock::now() + std::chrono::milliseconds(graceMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ScaledMs(graceMs));
     while (!allGone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (allGone()) return;
     for (const ForeignProcess& process : processes) {
         if (process.gone()) continue;
-        ADD_FAILURE() << what << ": process " << process.pid << " still runs: killed";
+        ADD_FAILURE() << what << ": process " << process.pid << " (" << describe(process.pid)
+                      << ") still runs: killed";
         kill(process.pid, SIGKILL);
     }
-    const auto killedBy = Clock::now() + std::chrono::seconds(2);
+    const auto killedBy = Clock::now() + Scaled(std::chrono::seconds(2));
     while (!allGone() && Clock::now() < killedBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (const ForeignProcess& process : processes)

@@ -14,10 +14,10 @@
 
 namespace vektnc {
 
-// Sends `signal` to the test's child `pid` and waits for it, at most `graceMs`; a child still
-// there then is killed (SIGKILL), waited for, and reported as a test failure. Returns the wait
-// status (-1 when `pid` is not a child).
-int EndChild(pid_t pid, int signal, int graceMs = 5000);
+// Sends `signal` to the test's child `pid` and waits for it, at most `graceMs` (every bound here
+// is scaled: ScaledMs); a child still there then is killed (SIGKILL), waited for, and reported
+// as a test failure. Returns the wait status (-1 when `pid` is not a child).
+int EndChild(pid_t pid, int signal, int graceMs = EventBoundMs);
 
 // Waits at most `graceMs` for a child that should end by itself; then as EndChild with SIGKILL.
 int AwaitChild(pid_t pid, int graceMs = 30000);
@@ -34,6 +34,8 @@ struct ForeignProcess {
     static ForeignProcess of(pid_t pid);
     // Gone, or ended and waiting for its parent to reap it.
     bool gone() const;
+    // Stopped by a signal (SIGSTOP, SIGTSTP, ...).
+    bool stopped() const;
 };
 
 // The children of `pid`, and every process below it (its children, theirs, ...), from /proc.
@@ -44,7 +46,7 @@ std::vector<ForeignProcess> DescendantsOf(pid_t pid);
 // what is left (SIGKILL), waits once more and reports each survivor as a test failure, naming
 // `what`.
 void AwaitGone(const std::vector<ForeignProcess>& processes, const std::string& what,
-               int graceMs = 10000);
+               int graceMs = 30000);
 
 // A program the test started, ended by `endSignal` and waited for (EndChild) when the object
 // ends, unless it was ended or waited for before.
@@ -59,7 +61,7 @@ public:
 
     pid_t pid() const { return pid_; }
     // As AwaitReady.
-    bool awaitReady(const std::function<bool()>& ready, int graceMs = 5000) {
+    bool awaitReady(const std::function<bool()>& ready, int graceMs = EventBoundMs) {
         return AwaitReady(pid_, ready, graceMs);
     }
     // The wait status after `signal` (a program that does not end is killed, and that fails the

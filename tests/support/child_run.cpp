@@ -1,6 +1,7 @@
 #include "child_run.h"
 
 #include "child_process.h"
+#include "test_time.h"
 
 #include <cerrno>
 #include <csignal>
@@ -44,7 +45,7 @@ ChildOutcome RunInChild(const std::function<void()>& body, std::chrono::millisec
     close(pipeFds[1]);
     // Never held by a grandchild that keeps the pipe open.
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(bound);
     int status = 0;
     bool open = true;
     for (;;) {

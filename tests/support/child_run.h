@@ -17,7 +17,7 @@ struct ChildOutcome {
 // The exit code of a piece that ended by an exception.
 inline constexpr int ExceptionExitCode = 255;
 
-// Runs `body` in a forked child and waits for it at most `bound` in real time.
+// Runs `body` in a forked child and waits for it at most `bound` in real time (scaled).
 ChildOutcome RunInChild(const std::function<void()>& body,
                         std::chrono::milliseconds bound = std::chrono::seconds(10));
 

@@ -100,7 +100,8 @@ pid_t ProgramStart::spawn() const {
 }
 
 bool AwaitReady(pid_t& pid, const std::function<bool()>& ready, int graceMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ScaledMs(graceMs));
     while (pid > 0 && !ready()) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             pid = -1;

@@ -2,6 +2,8 @@
 // How a test starts a program, and waits until the program is ready for it (without GoogleTest,
 // so that a benchmark can start its programs so too; child_process.h ends them).
 
+#include "test_time.h"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -65,8 +67,9 @@ private:
     std::vector<OutputPipe*> pipes_;
 };
 
-// Waits at most `graceMs` until `ready` holds while the child `pid` runs; false when it does not
-// by then, or when the child has ended first (then it has been waited for and `pid` is -1).
-bool AwaitReady(pid_t& pid, const std::function<bool()>& ready, int graceMs = 5000);
+// Waits at most `graceMs` (scaled: ScaledMs) until `ready` holds while the child `pid` runs;
+// false when it does not by then, or when the child has ended first (then it has been waited
+// for and `pid` is -1).
+bool AwaitReady(pid_t& pid, const std::function<bool()>& ready, int graceMs = EventBoundMs);
 
 } // namespace vektnc

@@ -2,6 +2,8 @@
 // The far end of a serial line for the tests: the master side of a pseudo-terminal, whose slave
 // the driver opens as its device.
 
+#include "test_time.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -49,13 +51,13 @@ public:
         }
     }
 
-    // What arrives until `count` bytes are there or nothing comes for `quietMs`.
+    // What arrives until `count` bytes are there or nothing comes for `quietMs` (scaled).
     std::string read(std::size_t count, int quietMs = 3000) const {
         std::string got;
         char buffer[4096];
         while (got.size() < count) {
             pollfd in{master_, POLLIN, 0};
-            if (::poll(&in, 1, quietMs) <= 0) break;
+            if (::poll(&in, 1, ScaledMs(quietMs)) <= 0) break;
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) break;
             got.append(buffer, static_cast<std::size_t>(n));

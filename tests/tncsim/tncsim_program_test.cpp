@@ -1,6 +1,7 @@
 // The simulator as a program: its line, its record, its events and its shared channel.
 #include "child_process.h"
 #include "temp_folder.h"
+#include "test_time.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ public:
         // The first line of its output is the line's device.
         char c = 0;
         pollfd in{out.readEnd(), POLLIN, 0};
-        while (poll(&in, 1, 5000) > 0 && read(out.readEnd(), &c, 1) == 1 && c != '\n')
+        while (poll(&in, 1, vektnc::ScaledMs(vektnc::EventBoundMs)) > 0 &&
+               read(out.readEnd(), &c, 1) == 1 && c != '\n')
             slave_.push_back(c);
     }
     void stop() { program_.end(SIGTERM); }
@@ -65,10 +67,11 @@ public:
         return errno == EAGAIN ? taken : 0;
     }
     // What arrives until it ends with `end` (or `wait` has passed).
-    std::string until(std::string_view end,
-                      std::chrono::milliseconds wait = std::chrono::seconds(5)) const {
+    std::string
+    until(std::string_view end,
+          std::chrono::milliseconds wait = std::chrono::milliseconds(vektnc::EventBoundMs)) const {
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + wait;
+        const auto deadline = std::chrono::steady_clock::now() + vektnc::Scaled(wait);
         while (!got.ends_with(end) && std::chrono::steady_clock::now() < deadline) {
             pollfd in{fd_, POLLIN, 0};
             if (poll(&in, 1, 100) <= 0) continue;
@@ -189,7 +192,7 @@ TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
     ASSERT_EQ(taken.size(), 200u);
     const double inMs = taken.back().ms - taken.front().ms;
     EXPECT_GE(inMs, 199 * 1.0417 - 6);
-    EXPECT_LE(inMs, 600.0);
+    EXPECT_LE(inMs, vektnc::ScaledMs(600));
 
     // 481 bytes to the terminal take half a second.
     line.send("");
@@ -201,7 +204,7 @@ TEST(TncsimProgram, PacesTheLineAtItsBaudRate) {
     const double outMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(outMs, 480 * 1.0417 - 6);
-    EXPECT_LE(outMs, 1500.0);
+    EXPECT_LE(outMs, vektnc::ScaledMs(1500));
 }
 
 // While held the simulator reads nothing: the terminal's bytes back up in the line, and come
@@ -233,7 +236,10 @@ TEST(TncsimProgram, HoldsStopReadingTheLineUntilReleased) {
             return std::any_of(entries.begin(), entries.end(),
                                [&](const Entry& e) { return e.event == event; });
         };
-        for (int i = 0; i < 500 && !noted(c.heldNote); ++i) std::this_thread::sleep_for(10ms);
+        const auto until =
+            std::chrono::steady_clock::now() + vektnc::Scaled(vektnc::EventBoundMs * 1ms);
+        while (!noted(c.heldNote) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
         line.send("MH\r");
         const std::size_t backedUp = line.fill('\n'); // LF: no text to the TNC
         EXPECT_GT(backedUp, 1000u) << "the line never refused a write";

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace vektnc {
 
@@ -20,6 +21,8 @@ pthread_t watchingThread;
 std::atomic<bool> watchingThreadSet{false};
 int recordingWatches = 0;
 std::atomic<bool> pendingResize{false};
+std::atomic<int> pendingStop{0};
+std::atomic<bool> pendingContinue{false};
 std::atomic<int> pipeWriteFd{-1};
 std::atomic<int> alsoWakeFd{-1};
 
@@ -52,7 +55,11 @@ void record(int signal) {
     }
     if (signal == SIGWINCH)
         pendingResize.store(true);
-    else
+    else if (signal == SIGCONT)
+        pendingContinue.store(true);
+    else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU)
+        pendingStop.store(signal);
+    else if (signal != SIGCHLD) // a child's change only wakes: the wait for the child looks
         pendingTermination.store(signal);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = write(pipeWriteFd.load(), &byte, 1);
@@ -61,6 +68,46 @@ void record(int signal) {
         [[maybe_unused]] const auto woken = write(fd, &one, sizeof one);
     }
     errno = savedErrno;
+}
+
+struct StopAndContinue {
+    int id;
+    std::function<void()> stopping, continued;
+};
+
+struct JobControl {
+    std::vector<StopAndContinue> handlers;
+    int nextId = 1;
+};
+
+JobControl& jobControl() {
+    static JobControl control;
+    return control;
+}
+
+// The handlers first, then the stop itself: the signal's default action, taken at once. The
+// call returns once the program is continued (or at once where the stop does not apply, in a
+// process group that no shell controls), and the continue handlers then run as for a SIGCONT.
+void stopNow(int signal) {
+    const std::vector<StopAndContinue> handlers = jobControl().handlers;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) it->stopping();
+    struct sigaction stop {};
+    struct sigaction previous {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(signal, &stop, &previous);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    sigaction(signal, &previous, nullptr);
+    pendingContinue.store(true);
+}
+
+void runContinued() {
+    const std::vector<StopAndContinue> handlers = jobControl().handlers;
+    for (const StopAndContinue& handler : handlers) handler.continued();
 }
 
 } // namespace
@@ -75,7 +122,21 @@ void Handle() {
     char buffer[64];
     while (read(pipeReadFd(), buffer, sizeof buffer) > 0) {}
     CheckTermination();
+    CheckJobControl();
     if (pendingResize.exchange(false) && resizeHandler()) resizeHandler()();
+}
+
+void CheckJobControl() {
+    // A continue handler may meet a stop (the terminal taken from the background), acted on
+    // in turn.
+    for (;;) {
+        if (const int stop = pendingStop.exchange(0); stop != 0)
+            stopNow(stop);
+        else if (pendingContinue.exchange(false))
+            runContinued();
+        else
+            return;
+    }
 }
 
 void AlsoWake(int eventFd) {
@@ -83,7 +144,8 @@ void AlsoWake(int eventFd) {
 }
 
 bool Pending() {
-    return TerminationPending() || pendingResize.load();
+    return TerminationPending() || pendingResize.load() || pendingStop.load() != 0 ||
+           pendingContinue.load();
 }
 
 bool TerminationPending() {
@@ -111,6 +173,17 @@ void SetResizeHandler(std::function<void()> handler) {
 }
 
 } // namespace SignalEvents
+
+OnStopAndContinue::OnStopAndContinue(std::function<void()> stopping,
+                                     std::function<void()> continued)
+    : id_(jobControl().nextId++) {
+    jobControl().handlers.push_back({id_, std::move(stopping), std::move(continued)});
+}
+
+OnStopAndContinue::~OnStopAndContinue() {
+    std::erase_if(jobControl().handlers,
+                  [this](const StopAndContinue& handler) { return handler.id == id_; });
+}
 
 OnTermination::OnTermination(std::function<void(int signal)> handler) {
     terminationHandler() = std::move(handler);

@@ -3,9 +3,12 @@
 // writes a byte to a self-pipe, whose read end every blocking wait polls. The wait that wakes
 // then acts in the program's own flow: a termination request (any of EndSignals) ends the
 // program through EndProgram(128 + signal), so the end hooks run; a resize (SIGWINCH) runs the
-// handler the console registered. A signal that another thread takes is passed on to the thread
-// that set up the watch, and no call is restarted after it: a blocking call there returns
-// EINTR, and the request is acted on.
+// handler the console registered; a stop (any of StopSignals) runs the stop handlers, then
+// stops the program as the signal's default action would, and a continue (SIGCONT, also after
+// a SIGSTOP, which no handler sees) runs the continue handlers; a SIGCHLD, where watched, only
+// wakes the waits. A signal that another thread
+// takes is passed on to the thread that set up the watch, and no call is restarted after it: a
+// blocking call there returns EINTR, and the request is acted on.
 
 #include <csignal>
 #include <functional>
@@ -32,11 +35,22 @@ inline const std::vector<int>& EndSignals() {
     return signals;
 }
 
+// The stops of job control, which a handler may act on before stopping: a stop asked for
+// (SIGTSTP), a read or a mode change of the terminal from the background (SIGTTIN, SIGTTOU).
+// SIGCONT is watched with them.
+inline const std::vector<int>& JobControlSignals() {
+    static const std::vector<int> signals{SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+    return signals;
+}
+
 // Readable after a watched signal arrived.
 int WakeFd();
 // For a wait that found WakeFd() readable, or was interrupted: empties the pipe, then ends the
-// program on a termination request, or runs the resize handler after a resize.
+// program on a termination request, stops it on a stop (and returns once it is continued), or
+// runs the resize handler after a resize.
 void Handle();
+// Acts on a stop or a continue that arrived (as Handle does); cheap enough for every pass.
+void CheckJobControl();
 // Acts on a termination request that arrived; cheap enough for every pass. The handler set
 // by OnTermination runs once (it ends the program in its own way); without one, or at a
 // second request while it runs, the program ends through EndProgram(128 + signal).
@@ -57,6 +71,19 @@ bool TerminationPending();
 void SetResizeHandler(std::function<void()> handler);
 
 } // namespace SignalEvents
+
+// Sets what is done, while it lives, before the program stops and after it is continued: the
+// stop handlers run newest first, the continue handlers oldest first.
+class OnStopAndContinue {
+public:
+    OnStopAndContinue(std::function<void()> stopping, std::function<void()> continued);
+    ~OnStopAndContinue();
+    OnStopAndContinue(const OnStopAndContinue&) = delete;
+    OnStopAndContinue& operator=(const OnStopAndContinue&) = delete;
+
+private:
+    int id_;
+};
 
 // Sets the handler of termination requests while it lives.
 class OnTermination {

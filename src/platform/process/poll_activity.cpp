@@ -41,13 +41,17 @@ void PollActivity::waitForActivity(int timeoutMs, bool keys, int watchFd) {
     fds.push_back({watchFd, POLLIN, 0}); // its bytes are read by whoever handed it over
     for (int fd : wakeFds_) fds.push_back({fd, POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), timeout);
-    if (ready < 0) SignalEvents::Handle(); // interrupted by a signal
-    if (ready <= 0) return;
-    // The poll has just looked at the keyboard: the next look may wait a little.
+    if (ready < 0) {
+        SignalEvents::Handle(); // interrupted by a signal
+        return;
+    }
+    // The poll has just looked at the keyboard, also when it timed out: the next look may wait
+    // a little.
     if (fds[0].revents)
         keyboard_.noteInput();
     else if (keys)
         keyboard_.noteNoInput();
+    if (ready == 0) return;
     for (std::size_t i = 3; i < fds.size(); ++i) {
         if (fds[i].revents & POLLIN) ClearWakeFd(fds[i].fd);
     }

@@ -61,25 +61,34 @@ std::string environmentValue(const char* name) {
 // How long a program that was passed a hang-up may take to end before it is killed.
 constexpr int HangUpGraceMs = 3000;
 
+enum class ChildWait { Ended, Stopped, Interrupted };
+
 // Waits until the child has ended (a process descriptor makes that readable), at most `ms`
-// (-1: for ever) or, when `orSignal`, until a signal arrives; true when it has ended, reaped.
-bool awaitEnd(pid_t child, int pidFd, int ms, bool orSignal) {
+// (-1: for ever) or, when `orSignal`, until a signal arrives or the child stops (by the signal
+// put in `stopSignal`); Ended once it has ended, reaped.
+ChildWait awaitEnd(pid_t child, int pidFd, int ms, bool orSignal, int* stopSignal = nullptr) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     for (;;) {
-        const pid_t ended = waitpid(child, nullptr, WNOHANG);
-        if (ended == child || (ended < 0 && errno != EINTR)) return true;
-        if (orSignal && SignalEvents::Pending()) return false;
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, orSignal ? WNOHANG | WUNTRACED : WNOHANG);
+        if (ended == child && WIFSTOPPED(status)) {
+            if (stopSignal != nullptr) *stopSignal = WSTOPSIG(status);
+            return ChildWait::Stopped;
+        }
+        if (ended == child || (ended < 0 && errno != EINTR)) return ChildWait::Ended;
+        if (orSignal && SignalEvents::Pending()) return ChildWait::Interrupted;
         int left = -1;
         if (ms >= 0) {
             left = static_cast<int>(
                 std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            if (left <= 0) return false;
+            if (left <= 0) return ChildWait::Interrupted;
         }
         // Without a process descriptor (an old kernel), the child is looked at every 100 ms.
         const int slice = pidFd >= 0 ? left : left < 0 ? 100 : std::min(left, 100);
         pollfd fds[2] = {{pidFd, POLLIN, 0}, {SignalEvents::WakeFd(), POLLIN, 0}};
-        poll(fds, orSignal ? 2 : 1, slice);
+        // A signal (the child's change among them) is for the caller to handle.
+        if (poll(fds, orSignal ? 2 : 1, slice) > 0 && fds[1].revents) return ChildWait::Interrupted;
     }
 }
 
@@ -88,38 +97,58 @@ bool awaitEnd(pid_t child, int pidFd, int ms, bool orSignal) {
 void hangUp(pid_t child, int pidFd) {
     kill(-child, SIGHUP);
     kill(-child, SIGCONT); // a stopped program takes the hang-up only once it runs
-    if (awaitEnd(child, pidFd, HangUpGraceMs, false)) return;
+    if (awaitEnd(child, pidFd, HangUpGraceMs, false) == ChildWait::Ended) return;
     kill(-child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
+// The terminal's foreground to the group `group` (a background group may set it only with
+// SIGTTOU held off).
+void giveForeground(int fd, pid_t group) {
+    if (tcgetpgrp(fd) == group) return;
+    sigset_t ttou, previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    tcsetpgrp(fd, group);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Waits for the child's end. A resize meanwhile is acted on at once; an end request is passed
 // on to the child first, and acted on by the caller's next wait, with the terminal taken back.
-void waitPassingEnd(pid_t child) {
+// As a shell's job, the child may stop (Ctrl-Z at the terminal): then this program stops too,
+// so that the user's shell takes the terminal; continued in the foreground, it gives the
+// terminal to the child again and continues it. Stopped from elsewhere, this program stops
+// the child with it. A child that met the terminal from the background while this program was
+// stopped is continued once the terminal is its own again.
+void waitPassingEnd(pid_t child, int terminalFd) {
     const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     // Should the program end from elsewhere meanwhile, the child does not outlive it.
     const ProgramEndHook endChild([child, pidFd] { hangUp(child, pidFd); });
-    while (!awaitEnd(child, pidFd, -1, true)) {
+    const SignalWatch childChanges({SIGCHLD});
+    const auto passForeground = [child, terminalFd] {
+        if (tcgetpgrp(terminalFd) != getpgrp() && tcgetpgrp(terminalFd) != child) return false;
+        giveForeground(terminalFd, child);
+        kill(-child, SIGCONT);
+        return true;
+    };
+    // The child is this program's job too: it stops with it (a reader it left blocked would
+    // take the lines typed to the user's shell meanwhile).
+    const OnStopAndContinue passOn([child] { kill(-child, SIGSTOP); }, passForeground);
+    int stopSignal = 0;
+    for (ChildWait wait;
+         (wait = awaitEnd(child, pidFd, -1, true, &stopSignal)) != ChildWait::Ended;) {
         if (SignalEvents::TerminationPending()) {
             hangUp(child, pidFd);
             break;
         }
+        const bool metTheTerminal = stopSignal == SIGTTIN || stopSignal == SIGTTOU;
+        if (wait == ChildWait::Stopped && !(metTheTerminal && passForeground())) raise(SIGTSTP);
         SignalEvents::Handle();
     }
     if (pidFd >= 0) close(pidFd);
 }
 
-// The terminal's foreground back to this program's group (a background group may set it only
-// with SIGTTOU held off).
-void takeForeground(int fd) {
-    if (tcgetpgrp(fd) == getpgrp()) return;
-    sigset_t ttou, previous;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
-    tcsetpgrp(fd, getpgrp());
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
 } // namespace
 
 std::string FindOnPath(std::string_view name, std::string_view path) {
@@ -184,8 +213,8 @@ int TerminalPrograms::runOnTerminal(const std::vector<std::string>& arguments,
         spawned =
             posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
     }
-    if (spawned == 0) waitPassingEnd(child);
-    takeForeground(outputFd_);
+    if (spawned == 0) waitPassingEnd(child, outputFd_);
+    giveForeground(outputFd_, getpgrp());
     console_.resume();
     return spawned;
 }

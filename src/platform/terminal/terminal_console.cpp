@@ -17,6 +17,10 @@ static_assert(sizeof(Cell) == 2, "a row of cells compares as bytes");
 
 TerminalConsole::TerminalConsole(TerminalSession& session)
     : session_(session), caps_(session.caps()), fd_(session.outputFd()), resizeWatch_({SIGWINCH}),
+      stopAndContinue_([this] { session_.stopping(); },
+                       [this] {
+                           if (session_.continued()) resized();
+                       }),
       directColour_(TakesDirectColour(std::getenv("COLORTERM"))) {
     for (std::size_t attr = 0; attr < renditions_.size(); ++attr)
         renditions_[attr] = RenditionOf(static_cast<std::uint8_t>(attr), caps_.rendition);

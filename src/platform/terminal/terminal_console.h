@@ -5,7 +5,8 @@
 // scrolling first, where it has a scroll region, so that scrolled text is not sent again. When
 // the terminal is smaller than the picture, a notice asks for a larger one; once it is large
 // enough again the picture comes back whole. A faded palette is painted in 24-bit colour where
-// the terminal takes it (COLORTERM says so).
+// the terminal takes it (COLORTERM says so). Stopped, it paints nothing; continued, it paints the
+// whole picture again.
 
 #include "platform/events/signal_events.h"
 #include "platform/terminal/cell.h"
@@ -63,6 +64,7 @@ private:
     const TerminalCaps& caps_;
     int fd_;
     SignalWatch resizeWatch_;
+    OnStopAndContinue stopAndContinue_;
     // The rendition of every attribute in the terminal's style, worked out once.
     std::array<Rendition, 256> renditions_{};
 

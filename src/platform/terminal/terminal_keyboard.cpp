@@ -19,6 +19,7 @@ TerminalKeyboard::TerminalKeyboard(int inputFd, Clock& clock, int escapeMs)
 
 bool TerminalKeyboard::keyPressed() {
     SignalEvents::CheckTermination();
+    SignalEvents::CheckJobControl();
     if (!codes_.empty()) return true;
     const std::int64_t now = clock_.monotonicMs();
     if (now >= nextCheckMs_ || partial_) {

@@ -96,6 +96,7 @@ TerminalSession::TerminalSession(const TerminalCaps& caps, int inputFd, int outp
     : caps_(caps), enterSequence_(SessionEnterSequence(caps)),
       restoreSequence_(SessionRestoreSequence(caps)), inputFd_(inputFd), outputFd_(outputFd),
       terminationWatch_(SignalEvents::EndSignals()),
+      jobControlWatch_(SignalEvents::JobControlSignals()),
       ignoredWatch_({SIGPIPE, SIGXFSZ}, SignalWatch::Disposition::Ignore),
       endHook_([this] { leave(); }) {
     terminal_ = isatty(inputFd) && isatty(outputFd) && tcgetattr(inputFd, &saved_) == 0;
@@ -109,19 +110,45 @@ TerminalSession::~TerminalSession() {
     leave();
 }
 
-void TerminalSession::enter() {
-    tcsetattr(inputFd_, TCSANOW, &raw_);
+bool TerminalSession::enter() {
+    // From the background the change fails: the terminal sends SIGTTOU, a stop.
+    if (tcsetattr(inputFd_, TCSANOW, &raw_) != 0) {
+        crash.armed = false;
+        inside_ = false;
+        stopped_ = true;
+        return false;
+    }
     WriteAll(outputFd_, enterSequence_);
     inside_ = true;
+    stopped_ = false;
     crash.armed = true;
+    return true;
 }
 
 void TerminalSession::restore() {
     crash.armed = false;
     inside_ = false;
     WriteAll(outputFd_, restoreSequence_);
-    // Waiting for the output to drain, the call may be interrupted by another request.
-    while (tcsetattr(inputFd_, TCSADRAIN, &saved_) != 0 && errno == EINTR) {}
+    // Waiting for the output to drain, the call may be interrupted by another request; from the
+    // background it would only stop the program again.
+    while (tcsetattr(inputFd_, TCSADRAIN, &saved_) != 0 && errno == EINTR && foreground()) {}
+}
+
+bool TerminalSession::foreground() const {
+    return tcgetpgrp(inputFd_) == getpgrp();
+}
+
+void TerminalSession::stopping() {
+    if (!terminal_ || left_ || !inside_) return;
+    restore();
+    stopped_ = true;
+}
+
+bool TerminalSession::continued() {
+    // Not inside and not stopped: a program run has the terminal, and gives it back itself.
+    if (!terminal_ || left_ || (!inside_ && !stopped_)) return false;
+    // After a SIGSTOP the shell may have set its own modes and screen meanwhile.
+    return enter();
 }
 
 void TerminalSession::suspend() {

@@ -7,7 +7,8 @@
 // program: recorded, then acted on by the waits through EndProgram(128 + signal)) and a crash
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: the terminal is restored from the handler, then the
 // signal kills the program as it would have). SIGPIPE and SIGXFSZ are ignored meanwhile, so that
-// the write fails instead.
+// the write fails instead. A stop (SIGTSTP, or SIGTTIN and SIGTTOU from the background) gives
+// the terminal back as the end does, for the time of the stop; the continue takes it again.
 // One session at a time.
 
 #include "platform/events/program_end.h"
@@ -51,6 +52,14 @@ public:
     // The terminal is the user's again, for now or for good.
     bool handedBack() const { return terminal_ && !inside_; }
 
+    // The program stops: the terminal goes back as it was, unless a program run has it.
+    void stopping();
+    // The program was continued (after its own stop or a SIGSTOP): the terminal is taken again,
+    // modes and all, unless a program run has it or the program is in the background (then the
+    // attempt stops it, and the next continue tries again). True when the whole picture must
+    // be painted.
+    bool continued();
+
     // `picture` is printed on the normal screen when the terminal is given back, so that it
     // stays in the user's shell after the program has ended. Without an alternate screen the
     // terminal is cleared first, so that it shows the picture once.
@@ -63,8 +72,10 @@ public:
     const TerminalCaps& caps() const { return caps_; }
 
 private:
-    void enter();
+    // False when the terminal could not be taken (from the background).
+    bool enter();
     void restore();
+    bool foreground() const;
 
     const TerminalCaps& caps_;
     std::string enterSequence_, restoreSequence_;
@@ -73,11 +84,13 @@ private:
     bool terminal_ = false;
     bool inside_ = false;
     bool left_ = false;
+    bool stopped_ = false; // given back for a stop, to be taken again
     termios saved_{};
     termios raw_{};
     std::array<struct sigaction, 2> interruptActions_{};
     std::string keptPicture_;
     SignalWatch terminationWatch_;
+    SignalWatch jobControlWatch_;
     SignalWatch ignoredWatch_;
     ProgramEndHook endHook_;
 };
