@@ -563,10 +563,10 @@ void Ax25Link::receiveSupervisory(const Ax25Frame& frame, Ax25Millis now) {
         releaseUpTo(frame.nr);
         t1_.reset();
         state_ = Ax25LinkState::Connected;
-        if (vs_ == va_) {
+        if (peerBusy_) {
+            startT1(now); // poll the busy station
+        } else if (vs_ == va_) {
             startT3(now);
-        } else if (peerBusy_) {
-            startT1(now);
         } else {
             retransmitFromAcknowledged();
         }
