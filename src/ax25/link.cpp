@@ -520,11 +520,14 @@ void Ax25Link::receiveI(const Ax25Frame& frame, Ax25Millis now) {
             t2_ = now + settings_.respTimeMs;
         }
     } else {
-        // Frames are held for an SREJ only within half the sequence space, where a frame
-        // ahead cannot be an old one repeated.
+        // A frame in the far station's window is at most k - 1 ahead, but one repeated from
+        // before may come a few windows late. Only modulo 128 leaves room to tell the two
+        // apart; in modulo 8 a gap is asked for with REJ.
         const unsigned ahead = distance(vr_, ns);
-        const unsigned holdWindow = std::min(std::max(1u, settings_.maxFrame), modulus() / 2 - 1);
-        if (srejEnabled_ && ahead <= holdWindow) {
+        const unsigned k = std::min(std::max(1u, settings_.maxFrame), modulus() - 1);
+        const unsigned holdWindow =
+            modulo_ == Ax25Modulo::OneTwentyEight ? std::min(k - 1, modulus() / 4) : 0;
+        if (srejEnabled_ && ahead > 0 && ahead <= holdWindow) {
             if (!held_[ns]) held_[ns] = frame.info;
             if (!srejSent_) {
                 srejSent_ = true;
