@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 namespace {
 std::optional<SimOptions> parse(std::vector<std::string> args, std::string& error) {
     args.insert(args.begin(), "tncsim");
@@ -86,4 +86,4 @@ TEST(Options, TakeTheLineAndPersonalityAndRefuseBadValues) {
     }
 }
 } // namespace
-} // namespace tncsim
+} // namespace vektnc::tncsim

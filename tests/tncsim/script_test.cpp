@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 namespace {
 using Kind = ScriptAction::Kind;
 
@@ -133,4 +133,4 @@ TEST(SimulatedStations, BeaconAndAnswerConnects) {
     EXPECT_EQ(heard[5], (Frame{FrameType::Accept, "N0KN-1", "N0CALL", "", ""}));
 }
 } // namespace
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 namespace {
 // The terminal's end: takes at most `room` bytes until it reads them, and holds what it sent.
 class FakePort : public LinePort {
@@ -151,4 +151,4 @@ TEST(SerialLine, OutputWaitsForASlowTerminalAndIsLostWithoutOne) {
     EXPECT_EQ(port.received, "hello") << "output without a terminal is lost";
 }
 } // namespace
-} // namespace tncsim
+} // namespace vektnc::tncsim

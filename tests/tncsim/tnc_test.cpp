@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 namespace {
 class RecordingOutput : public TncOutput {
 public:
@@ -28,8 +28,8 @@ std::tm fixedTime() {
 
 class TncTest : public ::testing::Test {
 protected:
-    TncTest() { make(TncModel::Kpc3); }
-    void make(TncModel model) {
+    TncTest() { make(kpc3::Model::Kpc3); }
+    void make(kpc3::Model model) {
         TncOptions options;
         options.localTime = fixedTime;
         options.model = model;
@@ -239,8 +239,8 @@ TEST_F(TncTest, Kpc3AndKpc2AnswerTheirOwnForms) {
          "ENTER COMMAND: B,J,K,L,R,S, or Help >",
          "C N0CALL-1\r\ncmd:"},
     };
-    for (const TncModel model : {TncModel::Kpc3, TncModel::Kpc2}) {
-        const bool kpc2 = model == TncModel::Kpc2;
+    for (const kpc3::Model model : {kpc3::Model::Kpc3, kpc3::Model::Kpc2}) {
+        const bool kpc2 = model == kpc3::Model::Kpc2;
         SCOPED_TRACE(kpc2 ? "KPC-2" : "KPC-3");
         make(model);
         output.terminal.clear();
@@ -298,4 +298,4 @@ TEST_F(TncTest, BeaconGoesOutEveryGivenMinutes) {
               "N0BBB>BEACON:\r\nVEKTNC here \xf0\r\n");
 }
 } // namespace
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -10,7 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 constexpr std::size_t MessageLimit = 65536;
@@ -122,4 +122,4 @@ void SharedChannel::readable(int fd, const std::function<void(const Frame&)>& he
     if (const auto frame = DecodeFrame(message)) heard(*frame);
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

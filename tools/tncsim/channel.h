@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 class SharedChannel {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<int> peers_; // as the relay: every other simulator; else the relay alone
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

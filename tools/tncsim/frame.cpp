@@ -1,10 +1,9 @@
 #include "frame.h"
 
 #include <array>
-#include <cctype>
 #include <sstream>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 constexpr std::array<std::string_view, 6> TypeNames = {"UI", "C", "UA", "DM", "I", "D"};
@@ -34,14 +33,4 @@ std::optional<Frame> DecodeFrame(std::string_view message) {
     return frame;
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-bool SameCall(std::string_view a, std::string_view b) {
-    return UpperCase(a) == UpperCase(b);
-}
-
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 enum class FrameType {
     Unproto,    // UI: beacons, IDs, node broadcasts, converse text while not connected
@@ -30,8 +30,4 @@ struct Frame {
 std::string EncodeFrame(const Frame& frame);
 std::optional<Frame> DecodeFrame(std::string_view message);
 
-// Callsigns compare without regard to case.
-bool SameCall(std::string_view a, std::string_view b);
-std::string UpperCase(std::string_view text);
-
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 constexpr std::int64_t BitsUs = 10 * 1000000LL; // ten bits a byte, in microseconds per baud
@@ -26,4 +26,4 @@ std::size_t LinePacer::available(std::int64_t nowUs) {
     return static_cast<std::size_t>(last - count_ + 1);
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 class LinePacer {
 public:
@@ -29,4 +29,4 @@ private:
     std::int64_t count_ = 0;    // bytes of the current run
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

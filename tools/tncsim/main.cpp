@@ -6,14 +6,15 @@
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = tncsim::ParseOptions(argc, argv, error);
+    const auto options = vektnc::tncsim::ParseOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "tncsim: %s\n", error.c_str());
         return 2;
     }
     if (options->help || options->version) {
-        std::fputs(options->help ? tncsim::HelpText : tncsim::VersionText().c_str(), stdout);
+        std::fputs(options->help ? vektnc::tncsim::HelpText : vektnc::tncsim::VersionText().c_str(),
+                   stdout);
         return 0;
     }
-    return tncsim::RunSimulator(*options);
+    return vektnc::tncsim::RunSimulator(*options);
 }

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 const char* const HelpText = R"HELP(Usage: tncsim [options]
 
@@ -170,4 +170,4 @@ std::string VersionText() {
     return vektnc::tools::VersionText("tncsim");
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 struct SimOptions {
     std::string link;    // a symbolic link to the line's device
@@ -30,4 +30,4 @@ extern const char* const HelpText;
 // What --version prints: the program and the project's version.
 std::string VersionText();
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 PtyPort::PtyPort() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -68,4 +68,4 @@ std::string PtyPort::read(std::size_t most) {
     return bytes;
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

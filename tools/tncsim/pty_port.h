@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 class PtyPort : public LinePort {
 public:
@@ -30,4 +30,4 @@ private:
     std::string link_;
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -1,6 +1,6 @@
 #include "recorder.h"
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 Recorder::~Recorder() {
     if (file_ != nullptr) std::fclose(file_);
@@ -23,4 +23,4 @@ void Recorder::note(const char* event, double ms) {
     std::fflush(file_);
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

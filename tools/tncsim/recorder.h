@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 class Recorder {
 public:
@@ -25,4 +25,4 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 class Reader {
@@ -225,4 +225,4 @@ std::int64_t Script::nextDeadline() const {
     return timed_.empty() ? -1 : timed_.front().at;
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

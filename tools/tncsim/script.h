@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 struct ScriptAction {
     enum class Kind {
@@ -81,4 +81,4 @@ private:
     std::string recent_; // the last bytes received, as long as the longest rule text
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 constexpr char Xon = 17;
@@ -71,4 +71,4 @@ std::int64_t SerialLine::nextUs(std::int64_t nowUs) const {
     return next;
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 // The byte pipe under the line: the pseudo-terminal in the program.
 class LinePort {
@@ -56,4 +56,4 @@ private:
     bool ctsLow_ = false;
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 TncOptions tncSettings(const SimOptions& options) {
@@ -29,7 +29,7 @@ TncOptions tncSettings(const SimOptions& options) {
     tnc.mycall = options.call;
     tnc.retryMs = options.retryMs;
     tnc.pactimeMs = options.pactimeMs;
-    tnc.model = options.kpc2 ? TncModel::Kpc2 : TncModel::Kpc3;
+    tnc.model = options.kpc2 ? kpc3::Model::Kpc2 : kpc3::Model::Kpc3;
     return tnc;
 }
 
@@ -295,4 +295,4 @@ int RunSimulator(const SimOptions& options) {
     return simulation.run();
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

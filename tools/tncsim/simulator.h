@@ -4,9 +4,9 @@
 
 #include "options.h"
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 // Runs until a signal ends it or a script says quit; the exit code.
 int RunSimulator(const SimOptions& options);
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -1,8 +1,11 @@
 #include "stations.h"
 
+#include "kpc3/air.h"
+#include "text/text_case.h"
+
 #include <algorithm>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 namespace {
 constexpr std::int64_t ReplyDelayMs = 700; // about one packet's time on a 1200-baud channel
@@ -37,8 +40,9 @@ void SimulatedStations::send(std::int64_t at, Frame frame) {
 }
 
 void SimulatedStations::fromAir(const Frame& frame, std::int64_t now) {
-    const auto station = std::find_if(stations_.begin(), stations_.end(),
-                                      [&](const Station& s) { return SameCall(s.call, frame.to); });
+    const auto station = std::find_if(stations_.begin(), stations_.end(), [&](const Station& s) {
+        return kpc3::SameCall(s.call, frame.to);
+    });
     if (station == stations_.end() || !station->answers) return;
     const std::string& call = station->call;
     const auto linked = std::find(linked_.begin(), linked_.end(), call);
@@ -93,4 +97,4 @@ std::int64_t SimulatedStations::nextDeadline() const {
     return next;
 }
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

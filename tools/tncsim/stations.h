@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::tncsim {
 
 class SimulatedStations {
 public:
@@ -44,4 +44,4 @@ private:
     std::vector<std::string> linked_; // stations that have a connection with the TNC
 };
 
-} // namespace tncsim
+} // namespace vektnc::tncsim

@@ -1,13 +1,13 @@
-#include "settings.h"
+#include "kpc3/settings.h"
 
-#include "frame.h"
+#include "text/text_case.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
-namespace tncsim {
+namespace vektnc::kpc3 {
 
 namespace {
 constexpr std::size_t TextLimit = 128;
@@ -22,13 +22,22 @@ bool parseNumber(std::string_view text, int& number) {
     return true;
 }
 
-bool isCallsign(std::string_view text) {
+} // namespace
+
+bool IsCallsign(std::string_view text) {
     if (text.empty() || text.size() > 9) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
     });
 }
-} // namespace
+
+std::string_view NextWord(std::string_view& text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == ',')) text.remove_prefix(1);
+    const std::size_t end = std::min(text.find_first_of(" ,"), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
 
 bool NamesCommand(std::string_view word, std::string_view name, std::string_view shortest) {
     const std::string upper = UpperCase(word);
@@ -42,19 +51,32 @@ Settings::Settings(const std::string& mycall) {
                             std::vector<std::string_view> choices = {}) {
         settings_.push_back({name, shortest, kind, std::move(value), min, max, std::move(choices)});
     };
+    // In name order: a short word names the first setting it begins (MAX is MAXFRAME).
     add("BEACON", "B", K::Beacon, "EVERY 0");
     add("BTEXT", "BT", K::Text, "");
+    add("CHECK", "CH", K::Number, "30", 0, 255);
     add("CMSG", "CMS", K::Choice, "OFF", 0, 0, {"ON", "OFF", "DISC", "PBBS"});
+    add("CONOK", "CONO", K::OnOff, "ON");
     add("CSTAMP", "CS", K::OnOff, "OFF");
     add("CTEXT", "CT", K::Text, "");
     add("ECHO", "E", K::OnOff, "ON");
+    add("FRACK", "F", K::Number, "3", 1, 15);
+    add("FULLDUP", "FU", K::OnOff, "OFF");
+    add("MAXFRAME", "MAX", K::Number, "4", 1, 7);
     add("MAXUSERS", "MAXU", K::Number, "10", 1, 26);
     add("MCOM", "MC", K::OnOff, "OFF");
     add("MONITOR", "M", K::OnOff, "ON");
     add("MRESP", "MR", K::OnOff, "OFF");
     add("MYCALL", "MY", K::Call, UpperCase(mycall));
+    add("PACLEN", "P", K::Number, "128", 0, 255);
+    add("PERSIST", "PE", K::Number, "63", 0, 255);
+    add("RESPTIME", "RES", K::Number, "5", 0, 255);
+    add("RETRY", "RET", K::Number, "10", 0, 15);
     add("RING", "RI", K::OnOff, "ON");
+    add("SLOTTIME", "SL", K::Number, "10", 0, 255);
     add("STREAMSW", "STR", K::Character, "|");
+    add("TXDELAY", "TXD", K::Number, "30", 0, 120);
+    add("TXTAIL", "TXT", K::Number, "5", 0, 255);
     add("UNPROTO", "U", K::Text, "CQ");
     add("USERS", "US", K::Users, "1", 0, 26);
     add("XFLOW", "X", K::OnOff, "ON");
@@ -117,7 +139,7 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
         setting.value = argument == "%" ? "" : std::string(argument.substr(0, TextLimit));
         return SetResult::Done;
     case SettingKind::Call:
-        if (!isCallsign(upper)) return SetResult::Bad;
+        if (!IsCallsign(upper)) return SetResult::Bad;
         setting.value = upper;
         return SetResult::Done;
     case SettingKind::Beacon: {
@@ -150,4 +172,36 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
     return SetResult::Bad;
 }
 
-} // namespace tncsim
+std::string Settings::saved() const {
+    std::string text;
+    for (const Setting& setting : settings_) {
+        text += setting.name;
+        text += ' ';
+        text += shown(setting);
+        text += '\n';
+    }
+    return text;
+}
+
+bool Settings::restore(std::string_view saved) {
+    bool whole = true;
+    while (!saved.empty()) {
+        const std::size_t end = std::min(saved.find('\n'), saved.size());
+        const std::string_view line = saved.substr(0, end);
+        saved.remove_prefix(std::min(end + 1, saved.size()));
+        const std::size_t gap = line.find(' ');
+        const std::string_view name = line.substr(0, gap);
+        const std::string_view value =
+            gap == std::string_view::npos ? std::string_view() : line.substr(gap + 1);
+        Setting* setting = nullptr;
+        for (Setting& candidate : settings_)
+            if (candidate.name == name) setting = &candidate;
+        // An empty text is kept as the empty value; setting it takes "%".
+        const std::string_view given =
+            value.empty() && setting && setting->kind == SettingKind::Text ? "%" : value;
+        if (!setting || set(*setting, given) != SetResult::Done) whole = false;
+    }
+    return whole;
+}
+
+} // namespace vektnc::kpc3

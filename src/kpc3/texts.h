@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tncsim {
+namespace vektnc::kpc3 {
 
 namespace texts {
 constexpr std::string_view Eol = "\r\n";
@@ -37,4 +37,4 @@ constexpr int QueryColumns = 10;
 constexpr int HeardColumns = 16;
 } // namespace texts
 
-} // namespace tncsim
+} // namespace vektnc::kpc3

@@ -1,10 +1,12 @@
 // The TNC's commands at the "cmd:" prompt.
-#include "texts.h"
-#include "tnc.h"
+#include "kpc3/interpreter.h"
+#include "kpc3/monitor_form.h"
+#include "kpc3/texts.h"
+#include "text/text_case.h"
 
 #include <algorithm>
 
-namespace tncsim {
+namespace vektnc::kpc3 {
 
 namespace {
 std::string padded(std::string_view name, int columns) {
@@ -13,20 +15,18 @@ std::string padded(std::string_view name, int columns) {
     return text;
 }
 
-std::string_view nextWord(std::string_view& text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == ',')) text.remove_prefix(1);
-    const std::size_t end = std::min(text.find_first_of(" ,"), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(end);
-    return word;
+// Heard through a digipeater: one of the path repeated the frame.
+bool digipeated(const Path& via) {
+    return std::any_of(via.begin(), via.end(), [](const Hop& hop) { return hop.repeated; });
 }
 } // namespace
 
-bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::size_t argumentsAt) {
+bool Interpreter::runCommand(std::string_view word, std::string_view arguments,
+                             std::size_t argumentsAt) {
     const auto named = [&](std::string_view name, std::string_view shortest) {
         return NamesCommand(word, name, shortest);
     };
-    const bool kpc2 = options_.model == TncModel::Kpc2;
+    const bool kpc2 = options_.model == Model::Kpc2;
     if (named("CONNECT", "C")) {
         commandConnect(arguments, argumentsAt);
     } else if (named("CONVERSE", "CONV") || named("K", "K")) {
@@ -50,16 +50,18 @@ bool Tnc::runCommand(std::string_view word, std::string_view arguments, std::siz
     return true;
 }
 
-void Tnc::setOrShow(Setting& setting, std::string_view arguments, std::size_t argumentsAt) {
+void Interpreter::setOrShow(Setting& setting, std::string_view arguments, std::size_t argumentsAt) {
     if (arguments.empty()) {
         line(padded(setting.name, texts::QueryColumns) + settings_.shown(setting));
         return prompt();
     }
+    if (setting.kind == SettingKind::Call) return setCall(setting, arguments, argumentsAt);
     const std::string old = settings_.shown(setting);
     switch (settings_.set(setting, arguments)) {
     case SetResult::Done:
-        line(padded(setting.name, texts::WasColumns) + "was " + old);
+        wasLine(setting.name, old);
         if (setting.name == "BEACON") scheduleBeacon();
+        settingsChanged();
         break;
     case SetResult::Bad: return syntaxError(argumentsAt);
     case SetResult::OutOfRange: line(texts::OutOfRange); break;
@@ -68,7 +70,20 @@ void Tnc::setOrShow(Setting& setting, std::string_view arguments, std::size_t ar
     prompt();
 }
 
-void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
+void Interpreter::wasLine(std::string_view name, const std::string& old) {
+    line(padded(name, texts::WasColumns) + "was " + old);
+}
+
+// The air takes the call first: one it refuses is a bad value.
+void Interpreter::setCall(const Setting& setting, std::string_view arguments,
+                          std::size_t argumentsAt) {
+    const std::string call = UpperCase(arguments);
+    if (!IsCallsign(call)) return syntaxError(argumentsAt);
+    registering_ = Registration{call, setting.value, argumentsAt};
+    air_.registerCall(call);
+}
+
+void Interpreter::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
     Stream& stream = streams_[current_];
     if (arguments.empty()) {
         const char* state = stream.state == LinkState::Connected    ? "CONNECTED to "
@@ -78,16 +93,14 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         return prompt();
     }
     std::string_view rest = arguments;
-    const std::string call = UpperCase(nextWord(rest));
-    std::string via;
+    const std::string call = UpperCase(NextWord(rest));
+    std::vector<std::string> via;
     const std::size_t keywordAt = argumentsAt + arguments.size() - rest.size() +
                                   std::min(rest.find_first_not_of(" ,"), rest.size());
-    const std::string keyword = UpperCase(nextWord(rest));
+    const std::string keyword = UpperCase(NextWord(rest));
     if (keyword == "VIA" || keyword == "V") {
-        for (std::string_view digi = nextWord(rest); !digi.empty(); digi = nextWord(rest)) {
-            if (!via.empty()) via += ',';
-            via += UpperCase(digi);
-        }
+        for (std::string_view digi = NextWord(rest); !digi.empty(); digi = NextWord(rest))
+            via.push_back(UpperCase(digi));
     } else if (!keyword.empty()) {
         return syntaxError(keywordAt);
     }
@@ -95,46 +108,46 @@ void Tnc::commandConnect(std::string_view arguments, std::size_t argumentsAt) {
         line(texts::AlreadyConnected);
         return prompt();
     }
-    if (options_.model == TncModel::Kpc3 && SameCall(call, mycall() + "-1")) {
-        stream = Stream{LinkState::Connected, call, "", true, 0};
+    if (options_.model == Model::Kpc3 && SameCall(call, mycall() + "-1")) {
+        stream = Stream{LinkState::Connected, {mycall(), call}, {}, true, 0};
         prompt();
         report(current_, std::string(texts::Connected) + call);
         out(mailbox_.banner());
         mode_ = Mode::Converse;
         return;
     }
-    stream = Stream{LinkState::Connecting, call, via, false, now_ + options_.retryMs};
-    output_.toAir({FrameType::Connect, mycall(), call, via, ""});
+    stream = Stream{LinkState::Connecting, {mycall(), call}, via, false, 0};
     prompt();
+    air_.connect(stream.link, via);
 }
 
-void Tnc::commandDisconnect() {
+void Interpreter::commandDisconnect() {
     Stream& stream = streams_[current_];
     if (stream.state == LinkState::Idle) {
         line(texts::CantDisconnect);
         line(std::string(texts::LinkState) + "DISCONNECTED");
         return prompt();
     }
-    if (!stream.mailbox)
-        output_.toAir({FrameType::Disconnect, mycall(), stream.peer, stream.via, ""});
+    const Stream ended = stream;
     stream = Stream{};
+    if (!ended.mailbox) air_.disconnect(ended.link);
     line(stamp() + std::string(texts::Disconnected));
     prompt();
 }
 
-void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
+void Interpreter::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
     const std::string option = UpperCase(arguments);
     const auto is = [&](std::string_view full) {
         return !option.empty() && full.substr(0, option.size()) == option;
     };
     if (option.empty()) {
         for (const Heard& h : heard_)
-            line(padded(h.call + (h.via.empty() ? "" : "*"), texts::HeardColumns) +
+            line(padded(h.call + (digipeated(h.via) ? "*" : ""), texts::HeardColumns) +
                  dateTime(h.when));
     } else if (is("LONG")) {
         for (const Heard& h : heard_) {
             line(h.call + " > " + h.to + " " + dateTime(h.when));
-            if (!h.via.empty()) line("VIA " + h.via);
+            if (!h.via.empty()) line("VIA " + PathText(h.via));
         }
     } else if (is("SHORT")) {
         line(justHeard()); // (assumed: the callsigns on one line)
@@ -146,7 +159,7 @@ void Tnc::commandHeard(std::string_view arguments, std::size_t argumentsAt) {
     prompt();
 }
 
-void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
+void Interpreter::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
     if (!arguments.empty() && !NamesCommand(arguments, "LONG", "L"))
         return syntaxError(argumentsAt);
     if (nodes_.empty()) line(texts::NoKnownNodes);
@@ -155,8 +168,8 @@ void Tnc::commandNodes(std::string_view arguments, std::size_t argumentsAt) {
     prompt();
 }
 
-void Tnc::commandMailbox(std::string_view word, std::string_view arguments,
-                         std::size_t argumentsAt) {
+void Interpreter::commandMailbox(std::string_view word, std::string_view arguments,
+                                 std::size_t argumentsAt) {
     const std::string verb = UpperCase(word);
     if (verb == "PBLIST") {
         out(mailbox_.list());
@@ -168,16 +181,16 @@ void Tnc::commandMailbox(std::string_view word, std::string_view arguments,
     prompt();
 }
 
-void Tnc::commandDisplay() {
+void Interpreter::commandDisplay() {
     for (const Setting& setting : settings_.all())
         line(padded(setting.name, texts::QueryColumns) + settings_.shown(setting));
     prompt();
 }
 
-std::string Tnc::justHeard() const {
+std::string Interpreter::justHeard() const {
     std::string calls;
     for (const Heard& h : heard_) calls += (calls.empty() ? "" : "  ") + h.call;
     return calls;
 }
 
-} // namespace tncsim
+} // namespace vektnc::kpc3

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::kpc3 {
 
 enum class SettingKind { OnOff, Choice, Number, Users, Text, Call, Beacon, Character };
 
@@ -22,6 +22,10 @@ enum class SetResult { Done, Bad, OutOfRange, UsersLimited };
 
 // A typed word names an entry when it is at least its shortest abbreviation and begins its name.
 bool NamesCommand(std::string_view word, std::string_view name, std::string_view shortest);
+// The next word of `text` (words part at blanks and commas), taken off its front.
+std::string_view NextWord(std::string_view& text);
+// Letters, digits and a dash, up to nine: "N0KN-1".
+bool IsCallsign(std::string_view text);
 
 class Settings {
 public:
@@ -36,8 +40,14 @@ public:
     SetResult set(Setting& setting, std::string_view argument);
     const std::vector<Setting>& all() const { return settings_; }
 
+    // Every setting as a line "NAME VALUE", to be kept and given back to restore().
+    std::string saved() const;
+    // Takes back the lines saved() gave; a line with an unknown name or a value the setting
+    // does not take leaves that setting as it is. False when any line was left so.
+    bool restore(std::string_view saved);
+
 private:
     std::vector<Setting> settings_;
 };
 
-} // namespace tncsim
+} // namespace vektnc::kpc3

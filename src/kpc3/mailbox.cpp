@@ -1,13 +1,13 @@
-#include "mailbox.h"
+#include "kpc3/mailbox.h"
 
-#include "frame.h"
-#include "texts.h"
+#include "kpc3/texts.h"
+#include "text/text_case.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-namespace tncsim {
+namespace vektnc::kpc3 {
 
 namespace {
 std::string eolLine(std::string_view text) {
@@ -121,4 +121,4 @@ std::string Mailbox::command(std::string_view line, bool& bye, const std::string
     }
 }
 
-} // namespace tncsim
+} // namespace vektnc::kpc3

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tncsim {
+namespace vektnc::kpc3 {
 
 class Mailbox {
 public:
@@ -33,4 +33,4 @@ private:
     std::vector<Message> messages_;
 };
 
-} // namespace tncsim
+} // namespace vektnc::kpc3
