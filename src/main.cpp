@@ -40,11 +40,12 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Ports:
     case CommandLine::Action::Run: break;
     }
-    // The ports file counts at every start: a fault in it is reported before anything else.
+    // The ports file and VEKTNC_COMn count at every start: a fault in them is reported before
+    // anything else.
     const std::string portsPath = PortsFilePath();
     const PortsFile ports = ReadPortsFile(portsPath);
-    if (ports.error) {
-        std::fprintf(stderr, "vektnc: %s\n", EscapedForTerminal(ports.error->text()).c_str());
+    if (const auto fault = ports.error ? ports.error : EnvironmentDeviceFault()) {
+        std::fprintf(stderr, "vektnc: %s\n", EscapedForTerminal(fault->text()).c_str());
         return ComPortExitCode;
     }
     LinuxSerialBackend serial(LinuxSerialOptions::fromEnvironment(ports.devices));

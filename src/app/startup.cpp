@@ -47,6 +47,9 @@ std::vector<std::string> portFailureReason(Context& ctx) {
     if (!failure->site.empty())
         return {"TNC at " + failure->site + ": " + failure->reason + ".",
                 "Is ser2net running there? " + naming + " names the TNC's address."};
+    if (!failure->reason.empty())
+        return {"Device " + failure->device + ": " + failure->reason + ".",
+                naming + " names the TNC's device."};
     const std::string device = "Device " + failure->device + ": ";
     switch (failure->error) {
     case ENOENT:

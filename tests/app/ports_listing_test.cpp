@@ -3,6 +3,8 @@
 #include "app/ports_listing.h"
 #include "fake_clock.h"
 #include "fake_serial.h"
+#include "platform/com_ports/port_probe.h"
+#include "platform/local_line/linux_serial_device.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,25 @@ TEST(PortsListing, EveryPortWithItsDeviceAndState) {
               "COM8  /dev/\\x1B]0;x\\x07  absent\n");
     EXPECT_TRUE(ListPorts(serial, "", false)
                     .starts_with("Ports file: none (neither XDG_CONFIG_HOME nor HOME is set)"));
+}
+TEST(PortsListing, SoftwareTncsAreToldByWhatTheirNamesStandFor) {
+    FakeClock clock;
+    FakeSerial serial(clock);
+    const char* devices[] = {"agw://localhost",      "AGW://[::1]:8010",
+                             "kiss://10.0.0.2:8001", "kiss://10.0.0.2:8001/7",
+                             "kiss:/dev/ttyACM0",    "Kiss:/dev/ttyS1@1200",
+                             "tcp://pi:4001",        "RFC2217://[::1]:2000"};
+    for (std::size_t i = 0; i < 8; ++i) serial.probes[i] = ProbeDevice(devices[i], DevicePlaces{});
+    const std::string listing = ListPorts(serial, "/p", true);
+    EXPECT_EQ(listing.substr(listing.find('\n') + 1),
+              "COM1  agw://localhost         software TNC at localhost:8000\n"
+              "COM2  AGW://[::1]:8010        software TNC at [::1]:8010\n"
+              "COM3  kiss://10.0.0.2:8001    KISS TNC at 10.0.0.2:8001 port 0\n"
+              "COM4  kiss://10.0.0.2:8001/7  KISS TNC at 10.0.0.2:8001 port 7\n"
+              "COM5  kiss:/dev/ttyACM0       KISS TNC on /dev/ttyACM0 at 9600 baud\n"
+              "COM6  Kiss:/dev/ttyS1@1200    KISS TNC on /dev/ttyS1 at 1200 baud\n"
+              "COM7  tcp://pi:4001           at another site\n"
+              "COM8  RFC2217://[::1]:2000    at another site\n");
 }
 } // namespace
 

@@ -159,6 +159,9 @@ TEST_F(Startup, ComPortFailureScreenNamesTheDeviceTheReasonAndTheFix) {
         {{"rfc2217://pi:2000", ECONNREFUSED, 0, {}, {}, "pi:2000", "connection refused"},
          "TNC at pi:2000: connection refused.",
          "Is ser2net running there? The ports file or VEKTNC_COM1 names the TNC's address."},
+        {{"kiss://pi:8001/2", EPROTONOSUPPORT, 0, {}, {}, {}, "this build opens no software TNC"},
+         "Device kiss://pi:8001/2: this build opens no software TNC.",
+         "The ports file or VEKTNC_COM1 names the TNC's device."},
     };
     for (const PortFailureCase& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -197,9 +197,13 @@ TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
     fs::remove(link);
     EXPECT_EQ(waitForNotice(), "*** Serial device " + link + " lost");
     EXPECT_EQ(com->comReadChar(1), 0);
+    // What is written meanwhile waits in the transmit ring, a full ring of it, and goes out in
+    // order once the device is back.
+    const std::string typed = BytePattern(ComRingSize);
     const auto start = std::chrono::steady_clock::now();
-    com->comWriteString(1, BytePattern(3 * ComRingSize));
+    com->comWriteString(1, typed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "writes waited for a lost device";
+    EXPECT_TRUE(com->transmitFull(1)) << "nothing of it went";
     EXPECT_LT(CpuMsDuring([] { std::this_thread::sleep_for(500ms); }), 25.0);
 
     auto replugged = std::make_unique<PseudoTerminal>();
@@ -213,7 +217,7 @@ TEST_F(LinuxSerialTest, UnpluggedDeviceIsReopenedWithItsSettings) {
     replugged->write("back");
     EXPECT_EQ(readFromDriver(4), "back");
     com->comWriteString(1, "again");
-    EXPECT_EQ(replugged->read(5), "again");
+    EXPECT_TRUE(replugged->read(typed.size() + 5) == typed + "again") << "lost or out of order";
     pty = std::move(replugged);
 }
 

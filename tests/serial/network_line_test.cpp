@@ -126,13 +126,15 @@ TEST_P(Ser2netLine, ServerKilledAndStartedAgainIsLostThenBackWithItsSettings) {
 
     server.kill();
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " lost");
+    // A line typed while the site is down goes out, in order, once it is back.
+    com.comWriteString(1, "typed meanwhile\r");
     ASSERT_TRUE(server.start());
     EXPECT_EQ(WaitForNotice(com), "*** Serial device " + server.url() + " back");
     // ser2net opened the line again, at its own speed, and it was set.
     EXPECT_TRUE(within(2s, [&] { return lineOpen(*pty) && lineSpeed(*pty) == expectedSpeed(); }));
 
     com.comWriteString(1, "after\r");
-    EXPECT_EQ(pty->read(6), "after\r");
+    EXPECT_EQ(pty->read(22), "typed meanwhile\rafter\r");
     pty->write("back\r");
     EXPECT_EQ(ReadFromDriver(com, 5), "back\r");
 }
@@ -267,7 +269,11 @@ TEST(NetworkLine, SiteThatCannotBeReachedIsNamedWithTheReason) {
     const Case cases[] = {
         {urlOf("rfc2217", closed), "127.0.0.1:" + std::to_string(closed), "connection refused",
          ECONNREFUSED},
-        {"tcp://pi", "tcp://pi", "not of the form rfc2217://HOST:PORT or tcp://HOST:PORT", EINVAL},
+        {"tcp://pi", "", "'tcp://pi': no port; the form is tcp://HOST:PORT", EINVAL},
+        // The kinds of a software TNC fail as any line that cannot be opened, without a wait.
+        {"agw://127.0.0.1", "", "this build opens no software TNC", EPROTONOSUPPORT},
+        {"kiss://127.0.0.1:8001/1", "", "this build opens no software TNC", EPROTONOSUPPORT},
+        {"kiss:/dev/null@1200", "", "this build opens no software TNC", EPROTONOSUPPORT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +297,7 @@ TEST(NetworkLine, SiteThatCannotBeReachedIsNamedWithTheReason) {
     ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     OpenFailure failure;
     const auto start = Clock::now();
-    EXPECT_FALSE(NetworkDevice::open(*ParseNetworkAddress(urlOf("tcp", full.port())),
+    EXPECT_FALSE(NetworkDevice::open(*ParseDeviceName(urlOf("tcp", full.port())).name,
                                      NetworkTimeouts{1000, 300, 100}, failure));
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_EQ(failure.reason, "timed out");
@@ -375,6 +381,74 @@ TEST(NetworkLine, WithHardwareFlowNothingIsSentWhileTheServerReportsCtsLow) {
     EXPECT_EQ(com.comReadChar(1), 0) << "only the notice came";
     EXPECT_NE(readUntil(server.fd, received("held")).find("held"), std::string::npos)
         << "CTS high again let it go";
+}
+
+// A peer that never reads, its buffers small, floods commands: what waits for it to read stays
+// bounded. Requests for options we do not have are refused once, so that flood is read whole;
+// options switched on and off over and over are each answered, and while the answers wait the
+// peer's commands are left unread (it waits, as on a full TCP window).
+TEST(NetworkLine, APeerThatNeverReadsCannotMakeWhatWaitsForItGrow) {
+    constexpr std::size_t Bound = 20 * 1024;
+    const std::string refused = commandFrame({Iac, Do, 200, Iac, Will, 201});
+    const std::string toggled = commandFrame({Iac, Will, Binary, Iac, Wont, Binary});
+    for (const auto& [pattern, readWhole] : {std::pair{refused, true}, {toggled, false}}) {
+        SCOPED_TRACE(readWhole ? "refused" : "switched on and off");
+        Site site;
+        std::atomic<bool> peerDone{false}, peerHeld{false}, finished{false};
+        constexpr std::size_t Flood = 16 << 20;
+        std::thread peer([&, pattern = pattern] {
+            const int fd = site.accept();
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            std::string block;
+            while (block.size() < 4096) block += pattern;
+            std::size_t sent = 0;
+            while (sent < Flood) {
+                pollfd out{fd, POLLOUT, 0};
+                if (::poll(&out, 1, 500) == 0) {
+                    peerHeld = true; // nothing taken for half a second
+                    break;
+                }
+                const ssize_t put =
+                    ::send(fd, block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (put < 0 && errno != EAGAIN) break;
+                if (put > 0) sent += static_cast<std::size_t>(put);
+            }
+            ::shutdown(fd, SHUT_WR);
+            peerDone = true;
+            // Closed with our bytes unread, the connection would be reset under the reader.
+            within(10s, [&] { return finished.load(); });
+            ::close(fd);
+        });
+        OpenFailure failure;
+        const auto device =
+            NetworkDevice::open(*ParseDeviceName(urlOf("rfc2217", site.port())).name,
+                                NetworkTimeouts{1000, 1000, 100}, failure);
+        ASSERT_TRUE(device) << failure.reason;
+        const int small = 8192;
+        ::setsockopt(device->fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ::setsockopt(device->fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        // As the I/O thread does: read while the line wants to, else wait for room to write.
+        std::size_t most = 0;
+        bool ended = false;
+        std::uint8_t bytes[4096];
+        while (!ended && !(peerDone && !device->wantsToRead())) {
+            if (device->wantsToRead()) {
+                pollfd in{device->fd(), POLLIN, 0};
+                if (::poll(&in, 1, 10) == 1) ended = device->read(bytes, sizeof bytes) == 0;
+            } else {
+                pollfd out{device->fd(), POLLOUT, 0};
+                if (::poll(&out, 1, 10) == 1) device->write(nullptr, 0);
+            }
+            most = std::max(most, device->outputKept());
+        }
+        finished = true;
+        peer.join();
+        EXPECT_LE(most, Bound);
+        EXPECT_EQ(ended, readWhole) << "read to the peer's end";
+        EXPECT_EQ(peerHeld, !readWhole) << "the peer was held";
+    }
 }
 
 // A server that takes each connection and ends it at once (its TNC is not there): the driver

@@ -34,17 +34,20 @@ TEST_F(PortsFileTest, NamesEachPortsDeviceAroundCommentsAndSpaces) {
                                  "COM1 = /dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0\n"
                                  "\n"
                                  "   com3=/dev/ttyUSB1   # lower case, no spaces\r\n"
-                                 "COM4\t=\trfc2217://pi.local:2000\n"
+                                 "COM4\t=\tRFC2217://pi.local:2000\n"
+                                 "COM5 = agw://localhost\n"
+                                 "COM6 = kiss://127.0.0.1:8001/3\n"
+                                 "COM7 = KISS:/dev/ttyACM0@57600\n"
                                  "COM8 = tcp://[2001:db8::1]:4001"); // no line end at the end
     ASSERT_FALSE(ports.error) << ports.error->text();
     EXPECT_TRUE(ports.found);
     const PortsTable expected = {"/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0",
                                  "",
                                  "/dev/ttyUSB1",
-                                 "rfc2217://pi.local:2000",
-                                 "",
-                                 "",
-                                 "",
+                                 "RFC2217://pi.local:2000",
+                                 "agw://localhost",
+                                 "kiss://127.0.0.1:8001/3",
+                                 "KISS:/dev/ttyACM0@57600",
                                  "tcp://[2001:db8::1]:4001"};
     EXPECT_EQ(ports.devices, expected);
 }
@@ -60,10 +63,17 @@ TEST_F(PortsFileTest, FaultIsNamedByFileAndLineAndNothingOfTheFileCounts) {
         {"COM2 = /dev/ttyUSB0 /dev/ttyUSB1\n",
          ":1: one device expected, found '/dev/ttyUSB0 /dev/ttyUSB1'"},
         {"COM2 = ttyUSB0\n",
-         ":1: 'ttyUSB0' is not a device: a path from /, rfc2217://HOST:PORT or tcp://HOST:PORT"},
-        {"COM2 = telnet://pi:2000\n",
-         ":1: 'telnet://pi:2000' is not a device: a path from /, rfc2217://HOST:PORT or "
-         "tcp://HOST:PORT"},
+         ":1: 'ttyUSB0' is not a device: a path from /, rfc2217://HOST:PORT, tcp://HOST:PORT, "
+         "agw://HOST[:PORT], kiss://HOST:PORT[/N] or kiss:DEVICE[@BAUD]"},
+        // A network name is checked whole when the file is read, in any case of its scheme.
+        {"COM1 = /dev/ttyUSB0\nCOM2 = RFC2217://127.0.0.1\n",
+         ":2: 'RFC2217://127.0.0.1': no port; the form is rfc2217://HOST:PORT"},
+        {"COM3 = rfc2217://[::1:20\n",
+         ":1: 'rfc2217://[::1:20': the IPv6 address has no closing ']'; the form is "
+         "rfc2217://HOST:PORT"},
+        {"COM4 = kiss://pi:8001/16\n",
+         ":1: 'kiss://pi:8001/16': the KISS port must be a number from 0 to 15; the form is "
+         "kiss://HOST:PORT[/N]"},
         {"COM1 = /dev/ttyUSB0\n\nCOM1 = /dev/ttyUSB1\n", ":3: COM1 named again (first on line 1)"},
     };
     for (const auto& [text, message] : cases) {
@@ -73,6 +83,28 @@ TEST_F(PortsFileTest, FaultIsNamedByFileAndLineAndNothingOfTheFileCounts) {
         EXPECT_EQ(ports.error->text(), file + message);
         EXPECT_EQ(ports.devices, PortsTable{}) << "a faulty file names no device";
     }
+}
+
+TEST_F(PortsFileTest, ALongTextIsCutInTheFaultALongFileIsRefused) {
+    const std::string device = "/dev/" + std::string(60 * 1024, 'x');
+    const std::string line = "COM1 " + device;
+    const std::pair<std::string, std::string> cases[] = {
+        {"COM1 = " + device + " /dev/ttyS0\n",
+         "one device expected, found '" + device.substr(0, 80)},
+        {line + "\n", "'COMn = device' expected, found '" + line.substr(0, 80)},
+        {"COM1 = tcp://" + std::string(60 * 1024, 'h') + "\n", "'tcp://" + std::string(74, 'h')},
+    };
+    for (const auto& [text, start] : cases) {
+        const PortsFile ports = read(text);
+        ASSERT_TRUE(ports.error);
+        EXPECT_EQ(ports.error->reason.substr(0, start.size() + 4), start + "'...");
+        EXPECT_LT(ports.error->reason.size(), 200u);
+    }
+    const PortsFile tooLong = read("#" + std::string(64 * 1024, '-') + "\nCOM1 = /dev/ttyUSB0\n");
+    ASSERT_TRUE(tooLong.error);
+    EXPECT_EQ(tooLong.error->text(), file + ": longer than 65536 bytes: not a ports file");
+    EXPECT_EQ(tooLong.devices, PortsTable{});
+    EXPECT_FALSE(read(std::string(64 * 1024 - 1, '#') + "\n").error) << "the most a file holds";
 }
 
 TEST_F(PortsFileTest, MissingFileNamesNoneWhatIsNoFileIsAFault) {
@@ -113,6 +145,24 @@ TEST(PortsFilePath, XdgConfigHomeElseHome) {
         environment.set("HOME", c.home);
         EXPECT_EQ(PortsFilePath(), c.path) << (c.config ? c.config : "(unset)");
     }
+}
+
+TEST(EnvironmentDeviceFault, TheFirstVariableThatNamesNoDeviceWithWhy) {
+    ScopedEnvironment environment;
+    for (int port = 1; port <= 8; ++port)
+        environment.set(("VEKTNC_COM" + std::to_string(port)).c_str(), nullptr);
+    EXPECT_FALSE(EnvironmentDeviceFault());
+    environment.set("VEKTNC_COM1", "/dev/ttyUSB0");
+    environment.set("VEKTNC_COM2", "");
+    environment.set("VEKTNC_COM3", "Tcp://pi:2000");
+    environment.set("VEKTNC_COM4", "agw://pi");
+    EXPECT_FALSE(EnvironmentDeviceFault());
+    environment.set("VEKTNC_COM6", "RFC2217://127.0.0.1");
+    environment.set("VEKTNC_COM7", "ttyUSB0");
+    const auto fault = EnvironmentDeviceFault();
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->text(),
+              "VEKTNC_COM6: 'RFC2217://127.0.0.1': no port; the form is rfc2217://HOST:PORT");
 }
 
 TEST(ComDeviceName, EnvironmentThenPortsFileThenTheSerialPort) {

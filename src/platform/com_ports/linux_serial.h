@@ -5,9 +5,10 @@
 //
 // Nothing received is lost: while the receive ring is full the thread stops reading and drops
 // RTS, so the bytes wait in the kernel (and in the TNC). When the device goes away (a USB
-// adapter pulled out) reads give nothing and writes are dropped; the thread opens the same path
-// again, once a second, when the same device is back there, and sets it up as before. Each
-// change leaves a notice for the operator.
+// adapter pulled out, a site down) reads give nothing and what is written waits in the
+// transmit ring; the thread opens the same path again, once a second, when the same device is
+// back there, sets it up as before and sends what waited. Each change leaves a notice for the
+// operator.
 
 #include "platform/com_ports/linux_serial_link.h"
 #include "platform/com_ports/ports_file.h"

@@ -1,7 +1,7 @@
 #include "platform/com_ports/linux_serial_link.h"
 
 #include "platform/com_ports/open_line.h"
-#include "platform/line/network_address.h"
+#include "platform/line/device_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,10 +97,8 @@ void SerialLink::loseDevice() {
 }
 
 void SerialLink::waitForDevice() {
-    // Whatever is written meanwhile has nowhere to go.
-    std::uint8_t discard[ChunkSize];
-    while (io_.takeTransmit(discard, sizeof discard).count > 0) {}
-
+    // What is written meanwhile stays in the transmit ring, in order, and goes once the line is
+    // back; a full ring holds the writer as a TNC that holds transmission does.
     const auto now = std::chrono::steady_clock::now();
     if (now < nextAttempt_) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextAttempt_ - now);
@@ -109,12 +107,12 @@ void SerialLink::waitForDevice() {
         return;
     }
     nextAttempt_ = now + ReopenDelay(path_, reconnect_, ++failedOpens_);
-    const bool atAnotherSite = IsNetworkDeviceName(path_);
     // Another device under the name (a pseudo-terminal's number taken by the next one opened,
     // another adapter at /dev/ttyUSB0) belongs to someone else: it is looked at, not opened. A
     // site is the same site by its name.
-    if (!atAnotherSite) {
-        const DeviceIdentity there = ReadDeviceIdentity(path_, places_.sysRoot);
+    const ParsedDeviceName name = ParseDeviceName(path_);
+    if (name.name && !IsAtAnotherSite(name.name->kind)) {
+        const DeviceIdentity there = ReadDeviceIdentity(name.name->path, places_.sysRoot);
         if (!IsSameDevice(identity_, there)) {
             if (there.present && !std::exchange(toldOtherDevice_, true)) {
                 std::lock_guard guard(lock_);
@@ -192,6 +190,13 @@ SerialLink::Moved SerialLink::moveReceived() {
 ReceiveWatch SerialLink::watchReceive() {
     std::lock_guard guard(lock_);
     if (!device_ || !settings_ || callerLost_) return {};
+    // The line reads nothing while answers of its own wait for room: the I/O thread, which
+    // waits for that room, watches for input again once they have gone.
+    if (!device_->wantsToRead()) {
+        if (std::exchange(callerWatches_, false)) wake_.signal();
+        callerMayRead_ = false;
+        return {};
+    }
     if (!std::exchange(callerWatches_, true) && threadWatches_) wake_.signal();
     callerMayRead_ = true;
     // A full ring is not read: the bytes wait in the device, RTS dropped, until the reader makes
@@ -243,15 +248,11 @@ void SerialLink::run() {
             lost = callerLost_;
             if (fd >= 0 && moving) {
                 holdReceive(io_.receiveFree() == 0);
-                watching = !callerWatches_ && !held_;
+                watching = !callerWatches_ && !held_ && device_->wantsToRead();
             }
             threadWatches_ = watching;
         }
         if (fd < 0) {
-            {
-                std::lock_guard send(sendLock_);
-                outBegin_ = outEnd_ = 0;
-            }
             waitForDevice();
             continue;
         }

@@ -1,6 +1,6 @@
 #include "platform/com_ports/open_line.h"
 
-#include "platform/line/network_address.h"
+#include "platform/line/device_name.h"
 #include "platform/network_line/network_device.h"
 
 #include <algorithm>
@@ -13,21 +13,33 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const Device
                                            int cancelFd) {
     failure = OpenFailure{};
     failure.device = name;
-    if (!IsNetworkDeviceName(name)) return SerialDevice::open(name, places, &failure, modemLines);
-    const std::optional<NetworkAddress> address = ParseNetworkAddress(name);
-    if (!address) {
+    const ParsedDeviceName parsed = ParseDeviceName(name);
+    if (!parsed.name) {
         failure.error = EINVAL;
-        failure.site = name;
-        failure.reason = "not of the form rfc2217://HOST:PORT or tcp://HOST:PORT";
+        failure.reason = parsed.fault;
         return nullptr;
     }
-    failure.site = address->site;
-    return NetworkDevice::open(*address, NetworkTimeouts{}, failure, cancelFd);
+    const DeviceName& device = *parsed.name;
+    // Each kind of line opened here, side by side.
+    switch (device.kind) {
+    case DeviceKind::Local: return SerialDevice::open(device.path, places, &failure, modemLines);
+    case DeviceKind::Rfc2217:
+    case DeviceKind::RawTcp:
+        failure.site = device.address.site;
+        return NetworkDevice::open(device, NetworkTimeouts{}, failure, cancelFd);
+    case DeviceKind::Agw:
+    case DeviceKind::KissTcp:
+    case DeviceKind::KissSerial: break;
+    }
+    failure.error = EPROTONOSUPPORT;
+    failure.reason = "this build opens no software TNC";
+    return nullptr;
 }
 
 std::chrono::milliseconds ReopenDelay(const std::string& name, std::chrono::milliseconds base,
                                       int failed) {
-    if (!IsNetworkDeviceName(name)) return base;
+    const ParsedDeviceName parsed = ParseDeviceName(name);
+    if (!parsed.name || !IsAtAnotherSite(parsed.name->kind)) return base;
     return base * (1 << std::clamp(failed, 0, 4));
 }
 

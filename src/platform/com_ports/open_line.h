@@ -1,6 +1,7 @@
 #pragma once
-// The line a COM port's device name stands for: a TNC at another site (rfc2217://HOST:PORT,
-// tcp://HOST:PORT) or a serial device here; and how soon a lost one is tried again.
+// The line a COM port's device name stands for (ParseDeviceName): a serial device here or a
+// TNC at another site behind ser2net; and how soon a lost one is tried again. A software TNC's
+// name (agw://, kiss://, kiss:) is refused with its reason: this build opens no such line.
 
 #include "platform/line/line_device.h"
 #include "platform/local_line/linux_serial_device.h"
@@ -12,7 +13,8 @@
 namespace vektnc {
 
 // Null when the line cannot be had; `failure` then tells why (for a TNC at another site with
-// its site and the reason in words). Reaching a site may take a while: a descriptor `cancelFd`
+// its site and the reason in words, for a name that is not one or a kind not opened here the
+// reason alone). Reaching a site may take a while: a descriptor `cancelFd`
 // that becomes readable ends the attempt (-1: none).
 std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const DevicePlaces& places,
                                            ModemLineControl modemLines, OpenFailure& failure,

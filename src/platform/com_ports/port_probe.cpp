@@ -1,6 +1,6 @@
 #include "platform/com_ports/port_probe.h"
 
-#include "platform/com_ports/ports_file.h"
+#include "platform/line/device_name.h"
 #include "platform/local_line/device_holder.h"
 #include "platform/local_line/linux_serial_device.h"
 #include "platform/local_line/uucp_lock.h"
@@ -21,7 +21,8 @@ PortProbe ProbeDevice(const std::string& device, const DevicePlaces& places) {
         probe.holderName = pid != 0 ? ProcessName(pid) : std::string();
         return probe;
     };
-    if (IsNetworkDevice(device)) {
+    const ParsedDeviceName name = ParseDeviceName(device);
+    if (name.name && name.name->kind != DeviceKind::Local) {
         probe.state = PortProbe::State::Network;
         return probe;
     }
@@ -62,7 +63,10 @@ std::string PortProbeText(const PortProbe& probe, bool withPid) {
     case PortProbe::State::Absent: return "absent";
     case PortProbe::State::NoPermission: return "no permission";
     case PortProbe::State::NotALine: return "not a serial line";
-    case PortProbe::State::Network: return "at another site";
+    case PortProbe::State::Network: {
+        const ParsedDeviceName name = ParseDeviceName(probe.device);
+        return name.name ? DescribeDevice(*name.name) : "at another site";
+    }
     }
     return {};
 }

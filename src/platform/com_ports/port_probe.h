@@ -13,7 +13,8 @@ struct DevicePlaces;
 PortProbe ProbeDevice(const std::string& device, const DevicePlaces& places);
 
 // "there", "busy (PID NAME)" ("busy (NAME)" without `withPid`), "absent", "no permission",
-// "not a serial line", "at another site".
+// "not a serial line"; for a line that is not a serial device here, what it stands for
+// (DescribeDevice).
 std::string PortProbeText(const PortProbe& probe, bool withPid = true);
 
 } // namespace vektnc

@@ -1,6 +1,7 @@
 #include "platform/com_ports/ports_file.h"
 
 #include "platform/filesystem/regular_file.h"
+#include "platform/line/device_name.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,10 +35,12 @@ int portOf(std::string_view name) {
 std::string deviceFault(std::string_view device) {
     if (device.empty()) return "no device after '='";
     if (device.find_first_of(" \t") != std::string_view::npos)
-        return std::string("one device expected, found '").append(device) + "'";
-    if (IsNetworkDevice(device) || device.starts_with('/')) return {};
-    return std::string("'").append(device) +
-           "' is not a device: a path from /, rfc2217://HOST:PORT or tcp://HOST:PORT";
+        return "one device expected, found " + QuotedText(device);
+    return ParseDeviceName(device).fault;
+}
+
+std::string portVariable(int port) {
+    return "VEKTNC_COM" + std::to_string(port);
 }
 } // namespace
 
@@ -58,12 +61,18 @@ PortsFile ReadPortsFile(const std::string& path) {
     PortsFile result;
     if (path.empty()) return result;
     std::string text;
-    const int error = ReadRegularFile(path, MostBytes, text);
+    const int error = ReadRegularFile(path, MostBytes + 1, text);
     if (error == ENOENT) return result;
     result.found = true;
     if (error != 0) {
         result.error = PortsFileError{
             path, 0, error == NotRegularFileError ? "not a regular file" : std::strerror(error)};
+        return result;
+    }
+    // Cut, its last line could name another device than the one written.
+    if (text.size() > MostBytes) {
+        result.error = PortsFileError{
+            path, 0, "longer than " + std::to_string(MostBytes) + " bytes: not a ports file"};
         return result;
     }
     std::array<int, 8> namedOn{};
@@ -81,14 +90,14 @@ PortsFile ReadPortsFile(const std::string& path) {
         };
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            fail("'COMn = device' expected, found '" + std::string(line) + "'");
+            fail("'COMn = device' expected, found " + QuotedText(line));
             return result;
         }
         const std::string_view name = trimmed(line.substr(0, equals));
         const std::string_view device = trimmed(line.substr(equals + 1));
         const int port = portOf(name);
         if (port == 0) {
-            fail(std::string("'").append(name) + "' is not a port: COM1 to COM8");
+            fail(QuotedText(name) + " is not a port: COM1 to COM8");
             return result;
         }
         if (const std::string fault = deviceFault(device); !fault.empty()) {
@@ -107,18 +116,23 @@ PortsFile ReadPortsFile(const std::string& path) {
     return result;
 }
 
+std::optional<PortsFileError> EnvironmentDeviceFault() {
+    for (int port = 1; port <= 8; ++port) {
+        const char* value = std::getenv(portVariable(port).c_str());
+        if (value == nullptr || *value == '\0') continue;
+        std::string fault = ParseDeviceName(value).fault;
+        if (!fault.empty()) return PortsFileError{portVariable(port), 0, std::move(fault)};
+    }
+    return std::nullopt;
+}
+
 std::string ComDeviceName(int port, const PortsTable& portsFile) {
-    const std::string name = "VEKTNC_COM" + std::to_string(port);
-    const char* value = std::getenv(name.c_str());
+    const char* value = std::getenv(portVariable(port).c_str());
     if (value != nullptr && *value != '\0') return value;
     if (port >= 1 && port <= static_cast<int>(portsFile.size()) &&
         !portsFile[static_cast<std::size_t>(port - 1)].empty())
         return portsFile[static_cast<std::size_t>(port - 1)];
     return "/dev/ttyS" + std::to_string(port - 1);
-}
-
-bool IsNetworkDevice(std::string_view device) {
-    return device.starts_with("rfc2217://") || device.starts_with("tcp://");
 }
 
 } // namespace vektnc

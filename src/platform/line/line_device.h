@@ -31,6 +31,10 @@ public:
     // True once after bytes of the line's own were left waiting, or the far end let ours go
     // again: a thread that sleeps without waiting for room must look again.
     virtual bool outputChanged() { return false; }
+    // Whether to watch for input: false while answers of the line's own wait for room, when
+    // read() takes nothing (the far end then waits, as on a full TCP window) until they have
+    // gone.
+    virtual bool wantsToRead() const { return true; }
 
     // What tells this device from another under the same name when it has gone and a device is
     // there again; none for a TNC at another site, which is the same site by its name.

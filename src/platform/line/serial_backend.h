@@ -54,13 +54,15 @@ struct OpenFailure {
     std::string holderName;
     std::string lockFile;
     // A TNC at another site: its "HOST:PORT" and what went wrong in words ("connection
-    // refused", "no such host", "timed out"); both empty for a device on this machine.
+    // refused", "no such host", "timed out"). A line of a kind that cannot be opened, or a
+    // name that is not one: the reason alone. Both empty for a device on this machine.
     std::string site = {};
     std::string reason = {};
 };
 
 // A port's device as it can be seen without opening it.
 struct PortProbe {
+    // Network: a line that is not a serial device here, told by its name.
     enum class State { There, Busy, Absent, NoPermission, NotALine, Network };
     std::string device;
     State state = State::Absent;

@@ -4,7 +4,7 @@
 // program; the socket non-blocking, without delay for small writes, and watched by keepalive so
 // that a site that goes silent is found gone.
 
-#include "platform/line/network_address.h"
+#include "platform/line/device_name.h"
 #include "platform/line/serial_backend.h"
 
 #include <chrono>

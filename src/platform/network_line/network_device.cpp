@@ -16,16 +16,21 @@ using Clock = std::chrono::steady_clock;
 
 // Data taken for the wire at a time, at most twice this once encoded.
 constexpr std::size_t ChunkLimit = 4096;
+// More than one encoded chunk waiting: answers of ours beyond it that the far end does not
+// take. Reading stops until they have gone, so what waits stays below this and the answers
+// to one read.
+constexpr std::size_t ReadHoldLimit = 2 * ChunkLimit;
 // Output that has not moved for this long is held by the far end.
 constexpr auto StalledTime = std::chrono::milliseconds(150);
 } // namespace
 
-std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address,
+std::unique_ptr<NetworkDevice> NetworkDevice::open(const DeviceName& name,
                                                    const NetworkTimeouts& timeouts,
                                                    OpenFailure& failure, int cancelFd) {
-    Socket socket = ConnectToSite(address, timeouts, failure, cancelFd);
+    Socket socket = ConnectToSite(name.address, timeouts, failure, cancelFd);
     if (!socket) return nullptr;
-    std::unique_ptr<NetworkDevice> device(new NetworkDevice(std::move(socket), address.protocol));
+    std::unique_ptr<NetworkDevice> device(
+        new NetworkDevice(std::move(socket), name.kind == DeviceKind::Rfc2217));
     if (device->telnet_) {
         {
             std::lock_guard guard(device->lock_);
@@ -37,8 +42,8 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const NetworkAddress& address
     return device;
 }
 
-NetworkDevice::NetworkDevice(Socket socket, NetworkProtocol protocol) : socket_(std::move(socket)) {
-    if (protocol == NetworkProtocol::Rfc2217) telnet_.emplace();
+NetworkDevice::NetworkDevice(Socket socket, bool telnet) : socket_(std::move(socket)) {
+    if (telnet) telnet_.emplace();
 }
 
 NetworkDevice::~NetworkDevice() {
@@ -71,7 +76,7 @@ void NetworkDevice::awaitAnswer(int timeoutMs, int cancelFd) {
         }
         ::recv(socket_.fd(), peeked, taken, MSG_DONTWAIT);
         sendOwn();
-        if (data) return;
+        if (data || !wantsToReadLocked()) return;
     }
 }
 
@@ -84,6 +89,13 @@ bool NetworkDevice::flush() {
         } else if (put < 0 && errno == EINTR) {
             continue;
         } else if (put < 0 && errno == EAGAIN) {
+            // What has gone is let go of, so that a far end that takes a little at a time
+            // does not keep it all.
+            if (sent_ >= ChunkLimit) {
+                pending_.erase(pending_.begin(),
+                               pending_.begin() + static_cast<std::ptrdiff_t>(sent_));
+                sent_ = 0;
+            }
             return true;
         } else {
             error_ = put < 0 ? errno : EPIPE;
@@ -101,9 +113,14 @@ void NetworkDevice::sendOwn() {
 }
 
 ssize_t NetworkDevice::read(std::uint8_t* bytes, std::size_t room) {
-    const ssize_t got = ::recv(socket_.fd(), bytes, room, MSG_DONTWAIT);
-    if (got <= 0 || !telnet_) return got;
+    if (!telnet_) return ::recv(socket_.fd(), bytes, room, MSG_DONTWAIT);
     std::lock_guard guard(lock_);
+    if (!wantsToReadLocked()) {
+        errno = EAGAIN;
+        return -1;
+    }
+    const ssize_t got = ::recv(socket_.fd(), bytes, room, MSG_DONTWAIT);
+    if (got <= 0) return got;
     const bool held = telnet_->holdsOutput();
     const std::size_t data = telnet_->decode(bytes, static_cast<std::size_t>(got), pending_);
     sendOwn();
@@ -143,6 +160,21 @@ bool NetworkDevice::wantsToWrite(bool waiting) const {
     if (!telnet_) return waiting;
     std::lock_guard guard(lock_);
     return waitingLocked() || (waiting && !telnet_->holdsOutput());
+}
+
+bool NetworkDevice::wantsToReadLocked() const {
+    return pending_.size() - sent_ <= ReadHoldLimit;
+}
+
+bool NetworkDevice::wantsToRead() const {
+    if (!telnet_) return true;
+    std::lock_guard guard(lock_);
+    return wantsToReadLocked();
+}
+
+std::size_t NetworkDevice::outputKept() const {
+    std::lock_guard guard(lock_);
+    return pending_.size();
 }
 
 bool NetworkDevice::outputChanged() {

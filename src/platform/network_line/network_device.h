@@ -5,10 +5,12 @@
 // Nothing received is lost: a read takes only what the receive ring has room for, so while the
 // ring is full the bytes wait in the socket and TCP holds the server back. Nothing waits on
 // the server: every send is non-blocking, and what the socket does not take now waits here
-// (at most one chunk of data and the commands of our own) until it has room.
+// (at most one chunk of data and the commands of our own) until it has room. What waits is
+// bounded: while the far end leaves our answers to its commands untaken, nothing more of its
+// is read, so a peer that asks without reading waits as on a full TCP window.
 
+#include "platform/line/device_name.h"
 #include "platform/line/line_device.h"
-#include "platform/line/network_address.h"
 #include "platform/network_line/network_connect.h"
 #include "platform/network_line/telnet_codec.h"
 
@@ -24,7 +26,8 @@ public:
     // Connects and, for RFC 2217, waits (within `timeouts.answerMs`) for the server's word on
     // the serial port option, so that the line settings go ahead of the first byte. Null when
     // the site cannot be reached; `failure` then tells why.
-    static std::unique_ptr<NetworkDevice> open(const NetworkAddress& address,
+    // `name` is of the kind Rfc2217 or RawTcp.
+    static std::unique_ptr<NetworkDevice> open(const DeviceName& name,
                                                const NetworkTimeouts& timeouts,
                                                OpenFailure& failure, int cancelFd = -1);
     // Asks for DTR raised and RTS dropped, as a device here is left, and closes.
@@ -37,13 +40,16 @@ public:
     ssize_t write(const std::uint8_t* bytes, std::size_t count) override;
     bool wantsToWrite(bool waiting) const override;
     bool outputChanged() override;
+    bool wantsToRead() const override;
+    // The bytes kept for the wire, sent or not (what the bound holds).
+    std::size_t outputKept() const;
     // Raw TCP has no line settings and no modem lines: these do nothing there.
     bool apply(const LineSettings& settings, FlowControl flow) override;
     void setModemLines(bool dtr, bool rts) override;
     void drainOutput(int limitMs) override;
 
 private:
-    NetworkDevice(Socket socket, NetworkProtocol protocol);
+    NetworkDevice(Socket socket, bool telnet);
     void awaitAnswer(int timeoutMs, int cancelFd);
     // With lock_ held: sends what waits as far as the socket takes it; false when the
     // connection failed (error_ then tells how).
@@ -51,6 +57,7 @@ private:
     // With lock_ held, after commands of our own were added: sent, or left for wantsToWrite.
     void sendOwn();
     bool waitingLocked() const { return sent_ < pending_.size(); }
+    bool wantsToReadLocked() const;
 
     Socket socket_;
     mutable std::mutex lock_;           // reads and writes come from different threads

@@ -113,18 +113,21 @@ std::size_t TelnetCodec::decode(std::uint8_t* bytes, std::size_t count, Bytes& o
 }
 
 // Each side of each option changes only on an answer that changes it, and only a change is
-// answered: two ends that both ask never loop.
+// answered: two ends that both ask never loop, and an option refused once is not refused again
+// (a peer that asks for it over and over gets no answer to queue).
 void TelnetCodec::command(std::uint8_t verb, std::uint8_t option, Bytes& out) {
     const bool ours = verb == Do || verb == Dont;
     const bool yes = verb == Will || verb == Do;
     Side& side = ours ? ours_[option] : theirs_[option];
     if (ours && option == ComPort) comPortAnswered_ = true;
+    if (side == Side::Refused) return;
     if (yes) {
         if (side == Side::Yes) return;
         const bool accepted =
             side == Side::Asked || (ours ? oursOffered(option) : theirsWanted(option));
         if (!accepted) {
             put(out, {Iac, ours ? Wont : Dont, option});
+            side = Side::Refused;
             return;
         }
         if (side == Side::No) put(out, {Iac, ours ? Will : Do, option});

@@ -88,7 +88,7 @@ public:
 
 private:
     enum class State { Data, Iac, Option, Sub, SubIac };
-    enum class Side : std::uint8_t { No, Asked, Yes };
+    enum class Side : std::uint8_t { No, Asked, Yes, Refused };
     void command(std::uint8_t verb, std::uint8_t option, Bytes& out);
     void subnegotiation();
     void sendComPortState(Bytes& out);
