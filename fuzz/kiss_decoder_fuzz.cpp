@@ -1,7 +1,7 @@
 // The KISS decoder over any bytes a TNC may send. Oracles: the same bytes split over several
 // reads give the same frames and counts as one read; no frame is longer than the limit; each
-// frame encoded again decodes to itself; after any input, a FEND and a data frame decode as
-// that frame alone.
+// frame encoded again decodes to itself; after any input and a FEND, a data frame decodes as
+// itself alone.
 //
 // Input: the first byte seeds the split points, the rest is the stream from the TNC.
 
@@ -65,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    Escaped(frame));
     }
 
+    // A FEND ends what was open; what follows it is a frame of its own.
+    whole.push("\xC0", [](std::string_view) {});
     std::vector<std::string> after;
-    std::string tagged("\xC0\xC0\x00q\xC0", 5);
-    tagged[2] = static_cast<char>(port << 4);
+    std::string tagged("\x00q\xC0", 3);
+    tagged[0] = static_cast<char>(port << 4);
     whole.push(tagged, [&](std::string_view f) { after.emplace_back(f); });
     FUZZ_CHECK(after.size() == 1 && after[0] == "q", "the input lingers past a FEND",
                Escaped(bytes));

@@ -55,6 +55,13 @@ public:
     virtual ~Ax25Output() = default;
     virtual void transmit(std::string_view frame) = 0;
     virtual void linkEvent(const Ax25Event& event) = 0;
+    // A station asks to connect (`path` the way back to it) and the stack's own limits let it:
+    // whether the layer above takes it. Refused, it is answered DM.
+    virtual bool admit(const Ax25LinkKey& key, const Ax25Path& path) {
+        (void)key;
+        (void)path;
+        return true;
+    }
 };
 
 } // namespace vektnc

@@ -134,6 +134,10 @@ void Ax25Stack::receiveWithoutLink(const Ax25Frame& frame, Ax25Millis now) {
             output_.linkEvent(event);
             return;
         }
+        if (!output_.admit(key, back)) {
+            answer(frame, Ax25Kind::DM);
+            return;
+        }
         auto link = std::make_unique<Ax25Link>(key, back, settings_, output_, counters_);
         Ax25Link& made = *link;
         links_.emplace(key, std::move(link));

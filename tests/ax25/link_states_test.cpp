@@ -301,6 +301,22 @@ TEST(Ax25LinkStates, IncomingConnectsFollowConokAndUsers) {
     }
 }
 
+TEST(Ax25LinkStates, TheLayerAboveIsAskedAboutEachConnectTheLimitsLetBy) {
+    Ax25Station st;
+    st.out.admitting = false;
+    st.pathIn.push(*ParseAx25Address("W0XI"), true);
+    st.pathIn.push(*ParseAx25Address("N0GRG"), true);
+    st.fromPeer(K::SABM, C, true);
+    EXPECT_EQ(st.sent(), "DM r F");
+    EXPECT_EQ(st.events(), "") << "refused above: the layer above tells it";
+    EXPECT_EQ(st.out.asked, std::vector<std::string>{"N0KN-1 via N0GRG,W0XI"});
+    EXPECT_EQ(st.stack.linkCount(), 0u);
+
+    st.stack.setIncoming(false, 2);
+    st.fromPeer(K::SABM, C, true);
+    EXPECT_EQ(st.out.asked.size(), 1u) << "CONOK off: not asked";
+}
+
 TEST(Ax25LinkStates, ASabmAfterDataIsAFreshStartAndWhatWasInFlightGoesAgain) {
     Ax25Station st;
     Ax25Settings settings = st.stack.settings();

@@ -37,6 +37,15 @@ void Ax25Recorder::linkEvent(const Ax25Event& event) {
     events.push_back(DescribeAx25(event));
 }
 
+bool Ax25Recorder::admit(const Ax25LinkKey& key, const Ax25Path& path) {
+    std::string text = Ax25AddressText(key.remote);
+    for (std::size_t i = 0; i < path.count; ++i) {
+        text += (i == 0 ? " via " : ",") + Ax25AddressText(path.hops[i].address);
+    }
+    asked.push_back(text);
+    return admitting;
+}
+
 Ax25Station::Ax25Station()
     : me(*ParseAx25Address("N0CALL")), peer(*ParseAx25Address("N0KN-1")), key{me, peer} {
     stack.setLocalCalls({me});

@@ -19,9 +19,13 @@ struct Ax25Recorder : Ax25Output {
     std::vector<std::string> events;   // described
     std::string data;                  // every byte received, in order
     bool outstandingEvents = false;    // record FramesOutstanding too
+    bool admitting = true;             // the answer to a connect the stack's limits let by
+    std::vector<std::string> asked;    // the stations that asked, with the way back
+
 
     void transmit(std::string_view frame) override { frames.emplace_back(frame); }
     void linkEvent(const Ax25Event& event) override;
+    bool admit(const Ax25LinkKey& key, const Ax25Path& path) override;
 };
 
 class Ax25Station {
