@@ -137,5 +137,7 @@ public:
 
 // Calls compare without regard to case.
 bool SameCall(std::string_view a, std::string_view b);
+// The calls comma separated: "W0XI,N0GRG".
+std::string CallList(const std::vector<std::string>& calls);
 
 } // namespace vektnc::kpc3

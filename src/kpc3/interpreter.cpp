@@ -24,17 +24,17 @@ std::string autoLf(std::string_view text) {
     }
     return shown;
 }
-
-std::string joined(const std::vector<std::string>& calls) {
-    std::string text;
-    for (const std::string& call : calls) text += (text.empty() ? "" : ",") + call;
-    return text;
-}
 } // namespace
 
 Interpreter::Interpreter(Options options, TerminalOutput& output, Air& air)
     : options_(std::move(options)), output_(output), air_(air), settings_(options_.mycall),
-      mailbox_(options_.mycall) {}
+      mailbox_(options_.mycall) {
+    if (!options_.localTime)
+        options_.localTime = [] {
+            const std::time_t now = std::time(nullptr);
+            return *std::localtime(&now);
+        };
+}
 
 void Interpreter::start() {
     told_ = airSettings();
@@ -74,7 +74,7 @@ std::string Interpreter::stamp() const {
 
 std::string Interpreter::linkName(const Stream& stream) const {
     return stream.via.empty() ? stream.link.remote
-                              : stream.link.remote + std::string(texts::Via) + joined(stream.via);
+                              : stream.link.remote + std::string(texts::Via) + CallList(stream.via);
 }
 
 int Interpreter::findPeer(std::string_view call) const {
@@ -248,7 +248,10 @@ void Interpreter::syntaxError(std::size_t offset) {
 // ---- the air ------------------------------------------------------------------------------
 
 void Interpreter::registered(std::string_view call, bool accepted) {
-    if (!registering_ || !SameCall(call, registering_->call)) return;
+    if (registering_ && SameCall(call, registering_->call)) registrationAnswered(accepted);
+}
+
+void Interpreter::registrationAnswered(bool accepted) {
     const Registration done = *registering_;
     registering_.reset();
     if (accepted) {
@@ -367,6 +370,7 @@ void Interpreter::scheduleBeacon() {
 
 void Interpreter::tick(std::int64_t now) {
     now_ = now;
+    if (registering_ && now >= registering_->until) registrationAnswered(false);
     if (mode_ == Mode::Converse && !typing_.empty() && now - lastTyped_ >= options_.pactimeMs) {
         sendConverse(typing_);
         typing_.clear();
@@ -383,10 +387,11 @@ void Interpreter::beaconNow() {
 
 std::int64_t Interpreter::nextDeadline() const {
     std::int64_t next = nextBeacon_;
-    if (mode_ == Mode::Converse && !typing_.empty()) {
-        const std::int64_t at = lastTyped_ + options_.pactimeMs;
+    const auto consider = [&](std::int64_t at) {
         if (next < 0 || at < next) next = at;
-    }
+    };
+    if (mode_ == Mode::Converse && !typing_.empty()) consider(lastTyped_ + options_.pactimeMs);
+    if (registering_) consider(registering_->until);
     return next;
 }
 

@@ -33,7 +33,7 @@ struct Options {
     // Converse text without CR goes out after this pause, as PACTIME does (assumed: 1 s).
     int pactimeMs = 1000;
     Model model = Model::Kpc3;
-    // Local date and time for the heard lists and CSTAMP.
+    // Local date and time for the heard lists and CSTAMP; the machine's when left empty.
     std::function<std::tm()> localTime;
 };
 
@@ -85,10 +85,12 @@ private:
         std::string alias, call;
         std::tm when;
     };
-    // A MYCALL command waiting for the air's answer; what is typed meanwhile waits too.
+    // A MYCALL command waiting for the air's answer; what is typed meanwhile waits too. An
+    // answer that does not come by `until` is a refusal.
     struct Registration {
         std::string call, old;
         std::size_t argumentsAt;
+        std::int64_t until;
     };
 
     // Typing.
@@ -112,6 +114,7 @@ private:
     void syntaxError(std::size_t offset);
     void scheduleBeacon();
     void settingsChanged();
+    void registrationAnswered(bool accepted);
     AirSettings airSettings() const;
     int paclen() const;
 

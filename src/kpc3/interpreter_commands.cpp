@@ -19,6 +19,8 @@ std::string padded(std::string_view name, int columns) {
 bool digipeated(const Path& via) {
     return std::any_of(via.begin(), via.end(), [](const Hop& hop) { return hop.repeated; });
 }
+// The longest wait for the air's answer to a new MYCALL.
+constexpr std::int64_t RegistrationWaitMs = 10000;
 } // namespace
 
 bool Interpreter::runCommand(std::string_view word, std::string_view arguments,
@@ -79,7 +81,7 @@ void Interpreter::setCall(const Setting& setting, std::string_view arguments,
                           std::size_t argumentsAt) {
     const std::string call = UpperCase(arguments);
     if (!IsCallsign(call)) return syntaxError(argumentsAt);
-    registering_ = Registration{call, setting.value, argumentsAt};
+    registering_ = Registration{call, setting.value, argumentsAt, now_ + RegistrationWaitMs};
     air_.registerCall(call);
 }
 

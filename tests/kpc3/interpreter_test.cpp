@@ -96,6 +96,14 @@ TEST_F(InterpreterTest, MycallIsTheAirsToTakeOrRefuse) {
     EXPECT_EQ(after([&] { tnc->registered("W9XYZ", true); }), "") << "not the call asked for";
     EXPECT_EQ(after([&] { tnc->registered("k1abc", true); }),
               "MYCALL   was W1AW-3\r\ncmd:MYCALL    K1ABC\r\ncmd:");
+
+    // An air that never answers refuses: the terminal is not left waiting.
+    EXPECT_EQ(type("MYCALL W9XYZ\r"), "");
+    EXPECT_EQ(tnc->nextDeadline(), now + 10000);
+    EXPECT_EQ(at(now + 9999), "");
+    EXPECT_EQ(at(now + 1), std::string(4 + 7, ' ') + "$\r\nEH?\r\ncmd:");
+    EXPECT_EQ(tnc->mycall(), "K1ABC");
+    EXPECT_EQ(tnc->nextDeadline(), -1);
 }
 
 TEST_F(InterpreterTest, OutgoingConnectsAndHowTheyEnd) {

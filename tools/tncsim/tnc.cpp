@@ -28,12 +28,6 @@ kpc3::Path pathOf(std::string_view via) {
     return path;
 }
 
-std::string joined(const std::vector<std::string>& calls) {
-    std::string text;
-    for (const std::string& call : calls) text += (text.empty() ? "" : ",") + call;
-    return text;
-}
-
 kpc3::Options interpreterOptions(const TncOptions& options) {
     return {options.mycall, options.pactimeMs, options.model, options.localTime};
 }
@@ -110,7 +104,7 @@ void Tnc::registerCall(std::string_view call) {
 }
 
 void Tnc::connect(const kpc3::Link& link, const std::vector<std::string>& via) {
-    paths_[link.remote] = joined(via);
+    paths_[link.remote] = kpc3::CallList(via);
     connecting_[link.remote] = now_ + retryMs_;
     toAir(FrameType::Connect, link);
 }
@@ -133,7 +127,8 @@ void Tnc::send(const kpc3::Link& link, std::string_view data) {
 }
 
 void Tnc::sendUnproto(const kpc3::UnprotoFrame& frame) {
-    output_.toAir({FrameType::Unproto, frame.from, frame.to, joined(frame.via), frame.data});
+    output_.toAir(
+        {FrameType::Unproto, frame.from, frame.to, kpc3::CallList(frame.via), frame.data});
 }
 
 } // namespace vektnc::tncsim

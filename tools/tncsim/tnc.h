@@ -26,13 +26,8 @@ struct TncOptions {
     // Converse text without CR goes out after this pause, as PACTIME does (assumed: 1 s).
     int pactimeMs = 1000;
     kpc3::Model model = kpc3::Model::Kpc3;
-    // Local date and time for the heard lists and CSTAMP.
-    std::function<std::tm()> localTime = [] {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        return tm;
-    };
+    // Local date and time for the heard lists and CSTAMP; the machine's when left empty.
+    std::function<std::tm()> localTime;
 };
 
 class Tnc : private kpc3::Air {

@@ -1,5 +1,6 @@
 #include "platform/com_ports/ports_file.h"
 
+#include "platform/filesystem/config_folder.h"
 #include "platform/filesystem/regular_file.h"
 #include "platform/line/device_name.h"
 
@@ -49,12 +50,8 @@ std::string PortsFileError::text() const {
 }
 
 std::string PortsFilePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is not one, and counts as unset.
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/vektnc/ports";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/vektnc/ports";
-    return {};
+    const std::string folder = ConfigFolderPath();
+    return folder.empty() ? folder : folder + "/ports";
 }
 
 PortsFile ReadPortsFile(const std::string& path) {

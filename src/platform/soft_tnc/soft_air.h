@@ -22,6 +22,7 @@ public:
     virtual void attach(kpc3::AirEvents& events) = 0;
     // The descriptors to wait on now (they may change after any call).
     virtual std::vector<Watch> watches() const = 0;
+    // One of them is ready; `readable` also when it hung up or failed (a read tells which).
     virtual void ready(int fd, bool readable, bool writable, std::int64_t nowMs) = 0;
     // Runs what is due; nextDeadline() tells when that is next (-1: nothing waits for time).
     virtual void tick(std::int64_t nowMs) = 0;

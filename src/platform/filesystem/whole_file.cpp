@@ -1,0 +1,26 @@
+#include "platform/filesystem/whole_file.h"
+
+#include "platform/filesystem/write_all.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vektnc {
+
+int WriteWholeFile(const std::string& path, std::string_view text) {
+    // The scratch file's name is this process's own: two programs never write the same one.
+    const std::string scratch = path + ".new." + std::to_string(::getpid());
+    const int fd =
+        ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, text);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(scratch.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(scratch.c_str());
+    return error;
+}
+
+} // namespace vektnc
