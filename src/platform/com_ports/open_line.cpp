@@ -2,6 +2,7 @@
 
 #include "platform/line/device_name.h"
 #include "platform/network_line/network_device.h"
+#include "platform/soft_tnc/kiss_line_air.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,9 +28,10 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const Device
     case DeviceKind::RawTcp:
         failure.site = device.address.site;
         return NetworkDevice::open(device, NetworkTimeouts{}, failure, cancelFd);
-    case DeviceKind::Agw:
     case DeviceKind::KissTcp:
-    case DeviceKind::KissSerial: break;
+    case DeviceKind::KissSerial:
+        return OpenKissTnc(name, device, places, modemLines, failure, cancelFd);
+    case DeviceKind::Agw: break;
     }
     failure.error = EPROTONOSUPPORT;
     failure.reason = "this build opens no software TNC";

@@ -42,6 +42,7 @@ public:
     void fromTnc(std::string_view bytes, std::int64_t now);
     // What waits to go to the TNC; the caller erases what it has written.
     std::string& toTnc() { return out_; }
+    bool sending() const { return !out_.empty(); }
     void tick(std::int64_t now);
     // When tick() next has something to do; -1 for never.
     std::int64_t nextDeadline() const;
