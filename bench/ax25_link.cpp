@@ -28,7 +28,7 @@ double cpuSeconds() {
 struct Station : Ax25Output {
     Ax25Stack stack{*this};
     KissDecoder decoder{0, Ax25MaxFrame};
-    std::string wire;      // KISS bytes on their way to the other station
+    std::string wire; // KISS bytes on their way to the other station
     std::size_t received = 0;
     void transmit(std::string_view frame) override { AppendKissFrame(0, frame, wire); }
     void linkEvent(const Ax25Event& event) override {
@@ -74,9 +74,10 @@ Figures run(std::size_t total, std::size_t piece, unsigned maxFrame, std::size_t
     };
     while (b.received < total) {
         const Ax25Link* link = a.stack.link(key);
-        if (link && link->state() == Ax25LinkState::Connected && link->outstanding() < 2 * maxFrame &&
-            given < total) {
-            a.stack.send(key, std::string_view(data).substr(0, std::min(piece, total - given)), now);
+        if (link && link->state() == Ax25LinkState::Connected &&
+            link->outstanding() < 2 * maxFrame && given < total) {
+            a.stack.send(key, std::string_view(data).substr(0, std::min(piece, total - given)),
+                         now);
             given += std::min(piece, total - given);
         }
         pass(a, b);

@@ -33,7 +33,9 @@ unsigned supervisoryBits(Ax25Kind kind) {
     return 1u;
 }
 
-char byteOf(unsigned value) { return static_cast<char>(value & 0xFF); }
+char byteOf(unsigned value) {
+    return static_cast<char>(value & 0xFF);
+}
 
 } // namespace
 
@@ -159,8 +161,8 @@ Ax25DecodeError DecodeAx25Addresses(std::string_view bytes, Ax25Frame& frame,
     }
 }
 
-Ax25DecodeError DecodeAx25Control(std::string_view bytes, std::size_t controlAt,
-                                  Ax25Modulo modulo, Ax25Frame& frame) {
+Ax25DecodeError DecodeAx25Control(std::string_view bytes, std::size_t controlAt, Ax25Modulo modulo,
+                                  Ax25Frame& frame) {
     if (controlAt >= bytes.size()) return Ax25DecodeError::ShortControl;
     const auto first = static_cast<unsigned char>(bytes[controlAt]);
     const bool wide = modulo == Ax25Modulo::OneTwentyEight;

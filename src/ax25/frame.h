@@ -70,10 +70,10 @@ struct Ax25Frame {
     Ax25Role role = Ax25Role::Command;
     Ax25Kind kind = Ax25Kind::UI;
     bool pollFinal = false;
-    std::uint8_t ns = 0; // I frames
-    std::uint8_t nr = 0; // I and S frames
+    std::uint8_t ns = 0;                // I frames
+    std::uint8_t nr = 0;                // I and S frames
     std::uint8_t pid = Ax25PidNoLayer3; // I and UI frames
-    std::string info; // I, UI, XID, TEST, FRMR
+    std::string info;                   // I, UI, XID, TEST, FRMR
 };
 
 enum class Ax25DecodeError : std::uint8_t {
@@ -94,8 +94,8 @@ Ax25DecodeError DecodeAx25Addresses(std::string_view bytes, Ax25Frame& frame,
                                     std::size_t& controlAt);
 
 // The control field (and PID and info) that starts at `controlAt`.
-Ax25DecodeError DecodeAx25Control(std::string_view bytes, std::size_t controlAt,
-                                  Ax25Modulo modulo, Ax25Frame& frame);
+Ax25DecodeError DecodeAx25Control(std::string_view bytes, std::size_t controlAt, Ax25Modulo modulo,
+                                  Ax25Frame& frame);
 
 // Both of the above.
 Ax25DecodeError DecodeAx25Frame(std::string_view bytes, Ax25Modulo modulo, Ax25Frame& frame);

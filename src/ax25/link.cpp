@@ -86,7 +86,9 @@ void Ax25Link::enquire(Ax25Millis now) {
 
 // ---- timers
 
-void Ax25Link::startT1(Ax25Millis now) { t1_ = now + Ax25T1(settings_, path_.count); }
+void Ax25Link::startT1(Ax25Millis now) {
+    t1_ = now + Ax25T1(settings_, path_.count);
+}
 
 void Ax25Link::startT3(Ax25Millis now) {
     if (settings_.checkMs > 0) {
@@ -282,7 +284,9 @@ std::size_t Ax25Link::sendLimit() const {
     return limit;
 }
 
-std::size_t Ax25Link::outstanding() const { return queue_.size() + distance(va_, vs_); }
+std::size_t Ax25Link::outstanding() const {
+    return queue_.size() + distance(va_, vs_);
+}
 
 void Ax25Link::send(std::string_view data, Ax25Millis now) {
     if (state_ == Ax25LinkState::Disconnected || state_ == Ax25LinkState::AwaitingRelease) return;
@@ -352,7 +356,9 @@ void Ax25Link::setOwnBusy(bool busy, Ax25Millis) {
 // ---- what comes in
 
 // V(A) <= N(R) <= V(S): N(R) acknowledges frames in flight, or none.
-bool Ax25Link::acknowledges(unsigned nr) const { return distance(va_, nr) <= distance(va_, vs_); }
+bool Ax25Link::acknowledges(unsigned nr) const {
+    return distance(va_, nr) <= distance(va_, vs_);
+}
 
 void Ax25Link::releaseUpTo(unsigned nr) {
     while (va_ != nr) {
@@ -428,7 +434,9 @@ void Ax25Link::receive(const Ax25Frame& frame, Ax25Millis now) {
         case Ax25LinkState::AwaitingRelease:
             switch (frame.kind) {
             case Ax25Kind::SABM:
-            case Ax25Kind::SABME: transmit(Ax25Kind::DM, Ax25Role::Response, frame.pollFinal); break;
+            case Ax25Kind::SABME:
+                transmit(Ax25Kind::DM, Ax25Role::Response, frame.pollFinal);
+                break;
             case Ax25Kind::DISC:
                 transmit(Ax25Kind::UA, Ax25Role::Response, frame.pollFinal);
                 end(Ax25EventKind::Disconnected, Ax25Reason::Local);
@@ -607,9 +615,12 @@ void Ax25Link::receiveXid(const Ax25Frame& frame) {
     Ax25Xid answer;
     answer.selectiveReject = srejEnabled_;
     answer.modulo = modulo_;
-    answer.iFieldRx = static_cast<std::uint16_t>(std::min<std::size_t>(settings_.iFieldLimit, Ax25MaxInfo));
-    answer.windowRx = static_cast<std::uint8_t>(std::min(std::max(1u, settings_.maxFrame), modulus() - 1));
-    answer.ackTimerMs = static_cast<std::uint16_t>(std::min<Ax25Millis>(Ax25T1(settings_, path_.count), 0xFFFF));
+    answer.iFieldRx =
+        static_cast<std::uint16_t>(std::min<std::size_t>(settings_.iFieldLimit, Ax25MaxInfo));
+    answer.windowRx =
+        static_cast<std::uint8_t>(std::min(std::max(1u, settings_.maxFrame), modulus() - 1));
+    answer.ackTimerMs =
+        static_cast<std::uint16_t>(std::min<Ax25Millis>(Ax25T1(settings_, path_.count), 0xFFFF));
     answer.retries = static_cast<std::uint8_t>(std::min(settings_.retries, 255u));
     transmit(Ax25Kind::XID, Ax25Role::Response, frame.pollFinal, EncodeAx25Xid(answer));
 }

@@ -66,7 +66,9 @@ public:
 private:
     unsigned modulus() const { return static_cast<unsigned>(modulo_); }
     unsigned next(unsigned n) const { return (n + 1) % modulus(); }
-    unsigned distance(unsigned from, unsigned to) const { return (to + modulus() - from) % modulus(); }
+    unsigned distance(unsigned from, unsigned to) const {
+        return (to + modulus() - from) % modulus();
+    }
     unsigned window() const;
     std::size_t sendLimit() const;
     bool acknowledges(unsigned nr) const;
@@ -107,9 +109,9 @@ private:
 
     Ax25LinkState state_ = Ax25LinkState::Disconnected;
     Ax25Modulo modulo_ = Ax25Modulo::Eight;
-    bool offering22_ = false;  // a SABME is out, answered DM or FRMR means a 2.0 station
+    bool offering22_ = false; // a SABME is out, answered DM or FRMR means a 2.0 station
     bool everConnected_ = false;
-    bool exchanged_ = false;   // I frames went either way since the link came up
+    bool exchanged_ = false; // I frames went either way since the link came up
     unsigned vs_ = 0, va_ = 0, vr_ = 0;
     unsigned rc_ = 0;
     bool peerBusy_ = false;
@@ -123,8 +125,8 @@ private:
     std::optional<std::size_t> peerIField_;
     std::optional<Ax25Millis> t1_, t2_, t3_;
 
-    std::deque<std::string> queue_;             // not yet sent
-    std::vector<std::string> sent_;             // by N(S), sent and not acknowledged
+    std::deque<std::string> queue_;                // not yet sent
+    std::vector<std::string> sent_;                // by N(S), sent and not acknowledged
     std::vector<std::optional<std::string>> held_; // by N(S), taken out of order after an SREJ
     std::size_t reported_ = 0;
     std::string scratch_;

@@ -18,13 +18,13 @@ struct Ax25LinkKey {
 };
 
 enum class Ax25EventKind : std::uint8_t {
-    Connected,          // up, as asked or from the far station (`incoming`)
-    ConnectFailed,      // not answered within N2 retries (`reason` RetryExceeded) or refused (Busy)
-    Disconnected,       // down: asked here, by the far station, or lost
-    ConnectRefused,     // a station asked to connect while incoming connects are off or full
-    DataReceived,       // `data`, in order, each byte once
-    PeerBusy,           // the far station's receiver is busy (`busy`) or ready again
-    FramesOutstanding,  // `count` I frames queued or unacknowledged changed
+    Connected,         // up, as asked or from the far station (`incoming`)
+    ConnectFailed,     // not answered within N2 retries (`reason` RetryExceeded) or refused (Busy)
+    Disconnected,      // down: asked here, by the far station, or lost
+    ConnectRefused,    // a station asked to connect while incoming connects are off or full
+    DataReceived,      // `data`, in order, each byte once
+    PeerBusy,          // the far station's receiver is busy (`busy`) or ready again
+    FramesOutstanding, // `count` I frames queued or unacknowledged changed
 };
 
 enum class Ax25Reason : std::uint8_t {

@@ -151,7 +151,8 @@ void Ax25Stack::receiveWithoutLink(const Ax25Frame& frame, Ax25Millis now) {
             Ax25Xid ours;
             ours.selectiveReject = true;
             ours.modulo = Ax25Modulo::OneTwentyEight;
-            ours.iFieldRx = static_cast<std::uint16_t>(std::min(settings_.iFieldLimit, Ax25MaxInfo));
+            ours.iFieldRx =
+                static_cast<std::uint16_t>(std::min(settings_.iFieldLimit, Ax25MaxInfo));
             ours.windowRx = static_cast<std::uint8_t>(std::clamp(settings_.maxFrame, 1u, 127u));
             answer(frame, Ax25Kind::XID, EncodeAx25Xid(ours));
             return;

@@ -39,9 +39,8 @@ std::string EncodeAx25Xid(const Ax25Xid& xid) {
     appendParameter(group, ClassesOfProcedures, HalfDuplexBalanced, 2);
     std::uint32_t functions = ExtendedAddressBit | TestBit | Fcs16Bit | SynchronousTxBit;
     functions |= xid.selectiveReject.value_or(false) ? (RejectBit | SelectiveRejectBit) : RejectBit;
-    functions |= xid.modulo.value_or(Ax25Modulo::Eight) == Ax25Modulo::OneTwentyEight
-                     ? Modulo128Bit
-                     : Modulo8Bit;
+    functions |= xid.modulo.value_or(Ax25Modulo::Eight) == Ax25Modulo::OneTwentyEight ? Modulo128Bit
+                                                                                      : Modulo8Bit;
     appendParameter(group, OptionalFunctions, functions, 3);
     if (xid.iFieldRx) appendParameter(group, IFieldLengthRx, std::uint32_t{*xid.iFieldRx} * 8, 2);
     if (xid.windowRx) appendParameter(group, WindowSizeRx, *xid.windowRx, 1);
@@ -85,7 +84,8 @@ std::optional<Ax25Xid> ParseAx25Xid(std::string_view info) {
             }
             break;
         case IFieldLengthRx:
-            if (value / 8 > 0 && value / 8 <= 0xFFFF) xid.iFieldRx = static_cast<std::uint16_t>(value / 8);
+            if (value / 8 > 0 && value / 8 <= 0xFFFF)
+                xid.iFieldRx = static_cast<std::uint16_t>(value / 8);
             break;
         case WindowSizeRx:
             if (value >= 1 && value <= 127) xid.windowRx = static_cast<std::uint8_t>(value);

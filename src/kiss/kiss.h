@@ -32,10 +32,10 @@ void AppendKissFrame(unsigned port, std::string_view frame, std::string& out);
 void AppendKissCommand(unsigned port, KissCommand command, std::uint8_t value, std::string& out);
 
 struct KissCounters {
-    std::size_t tooLong = 0;    // longer than the longest frame taken
-    std::size_t badEscape = 0;  // FESC followed by neither TFEND nor TFESC
-    std::size_t notData = 0;    // a command or a reply of the TNC's, not a data frame
-    std::size_t otherPort = 0;  // data for a port not ours
+    std::size_t tooLong = 0;   // longer than the longest frame taken
+    std::size_t badEscape = 0; // FESC followed by neither TFEND nor TFESC
+    std::size_t notData = 0;   // a command or a reply of the TNC's, not a data frame
+    std::size_t otherPort = 0; // data for a port not ours
 };
 
 // The host's side of the byte stream from the TNC: data frames of one port, whole.

@@ -31,7 +31,9 @@ std::string unhex(std::string_view text) {
     return bytes;
 }
 
-Ax25Address call(const char* text) { return *ParseAx25Address(text); }
+Ax25Address call(const char* text) {
+    return *ParseAx25Address(text);
+}
 
 TEST(Ax25Address, CallsignsAsTextAndTheirLimits) {
     struct Case {
@@ -39,11 +41,20 @@ TEST(Ax25Address, CallsignsAsTextAndTheirLimits) {
         const char* parsed; // nullptr: refused
     };
     const Case cases[] = {
-        {"N0CALL", "N0CALL"}, {"n0kn-1", "N0KN-1"}, {"KB0NYK-15", "KB0NYK-15"},
-        {"W0XI-0", "W0XI"},   {"A", "A"},           {"KB0NYK-16", nullptr},
-        {"TOOLONG", nullptr}, {"", nullptr},        {"-1", nullptr},
-        {"N0KN-", nullptr},   {"N0KN-1X", nullptr}, {"N0 KN", nullptr},
-        {"N0KN*", nullptr},   {"N0KN-100", nullptr},
+        {"N0CALL", "N0CALL"},
+        {"n0kn-1", "N0KN-1"},
+        {"KB0NYK-15", "KB0NYK-15"},
+        {"W0XI-0", "W0XI"},
+        {"A", "A"},
+        {"KB0NYK-16", nullptr},
+        {"TOOLONG", nullptr},
+        {"", nullptr},
+        {"-1", nullptr},
+        {"N0KN-", nullptr},
+        {"N0KN-1X", nullptr},
+        {"N0 KN", nullptr},
+        {"N0KN*", nullptr},
+        {"N0KN-100", nullptr},
     };
     for (const Case& c : cases) {
         const auto address = ParseAx25Address(c.text);
@@ -141,7 +152,8 @@ TEST(Ax25Frame, BrokenFramesSayWhy) {
     const std::string src = "9C 60 86 82 98 98 61";
     const std::string srcNotLast = "9C 60 86 82 98 98 60";
     std::string nineDigis;
-    for (int i = 0; i < 9; ++i) nineDigis += i == 8 ? " AE 92 88 8A 40 40 E1" : " AE 92 88 8A 40 40 E0";
+    for (int i = 0; i < 9; ++i)
+        nineDigis += i == 8 ? " AE 92 88 8A 40 40 E1" : " AE 92 88 8A 40 40 E0";
     struct Case {
         const char* what;
         std::string bytes;
@@ -177,8 +189,8 @@ TEST(Ax25Frame, BrokenFramesSayWhy) {
          Ax25DecodeError::UnknownControl},
         {"reserved bits of a modulo-128 S frame", dest + " " + src + " 21 00",
          Ax25Modulo::OneTwentyEight, Ax25DecodeError::UnknownControl},
-        {"longer than the longest frame", dest + " " + src + " 03 F0",
-         Ax25Modulo::Eight, Ax25DecodeError::TooLong},
+        {"longer than the longest frame", dest + " " + src + " 03 F0", Ax25Modulo::Eight,
+         Ax25DecodeError::TooLong},
     };
     for (const Case& c : cases) {
         std::string bytes = unhex(c.bytes + " ");

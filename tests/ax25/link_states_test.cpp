@@ -16,12 +16,12 @@ constexpr Ax25Role R = Ax25Role::Response;
 
 enum class Start {
     NoLink,
-    Calling,        // our SABM is out
-    Calling22,      // our SABME is out
-    Connected,      // idle, nothing in flight
-    InFlight,       // I frames S0 and S1 sent, not acknowledged
-    Recovering,     // S0 and S1 unanswered, T1 ran out: RR c P sent
-    Releasing,      // our DISC is out
+    Calling,    // our SABM is out
+    Calling22,  // our SABME is out
+    Connected,  // idle, nothing in flight
+    InFlight,   // I frames S0 and S1 sent, not acknowledged
+    Recovering, // S0 and S1 unanswered, T1 ran out: RR c P sent
+    Releasing,  // our DISC is out
 };
 
 const char* startName(Start s) {
@@ -101,22 +101,34 @@ TEST(Ax25LinkStates, EveryStateAgainstTheFramesThatMatterThere) {
         // Connected with S0 and S1 in flight.
         {Start::InFlight, {K::RR, R, false, 0, 2}, "", S::Connected, ""},
         {Start::InFlight, {K::RR, R, false, 0, 1}, "", S::Connected, ""},
-        {Start::InFlight, {K::REJ, R, false, 0, 0}, "I c S0 R0 'a', I c S1 R0 'b'", S::Connected,
+        {Start::InFlight,
+         {K::REJ, R, false, 0, 0},
+         "I c S0 R0 'a', I c S1 R0 'b'",
+         S::Connected,
          ""},
         {Start::InFlight, {K::REJ, R, false, 0, 1}, "I c S1 R0 'b'", S::Connected, ""},
         {Start::InFlight, {K::SREJ, R, false, 0, 1}, "I c S1 R0 'b'", S::Connected, ""},
         {Start::InFlight, {K::RNR, R, false, 0, 2}, "", S::Connected, "peer busy"},
         {Start::InFlight, {K::I, C, false, 0, 2, "z"}, "", S::Connected, "data 'z'"},
         // T1 ran out and we asked: only an answer with F ends the recovery.
-        {Start::Recovering, {K::RR, R, true, 0, 0}, "I c S0 R0 'a', I c S1 R0 'b'", S::Connected,
+        {Start::Recovering,
+         {K::RR, R, true, 0, 0},
+         "I c S0 R0 'a', I c S1 R0 'b'",
+         S::Connected,
          ""},
         {Start::Recovering, {K::RR, R, true, 0, 2}, "", S::Connected, ""},
         {Start::Recovering, {K::RR, R, false, 0, 1}, "", S::TimerRecovery, ""},
         {Start::Recovering, {K::RNR, R, true, 0, 1}, "", S::Connected, "peer busy"},
-        {Start::Recovering, {K::REJ, R, false, 0, 0}, "I c S0 R0 'a', I c S1 R0 'b'",
-         S::TimerRecovery, ""},
+        {Start::Recovering,
+         {K::REJ, R, false, 0, 0},
+         "I c S0 R0 'a', I c S1 R0 'b'",
+         S::TimerRecovery,
+         ""},
         {Start::Recovering, {K::RR, C, true, 0, 0}, "RR r F R0", S::TimerRecovery, ""},
-        {Start::Recovering, {K::DISC, C, true}, "UA r F", S::Disconnected,
+        {Start::Recovering,
+         {K::DISC, C, true},
+         "UA r F",
+         S::Disconnected,
          "disconnected peer-disc"},
         // Our DISC is out.
         {Start::Releasing, {K::UA, R, true}, "", S::Disconnected, "disconnected local"},

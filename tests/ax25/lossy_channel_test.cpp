@@ -49,9 +49,9 @@ public:
             const InFlight f = air_.top();
             air_.pop();
             const std::string_view body(f.bytes.data(), f.bytes.size() - 2);
-            const auto sent = static_cast<std::uint16_t>(
-                static_cast<unsigned char>(f.bytes[f.bytes.size() - 2]) |
-                (static_cast<unsigned char>(f.bytes.back()) << 8));
+            const auto sent =
+                static_cast<std::uint16_t>(static_cast<unsigned char>(f.bytes[f.bytes.size() - 2]) |
+                                           (static_cast<unsigned char>(f.bytes.back()) << 8));
             if (fcs(body) != sent) {
                 ++failedFcs;
                 continue;
@@ -79,7 +79,8 @@ private:
         bytes += static_cast<char>(check & 0xFF);
         bytes += static_cast<char>(check >> 8);
         if (chance(faults_.corrupt)) {
-            const std::size_t bit = std::uniform_int_distribution<std::size_t>(0, bytes.size() * 8 - 1)(rng_);
+            const std::size_t bit =
+                std::uniform_int_distribution<std::size_t>(0, bytes.size() * 8 - 1)(rng_);
             bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
         }
         // Frames of one burst (sent within a few milliseconds) may swap places.
@@ -195,27 +196,32 @@ Outcome runOnce(std::uint64_t seed) {
             a.disconnect(keyA, now);
         }
         std::optional<Ax25Millis> next = a.nextDeadline();
-        for (const auto& t : {b.nextDeadline(), air.empty() ? std::nullopt
-                                                            : std::optional<Ax25Millis>(air.nextAt())}) {
+        for (const auto& t :
+             {b.nextDeadline(),
+              air.empty() ? std::nullopt : std::optional<Ax25Millis>(air.nextAt())}) {
             if (t && (!next || *t < *next)) next = t;
         }
         if (!next) break;
         now = std::max(now, *next);
-        air.deliver(now, [&](int to, std::string_view frame) { (to == 0 ? a : b).receive(frame, now); });
+        air.deliver(now,
+                    [&](int to, std::string_view frame) { (to == 0 ? a : b).receive(frame, now); });
         a.tick(now);
         b.tick(now);
     }
     Outcome outcome;
     outcome.failedFcs = air.failedFcs;
     std::string& f = outcome.failure;
-    if (outB.received != toB) f += "A to B: " + std::to_string(outB.received.size()) + " of " +
-                                  std::to_string(toB.size()) + " bytes, or not these; ";
-    if (outA.received != toA) f += "B to A: " + std::to_string(outA.received.size()) + " of " +
-                                  std::to_string(toA.size()) + " bytes, or not these; ";
+    if (outB.received != toB)
+        f += "A to B: " + std::to_string(outB.received.size()) + " of " +
+             std::to_string(toB.size()) + " bytes, or not these; ";
+    if (outA.received != toA)
+        f += "B to A: " + std::to_string(outA.received.size()) + " of " +
+             std::to_string(toA.size()) + " bytes, or not these; ";
     if (!closing) f += "never came to the disconnect; ";
     if (a.linkCount() != 0 || b.linkCount() != 0) f += "a link left; ";
     if (a.nextDeadline() || b.nextDeadline()) f += "a timer left; ";
-    if (outA.reports != std::vector<std::string>{"disconnected local"}) f += "A's end reported otherwise; ";
+    if (outA.reports != std::vector<std::string>{"disconnected local"})
+        f += "A's end reported otherwise; ";
     if (!f.empty()) f = "seed " + std::to_string(seed) + ": " + f;
     return outcome;
 }

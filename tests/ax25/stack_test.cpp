@@ -14,7 +14,9 @@ using K = Ax25Kind;
 constexpr Ax25Role C = Ax25Role::Command;
 constexpr Ax25Role R = Ax25Role::Response;
 
-Ax25Address call(const char* text) { return *ParseAx25Address(text); }
+Ax25Address call(const char* text) {
+    return *ParseAx25Address(text);
+}
 
 TEST(Ax25Stack, AConnectThroughDigipeatersGoesOutUnrepeatedAndIsAnsweredOnlyWhenRepeated) {
     Ax25Station st;

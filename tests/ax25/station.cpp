@@ -16,8 +16,8 @@ std::string DescribeAx25(const Ax25Frame& frame) {
 }
 
 std::string DescribeAx25(const Ax25Event& event) {
-    static const char* const reasons[] = {"",          " local", " peer-disc", " peer-dm",
-                                          " retries", " busy"};
+    static const char* const reasons[] = {"",         " local",   " peer-disc",
+                                          " peer-dm", " retries", " busy"};
     const std::string reason = reasons[static_cast<int>(event.reason)];
     switch (event.kind) {
     case Ax25EventKind::Connected: return event.incoming ? "connected in" : "connected";

@@ -15,13 +15,12 @@ std::string DescribeAx25(const Ax25Frame& frame);
 std::string DescribeAx25(const Ax25Event& event);
 
 struct Ax25Recorder : Ax25Output {
-    std::vector<std::string> frames;   // as sent
-    std::vector<std::string> events;   // described
-    std::string data;                  // every byte received, in order
-    bool outstandingEvents = false;    // record FramesOutstanding too
-    bool admitting = true;             // the answer to a connect the stack's limits let by
-    std::vector<std::string> asked;    // the stations that asked, with the way back
-
+    std::vector<std::string> frames; // as sent
+    std::vector<std::string> events; // described
+    std::string data;                // every byte received, in order
+    bool outstandingEvents = false;  // record FramesOutstanding too
+    bool admitting = true;           // the answer to a connect the stack's limits let by
+    std::vector<std::string> asked;  // the stations that asked, with the way back
 
     void transmit(std::string_view frame) override { frames.emplace_back(frame); }
     void linkEvent(const Ax25Event& event) override;

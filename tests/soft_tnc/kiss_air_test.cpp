@@ -34,7 +34,7 @@ struct Terminal : kpc3::TerminalOutput {
 struct FakeKissTnc : Ax25Output {
     KissDecoder fromHost{0, Ax25MaxFrame};
     std::string toHost;
-    std::string commands;          // the non-data frames the host sent, as bytes
+    std::string commands;           // the non-data frames the host sent, as bytes
     std::vector<std::string> aired; // the AX.25 frames the host sent, as sent
     bool silent = false;            // the far station hears nothing
     std::string received;
@@ -55,7 +55,8 @@ struct FakeKissTnc : Ax25Output {
         // Commands are kept whole, FEND to FEND; data frames go on the air.
         for (std::size_t at = 0; at < bytes.size();) {
             const std::size_t end = bytes.find('\xC0', at + 1);
-            const std::string_view piece = bytes.substr(at, end == std::string_view::npos ? end : end - at + 1);
+            const std::string_view piece =
+                bytes.substr(at, end == std::string_view::npos ? end : end - at + 1);
             if (piece.size() > 2 && (static_cast<unsigned char>(piece[1]) & 0x0F) != 0) {
                 commands += piece;
             }
@@ -100,8 +101,8 @@ protected:
             }
             if (moved) continue;
             Ax25Millis next = until;
-            for (const Ax25Millis t : {air.nextDeadline(), tnc.nextDeadline(),
-                                       kiss.far.nextDeadline().value_or(-1)}) {
+            for (const Ax25Millis t :
+                 {air.nextDeadline(), tnc.nextDeadline(), kiss.far.nextDeadline().value_or(-1)}) {
                 if (t >= 0 && t < next) next = t;
             }
             if (next <= now && next == until) return;

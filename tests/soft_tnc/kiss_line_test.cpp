@@ -40,7 +40,9 @@ public:
     explicit FdLine(int fd) : fd_(fd) {}
     ~FdLine() override { ::close(fd_); }
     int fd() const override { return fd_; }
-    ssize_t read(std::uint8_t* bytes, std::size_t room) override { return ::read(fd_, bytes, room); }
+    ssize_t read(std::uint8_t* bytes, std::size_t room) override {
+        return ::read(fd_, bytes, room);
+    }
     ssize_t write(const std::uint8_t* bytes, std::size_t count) override {
         return ::write(fd_, bytes, count);
     }
@@ -81,7 +83,8 @@ struct FarKissTnc : Ax25Output {
             const std::string_view got(bytes, static_cast<std::size_t>(n));
             for (std::size_t i = 0; i + 1 < got.size(); ++i) {
                 const auto type = static_cast<unsigned char>(got[i + 1]);
-                if (got[i] == '\xC0' && type != 0xC0 && (type & 0x0F) != 0) commands += got.substr(i, 3);
+                if (got[i] == '\xC0' && type != 0xC0 && (type & 0x0F) != 0)
+                    commands += got.substr(i, 3);
             }
             decoder.push(got, [&](std::string_view frame) { far.receive(frame, now); });
         }
@@ -174,7 +177,8 @@ protected:
         OpenFailure failure;
         DevicePlaces places;
         places.lockDirectory = folder.path();
-        device = OpenLineDevice(name, places, [](int, bool, bool) { return false; }, failure, -1);
+        device = OpenLineDevice(
+            name, places, [](int, bool, bool) { return false; }, failure, -1);
         ASSERT_TRUE(device) << failure.reason << " " << failure.error;
         device->apply(LineSettings{}, FlowControl::None);
     }
@@ -250,7 +254,8 @@ TEST_F(KissByName, KissOnASerialDeviceHeldUnderItsLockWhileOpen) {
     OpenFailure failure;
     DevicePlaces places;
     places.lockDirectory = folder.path();
-    EXPECT_FALSE(OpenLineDevice(name, places, [](int, bool, bool) { return false; }, failure, -1))
+    EXPECT_FALSE(OpenLineDevice(
+        name, places, [](int, bool, bool) { return false; }, failure, -1))
         << "a second open of a held device";
     EXPECT_NE(failure.error, 0);
     connectTextAndDisconnect();

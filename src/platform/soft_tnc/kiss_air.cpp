@@ -6,9 +6,13 @@ namespace vektnc {
 
 namespace {
 
-std::string callText(const Ax25Address& address) { return Ax25AddressText(address); }
+std::string callText(const Ax25Address& address) {
+    return Ax25AddressText(address);
+}
 
-kpc3::Link linkOf(const Ax25LinkKey& key) { return {callText(key.local), callText(key.remote)}; }
+kpc3::Link linkOf(const Ax25LinkKey& key) {
+    return {callText(key.local), callText(key.remote)};
+}
 
 kpc3::FrameKind kindOf(Ax25Kind kind) {
     switch (kind) {
@@ -122,7 +126,9 @@ void KissAir::sendUnproto(const kpc3::UnprotoFrame& frame) {
     if (from && to && path) stack_.sendUnproto(*from, *to, *path, Ax25PidNoLayer3, frame.data);
 }
 
-void KissAir::holdReceived(bool held) { stack_.setBusy(held, now_); }
+void KissAir::holdReceived(bool held) {
+    stack_.setBusy(held, now_);
+}
 
 // ---- the TNC's side
 
@@ -138,7 +144,9 @@ void KissAir::tncDown() {
 
 void KissAir::sendParameters(bool all) {
     const kpc3::AirSettings& s = settings_;
-    const auto byteOf = [](int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); };
+    const auto byteOf = [](int value) {
+        return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    };
     const struct {
         KissCommand command;
         int value, before;
@@ -214,7 +222,8 @@ bool KissAir::admit(const Ax25LinkKey& key, const Ax25Path& path) {
     if (!events_) return false;
     // The way the caller's frames came, as heard: the way back turned round, every hop passed.
     kpc3::Path via;
-    for (std::size_t i = path.count; i > 0; --i) via.push_back({callText(path.hops[i - 1].address), true});
+    for (std::size_t i = path.count; i > 0; --i)
+        via.push_back({callText(path.hops[i - 1].address), true});
     admitting_ = true;
     admitted_.reset();
     events_->incoming(linkOf(key), via);

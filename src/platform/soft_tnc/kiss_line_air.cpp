@@ -23,7 +23,9 @@ void KissLineAir::configure(const kpc3::AirSettings& settings) {
     flush();
 }
 
-void KissLineAir::registerCall(std::string_view call) { air_.registerCall(call); }
+void KissLineAir::registerCall(std::string_view call) {
+    air_.registerCall(call);
+}
 
 void KissLineAir::connect(const kpc3::Link& link, const std::vector<std::string>& via) {
     air_.connect(link, via);
@@ -64,7 +66,8 @@ std::vector<SoftAir::Watch> KissLineAir::watches() const {
 void KissLineAir::flush() {
     std::string& out = air_.toTnc();
     while (line_ && !out.empty()) {
-        const ssize_t n = line_->write(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+        const ssize_t n =
+            line_->write(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
         if (n <= 0) return; // no room now: the watch waits for it
         out.erase(0, static_cast<std::size_t>(n));
     }
@@ -127,7 +130,8 @@ namespace {
 std::unique_ptr<LineDevice> openSerialKiss(const DeviceName& device, const DevicePlaces& places,
                                            const ModemLineControl& modemLines,
                                            OpenFailure& failure) {
-    std::unique_ptr<SerialDevice> line = SerialDevice::open(device.path, places, &failure, modemLines);
+    std::unique_ptr<SerialDevice> line =
+        SerialDevice::open(device.path, places, &failure, modemLines);
     if (!line) return nullptr;
     LineSettings settings;
     settings.baud = device.baud;
@@ -163,7 +167,8 @@ std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceNam
         if (!line) return nullptr;
         // Opened again only when the same device is back.
         const DeviceIdentity held = *line->identity();
-        reopen = [device, places, modemLines, held](OpenFailure& why) -> std::unique_ptr<LineDevice> {
+        reopen = [device, places, modemLines,
+                  held](OpenFailure& why) -> std::unique_ptr<LineDevice> {
             std::unique_ptr<LineDevice> again = openSerialKiss(device, places, modemLines, why);
             if (again && !IsSameDevice(held, *again->identity())) {
                 why.reason = "another device under that name";
@@ -174,8 +179,9 @@ std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceNam
         schedule = [](int) -> std::int64_t { return 1000; };
     }
     if (!line) return nullptr;
-    auto air = std::make_unique<KissLineAir>(static_cast<unsigned>(device.kissPort), std::move(line),
-                                             std::move(reopen), std::move(schedule));
+    auto air =
+        std::make_unique<KissLineAir>(static_cast<unsigned>(device.kissPort), std::move(line),
+                                      std::move(reopen), std::move(schedule));
     return std::make_unique<SoftTncDevice>(std::move(air), TncSettingsFile::forDevice(name));
 }
 
