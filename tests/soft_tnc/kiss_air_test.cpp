@@ -31,7 +31,7 @@ struct Terminal : kpc3::TerminalOutput {
 
 // The far side of the KISS stream: a TNC that passes data frames to and from the air, where
 // the station N0KN-1 runs another of our stacks. It records every KISS command it is given.
-struct FakeKissTnc : Ax25Output {
+struct InMemoryKissTnc : Ax25Output {
     KissDecoder fromHost{0, Ax25MaxFrame};
     std::string toHost;
     std::string commands;           // the non-data frames the host sent, as bytes
@@ -41,7 +41,7 @@ struct FakeKissTnc : Ax25Output {
     std::vector<std::string> events;
     Ax25Stack far{*this};
 
-    FakeKissTnc() {
+    InMemoryKissTnc() {
         far.setLocalCalls({*ParseAx25Address("N0KN-1")});
         far.setIncoming(true, 4);
     }
@@ -127,7 +127,7 @@ protected:
     Terminal terminal;
     KissAir air{0};
     kpc3::Interpreter tnc;
-    FakeKissTnc kiss;
+    InMemoryKissTnc kiss;
     Ax25Millis now = 0;
 };
 

@@ -3,6 +3,7 @@
 // device name, kiss://HOST:PORT over TCP and kiss:DEVICE on a pseudo-terminal, against a fake
 // KISS TNC whose far station is another of our stacks.
 
+#include "fake_kiss_tnc.h"
 #include "platform/com_ports/open_line.h"
 #include "platform/soft_tnc/kiss_line_air.h"
 #include "pseudo_terminal.h"
@@ -54,50 +55,6 @@ private:
     int fd_;
 };
 
-// The far end of the KISS stream on a descriptor: the TNC, and N0KN-1 behind it running
-// another of our stacks.
-struct FarKissTnc : Ax25Output {
-    int fd = -1;
-    KissDecoder decoder{0, Ax25MaxFrame};
-    Ax25Stack far{*this};
-    std::string toHost, received, commands;
-    const Ax25LinkKey key{*ParseAx25Address("N0KN-1"), *ParseAx25Address("N0CALL")};
-
-    FarKissTnc() {
-        far.setLocalCalls({key.local});
-        Ax25Settings settings;
-        settings.respTimeMs = 0;
-        far.setSettings(settings);
-    }
-    void transmit(std::string_view frame) override { AppendKissFrame(0, frame, toHost); }
-    void linkEvent(const Ax25Event& event) override {
-        if (event.kind == Ax25EventKind::DataReceived) received += event.data;
-    }
-    // Takes what the host sent and gives it what waits, at `now`. False when the host hung up.
-    bool pump(std::int64_t now) {
-        char bytes[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes, sizeof bytes);
-            if (n == 0) return false;
-            if (n < 0) break;
-            const std::string_view got(bytes, static_cast<std::size_t>(n));
-            for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-                const auto type = static_cast<unsigned char>(got[i + 1]);
-                if (got[i] == '\xC0' && type != 0xC0 && (type & 0x0F) != 0)
-                    commands += got.substr(i, 3);
-            }
-            decoder.push(got, [&](std::string_view frame) { far.receive(frame, now); });
-        }
-        far.tick(now);
-        while (!toHost.empty()) {
-            const ssize_t n = ::write(fd, toHost.data(), toHost.size());
-            if (n <= 0) break;
-            toHost.erase(0, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-};
-
 struct Terminal : kpc3::TerminalOutput {
     std::string shown;
     void toTerminal(std::string_view bytes) override { shown += bytes; }
@@ -110,7 +67,7 @@ std::pair<int, int> socketPair() {
 }
 
 TEST(KissLineAir, ALostTncIsOpenedAgainOnItsScheduleAndGivenItsParametersAnew) {
-    FarKissTnc tnc;
+    FakeKissTnc tnc;
     auto [ours, theirs] = socketPair();
     tnc.fd = theirs;
     int opens = 0;
@@ -223,7 +180,7 @@ protected:
 
     TempFolder folder;
     ScopedEnvironment environment;
-    FarKissTnc tnc;
+    FakeKissTnc tnc;
     std::unique_ptr<LineDevice> device;
     std::string shown;
 };
