@@ -270,10 +270,12 @@ TEST(NetworkLine, SiteThatCannotBeReachedIsNamedWithTheReason) {
         {urlOf("rfc2217", closed), "127.0.0.1:" + std::to_string(closed), "connection refused",
          ECONNREFUSED},
         {"tcp://pi", "", "'tcp://pi': no port; the form is tcp://HOST:PORT", EINVAL},
-        // The kinds of a software TNC fail as any line that cannot be opened, without a wait.
+        // The kinds of a software TNC fail as any line that cannot be opened, without a wait:
+        // a KISS TNC over TCP as a site, one on a serial device as that device.
         {"agw://127.0.0.1", "", "this build opens no software TNC", EPROTONOSUPPORT},
-        {"kiss://127.0.0.1:8001/1", "", "this build opens no software TNC", EPROTONOSUPPORT},
-        {"kiss:/dev/null@1200", "", "this build opens no software TNC", EPROTONOSUPPORT},
+        {"kiss://127.0.0.1:" + std::to_string(closed) + "/1", "127.0.0.1:" + std::to_string(closed),
+         "connection refused", ECONNREFUSED},
+        {"kiss:/dev/null@1200", "", "", ENOTTY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,7 +164,10 @@ std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceNam
         schedule = [](int failed) -> std::int64_t { return 2000 << std::clamp(failed, 0, 4); };
     } else {
         line = openSerialKiss(device, places, modemLines, failure);
-        if (!line) return nullptr;
+        if (!line) {
+            failure.device = name;
+            return nullptr;
+        }
         // Opened again only when the same device is back.
         const DeviceIdentity held = *line->identity();
         reopen = [device, places, modemLines,
@@ -178,7 +181,10 @@ std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceNam
         };
         schedule = [](int) -> std::int64_t { return 1000; };
     }
-    if (!line) return nullptr;
+    if (!line) {
+        failure.device = name; // the name as given, not only the device under it
+        return nullptr;
+    }
     auto air =
         std::make_unique<KissLineAir>(static_cast<unsigned>(device.kissPort), std::move(line),
                                       std::move(reopen), std::move(schedule));
