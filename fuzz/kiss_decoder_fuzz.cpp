@@ -68,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A FEND ends what was open; what follows it is a frame of its own.
     whole.push("\xC0", [](std::string_view) {});
     std::vector<std::string> after;
-    std::string tagged("\x00q\xC0", 3);
-    tagged[0] = static_cast<char>(port << 4);
-    whole.push(tagged, [&](std::string_view f) { after.emplace_back(f); });
+    std::string fresh;
+    AppendKissFrame(port, "q", fresh);
+    whole.push(std::string_view(fresh).substr(1),
+               [&](std::string_view f) { after.emplace_back(f); });
     FUZZ_CHECK(after.size() == 1 && after[0] == "q", "the input lingers past a FEND",
                Escaped(bytes));
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/events/program_end.h"
 #include "platform/events/signal_events.h"
 #include "platform/filesystem/files.h"
+#include "platform/line/device_name.h"
 #include "platform/terminal/keys.h"
 #include "screen/display_mode.h"
 #include "screen/line_input.h"
@@ -44,6 +45,10 @@ std::vector<std::string> portFailureReason(Context& ctx) {
     if (!failure) return {};
     // The device comes from VEKTNC_COMn, else the ports file; --ports lists what each port uses.
     const std::string naming = "The ports file or VEKTNC_COM" + std::to_string(port);
+    const ParsedDeviceName kind = ParseDeviceName(failure->device);
+    if (!failure->site.empty() && kind.name && kind.name->kind == DeviceKind::Agw)
+        return {"No software TNC at " + failure->site + ": " + failure->reason + ".",
+                "Is the modem running there? " + naming + " names its AGW port."};
     if (!failure->site.empty())
         return {"TNC at " + failure->site + ": " + failure->reason + ".",
                 "Is ser2net running there? " + naming + " names the TNC's address."};

@@ -48,10 +48,14 @@ TEST(PortsListing, SoftwareTncsAreToldByWhatTheirNamesStandFor) {
                              "kiss:/dev/ttyACM0",    "Kiss:/dev/ttyS1@1200",
                              "tcp://pi:4001",        "RFC2217://[::1]:2000"};
     for (std::size_t i = 0; i < 8; ++i) serial.probes[i] = ProbeDevice(devices[i], DevicePlaces{});
+    // Whether a software TNC answers is asked there (agw_probe_test); told as it came.
+    serial.probes[0]->answer = "answers";
+    serial.probes[1]->answer = "nothing answers: connection refused";
     const std::string listing = ListPorts(serial, "/p", true);
     EXPECT_EQ(listing.substr(listing.find('\n') + 1),
-              "COM1  agw://localhost         software TNC at localhost:8000\n"
-              "COM2  AGW://[::1]:8010        software TNC at [::1]:8010\n"
+              "COM1  agw://localhost         software TNC at localhost:8000 (answers)\n"
+              "COM2  AGW://[::1]:8010        software TNC at [::1]:8010 (nothing answers: "
+              "connection refused)\n"
               "COM3  kiss://10.0.0.2:8001    KISS TNC at 10.0.0.2:8001 port 0\n"
               "COM4  kiss://10.0.0.2:8001/7  KISS TNC at 10.0.0.2:8001 port 7\n"
               "COM5  kiss:/dev/ttyACM0       KISS TNC on /dev/ttyACM0 at 9600 baud\n"

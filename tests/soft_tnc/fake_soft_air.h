@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,14 @@ public:
         std::vector<kpc3::AirSettings> configured; // read after the device is gone
         std::vector<std::string> registered;
         std::vector<std::string> sent;
+        std::atomic<int> eventsPlayed{0}; // of the pipe's, each counted once it is played
+        std::mutex sentLock;              // for a test that reads what was sent meanwhile
+        std::string sentText() {
+            std::lock_guard guard(sentLock);
+            std::string text;
+            for (const std::string& piece : sent) text += piece;
+            return text;
+        }
     };
 
     explicit FakeSoftAir(Shared& shared, int eventFd = -1) : shared_(shared), eventFd_(eventFd) {}
@@ -43,6 +52,7 @@ public:
         if (event == 'D') events->received(w1aw, "from the air\r");
         if (event == 'F') events->outstanding(w1aw, 99);
         if (event == 'E') events->outstanding(w1aw, 0);
+        ++shared_.eventsPlayed;
     }
     void tick(std::int64_t nowMs) override {
         ++shared_.ticks;
@@ -66,6 +76,7 @@ public:
     void refuse(const kpc3::Link&) override {}
     void disconnect(const kpc3::Link&) override {}
     void send(const kpc3::Link&, std::string_view data) override {
+        std::lock_guard guard(shared_.sentLock);
         shared_.sent.emplace_back(data);
     }
     void sendUnproto(const kpc3::UnprotoFrame&) override {}

@@ -73,7 +73,7 @@ TEST(KissLineAir, ALostTncIsOpenedAgainOnItsScheduleAndGivenItsParametersAnew) {
     int opens = 0;
     std::vector<int> farEnds{theirs};
     KissLineAir air(
-        0, std::make_unique<FdLine>(ours),
+        "kiss://pi:8001", 0, std::make_unique<FdLine>(ours),
         [&](OpenFailure&) -> std::unique_ptr<LineDevice> {
             if (++opens == 1) return nullptr; // not there yet at the first try
             auto [again, far] = socketPair();
@@ -103,6 +103,8 @@ TEST(KissLineAir, ALostTncIsOpenedAgainOnItsScheduleAndGivenItsParametersAnew) {
     ::close(theirs); // the TNC goes
     service();
     EXPECT_FALSE(air.lineUp());
+    EXPECT_EQ(air.takeNotice(), "*** Serial device kiss://pi:8001 lost");
+    EXPECT_EQ(air.takeNotice(), std::nullopt);
     EXPECT_TRUE(air.watches().empty());
     EXPECT_EQ(air.nextDeadline(), 1000) << "T3 of the link is later than the first attempt";
     now = 1000;
@@ -112,6 +114,7 @@ TEST(KissLineAir, ALostTncIsOpenedAgainOnItsScheduleAndGivenItsParametersAnew) {
     now = 3000;
     air.tick(now);
     ASSERT_TRUE(air.lineUp());
+    EXPECT_EQ(air.takeNotice(), "*** Serial device kiss://pi:8001 back");
     tnc.fd = farEnds.back();
     tnc.commands.clear();
     service();

@@ -11,6 +11,7 @@
 // operator.
 
 #include "platform/com_ports/linux_serial_link.h"
+#include "platform/com_ports/open_line.h"
 #include "platform/com_ports/ports_file.h"
 #include "platform/events/wake_event.h"
 #include "platform/line/serial_backend.h"
@@ -28,7 +29,7 @@ struct LinuxSerialOptions {
         return ComDeviceName(port, {});
     };
     FlowControl flow = FlowControl::None;
-    int reconnectMs = 1000;
+    int reconnectMs = DefaultReconnectMs;
     ModemLineControl modemLines = SetDeviceModemLines;
     DevicePlaces places;
 

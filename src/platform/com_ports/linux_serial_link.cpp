@@ -244,6 +244,11 @@ void SerialLink::run() {
         {
             std::lock_guard guard(lock_);
             if (device_) fd = device_->fd();
+            while (std::optional<std::string> text =
+                       device_ ? device_->takeNotice() : std::nullopt) {
+                notices_.push_back(std::move(*text));
+                activity_.signal();
+            }
             moving = settings_.has_value();
             lost = callerLost_;
             if (fd >= 0 && moving) {

@@ -2,12 +2,36 @@
 
 #include "platform/line/device_name.h"
 #include "platform/network_line/network_device.h"
+#include "platform/soft_tnc/agw_modem_air.h"
 #include "platform/soft_tnc/kiss_line_air.h"
+#include "platform/soft_tnc/soft_tnc_device.h"
 
 #include <algorithm>
 #include <cerrno>
 
 namespace vektnc {
+
+namespace {
+
+// The software TNC over the modem's AGW port. The first connection is made here, as a TNC at
+// another site is reached: no modem at the start is a failure to open the port.
+std::unique_ptr<LineDevice> openAgw(const std::string& name, const NetworkAddress& address,
+                                    OpenFailure& failure, int cancelFd) {
+    failure.site = address.site;
+    Socket socket = ConnectToSite(address, NetworkTimeouts{}, failure, cancelFd);
+    if (!socket) return nullptr;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    // A modem that goes is asked for again as a lost site is.
+    auto schedule = [name](int failed) {
+        return ReopenDelay(name, std::chrono::milliseconds(DefaultReconnectMs), failed);
+    };
+    auto air = std::make_unique<AgwModemAir>(name, address, std::move(socket), schedule, now);
+    return std::make_unique<SoftTncDevice>(std::move(air), TncSettingsFile::forDevice(name));
+}
+
+} // namespace
 
 std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const DevicePlaces& places,
                                            ModemLineControl modemLines, OpenFailure& failure,
@@ -28,10 +52,10 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const Device
     case DeviceKind::RawTcp:
         failure.site = device.address.site;
         return NetworkDevice::open(device, NetworkTimeouts{}, failure, cancelFd);
+    case DeviceKind::Agw: return openAgw(name, device.address, failure, cancelFd);
     case DeviceKind::KissTcp:
     case DeviceKind::KissSerial:
         return OpenKissTnc(name, device, places, modemLines, failure, cancelFd);
-    case DeviceKind::Agw: break;
     }
     failure.error = EPROTONOSUPPORT;
     failure.reason = "this build opens no software TNC";

@@ -1,7 +1,8 @@
 #pragma once
 // The line a COM port's device name stands for (ParseDeviceName): a serial device here or a
-// TNC at another site behind ser2net; and how soon a lost one is tried again. A software TNC's
-// name (agw://, kiss://, kiss:) is refused with its reason: this build opens no such line.
+// TNC at another site behind ser2net, or a software TNC over a modem's AGW port (agw://); and
+// how soon a lost one is tried again. A KISS TNC's name (kiss://, kiss:) is refused with its
+// reason: this build opens no such line.
 
 #include "platform/line/line_device.h"
 #include "platform/local_line/linux_serial_device.h"
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace vektnc {
+
+// The wait before a lost line is first tried again.
+inline constexpr int DefaultReconnectMs = 1000;
 
 // Null when the line cannot be had; `failure` then tells why (for a TNC at another site with
 // its site and the reason in words, for a name that is not one or a kind not opened here the

@@ -4,6 +4,7 @@
 #include "platform/local_line/device_holder.h"
 #include "platform/local_line/linux_serial_device.h"
 #include "platform/local_line/uucp_lock.h"
+#include "platform/soft_tnc/agw_probe.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,6 +25,7 @@ PortProbe ProbeDevice(const std::string& device, const DevicePlaces& places) {
     const ParsedDeviceName name = ParseDeviceName(device);
     if (name.name && name.name->kind != DeviceKind::Local) {
         probe.state = PortProbe::State::Network;
+        if (name.name->kind == DeviceKind::Agw) probe.answer = ProbeAgwPort(name.name->address);
         return probe;
     }
     struct stat file {};
@@ -65,7 +67,9 @@ std::string PortProbeText(const PortProbe& probe, bool withPid) {
     case PortProbe::State::NotALine: return "not a serial line";
     case PortProbe::State::Network: {
         const ParsedDeviceName name = ParseDeviceName(probe.device);
-        return name.name ? DescribeDevice(*name.name) : "at another site";
+        if (!name.name) return "at another site";
+        const std::string kind = DescribeDevice(*name.name);
+        return probe.answer.empty() ? kind : kind + " (" + probe.answer + ")";
     }
     }
     return {};

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace vektnc {
@@ -35,6 +37,10 @@ public:
     // read() takes nothing (the far end then waits, as on a full TCP window) until they have
     // gone.
     virtual bool wantsToRead() const { return true; }
+
+    // A notice of the line's own for the operator, one at a time (a software TNC's modem lost
+    // and back, while the TNC itself stays); looked for each time the line has been served.
+    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
 
     // What tells this device from another under the same name when it has gone and a device is
     // there again; none for a TNC at another site, which is the same site by its name.

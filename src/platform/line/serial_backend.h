@@ -68,6 +68,8 @@ struct PortProbe {
     State state = State::Absent;
     int holderPid = 0; // for Busy, where the holder can be told
     std::string holderName;
+    // Network, a software TNC: whether it answers there.
+    std::string answer = {};
 };
 
 // What the program's thread watches for received bytes in its coming sleep.

@@ -11,9 +11,9 @@
 
 namespace vektnc {
 
-KissLineAir::KissLineAir(unsigned kissPort, std::unique_ptr<LineDevice> line, Opener reopen,
-                         Schedule schedule)
-    : air_(kissPort), line_(std::move(line)), reopen_(std::move(reopen)),
+KissLineAir::KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
+                         Opener reopen, Schedule schedule)
+    : name_(std::move(name)), air_(kissPort), line_(std::move(line)), reopen_(std::move(reopen)),
       schedule_(std::move(schedule)) {
     if (line_) air_.tncUp();
 }
@@ -76,6 +76,7 @@ void KissLineAir::flush() {
 void KissLineAir::lose(std::int64_t nowMs) {
     line_.reset();
     air_.tncDown();
+    notices_.push_back("*** Serial device " + name_ + " lost");
     failed_ = 0;
     nextAttempt_ = nowMs + schedule_(failed_);
 }
@@ -110,6 +111,7 @@ void KissLineAir::tick(std::int64_t nowMs) {
             nextAttempt_ = -1;
             failed_ = 0;
             air_.tncUp();
+            notices_.push_back("*** Serial device " + name_ + " back");
         } else {
             ++failed_;
             nextAttempt_ = nowMs + schedule_(failed_);
@@ -122,6 +124,13 @@ std::int64_t KissLineAir::nextDeadline() const {
     const std::int64_t air = air_.nextDeadline();
     if (line_ || nextAttempt_ < 0) return air;
     return air < 0 ? nextAttempt_ : std::min(air, nextAttempt_);
+}
+
+std::optional<std::string> KissLineAir::takeNotice() {
+    if (notices_.empty()) return std::nullopt;
+    std::string notice = std::move(notices_.front());
+    notices_.pop_front();
+    return notice;
 }
 
 namespace {
@@ -186,7 +195,7 @@ std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceNam
         return nullptr;
     }
     auto air =
-        std::make_unique<KissLineAir>(static_cast<unsigned>(device.kissPort), std::move(line),
+        std::make_unique<KissLineAir>(name, static_cast<unsigned>(device.kissPort), std::move(line),
                                       std::move(reopen), std::move(schedule));
     return std::make_unique<SoftTncDevice>(std::move(air), TncSettingsFile::forDevice(name));
 }

@@ -13,8 +13,10 @@
 #include "platform/soft_tnc/soft_air.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vektnc {
@@ -26,8 +28,9 @@ public:
     // The wait before the next attempt after `failed` attempts in a row.
     using Schedule = std::function<std::int64_t(int failed)>;
 
-    KissLineAir(unsigned kissPort, std::unique_ptr<LineDevice> line, Opener reopen,
-                Schedule schedule);
+    // `name` is the device's name for the lost and back notices.
+    KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
+                Opener reopen, Schedule schedule);
 
     // kpc3::Air: the KISS air's, and what it has to send goes at once.
     void configure(const kpc3::AirSettings& settings) override;
@@ -46,6 +49,8 @@ public:
     void tick(std::int64_t nowMs) override;
     std::int64_t nextDeadline() const override;
     void holdReceived(bool held) override;
+    // "*** Serial device NAME lost" and "... back", as for any line.
+    std::optional<std::string> takeNotice() override;
 
     bool lineUp() const { return line_ != nullptr; }
 
@@ -53,12 +58,14 @@ private:
     void flush();
     void lose(std::int64_t nowMs);
 
+    std::string name_;
     KissAir air_;
     std::unique_ptr<LineDevice> line_;
     Opener reopen_;
     Schedule schedule_;
     int failed_ = 0;
     std::int64_t nextAttempt_ = -1;
+    std::deque<std::string> notices_;
 };
 
 // The software TNC on the KISS TNC `device` names (kiss:// or kiss:), as a port's line; null,

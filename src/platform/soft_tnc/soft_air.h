@@ -7,6 +7,8 @@
 #include "kpc3/air.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vektnc {
@@ -30,6 +32,8 @@ public:
     // The terminal is not taking what the TNC gives it: a link layer tells its peers it is
     // busy (RNR) until it is released.
     virtual void holdReceived(bool held) = 0;
+    // A notice for the operator about the air itself (a modem lost and back), one at a time.
+    virtual std::optional<std::string> takeNotice() { return std::nullopt; }
 };
 
 } // namespace vektnc

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,7 @@ public:
     void tick(std::int64_t nowMs);
     // When tick() is next due; -1 for never.
     std::int64_t nextDeadline() const;
+    std::optional<std::string> takeNotice() { return air_->takeNotice(); }
 
     const kpc3::Interpreter& interpreter() const { return interpreter_; }
 

@@ -142,4 +142,9 @@ void SoftTncDevice::run() {
     }
 }
 
+std::optional<std::string> SoftTncDevice::takeNotice() {
+    std::lock_guard guard(lock_);
+    return tnc_.takeNotice();
+}
+
 } // namespace vektnc

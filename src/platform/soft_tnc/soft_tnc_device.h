@@ -41,6 +41,8 @@ public:
     void setModemLines(bool dtr, bool rts) override;
     // Nothing waits on the way: what the terminal wrote is the air's already.
     void drainOutput(int) override {}
+    // The air's notices (a modem lost and back).
+    std::optional<std::string> takeNotice() override;
 
 private:
     void run();
