@@ -115,6 +115,7 @@ protected:
         FAIL() << "the exchange does not settle";
     }
     void type(std::string_view text) {
+        air.advanceTo(now);
         tnc.fromTerminal(text, now);
         run(now);
     }

@@ -66,12 +66,31 @@ std::pair<int, int> socketPair() {
     return {fds[0], fds[1]};
 }
 
+TEST(KissLineAir, ARequestIsTimedByTheClockNotByTheLastTick) {
+    auto [ours, theirs] = socketPair();
+    std::int64_t now = 0;
+    KissLineAir air(
+        "kiss://pi:8001", 0, std::make_unique<FdLine>(ours),
+        [](OpenFailure&) -> std::unique_ptr<LineDevice> { return nullptr; },
+        [](int) -> std::int64_t { return 1000; }, [&] { return now; });
+    Terminal terminal;
+    kpc3::Interpreter interpreter(kpc3::Options{}, terminal, air);
+    air.attach(interpreter);
+    interpreter.start();
+    air.tick(now);
+    now = 50000; // a quiet while: nothing ticked the air
+    interpreter.fromTerminal("C N0KN-1\r", now);
+    EXPECT_EQ(air.nextDeadline(), 50000 + 3000) << "FRACK from the connect, not from the last tick";
+    ::close(theirs);
+}
+
 TEST(KissLineAir, ALostTncIsOpenedAgainOnItsScheduleAndGivenItsParametersAnew) {
     FakeKissTnc tnc;
     auto [ours, theirs] = socketPair();
     tnc.fd = theirs;
     int opens = 0;
     std::vector<int> farEnds{theirs};
+    std::int64_t now = 0;
     KissLineAir air(
         "kiss://pi:8001", 0, std::make_unique<FdLine>(ours),
         [&](OpenFailure&) -> std::unique_ptr<LineDevice> {
@@ -80,14 +99,13 @@ TEST(KissLineAir, ALostTncIsOpenedAgainOnItsScheduleAndGivenItsParametersAnew) {
             farEnds.push_back(far);
             return std::make_unique<FdLine>(again);
         },
-        [](int failed) -> std::int64_t { return 1000 * (failed + 1); });
+        [](int failed) -> std::int64_t { return 1000 * (failed + 1); }, [&] { return now; });
     Terminal terminal;
     kpc3::Options options;
     kpc3::Interpreter interpreter(options, terminal, air);
     air.attach(interpreter);
     interpreter.start();
 
-    std::int64_t now = 0;
     const auto service = [&] {
         for (int round = 0; round < 20; ++round) {
             tnc.pump(now);

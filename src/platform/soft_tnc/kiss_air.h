@@ -14,6 +14,7 @@
 #include "kiss/kiss.h"
 #include "kpc3/air.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ public:
     void send(const kpc3::Link& link, std::string_view data) override;
     void sendUnproto(const kpc3::UnprotoFrame& frame) override;
 
+    // The time the next request is made at (the requests carry none).
+    void advanceTo(std::int64_t now) { now_ = std::max(now_, now); }
     void tncUp();
     void tncDown();
     void fromTnc(std::string_view bytes, std::int64_t now);

@@ -12,48 +12,48 @@
 namespace vektnc {
 
 KissLineAir::KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
-                         Opener reopen, Schedule schedule)
+                         Opener reopen, Schedule schedule, MsClock clock)
     : name_(std::move(name)), air_(kissPort), line_(std::move(line)), reopen_(std::move(reopen)),
-      schedule_(std::move(schedule)) {
+      schedule_(std::move(schedule)), clock_(std::move(clock)) {
     if (line_) air_.tncUp();
 }
 
 void KissLineAir::configure(const kpc3::AirSettings& settings) {
-    air_.configure(settings);
+    air().configure(settings);
     flush();
 }
 
 void KissLineAir::registerCall(std::string_view call) {
-    air_.registerCall(call);
+    air().registerCall(call);
 }
 
 void KissLineAir::connect(const kpc3::Link& link, const std::vector<std::string>& via) {
-    air_.connect(link, via);
+    air().connect(link, via);
     flush();
 }
 
 void KissLineAir::refuse(const kpc3::Link& link) {
-    air_.refuse(link);
+    air().refuse(link);
     flush();
 }
 
 void KissLineAir::disconnect(const kpc3::Link& link) {
-    air_.disconnect(link);
+    air().disconnect(link);
     flush();
 }
 
 void KissLineAir::send(const kpc3::Link& link, std::string_view data) {
-    air_.send(link, data);
+    air().send(link, data);
     flush();
 }
 
 void KissLineAir::sendUnproto(const kpc3::UnprotoFrame& frame) {
-    air_.sendUnproto(frame);
+    air().sendUnproto(frame);
     flush();
 }
 
 void KissLineAir::holdReceived(bool held) {
-    air_.holdReceived(held);
+    air().holdReceived(held);
     flush();
 }
 
@@ -124,6 +124,12 @@ std::int64_t KissLineAir::nextDeadline() const {
     const std::int64_t air = air_.nextDeadline();
     if (line_ || nextAttempt_ < 0) return air;
     return air < 0 ? nextAttempt_ : std::min(air, nextAttempt_);
+}
+
+std::int64_t KissLineAir::SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::optional<std::string> KissLineAir::takeNotice() {

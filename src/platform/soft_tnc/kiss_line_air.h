@@ -28,15 +28,20 @@ public:
     // The wait before the next attempt after `failed` attempts in a row.
     using Schedule = std::function<std::int64_t(int failed)>;
 
+    // Milliseconds on the clock the device runs the air by, for the requests, which carry no
+    // time: the steady clock, or a test's.
+    using MsClock = std::function<std::int64_t()>;
+
     // `name` is the device's name for the lost and back notices.
     KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
-                Opener reopen, Schedule schedule);
+                Opener reopen, Schedule schedule, MsClock clock = SteadyMs);
+    static std::int64_t SteadyMs();
 
     // kpc3::Air: the KISS air's, and what it has to send goes at once.
     void configure(const kpc3::AirSettings& settings) override;
     void registerCall(std::string_view call) override;
     void connect(const kpc3::Link& link, const std::vector<std::string>& via) override;
-    void accept(const kpc3::Link& link) override { air_.accept(link); }
+    void accept(const kpc3::Link& link) override { air().accept(link); }
     void refuse(const kpc3::Link& link) override;
     void disconnect(const kpc3::Link& link) override;
     void send(const kpc3::Link& link, std::string_view data) override;
@@ -57,6 +62,11 @@ public:
 private:
     void flush();
     void lose(std::int64_t nowMs);
+    // Before each request: the air's time is now.
+    KissAir& air() {
+        air_.advanceTo(clock_());
+        return air_;
+    }
 
     std::string name_;
     KissAir air_;
@@ -65,6 +75,7 @@ private:
     Schedule schedule_;
     int failed_ = 0;
     std::int64_t nextAttempt_ = -1;
+    MsClock clock_;
     std::deque<std::string> notices_;
 };
 
