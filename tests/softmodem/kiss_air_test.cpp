@@ -49,6 +49,11 @@ std::string shownAsReceived(std::string_view text) {
     return shown;
 }
 
+// The end of a log for a failure's message.
+std::string tail(const std::string& log) {
+    return log.size() > 3000 ? log.substr(log.size() - 3000) : log;
+}
+
 class KissOnTheAir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +131,10 @@ protected:
             far->command(std::string("send ").append(escaped));
             ASSERT_TRUE(awaitSaid(shownAsReceived(theirs.substr(0, at + piece.size())), 120000))
                 << "far to us, at " << at << ":\n"
-                << shown.substr(0, 300);
+                << shown.substr(0, 300) << "\nthe far station's events:\n"
+                << far->events().substr(0, 1500) << "\n...\n"
+                << tail(far->events()) << "\nmodem B:\n"
+                << tail(modems->modemLog(SoftModems::B));
         }
         EXPECT_EQ(shown, shownAsReceived(theirs)) << "far to us, byte for byte";
         EXPECT_TRUE(awaitFar(ours, 180000)) << far->received().size() << " of " << ours.size();
