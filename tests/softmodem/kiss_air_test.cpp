@@ -1,9 +1,9 @@
 // Our own AX.25 link layer on a software modem's KISS port, against an independent AX.25
 // implementation over real AFSK audio: modem A's KISS port carries our frames, and the far
-// station N0KN-1 is modem B's own connected mode, reached through B's AGW port. Connects both
-// ways, 4 KB each way byte for byte with B speaking AX.25 2.2 and 2.0, a burst whose first
-// frame is lost to a short TXDELAY recovered, a dead far station given up with the KPC-3's
-// reports.
+// station N0KN-1 is modem B's own connected mode, reached through B's AGW port. Our connects
+// with 4 KB each way byte for byte, B speaking AX.25 2.2 and 2.0; B's connect to us with our
+// text; a burst whose first frame is lost to a short TXDELAY recovered; a dead far station
+// given up with the KPC-3's reports.
 
 #include "far_end.h"
 #include "platform/com_ports/open_line.h"
@@ -111,8 +111,8 @@ protected:
         while (far->received() != expected && steadyMs() < bound) read(200);
         return far->received() == expected;
     }
-    // 4 KB each way, ours at once, the far station's in pieces of 1 KB (its modem takes no
-    // more at once), both compared byte for byte.
+    // 4 KB each way at once, ours in one go, the far station's in pieces of 1 KB (its modem
+    // takes no more at once), both compared byte for byte.
     void fourKilobytesEachWay() {
         const std::string ours = lines(4096, 'a');
         const std::string theirs = lines(4096, 'b');
@@ -159,13 +159,25 @@ TEST_F(KissOnTheAir, OurConnectToA22StationAndFourKilobytesEachWay) {
     EXPECT_TRUE(far->waitForEvent("d ")) << far->events();
 }
 
-TEST_F(KissOnTheAir, A20StationConnectsToUsAndFourKilobytesEachWay) {
+TEST_F(KissOnTheAir, OurConnectToA20StationAndFourKilobytesEachWay) {
     ModemSettings settings;
     settings.extraLines = {"V20 N0CALL"};
     ASSERT_TRUE(start(settings));
-    far->command("connect N0CALL");
+    type("C N0KN-1\r");
     ASSERT_TRUE(awaitSaid("*** CONNECTED to N0KN-1\r\n")) << shown;
     fourKilobytesEachWay();
+    type("\x03"
+         "D\r");
+    EXPECT_TRUE(awaitSaid("*** DISCONNECTED")) << shown;
+}
+
+TEST_F(KissOnTheAir, AStationThatConnectsToUsGetsOurTextAndEndsTheLink) {
+    ASSERT_TRUE(start());
+    far->command("connect N0CALL");
+    ASSERT_TRUE(awaitSaid("*** CONNECTED to N0KN-1\r\n")) << shown;
+    const std::string text = lines(1024, 'd');
+    type(text);
+    EXPECT_TRUE(awaitFar(text, 90000)) << far->received().size() << " of " << text.size();
     far->command("disconnect");
     EXPECT_TRUE(awaitSaid("*** DISCONNECTED")) << shown;
 }

@@ -126,7 +126,7 @@ std::int64_t KissLineAir::nextDeadline() const {
     return air < 0 ? nextAttempt_ : std::min(air, nextAttempt_);
 }
 
-std::int64_t KissLineAir::SteadyMs() {
+std::int64_t KissLineAir::steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

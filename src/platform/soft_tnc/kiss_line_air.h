@@ -34,8 +34,8 @@ public:
 
     // `name` is the device's name for the lost and back notices.
     KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
-                Opener reopen, Schedule schedule, MsClock clock = SteadyMs);
-    static std::int64_t SteadyMs();
+                Opener reopen, Schedule schedule, MsClock clock = steadyMs);
+    static std::int64_t steadyMs();
 
     // kpc3::Air: the KISS air's, and what it has to send goes at once.
     void configure(const kpc3::AirSettings& settings) override;
