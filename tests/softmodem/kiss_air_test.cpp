@@ -1,8 +1,8 @@
 // Our own AX.25 link layer on a software modem's KISS port, against an independent AX.25
 // implementation over real AFSK audio: modem A's KISS port carries our frames, and the far
 // station N0KN-1 is modem B's own connected mode, reached through B's AGW port. Our connects
-// with 4 KB each way byte for byte, B speaking AX.25 2.2 and 2.0; B's connect to us with our
-// text; a burst whose first frame is lost to a short TXDELAY recovered; a dead far station
+// with 4 KB each way byte for byte, B speaking AX.25 2.2 and 2.0; B's connect to us with text
+// both ways; a burst whose first frame is lost to a short TXDELAY recovered; a dead far station
 // given up with the KPC-3's reports.
 
 #include "far_end.h"
@@ -171,13 +171,16 @@ TEST_F(KissOnTheAir, OurConnectToA20StationAndFourKilobytesEachWay) {
     EXPECT_TRUE(awaitSaid("*** DISCONNECTED")) << shown;
 }
 
-TEST_F(KissOnTheAir, AStationThatConnectsToUsGetsOurTextAndEndsTheLink) {
+TEST_F(KissOnTheAir, AStationThatConnectsToUsTalksBothWaysAndEndsTheLink) {
     ASSERT_TRUE(start());
     far->command("connect N0CALL");
     ASSERT_TRUE(awaitSaid("*** CONNECTED to N0KN-1\r\n")) << shown;
     const std::string text = lines(1024, 'd');
     type(text);
     EXPECT_TRUE(awaitFar(text, 90000)) << far->received().size() << " of " << text.size();
+    far->command("send from the far end\\r");
+    EXPECT_TRUE(awaitSaid("from the far end\r\n", 30000)) << shown << "\nmodem B:\n"
+                                                          << tail(modems->modemLog(SoftModems::B));
     far->command("disconnect");
     EXPECT_TRUE(awaitSaid("*** DISCONNECTED")) << shown;
 }
@@ -186,13 +189,22 @@ TEST_F(KissOnTheAir, AFrameLostToAShortTxdelayIsSentAgain) {
     ASSERT_TRUE(start());
     type("C N0KN-1\r");
     ASSERT_TRUE(awaitSaid("*** CONNECTED to N0KN-1\r\n")) << shown;
-    // A burst goes with the TNC keyed for 100 ms only: its first frame is lost on the air.
-    type("\x03TXDELAY 10\rCONV\r");
+    // A burst goes with the TNC keyed 10 ms before it (TXDELAY 1, sent to modem A as a KISS
+    // command): its first frame is lost on the air.
+    type("\x03TXDELAY 1\rCONV\r");
     const std::string text = lines(500, 'c');
     type(text);
     for (int i = 0; i < 40; ++i) read(100);
     type("\x03TXDELAY 30\rCONV\r");
     EXPECT_TRUE(awaitFar(text, 90000)) << far->received().size() << " of " << text.size();
+    // Modem B heard the burst without its first frame, and that frame later.
+    const std::string heard = modems->modemLog(SoftModems::B);
+    const std::size_t first = heard.find("N0CALL>N0KN-1:(I cmd");
+    ASSERT_NE(first, std::string::npos) << tail(heard);
+    const std::string_view burstStart = "N0CALL>N0KN-1:(I cmd, n(s)=0,";
+    EXPECT_NE(heard.compare(first, burstStart.size(), burstStart), 0)
+        << "the first frame heard is the burst's first: nothing was lost\n"
+        << tail(heard);
 }
 
 TEST_F(KissOnTheAir, ADeadFarStationIsGivenUpAfterFrackTimesRetry) {
