@@ -20,3 +20,7 @@ if(TARGET bench_line_rate)
                  ${CMAKE_SOURCE_DIR}/tests/support/program_start.cpp)
   target_include_directories(bench_line_rate PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+# The software TNC's benchmark runs the built terminal against a fake modem of its own.
+if(TARGET bench_software_tnc)
+  add_dependencies(bench_software_tnc vektnc)
+endif()

@@ -1,11 +1,11 @@
 // What a serial port server sends on an rfc2217:// line, as any bytes, to the real network
-// line over loopback, the input sent over and over (up to 128 KB, six times
-// what the line may keep) by a peer that never reads.
-// Oracles: what the line keeps for the wire stays within its bound however long the peer goes
-// on (the line stops reading instead); the data it gives is the start of what the codec gives
-// for the bytes sent, and all of it when it read to the peer's end; the codec gives the same
-// data and answers for the bytes whole and one at a time, never more data than bytes, and
-// answers a stream of requests with no more than a few bytes a request.
+// line over loopback, the input sent over and over (up to 128 KB, six times what the line may
+// keep) by a peer that never reads. Oracles: what the line keeps for the wire stays within its
+// bound however long the peer goes on (the line stops reading instead); the data it gives is
+// the start of what the codec gives for the bytes sent, and all of it when it read to the
+// peer's end; the codec gives the same data and answers for the bytes whole and one at a time,
+// never more data than bytes, and answers a stream of requests with no more than a few bytes a
+// request.
 
 // Short runs: 1000
 

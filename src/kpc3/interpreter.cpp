@@ -14,6 +14,9 @@ constexpr std::size_t LineLimit = 256;
 constexpr std::uint8_t CtrlC = 3;
 constexpr std::uint8_t Backspace = 8;
 constexpr std::uint8_t Delete = 127;
+// The heard lists keep this many stations, the newest (assumed; a channel of many stations
+// cannot grow them without end).
+constexpr std::size_t HeardLimit = 50;
 
 // Every CR the TNC prints is followed by LF (AUTOLF on).
 std::string autoLf(std::string_view text) {
@@ -73,12 +76,13 @@ std::string Interpreter::stamp() const {
 }
 
 std::string Interpreter::linkName(const Stream& stream) const {
-    return stream.via.empty() ? stream.link.remote
-                              : stream.link.remote + std::string(texts::Via) + CallList(stream.via);
+    const std::string call = UpperCase(stream.link.remote);
+    return stream.via.empty() ? call : call + std::string(texts::Via) + CallList(stream.via);
 }
 
+// Every stream: a link on a stream above a lowered MAXUSERS goes on until it ends.
 int Interpreter::findPeer(std::string_view call) const {
-    for (int i = 0; i < streamCount(); ++i)
+    for (int i = 0; i < static_cast<int>(streams_.size()); ++i)
         if (streams_[i].state != LinkState::Idle && SameCall(streams_[i].link.remote, call))
             return i;
     return -1;
@@ -207,13 +211,7 @@ void Interpreter::sendOnLink(Stream& stream, std::string_view text) {
 void Interpreter::sendConverse(const std::string& text) {
     Stream& stream = streams_[current_];
     if (stream.state != LinkState::Connected) {
-        UnprotoFrame frame{mycall(), "", {}, text};
-        std::string_view path = settings_.value("UNPROTO");
-        frame.to = UpperCase(NextWord(path));
-        if (NamesCommand(NextWord(path), "VIA", "V"))
-            for (std::string_view digi = NextWord(path); !digi.empty(); digi = NextWord(path))
-                frame.via.push_back(UpperCase(digi));
-        air_.sendUnproto(frame);
+        air_.sendUnproto(unprotoFrame(std::nullopt, text));
         return;
     }
     if (!stream.mailbox) return sendOnLink(stream, text);
@@ -294,7 +292,8 @@ void Interpreter::linkDown(const Link& link, LinkEnd why) {
     const int stream = findPeer(link.remote);
     if (stream < 0 || streams_[stream].mailbox) return;
     if (why == LinkEnd::Busy)
-        report(stream, "*** " + streams_[stream].link.remote + std::string(texts::BusySuffix));
+        report(stream,
+               "*** " + UpperCase(streams_[stream].link.remote) + std::string(texts::BusySuffix));
     else if (why == LinkEnd::RetryExceeded)
         report(stream, texts::RetryExceeded);
     dropLink(stream, texts::Disconnected);
@@ -303,6 +302,11 @@ void Interpreter::linkDown(const Link& link, LinkEnd why) {
 void Interpreter::incoming(const Link& link, const Path& via) {
     const int stream = findPeer(link.remote);
     if (stream >= 0 && streams_[stream].state == LinkState::Connected) return air_.accept(link);
+    if (stream >= 0) {
+        // Both stations called at once: the link is up.
+        air_.accept(link);
+        return linkUp(link);
+    }
     int free = -1;
     for (int i = 0; i < streamCount() && free < 0; ++i)
         if (streams_[i].state == LinkState::Idle) free = i;
@@ -312,7 +316,8 @@ void Interpreter::incoming(const Link& link, const Path& via) {
         return;
     }
     Stream& accepted = streams_[free];
-    accepted = Stream{LinkState::Connected, {link.local, UpperCase(link.remote)}, {}, false, 0};
+    // The link keeps the air's own names for it: the air knows it by them.
+    accepted = Stream{LinkState::Connected, link, {}, false, 0};
     for (const Hop& hop : via) accepted.via.push_back(UpperCase(hop.call));
     air_.accept(link);
     if (settings_.on("RING")) out(texts::Ring);
@@ -338,12 +343,14 @@ void Interpreter::heard(const HeardFrame& frame) {
     const std::tm when = options_.localTime();
     std::erase_if(heard_, [&](const Heard& h) { return SameCall(h.call, frame.from); });
     heard_.insert(heard_.begin(), {UpperCase(frame.from), UpperCase(frame.to), frame.via, when});
+    if (heard_.size() > HeardLimit) heard_.pop_back();
     const bool unproto = frame.kind == FrameKind::Ui;
     if (unproto && SameCall(frame.to, "NODES")) {
         std::erase_if(nodes_, [&](const Node& n) { return SameCall(n.call, frame.from); });
         std::string alias = frame.data;
         std::erase_if(alias, [](char c) { return c == '\r' || c == '\n'; });
         nodes_.insert(nodes_.begin(), {alias, UpperCase(frame.from), when});
+        if (nodes_.size() > HeardLimit) nodes_.pop_back();
     }
     // Our own links' frames show as their reports and text.
     if (unproto || !SameCall(frame.to, mycall())) monitor(frame);
@@ -382,7 +389,19 @@ void Interpreter::tick(std::int64_t now) {
 }
 
 void Interpreter::beaconNow() {
-    air_.sendUnproto({mycall(), "BEACON", {}, settings_.value("BTEXT")});
+    air_.sendUnproto(unprotoFrame("BEACON", settings_.value("BTEXT")));
+}
+
+UnprotoFrame Interpreter::unprotoFrame(std::optional<std::string_view> to,
+                                       std::string_view data) const {
+    // UNPROTO "CQ VIA RELAY,WIDE2-2": the address, and the path that beacons take too.
+    std::string_view path = settings_.value("UNPROTO");
+    UnprotoFrame frame{mycall(), UpperCase(NextWord(path)), {}, std::string(data)};
+    if (to) frame.to = *to;
+    if (NamesCommand(NextWord(path), "VIA", "V"))
+        for (std::string_view digi = NextWord(path); !digi.empty(); digi = NextWord(path))
+            frame.via.push_back(UpperCase(digi));
+    return frame;
 }
 
 std::int64_t Interpreter::nextDeadline() const {

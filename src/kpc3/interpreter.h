@@ -99,6 +99,8 @@ private:
     void execute(const std::string& line);
     void sendConverse(const std::string& text);
     void sendOnLink(Stream& stream, std::string_view text);
+    // A UI frame by UNPROTO's address (or `to`) and path.
+    UnprotoFrame unprotoFrame(std::optional<std::string_view> to, std::string_view data) const;
 
     // Commands (interpreter_commands.cpp).
     bool runCommand(std::string_view word, std::string_view arguments, std::size_t argumentsAt);

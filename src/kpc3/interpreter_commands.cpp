@@ -19,6 +19,7 @@ std::string padded(std::string_view name, int columns) {
 bool digipeated(const Path& via) {
     return std::any_of(via.begin(), via.end(), [](const Hop& hop) { return hop.repeated; });
 }
+constexpr std::size_t MostDigipeaters = 8;
 // The longest wait for the air's answer to a new MYCALL.
 constexpr std::int64_t RegistrationWaitMs = 10000;
 } // namespace
@@ -100,9 +101,15 @@ void Interpreter::commandConnect(std::string_view arguments, std::size_t argumen
     const std::size_t keywordAt = argumentsAt + arguments.size() - rest.size() +
                                   std::min(rest.find_first_not_of(" ,"), rest.size());
     const std::string keyword = UpperCase(NextWord(rest));
+    if (!IsCallsign(call)) return syntaxError(argumentsAt);
     if (keyword == "VIA" || keyword == "V") {
-        for (std::string_view digi = NextWord(rest); !digi.empty(); digi = NextWord(rest))
+        for (std::string_view digi = NextWord(rest); !digi.empty(); digi = NextWord(rest)) {
+            // A path of at most eight calls, as an AX.25 address holds.
+            const std::size_t digiAt = argumentsAt + arguments.size() - rest.size() - digi.size();
+            if (!IsCallsign(UpperCase(digi)) || via.size() == MostDigipeaters)
+                return syntaxError(digiAt);
             via.push_back(UpperCase(digi));
+        }
     } else if (!keyword.empty()) {
         return syntaxError(keywordAt);
     }

@@ -25,10 +25,15 @@ bool parseNumber(std::string_view text, int& number) {
 } // namespace
 
 bool IsCallsign(std::string_view text) {
-    if (text.empty() || text.size() > 9) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-    });
+    const std::size_t dash = text.find('-');
+    const std::string_view base = text.substr(0, dash);
+    if (base.empty() || base.size() > 6 || !std::all_of(base.begin(), base.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        }))
+        return false;
+    if (dash == std::string_view::npos) return true;
+    int ssid = 0;
+    return parseNumber(text.substr(dash + 1), ssid) && text.size() - dash - 1 <= 2 && ssid <= 15;
 }
 
 std::string_view NextWord(std::string_view& text) {
@@ -134,6 +139,9 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
             return SetResult::UsersLimited;
         if (number < setting.min || number > setting.max) return SetResult::OutOfRange;
         setting.value = std::to_string(number);
+        // USERS is never above MAXUSERS: lowering the one lowers the other.
+        if (setting.name == "MAXUSERS" && this->number("USERS") > number)
+            find("USERS")->value = setting.value;
         return SetResult::Done;
     case SettingKind::Text:
         setting.value = argument == "%" ? "" : std::string(argument.substr(0, TextLimit));
@@ -159,6 +167,8 @@ SetResult Settings::set(Setting& setting, std::string_view argument) {
     }
     case SettingKind::Character:
         if (argument.size() == 1) {
+            // As "$00" is: NUL ends no stream switch.
+            if (argument[0] == '\0') return SetResult::OutOfRange;
             setting.value = std::string(argument);
         } else if (argument.size() == 3 && argument[0] == '$') {
             const long code = std::strtol(std::string(argument.substr(1)).c_str(), nullptr, 16);

@@ -24,7 +24,8 @@ enum class SetResult { Done, Bad, OutOfRange, UsersLimited };
 bool NamesCommand(std::string_view word, std::string_view name, std::string_view shortest);
 // The next word of `text` (words part at blanks and commas), taken off its front.
 std::string_view NextWord(std::string_view& text);
-// Letters, digits and a dash, up to nine: "N0KN-1".
+// A call an AX.25 address holds: one to six letters and digits, and an SSID of 0 to 15 after a
+// dash: "N0KN-1".
 bool IsCallsign(std::string_view text);
 
 class Settings {

@@ -131,6 +131,17 @@ TEST(CommandLine, PortsListsEachPortAndAFaultyPortsFileStopsEveryStart) {
         EXPECT_EQ(faulty.err,
                   "vektnc: " + config + "/vektnc/ports:2: 'COM9' is not a port: COM1 to COM8\n");
     }
+    // So is a variable that names no device, by its name.
+    std::ofstream(config + "/vektnc/ports") << "COM1 = " << device << "\n";
+    environment.set("VEKTNC_COM2", "RFC2217://[::1:20");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--ports"}, std::vector<std::string>{}}) {
+        const Ran faulty = runVektncBinary(args, folder.path());
+        EXPECT_EQ(faulty.exitCode, 3);
+        EXPECT_EQ(faulty.out, "");
+        EXPECT_EQ(faulty.err, "vektnc: VEKTNC_COM2: 'RFC2217://[::1:20': the IPv6 address has no "
+                              "closing ']'; the form is rfc2217://HOST:PORT\n");
+    }
 }
 
 class TerminalFit : public ::testing::Test {

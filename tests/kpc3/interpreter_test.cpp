@@ -129,6 +129,27 @@ TEST_F(InterpreterTest, OutgoingConnectsAndHowTheyEnd) {
         EXPECT_EQ(type("C\r"), "Link state is: DISCONNECTED\r\ncmd:");
     }
 
+    // What no AX.25 address holds is a bad value, with the "$" under it; the air hears nothing.
+    struct Bad {
+        const char* typed;
+        std::size_t column;
+    };
+    const Bad bad[] = {
+        {"C N0/KN\r", 2},
+        {"C TOOLONG1\r", 2},
+        {"C N0KN-16\r", 2},
+        {"C N0KN-\r", 2},
+        {"C N0KN VIA W0XI,BAD_ONE\r", 16},
+        {"C N0KN V D1,D2,D3,D4,D5,D6,D7,D8,D9\r", 33},
+    };
+    make();
+    for (const Bad& b : bad)
+        EXPECT_EQ(type(b.typed), std::string(4 + b.column, ' ') + "$\r\nEH?\r\ncmd:") << b.typed;
+    EXPECT_TRUE(air.requests.empty());
+    type("C N0KN V D1,D2,D3,D4,D5,D6,D7,D8\r");
+    EXPECT_EQ(air.requests,
+              std::vector<std::string>{"connect N0CALL>N0KN D1 D2 D3 D4 D5 D6 D7 D8"});
+
     make();
     type("CSTAMP ON\rC KB0NYK VIA W0XI\r");
     EXPECT_EQ(after([&] { tnc->linkUp(link("KB0NYK")); }),
@@ -162,6 +183,15 @@ TEST_F(InterpreterTest, IncomingConnectsWithinTheLimits) {
     EXPECT_EQ(air.requests.back(), "refuse K1ABC");
     EXPECT_EQ(after([&] { tnc->linkDown(link("W1AW"), LinkEnd::FarEnd); }),
               "*** DISCONNECTED\r\ncmd:");
+
+    // A station that calls while we call it: one link, up.
+    type("\x03"
+         "C K1ABC\r");
+    EXPECT_EQ(after([&] { tnc->incoming(link("K1ABC"), {}); }), "*** CONNECTED to K1ABC\r\n");
+    EXPECT_EQ(air.requests.back(), "accept K1ABC");
+    EXPECT_EQ(after([&] { tnc->linkDown(link("K1ABC"), LinkEnd::FarEnd); }),
+              "*** DISCONNECTED\r\ncmd:");
+    EXPECT_EQ(type("C\r"), "Link state is: DISCONNECTED\r\ncmd:") << "no second stream left";
 
     // CONOK OFF refuses every caller.
     type("CONOK OFF\r");
@@ -238,7 +268,9 @@ TEST_F(InterpreterTest, UnprotoAndBeaconFramesKeepEveryByte) {
     EXPECT_EQ(air.unproto.size(), 1u);
     at(60000);
     ASSERT_EQ(air.unproto.size(), 2u);
-    EXPECT_EQ(air.unproto[1], (UnprotoFrame{"N0CALL", "BEACON", {}, "VEKTNC here \xf0"}));
+    EXPECT_EQ(air.unproto[1],
+              (UnprotoFrame{"N0CALL", "BEACON", {"RELAY", "WIDE2-2"}, "VEKTNC here \xf0"}))
+        << "a beacon takes UNPROTO's path";
     EXPECT_EQ(tnc->nextDeadline(), 120000);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -134,6 +136,27 @@ TEST_F(MonitorTest, HeardFramesShowAndAreListed) {
     EXPECT_EQ(hear(beacon), "");
 }
 
+TEST_F(MonitorTest, TheHeardListsKeepTheNewestFifty) {
+    type("MONITOR OFF\r");
+    for (int i = 0; i < 60; ++i) {
+        HeardFrame node = frameOf(FrameKind::Ui);
+        char call[16], alias[16];
+        std::snprintf(call, sizeof call, "N%d", i);
+        std::snprintf(alias, sizeof alias, "ALIAS%d", i);
+        node.from = call;
+        node.to = "NODES";
+        node.data = alias;
+        hear(node);
+    }
+    const std::string heard = type("MH\r");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), '\n'), 50);
+    EXPECT_TRUE(heard.starts_with("N59 ")) << heard;
+    EXPECT_TRUE(heard.ends_with("N10             01/09/88 08:25:15\r\ncmd:")) << heard;
+    const std::string nodes = type("ND\r");
+    EXPECT_EQ(std::count(nodes.begin(), nodes.end(), '\n'), 50);
+    EXPECT_TRUE(nodes.starts_with("ALIAS59 (N59)")) << nodes;
+}
+
 TEST(SettingsFile, WhatIsSavedComesBackWhole) {
     Settings settings("N0CALL");
     for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
@@ -154,6 +177,11 @@ TEST(SettingsFile, WhatIsSavedComesBackWhole) {
     EXPECT_EQ(restored.saved(), saved);
     EXPECT_EQ(restored.value("STREAMSW"), "~");
     EXPECT_EQ(restored.value("CTEXT"), "Hello, from the  station \xf0");
+
+    // USERS follows MAXUSERS down, so that what is saved can be taken back.
+    ASSERT_EQ(settings.set(*settings.find("MAXUSERS"), "4"), SetResult::Done);
+    EXPECT_EQ(settings.value("USERS"), "4");
+    EXPECT_TRUE(Settings("K1ABC").restore(settings.saved()));
 
     // Lines that do not fit leave their settings as they were, and the rest is taken.
     Settings partly("K1ABC");

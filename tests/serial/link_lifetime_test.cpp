@@ -72,7 +72,7 @@ TEST_F(LinuxSerialTest, CloseUnderTrafficAlwaysEnds) {
         ASSERT_TRUE(device) << "round " << round;
         auto serial =
             std::make_unique<SerialLink>(link, std::move(device), rings, FlowControl::None, 100,
-                                         SetDeviceModemLines, places, activity);
+                                         LineOpening{places, SetDeviceModemLines, {}}, activity);
         serial->configure(LineSettings{});
         rings.pending = 16;
         serial->sendNow();

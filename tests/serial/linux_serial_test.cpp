@@ -110,6 +110,16 @@ TEST_F(LinuxSerialTest, TheWatchTellsWhenTheLineTrickles) {
         EXPECT_EQ(sleepAndRead(1000), 1000u);
     }
     EXPECT_FALSE(com->watchReceive(1).trickle) << "short reads of many bytes: a flood kept up with";
+    // Where a few bytes end: 256 a read at most.
+    for (const auto& [size, trickle] : {std::pair<std::size_t, bool>{256, true}, {257, false}}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(sleepAndRead(0), 0u);
+        for (int i = 0; i < 2; ++i) {
+            pty->write(BytePattern(size));
+            EXPECT_EQ(sleepAndRead(size), size);
+        }
+        EXPECT_EQ(com->watchReceive(1).trickle, trickle);
+    }
 
     pty->write(BytePattern(3 * ComRingSize));
     std::size_t flood = 0;

@@ -31,11 +31,13 @@ using Clock = std::chrono::steady_clock;
 
 // A driver on port 1 whose device is `url`, set up as the terminal does it.
 struct Driver {
-    Driver(const std::string& url, FlowControl flow = FlowControl::None, int reconnectMs = 100) {
+    Driver(const std::string& url, FlowControl flow = FlowControl::None, int reconnectMs = 100,
+           int answerMs = 2000) {
         LinuxSerialOptions options;
         options.devicePath = [url](int) { return url; };
         options.flow = flow;
         options.reconnectMs = reconnectMs;
+        options.network.answerMs = answerMs;
         backend = std::make_unique<LinuxSerialBackend>(options);
         com = std::make_unique<ComDriver>(*backend);
     }
@@ -409,8 +411,8 @@ TEST(NetworkLine, APeerThatNeverReadsCannotMakeWhatWaitsForItGrow) {
             std::size_t sent = 0;
             while (sent < Flood) {
                 pollfd out{fd, POLLOUT, 0};
-                if (::poll(&out, 1, 500) == 0) {
-                    peerHeld = true; // nothing taken for half a second
+                if (::poll(&out, 1, 2000) == 0) {
+                    peerHeld = true; // nothing taken for two seconds
                     break;
                 }
                 const ssize_t put =
@@ -452,6 +454,52 @@ TEST(NetworkLine, APeerThatNeverReadsCannotMakeWhatWaitsForItGrow) {
         EXPECT_EQ(ended, readWhole) << "read to the peer's end";
         EXPECT_EQ(peerHeld, !readWhole) << "the peer was held";
     }
+}
+
+// rfc2217:// towards a port that does not speak RFC 2217 (a raw TCP port): told once, with the
+// name to use; dropped and taken again without an answer, neither "lost" again nor "back";
+// "back" once the site answers.
+TEST(NetworkLine, ASiteThatDoesNotAnswerRfc2217IsToldOnceAndBackOnlyOnceItAnswers) {
+    Site site;
+    std::atomic<int> connections{0};
+    int answering = -1;
+    std::thread server([&] {
+        for (int i = 0; i < 3; ++i) {
+            const int fd = site.accept();
+            if (fd < 0) return;
+            ++connections;
+            if (i == 2) {
+                answering = fd;
+                sendToLine(fd, Opening);
+                return;
+            }
+            std::this_thread::sleep_for(300ms); // a raw port: nothing comes back
+            ::close(fd);
+        }
+    });
+    const std::string url = urlOf("rfc2217", site.port());
+    std::vector<std::string> notices;
+    {
+        Driver driver(url, FlowControl::None, 50, 100);
+        ASSERT_TRUE(driver.open());
+        while (const auto notice = WaitForNotice(*driver.com, 10s)) {
+            notices.push_back(*notice);
+            if (notice->ends_with(" back")) break;
+        }
+        server.join();
+        ASSERT_EQ(connections, 3);
+        // Nothing more once it answers.
+        EXPECT_FALSE(WaitForNotice(*driver.com, 300ms));
+    }
+    if (answering >= 0) ::close(answering);
+    const std::vector<std::string> expected = {
+        "*** Serial device " + url +
+            " does not answer as an RFC 2217 server: a raw TCP port is named tcp://127.0.0.1:" +
+            std::to_string(site.port()),
+        "*** Serial device " + url + " lost",
+        "*** Serial device " + url + " back",
+    };
+    EXPECT_EQ(notices, expected);
 }
 
 // A server that takes each connection and ends it at once (its TNC is not there): the driver

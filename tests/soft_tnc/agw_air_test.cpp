@@ -24,8 +24,8 @@ public:
     }
     void linkUp(const Link& link) override { lines.push_back("up " + name(link)); }
     void linkDown(const Link& link, LinkEnd why) override {
-        static const char* const Whys[] = {"requested", "far end", "busy", "retries", "lost"};
-        lines.push_back("down " + name(link) + " " + Whys[static_cast<int>(why)]);
+        static const char* const whys[] = {"requested", "far end", "busy", "retries", "lost"};
+        lines.push_back("down " + name(link) + " " + whys[static_cast<int>(why)]);
     }
     void incoming(const Link& link, const kpc3::Path& via) override {
         std::string path;

@@ -15,15 +15,15 @@ struct Seen {
     std::string from, to, data;
 };
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // Feeds `wire` in pieces of `piece` bytes and collects the frames.
-std::vector<Seen> Read(AgwReader& reader, const std::string& wire, std::size_t piece) {
+std::vector<Seen> readAll(AgwReader& reader, const std::string& wire, std::size_t piece) {
     std::vector<Seen> seen;
     for (std::size_t at = 0; at < wire.size(); at += piece) {
-        reader.feed(Bytes(wire.substr(at, piece)), [&](const AgwFrame& frame) {
+        reader.feed(bytesOf(wire.substr(at, piece)), [&](const AgwFrame& frame) {
             seen.push_back({frame.port, frame.kind, frame.pid, std::string(frame.from),
                             std::string(frame.to), std::string(frame.text())});
         });
@@ -47,7 +47,7 @@ TEST(AgwFrame, CallsAndDataCutToTheirFields) {
     ASSERT_EQ(wire.size(), AgwHeaderSize + MaxAgwData);
     EXPECT_EQ(wire.substr(8, 10), std::string("ABCDEFGHI\0", 10));
     EXPECT_EQ(wire.substr(18, 10), std::string("TOOLONGCA\0", 10));
-    EXPECT_EQ(AgwNumber(Bytes(wire.substr(28, 4))), MaxAgwData);
+    EXPECT_EQ(AgwNumber(bytesOf(wire.substr(28, 4))), MaxAgwData);
 }
 
 TEST(AgwFrame, FramesBackWhateverThePiecesTheyCameIn) {
@@ -58,7 +58,7 @@ TEST(AgwFrame, FramesBackWhateverThePiecesTheyCameIn) {
     AppendAgwFrame(wire, 'D', "KB0NYK", "N0CALL", std::string("\0\xFD\xF0 bytes\r", 10), 0xF0, 2);
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{36}, wire.size()}) {
         AgwReader reader;
-        const std::vector<Seen> seen = Read(reader, wire, piece);
+        const std::vector<Seen> seen = readAll(reader, wire, piece);
         ASSERT_EQ(seen.size(), 4u) << "pieces of " << piece;
         EXPECT_EQ(seen[0].kind, 'C');
         EXPECT_EQ(seen[0].from, "KB0NYK");
@@ -79,7 +79,7 @@ TEST(AgwFrame, ACallFieldWithoutNulIsItsTenBytes) {
     AppendAgwFrame(wire, 'U', "", "");
     wire.replace(8, 10, "ABCDEFGHIJ");
     AgwReader reader;
-    const std::vector<Seen> seen = Read(reader, wire, wire.size());
+    const std::vector<Seen> seen = readAll(reader, wire, wire.size());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].from, "ABCDEFGHIJ");
     EXPECT_EQ(seen[0].to, "");
@@ -101,17 +101,17 @@ TEST(AgwFrame, AHugeLengthIsAFaultAndNothingMoreIsTaken) {
         AgwReader reader;
         std::size_t frames = 0;
         const AgwReader::Fault fault =
-            reader.feed(Bytes(wire + after), [&](const AgwFrame&) { ++frames; });
+            reader.feed(bytesOf(wire + after), [&](const AgwFrame&) { ++frames; });
         if (c.fault) {
             EXPECT_EQ(fault, AgwReader::Fault::HugeLength) << c.length;
             EXPECT_EQ(reader.announced(), c.length);
             EXPECT_EQ(frames, 0u);
             // Stopped: later bytes are not read as frames.
-            EXPECT_EQ(reader.feed(Bytes(after), [&](const AgwFrame&) { ++frames; }),
+            EXPECT_EQ(reader.feed(bytesOf(after), [&](const AgwFrame&) { ++frames; }),
                       AgwReader::Fault::HugeLength);
             EXPECT_EQ(frames, 0u);
             reader.reset();
-            EXPECT_EQ(reader.feed(Bytes(after), [&](const AgwFrame&) { ++frames; }),
+            EXPECT_EQ(reader.feed(bytesOf(after), [&](const AgwFrame&) { ++frames; }),
                       AgwReader::Fault::None);
             EXPECT_EQ(frames, 1u);
         } else {

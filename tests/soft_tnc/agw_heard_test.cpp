@@ -11,7 +11,7 @@ namespace {
 using kpc3::FrameKind;
 
 // An AX.25 address field: the call shifted left, the SSID byte with its C/H bit and end bit.
-std::string Address(const std::string& call, int ssid, bool bit7, bool last) {
+std::string addressField(const std::string& call, int ssid, bool bit7, bool last) {
     std::string field;
     for (std::size_t i = 0; i < 6; ++i)
         field.push_back(static_cast<char>((i < call.size() ? call[i] : ' ') << 1));
@@ -19,7 +19,7 @@ std::string Address(const std::string& call, int ssid, bool bit7, bool last) {
     return field;
 }
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -28,14 +28,18 @@ TEST(HeardFrame, AddressesPathAndKinds) {
         std::string name, bytes;
         kpc3::HeardFrame expected;
     };
-    const std::string beacon = Address("BEACON", 0, false, false) +
-                               Address("N0KN", 0, false, false) + Address("IAH", 0, true, false) +
-                               Address("LAG", 3, false, true) + "\x03\xF0Hi there \xF0";
-    const std::string info = Address("N0KN", 1, true, false) + Address("N0CALL", 15, false, true) +
+    const std::string beacon = addressField("BEACON", 0, false, false) +
+                               addressField("N0KN", 0, false, false) +
+                               addressField("IAH", 0, true, false) +
+                               addressField("LAG", 3, false, true) + "\x03\xF0Hi there \xF0";
+    const std::string info = addressField("N0KN", 1, true, false) +
+                             addressField("N0CALL", 15, false, true) +
                              std::string("\x54\xF0text\r", 7); // N(S) 2, N(R) 2, P
-    const std::string rr = Address("N0CALL", 15, false, false) + Address("N0KN", 1, true, true) +
+    const std::string rr = addressField("N0CALL", 15, false, false) +
+                           addressField("N0KN", 1, true, true) +
                            "\x71"; // RR, F, N(R) 3, a response
-    const std::string sabm = Address("N0CALL", 0, false, false) + Address("W1AW", 0, false, true) +
+    const std::string sabm = addressField("N0CALL", 0, false, false) +
+                             addressField("W1AW", 0, false, true) +
                              "\x3F"; // AX.25 1.x: no command bits
     std::vector<Case> cases = {
         {"beacon",
@@ -62,22 +66,23 @@ TEST(HeardFrame, AddressesPathAndKinds) {
          {"W1AW", "N0CALL", {}, FrameKind::Sabm, true, false, true, -1, -1, -1, ""}},
     };
     for (const Case& c : cases) {
-        const std::optional<kpc3::HeardFrame> heard = DecodeHeardFrame(Bytes(c.bytes));
+        const std::optional<kpc3::HeardFrame> heard = DecodeHeardFrame(bytesOf(c.bytes));
         ASSERT_TRUE(heard) << c.name;
         EXPECT_EQ(*heard, c.expected) << c.name;
     }
 }
 
 TEST(HeardFrame, NoFrameFromBytesThatAreNone) {
-    const std::string twoOpen = Address("A", 0, false, false) + Address("B", 0, false, false);
-    std::string tooManyHops = Address("A", 0, false, false);
-    for (int i = 0; i < 11; ++i) tooManyHops += Address("D", i, false, false);
+    const std::string twoOpen =
+        addressField("A", 0, false, false) + addressField("B", 0, false, false);
+    std::string tooManyHops = addressField("A", 0, false, false);
+    for (int i = 0; i < 11; ++i) tooManyHops += addressField("D", i, false, false);
     tooManyHops += "\x03";
     for (const std::string& bytes :
-         {std::string(), std::string("\x01", 1), Address("A", 0, false, true) + "\x03",
-          twoOpen + "\x03\xF0", Address("A", 0, false, false) + Address("B", 0, false, true),
-          tooManyHops})
-        EXPECT_FALSE(DecodeHeardFrame(Bytes(bytes))) << bytes.size();
+         {std::string(), std::string("\x01", 1), addressField("A", 0, false, true) + "\x03",
+          twoOpen + "\x03\xF0",
+          addressField("A", 0, false, false) + addressField("B", 0, false, true), tooManyHops})
+        EXPECT_FALSE(DecodeHeardFrame(bytesOf(bytes))) << bytes.size();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace vektnc {
 namespace {
 
-NetworkAddress Loopback(int port) {
+NetworkAddress loopback(int port) {
     return {"127.0.0.1", static_cast<std::uint16_t>(port), "127.0.0.1:" + std::to_string(port)};
 }
 
@@ -27,12 +27,16 @@ TEST(AgwProbe, WhatAnswersThere) {
     };
     for (const Case& c : cases) {
         std::vector<AgwWireFrame> asked;
-        FakeAgwServer server([&](int fd, const std::atomic<bool>& stop) {
-            asked = AgwFramesIn(ReadSome(fd, AgwHeaderSize, stop));
-            WriteAll(fd, c.reply);
-            ReadSome(fd, 1, stop); // until the probe closes
-        });
-        EXPECT_EQ(ProbeAgwPort(Loopback(server.port())), c.told) << c.name;
+        std::string told;
+        {
+            FakeAgwServer server([&](int fd, const std::atomic<bool>& stop) {
+                asked = AgwFramesIn(ReadSome(fd, AgwHeaderSize, stop));
+                WriteAll(fd, c.reply);
+                ReadSome(fd, 1, stop); // until the probe closes
+            });
+            told = ProbeAgwPort(loopback(server.port()));
+        } // the server's thread joined: what it saw is ours to read
+        EXPECT_EQ(told, c.told) << c.name;
         // Only the version asked: no callsign registered, no monitoring.
         EXPECT_EQ(asked, (std::vector<AgwWireFrame>{{'R', "", "", "", 0}})) << c.name;
     }
@@ -44,7 +48,7 @@ TEST(AgwProbe, NothingListening) {
         FakeAgwServer gone([](int, const std::atomic<bool>&) {});
         port = gone.port();
     }
-    EXPECT_EQ(ProbeAgwPort(Loopback(port)), "nothing answers: connection refused");
+    EXPECT_EQ(ProbeAgwPort(loopback(port)), "nothing answers: connection refused");
 }
 
 } // namespace

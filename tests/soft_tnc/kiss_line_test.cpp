@@ -151,12 +151,16 @@ protected:
     KissByName() { environment.set("XDG_CONFIG_HOME", folder.path()); }
     ~KissByName() override { device.reset(); }
 
+    // The locks in the test's folder; a pseudo-terminal has no modem lines.
+    LineOpening opening() const {
+        LineOpening how;
+        how.places.lockDirectory = folder.path();
+        how.modemLines = [](int, bool, bool) { return false; };
+        return how;
+    }
     void open(const std::string& name) {
         OpenFailure failure;
-        DevicePlaces places;
-        places.lockDirectory = folder.path();
-        device = OpenLineDevice(
-            name, places, [](int, bool, bool) { return false; }, failure, -1);
+        device = OpenLineDevice(name, opening(), failure);
         ASSERT_TRUE(device) << failure.reason << " " << failure.error;
         device->apply(LineSettings{}, FlowControl::None);
     }
@@ -230,11 +234,7 @@ TEST_F(KissByName, KissOnASerialDeviceHeldUnderItsLockWhileOpen) {
     const std::string name = "kiss:" + pty.slavePath() + "@9600";
     open(name);
     OpenFailure failure;
-    DevicePlaces places;
-    places.lockDirectory = folder.path();
-    EXPECT_FALSE(OpenLineDevice(
-        name, places, [](int, bool, bool) { return false; }, failure, -1))
-        << "a second open of a held device";
+    EXPECT_FALSE(OpenLineDevice(name, opening(), failure)) << "a second open of a held device";
     EXPECT_NE(failure.error, 0);
     connectTextAndDisconnect();
 }

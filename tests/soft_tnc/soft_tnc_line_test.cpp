@@ -76,7 +76,7 @@ TEST(SoftTncLine, TheIoThreadCarriesBothWaysAndWaitsWhileHeld) {
             std::make_unique<SoftTncDevice>(std::make_unique<FakeSoftAir>(shared, events[0]),
                                             TncSettingsFile(folder.path() + "/tnc-site"));
         SerialLink link("agw://test", std::move(device), rings, FlowControl::RtsCts, 1000,
-                        SetDeviceModemLines, DevicePlaces{}, activity);
+                        LineOpening{}, activity);
         link.configure(LineSettings{});
         link.setModemLines(true, true);
 

@@ -36,7 +36,7 @@ namespace vektnc {
 namespace {
 
 // Lines of a text file of about 4 KB, each its number and a run of letters and digits.
-std::string FourKilobytes() {
+std::string fourKilobytes() {
     std::string text;
     for (int line = 1; text.size() < 4096; ++line) {
         char head[24];
@@ -51,7 +51,7 @@ std::string FourKilobytes() {
 
 TEST_F(AirTest, ATextFileSentWithAltSArrivesWhole) {
     ASSERT_TRUE(startAir("air-file", {}, false));
-    const std::string file = FourKilobytes();
+    const std::string file = fourKilobytes();
     station->writeFile("long.txt", file);
     type(*station, "C N0KN-1");
     ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1", 30000)) << station->screen();
@@ -73,6 +73,93 @@ TEST_F(AirTest, ATextFileSentWithAltSArrivesWhole) {
     const bool whole = far->waitForReceived(expected.substr(expected.size() - 70), 120000);
     EXPECT_TRUE(whole) << far->received().size() << " of " << expected.size() << " bytes";
     EXPECT_EQ(far->received().substr(0, expected.size()), expected);
+}
+
+} // namespace
+} // namespace vektnc
+
+namespace vektnc {
+namespace {
+
+TEST_F(AirTest, AFarStationHeardCallingAndEnding) {
+    ASSERT_TRUE(startAir("air-incoming"));
+    // Its beacon in the monitor, the marker byte of a station that runs the terminal kept.
+    far->command("beacon BEACON Hi from Kansas City \\xF0");
+    ASSERT_TRUE(station->waitForText("N0KN-1>BEACON", 30000)) << station->screen();
+    ASSERT_TRUE(station->waitForText("Hi from Kansas City", 10000)) << station->screen();
+    type(*station, "MH");
+    // Its line in the heard list: the call in 16 columns, then the date.
+    ASSERT_TRUE(station->waitForText("N0KN-1          ", 10000)) << station->screen();
+
+    far->command("connect N0CALL");
+    ASSERT_TRUE(station->waitForText("*** CONNECTED to N0KN-1", 30000)) << station->screen();
+    type(*station, "Good evening");
+    ASSERT_TRUE(far->waitForReceived("Good evening\r")) << far->received();
+    far->command("disconnect");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string screen = station->screen();
+            return screen.find("*** DISCONNECTED", screen.find("Good evening")) !=
+                   std::string::npos;
+        },
+        30000))
+        << station->screen();
+}
+
+TEST_F(AirTest, TheModemGoneMidLinkAndBack) {
+    ASSERT_TRUE(startAir("air-modem"));
+    type(*station, "C N0KN-1");
+    ASSERT_TRUE(station->waitForText("Welcome to N0KN-1", 30000)) << station->screen();
+
+    const std::string name = "agw://127.0.0.1:" + std::to_string(modems->agwPort(SoftModems::A));
+    modems->stopModem(SoftModems::A);
+    ASSERT_TRUE(station->waitForText("*** Serial device " + name + " lost", 10000))
+        << station->screen();
+    // The TNC itself goes on: a command typed meanwhile is answered.
+    station->keys({"C-c"});
+    type(*station, "MYCALL");
+    ASSERT_TRUE(station->waitForText("MYCALL    N0CALL", 10000)) << station->screen();
+
+    ASSERT_TRUE(modems->startModem(SoftModems::A)) << modems->modemLog(SoftModems::A);
+    ASSERT_TRUE(station->waitForText("*** Serial device " + name + " back", 30000))
+        << station->screen();
+    // The link that dropped is reported when the modem is back.
+    const auto afterLost = [&](const std::string& text) {
+        const std::string screen = station->screen();
+        return screen.find(text, screen.find(" lost")) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return afterLost("*** DISCONNECTED"); }, 10000))
+        << station->screen();
+    // And the air carries again: the far station is reached anew.
+    type(*station, "C N0KN-1");
+    ASSERT_TRUE(WaitUntil([&] { return afterLost("*** CONNECTED to N0KN-1"); }, 40000))
+        << station->screen();
+    type(*station, "Are you there");
+    ASSERT_TRUE(WaitUntil([&] { return afterLost("N0KN-1 heard: Are you there"); }, 30000))
+        << station->screen();
+}
+
+} // namespace
+} // namespace vektnc
+
+namespace vektnc {
+namespace {
+
+TEST_F(AirTest, AConnectNobodyAnswersFailsWithinTheModemsRetries) {
+    ModemSettings quick;
+    quick.frack = 2;
+    quick.retry = 3;
+    ASSERT_TRUE(startAir("air-nobody", quick));
+    type(*station, "C W1AW");
+    ASSERT_TRUE(station->waitForText("*** retry count exceeded", 40000)) << station->screen();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string screen = station->screen();
+            return screen.find("*** DISCONNECTED", screen.find("retry count exceeded")) !=
+                   std::string::npos;
+        },
+        5000))
+        << station->screen();
 }
 
 } // namespace

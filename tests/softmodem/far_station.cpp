@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
             options.record = value, ++i;
         else if (word == "--events")
             options.events = value, ++i;
+        else if (word == "--beacon" && i + 2 < argc)
+            options.beaconEvery = std::atoi(value), options.beaconText = argv[i + 2], i += 2;
         else {
             std::fprintf(stderr, "far_station: unknown option %s\n", word.c_str());
             return 2;

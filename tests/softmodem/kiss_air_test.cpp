@@ -71,11 +71,10 @@ protected:
             return ::testing::AssertionFailure() << "the far station did not register";
         environment.set("XDG_CONFIG_HOME", modems->dir() + "/config");
         OpenFailure failure;
-        DevicePlaces places;
-        places.lockDirectory = modems->dir();
-        device =
-            OpenLineDevice("kiss://127.0.0.1:" + std::to_string(modems->kissPort(SoftModems::A)),
-                           places, {}, failure, -1);
+        LineOpening how;
+        how.places.lockDirectory = modems->dir();
+        device = OpenLineDevice(
+            "kiss://127.0.0.1:" + std::to_string(modems->kissPort(SoftModems::A)), how, failure);
         if (!device) return ::testing::AssertionFailure() << "not opened: " << failure.reason;
         device->apply(LineSettings{}, FlowControl::None);
         type("ECHO OFF\r");

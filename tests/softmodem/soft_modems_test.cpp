@@ -3,15 +3,18 @@
 // both kinds of link (the far station's asked with our call first, as Direwolf takes it).
 
 #include "agw_client.h"
+#include "platform/soft_tnc/agw_probe.h"
 #include "soft_modems.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vektnc {
 namespace {
 
 // The next frame of `kind`, passing over monitored and other frames, within `ms`.
-std::optional<ReceivedAgwFrame> Await(AgwClient& client, char kind, int ms = 20000) {
+std::optional<ReceivedAgwFrame> await(AgwClient& client, char kind, int ms = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < deadline) {
         std::optional<ReceivedAgwFrame> frame = client.next(200);
@@ -33,19 +36,37 @@ TEST_F(SoftModemPair, StationsLinkAcrossTheAir) {
     const std::string failure = modems.start();
     ASSERT_EQ(failure, "");
 
+    // Asked without a call registered, the modem answers as one.
+    const int port = modems.agwPort(SoftModems::A);
+    EXPECT_EQ(ProbeAgwPort({"127.0.0.1", static_cast<std::uint16_t>(port),
+                            "127.0.0.1:" + std::to_string(port)}),
+              "answers");
+
+    // And so does vektnc --ports, naming what the device stands for.
+    OutputPipe listing;
+    ChildProgram ports(ProgramStart({"env", "VEKTNC_COM1=agw://127.0.0.1:" + std::to_string(port),
+                                     "XDG_CONFIG_HOME=" + modems.dir(), VEKTNC_RUNNABLE, "--ports"})
+                           .toPipe(STDOUT_FILENO, listing));
+    const std::string shown = listing.readToEnd();
+    EXPECT_EQ(ports.exitCode(), 0);
+    EXPECT_NE(shown.find("COM1  agw://127.0.0.1:" + std::to_string(port) +
+                         "  software TNC at 127.0.0.1:" + std::to_string(port) + " (answers)\n"),
+              std::string::npos)
+        << shown;
+
     AgwClient near, far;
     ASSERT_TRUE(near.connect(modems.agwPort(SoftModems::A)));
     ASSERT_TRUE(far.connect(modems.agwPort(SoftModems::B)));
     for (auto [client, call] : {std::pair{&near, "N0CALL"}, std::pair{&far, "N0KN-1"}}) {
         client->send('X', call, "");
-        const std::optional<ReceivedAgwFrame> registered = Await(*client, 'X', 5000);
+        const std::optional<ReceivedAgwFrame> registered = await(*client, 'X', 5000);
         ASSERT_TRUE(registered) << call;
         EXPECT_EQ(registered->data, "\x01") << call;
     }
 
     near.send('C', "N0CALL", "N0KN-1");
-    const std::optional<ReceivedAgwFrame> ours = Await(near, 'C');
-    const std::optional<ReceivedAgwFrame> theirs = Await(far, 'C');
+    const std::optional<ReceivedAgwFrame> ours = await(near, 'C');
+    const std::optional<ReceivedAgwFrame> theirs = await(far, 'C');
     ASSERT_TRUE(ours && theirs) << modems.modemLog(SoftModems::A);
     EXPECT_FALSE(IncomingConnect(ours->data)) << ours->data;
     EXPECT_TRUE(IncomingConnect(theirs->data)) << theirs->data;
@@ -54,7 +75,7 @@ TEST_F(SoftModemPair, StationsLinkAcrossTheAir) {
 
     const std::string text("Hi there \xF0\xFD\x00\x7F\r", 14);
     near.send('D', "N0CALL", "N0KN-1", text, 0xF0);
-    const std::optional<ReceivedAgwFrame> data = Await(far, 'D');
+    const std::optional<ReceivedAgwFrame> data = await(far, 'D');
     ASSERT_TRUE(data);
     EXPECT_EQ(data->data, text);
     EXPECT_EQ(data->from, "N0CALL");
@@ -63,13 +84,13 @@ TEST_F(SoftModemPair, StationsLinkAcrossTheAir) {
     near.send('Y', "N0CALL", "N0KN-1");
     far.send('Y', "N0KN-1", "N0CALL");
     for (AgwClient* client : {&near, &far}) {
-        const std::optional<ReceivedAgwFrame> outstanding = Await(*client, 'Y', 5000);
+        const std::optional<ReceivedAgwFrame> outstanding = await(*client, 'Y', 5000);
         ASSERT_TRUE(outstanding);
         EXPECT_EQ(outstanding->data.size(), 4u);
     }
 
     far.send('d', "N0KN-1", "N0CALL");
-    const std::optional<ReceivedAgwFrame> gone = Await(near, 'd');
+    const std::optional<ReceivedAgwFrame> gone = await(near, 'd');
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->from, "N0KN-1");
     EXPECT_NE(gone->data.find("DISCONNECTED"), std::string::npos) << gone->data;

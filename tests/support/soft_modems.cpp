@@ -43,11 +43,13 @@ bool portFree(int port) {
     return free;
 }
 
-// Four ports in a row that are free, below the kernel's ephemeral range and Direwolf's limit.
+// Four ports in a row that are free, below the kernel's ephemeral range (32768 on) and so below
+// Direwolf's limit: a port that an outgoing connection may take meanwhile would send Direwolf
+// to its default port.
 std::array<int, 4> freePorts() {
     std::mt19937 random(static_cast<unsigned>(::getpid()) * 2654435761u ^
                         static_cast<unsigned>(Clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> base(2500, 12000);
+    std::uniform_int_distribution<int> base(2500, 8000);
     for (;;) {
         const int first = base(random) * 4;
         if (portFree(first) && portFree(first + 1) && portFree(first + 2) && portFree(first + 3))

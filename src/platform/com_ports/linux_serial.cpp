@@ -28,6 +28,10 @@ LinuxSerialBackend::LinuxSerialBackend(LinuxSerialOptions options) : options_(st
 
 LinuxSerialBackend::~LinuxSerialBackend() = default;
 
+LineOpening LinuxSerialBackend::opening() const {
+    return {options_.places, options_.modemLines, options_.network};
+}
+
 SerialLink* LinuxSerialBackend::find(int port) const {
     if (port < 1 || port > static_cast<int>(links_.size())) return nullptr;
     return links_[static_cast<std::size_t>(port - 1)].get();
@@ -37,17 +41,16 @@ bool LinuxSerialBackend::open(int port, SerialPortIo& io) {
     if (port < 1 || port > static_cast<int>(links_.size()) || find(port) != nullptr) return false;
     std::string path = options_.devicePath(port);
     OpenFailure why;
-    std::unique_ptr<LineDevice> device =
-        OpenLineDevice(path, options_.places, options_.modemLines, why);
+    std::unique_ptr<LineDevice> device = OpenLineDevice(path, opening(), why);
     auto& failure = failures_[static_cast<std::size_t>(port - 1)];
     failure.reset();
     if (!device) {
         failure = std::move(why);
         return false;
     }
-    links_[static_cast<std::size_t>(port - 1)] = std::make_unique<SerialLink>(
-        std::move(path), std::move(device), io, options_.flow, options_.reconnectMs,
-        options_.modemLines, options_.places, activity_);
+    links_[static_cast<std::size_t>(port - 1)] =
+        std::make_unique<SerialLink>(std::move(path), std::move(device), io, options_.flow,
+                                     options_.reconnectMs, opening(), activity_);
     std::this_thread::sleep_for(SettleTime);
     return true;
 }

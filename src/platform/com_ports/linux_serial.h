@@ -32,6 +32,7 @@ struct LinuxSerialOptions {
     int reconnectMs = DefaultReconnectMs;
     ModemLineControl modemLines = SetDeviceModemLines;
     DevicePlaces places;
+    NetworkTimeouts network;
 
     // The devices of VEKTNC_COMn over the ports file's, VEKTNC_FLOW, and the lock folder of
     // VEKTNC_LOCK_DIR (for tests).
@@ -61,6 +62,7 @@ public:
 
 private:
     SerialLink* find(int port) const;
+    LineOpening opening() const;
     LinuxSerialOptions options_;
     WakeEvent activity_; // received bytes or a notice for the program's thread
     std::array<std::unique_ptr<SerialLink>, 8> links_;

@@ -26,12 +26,14 @@ constexpr auto SteadyTime = std::chrono::minutes(1);
 } // namespace
 
 SerialLink::SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
-                       FlowControl flow, int reconnectMs, ModemLineControl modemLines,
-                       DevicePlaces places, const WakeEvent& activity)
-    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs),
-      modemLines_(std::move(modemLines)), places_(std::move(places)), activity_(activity),
-      identity_(device->identity() ? *device->identity() : DeviceIdentity{}), out_(ChunkSize),
-      device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {}
+                       FlowControl flow, int reconnectMs, LineOpening how,
+                       const WakeEvent& activity)
+    : path_(std::move(path)), io_(io), flow_(flow), reconnect_(reconnectMs), how_(std::move(how)),
+      activity_(activity), identity_(device->identity() ? *device->identity() : DeviceIdentity{}),
+      out_(ChunkSize), device_(std::move(device)), in_(ChunkSize), thread_([this] { run(); }) {
+    std::lock_guard guard(lock_);
+    noticeOpened();
+}
 
 SerialLink::~SerialLink() {
     stop_ = true;
@@ -61,6 +63,9 @@ void SerialLink::setModemLines(bool dtr, bool rts) {
 
 std::optional<std::string> SerialLink::takeNotice() {
     std::lock_guard guard(lock_);
+    // The line's own too: while the program's thread reads the line itself, this thread may
+    // sleep through them.
+    takeDeviceNotices();
     if (notices_.empty()) return std::nullopt;
     std::string text = std::move(notices_.front());
     notices_.pop_front();
@@ -73,9 +78,24 @@ void SerialLink::applyModemLines() {
     if (device_->outputChanged()) wake_.signal();
 }
 
-void SerialLink::notice(const char* what) {
+void SerialLink::takeDeviceNotices() {
+    while (std::optional<std::string> text = device_ ? device_->takeNotice() : std::nullopt) {
+        notices_.push_back(std::move(*text));
+        activity_.signal();
+    }
+}
+
+void SerialLink::notice(const std::string& what) {
     notices_.push_back("*** Serial device " + path_ + " " + what);
     activity_.signal();
+}
+
+void SerialLink::noticeOpened() {
+    if (const std::optional<std::string> why = device_->unanswered()) {
+        if (!std::exchange(toldUnanswered_, true)) notice(*why);
+    } else if (std::exchange(toldLost_, false)) {
+        notice("back");
+    }
 }
 
 void SerialLink::holdReceive(bool hold) {
@@ -93,7 +113,8 @@ void SerialLink::loseDevice() {
     const auto now = std::chrono::steady_clock::now();
     if (now - openedAt_ >= SteadyTime) failedOpens_ = 0;
     nextAttempt_ = now + ReopenDelay(path_, reconnect_, failedOpens_);
-    notice("lost");
+    // A site that never answered and dropped again was told lost before.
+    if (!std::exchange(toldLost_, true)) notice("lost");
 }
 
 void SerialLink::waitForDevice() {
@@ -112,7 +133,7 @@ void SerialLink::waitForDevice() {
     // site is the same site by its name.
     const ParsedDeviceName name = ParseDeviceName(path_);
     if (name.name && !IsAtAnotherSite(name.name->kind)) {
-        const DeviceIdentity there = ReadDeviceIdentity(name.name->path, places_.sysRoot);
+        const DeviceIdentity there = ReadDeviceIdentity(name.name->path, how_.places.sysRoot);
         if (!IsSameDevice(identity_, there)) {
             if (there.present && !std::exchange(toldOtherDevice_, true)) {
                 std::lock_guard guard(lock_);
@@ -124,8 +145,7 @@ void SerialLink::waitForDevice() {
     // Outside the lock: a TNC at another site may take its time to answer, and the program's
     // thread goes on meanwhile.
     OpenFailure failure;
-    std::unique_ptr<LineDevice> device =
-        OpenLineDevice(path_, places_, modemLines_, failure, stopping_.fd());
+    std::unique_ptr<LineDevice> device = OpenLineDevice(path_, how_, failure, stopping_.fd());
     if (!device) return;
     if (const DeviceIdentity* opened = device->identity()) {
         if (!IsSameDevice(identity_, *opened)) return;
@@ -137,7 +157,7 @@ void SerialLink::waitForDevice() {
     device_ = std::move(device);
     openedAt_ = std::chrono::steady_clock::now();
     applyModemLines();
-    notice("back");
+    noticeOpened();
 }
 
 bool SerialLink::writeOut(LineDevice& to) {
@@ -180,6 +200,8 @@ SerialLink::Moved SerialLink::moveReceived() {
     const ssize_t got = device_->read(in_.data(), want);
     if (device_->outputChanged()) wake_.signal();
     lastRead_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    // A site that did not answer when opened again is back once it does.
+    if (toldLost_) noticeOpened();
     if (got > 0) {
         if (io_.putReceived(in_.data(), static_cast<std::size_t>(got)).wake) activity_.signal();
         return static_cast<std::size_t>(got) == want ? Moved::Filled : Moved::Some;
@@ -244,11 +266,7 @@ void SerialLink::run() {
         {
             std::lock_guard guard(lock_);
             if (device_) fd = device_->fd();
-            while (std::optional<std::string> text =
-                       device_ ? device_->takeNotice() : std::nullopt) {
-                notices_.push_back(std::move(*text));
-                activity_.signal();
-            }
+            takeDeviceNotices();
             moving = settings_.has_value();
             lost = callerLost_;
             if (fd >= 0 && moving) {

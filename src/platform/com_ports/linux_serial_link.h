@@ -3,6 +3,7 @@
 // holds the receive side back while the receive ring is full, and opens the device again when
 // it has gone away.
 
+#include "platform/com_ports/open_line.h"
 #include "platform/events/wake_event.h"
 #include "platform/line/serial_backend.h"
 #include "platform/local_line/linux_serial_device.h"
@@ -24,10 +25,9 @@ public:
     // Takes over an opened device; `activity` is signalled when the program's thread sleeps
     // waiting for a received byte or transmit room and that comes, or when a notice is left.
     // A device that goes away is opened again under `path` only when it is the same device
-    // (IsSameDevice).
+    // (IsSameDevice), the way `how` tells.
     SerialLink(std::string path, std::unique_ptr<LineDevice> device, SerialPortIo& io,
-               FlowControl flow, int reconnectMs, ModemLineControl modemLines, DevicePlaces places,
-               const WakeEvent& activity);
+               FlowControl flow, int reconnectMs, LineOpening how, const WakeEvent& activity);
     // Stops the thread and releases the device, after what the kernel holds has gone out.
     ~SerialLink();
     SerialLink(const SerialLink&) = delete;
@@ -62,17 +62,20 @@ private:
     void holdReceive(bool hold); // with lock_ held
     void loseDevice();
     void waitForDevice();
-    bool writeOut(LineDevice& to); // with sendLock_ held; false when the device failed
-    std::size_t takeTransmit();    // with sendLock_ held: the transmit ring into out_
-    void applyModemLines();        // with lock_ held
-    void notice(const char* what); // with lock_ held
+    bool writeOut(LineDevice& to);        // with sendLock_ held; false when the device failed
+    std::size_t takeTransmit();           // with sendLock_ held: the transmit ring into out_
+    void applyModemLines();               // with lock_ held
+    void notice(const std::string& what); // with lock_ held
+    // With lock_ held, the device just opened: "back", or once that it does not answer.
+    void noticeOpened();
+    // With lock_ held: the device's own notices among the link's.
+    void takeDeviceNotices();
 
     const std::string path_;
     SerialPortIo& io_;
     const FlowControl flow_;
     const std::chrono::milliseconds reconnect_;
-    const ModemLineControl modemLines_; // for the device when it is opened again
-    const DevicePlaces places_;
+    const LineOpening how_; // for the device when it is opened again
     const WakeEvent& activity_;
     WakeEvent wake_;
     std::atomic<bool> stop_{false};
@@ -80,6 +83,8 @@ private:
     std::chrono::steady_clock::time_point nextAttempt_{};
     DeviceIdentity identity_;      // the device last had
     bool toldOtherDevice_ = false; // since it was lost
+    bool toldLost_ = false;        // "lost" was the last told: "back" waits for a line that answers
+    bool toldUnanswered_ = false;  // that the far end does not answer, once
     int failedOpens_ = 0;          // attempts to open the device again since it was last steady
     std::chrono::steady_clock::time_point openedAt_ = std::chrono::steady_clock::now();
 

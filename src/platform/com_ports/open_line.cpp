@@ -16,9 +16,10 @@ namespace {
 // The software TNC over the modem's AGW port. The first connection is made here, as a TNC at
 // another site is reached: no modem at the start is a failure to open the port.
 std::unique_ptr<LineDevice> openAgw(const std::string& name, const NetworkAddress& address,
-                                    OpenFailure& failure, int cancelFd) {
+                                    const NetworkTimeouts& times, OpenFailure& failure,
+                                    int cancelFd) {
     failure.site = address.site;
-    Socket socket = ConnectToSite(address, NetworkTimeouts{}, failure, cancelFd);
+    Socket socket = ConnectToSite(address, times, failure, cancelFd);
     if (!socket) return nullptr;
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
@@ -33,9 +34,8 @@ std::unique_ptr<LineDevice> openAgw(const std::string& name, const NetworkAddres
 
 } // namespace
 
-std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const DevicePlaces& places,
-                                           ModemLineControl modemLines, OpenFailure& failure,
-                                           int cancelFd) {
+std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const LineOpening& how,
+                                           OpenFailure& failure, int cancelFd) {
     failure = OpenFailure{};
     failure.device = name;
     const ParsedDeviceName parsed = ParseDeviceName(name);
@@ -47,15 +47,17 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const Device
     const DeviceName& device = *parsed.name;
     // Each kind of line opened here, side by side.
     switch (device.kind) {
-    case DeviceKind::Local: return SerialDevice::open(device.path, places, &failure, modemLines);
+    case DeviceKind::Local:
+        return SerialDevice::open(device.path, how.places, &failure, how.modemLines);
     case DeviceKind::Rfc2217:
     case DeviceKind::RawTcp:
         failure.site = device.address.site;
-        return NetworkDevice::open(device, NetworkTimeouts{}, failure, cancelFd);
-    case DeviceKind::Agw: return openAgw(name, device.address, failure, cancelFd);
+        return NetworkDevice::open(device, how.network, failure, cancelFd);
+    case DeviceKind::Agw: return openAgw(name, device.address, how.network, failure, cancelFd);
     case DeviceKind::KissTcp:
     case DeviceKind::KissSerial:
-        return OpenKissTnc(name, device, places, modemLines, failure, cancelFd);
+        return OpenKissTnc(name, device, how.places, how.modemLines, how.network, failure,
+                           cancelFd);
     }
     failure.error = EPROTONOSUPPORT;
     failure.reason = "this build opens no software TNC";

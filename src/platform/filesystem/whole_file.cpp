@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace vektnc {
@@ -19,8 +20,18 @@ int WriteWholeFile(const std::string& path, std::string_view text) {
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && std::rename(scratch.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(scratch.c_str());
-    return error;
+    if (error != 0) {
+        ::unlink(scratch.c_str());
+        return error;
+    }
+    // The rename itself on the disk too.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
 }
 
 } // namespace vektnc

@@ -15,20 +15,6 @@ constexpr int KissPortMost = 15;
 constexpr std::array<std::uint32_t, 8> Speeds = {1200,  2400,  4800,  9600,
                                                  19200, 38400, 57600, 115200};
 
-struct Scheme {
-    std::string_view prefix; // lower case
-    DeviceKind kind;
-    std::string_view form;
-};
-// "kiss://" before "kiss:", which it begins with.
-constexpr std::array Schemes = {
-    Scheme{"rfc2217://", DeviceKind::Rfc2217, "rfc2217://HOST:PORT"},
-    Scheme{"tcp://", DeviceKind::RawTcp, "tcp://HOST:PORT"},
-    Scheme{"agw://", DeviceKind::Agw, "agw://HOST[:PORT]"},
-    Scheme{"kiss://", DeviceKind::KissTcp, "kiss://HOST:PORT[/N]"},
-    Scheme{"kiss:", DeviceKind::KissSerial, "kiss:DEVICE[@BAUD]"},
-};
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -103,44 +89,77 @@ std::string parseSite(std::string_view text, std::uint16_t defaultPort, NetworkA
     return {};
 }
 
-// The part after the scheme; empty when well formed, else what is wrong.
-std::string parseRest(DeviceKind kind, std::string_view rest, DeviceName& name) {
-    switch (kind) {
-    case DeviceKind::Local: break;
-    case DeviceKind::Rfc2217:
-    case DeviceKind::RawTcp: return parseSite(rest, 0, name.address);
-    case DeviceKind::Agw: return parseSite(rest, AgwDefaultPort, name.address);
-    case DeviceKind::KissTcp: {
-        const std::size_t slash = rest.find('/');
-        if (slash != std::string_view::npos) {
-            const auto port = number(rest.substr(slash + 1), 2, 0, KissPortMost);
-            if (!port) return "the KISS port must be a number from 0 to 15";
-            name.kissPort = static_cast<int>(*port);
-        }
-        return parseSite(rest.substr(0, slash), 0, name.address);
-    }
-    case DeviceKind::KissSerial: {
-        const std::size_t at = rest.rfind('@');
-        name.baud = KissDefaultBaud;
-        if (at != std::string_view::npos) {
-            const auto baud = number(rest.substr(at + 1), 6, Speeds.front(), Speeds.back());
-            if (!baud || std::find(Speeds.begin(), Speeds.end(), *baud) == Speeds.end()) {
-                std::string speeds;
-                for (const std::uint32_t speed : Speeds)
-                    speeds.append(speeds.empty()           ? ""
-                                  : speed == Speeds.back() ? " or "
-                                                           : ", ")
-                        .append(std::to_string(speed));
-                return "the speed must be " + speeds + " baud";
-            }
-            name.baud = static_cast<std::int32_t>(*baud);
-        }
-        name.path = std::string(rest.substr(0, at));
-        if (!name.path.starts_with('/')) return "the device must be a path from /";
-        return {};
-    }
-    }
-    return {};
+std::string speedFault() {
+    std::string speeds;
+    for (const std::uint32_t speed : Speeds)
+        speeds.append(speeds.empty()           ? ""
+                      : speed == Speeds.back() ? " or "
+                                               : ", ")
+            .append(std::to_string(speed));
+    return "the speed must be " + speeds + " baud";
+}
+
+// Each kind of name but a path: its scheme (lower case), its form for the operator, whether
+// it is reached over the network, how the rest after the scheme is read (empty when well
+// formed, else what is wrong) and what it stands for. A kind of line is one row here and one
+// case where lines are opened (OpenLineDevice).
+struct Kind {
+    DeviceKind kind;
+    std::string_view scheme, form;
+    bool atAnotherSite;
+    std::string (*parse)(std::string_view rest, DeviceName& name);
+    std::string (*describe)(const DeviceName& name);
+};
+// "kiss://" before "kiss:", which it begins with.
+constexpr std::array Kinds = {
+    Kind{DeviceKind::Rfc2217, "rfc2217://", "rfc2217://HOST:PORT", true,
+         [](std::string_view rest, DeviceName& name) { return parseSite(rest, 0, name.address); },
+         [](const DeviceName&) { return std::string("at another site"); }},
+    Kind{DeviceKind::RawTcp, "tcp://", "tcp://HOST:PORT", true,
+         [](std::string_view rest, DeviceName& name) { return parseSite(rest, 0, name.address); },
+         [](const DeviceName&) { return std::string("at another site"); }},
+    Kind{DeviceKind::Agw, "agw://", "agw://HOST[:PORT]", true,
+         [](std::string_view rest, DeviceName& name) {
+             return parseSite(rest, AgwDefaultPort, name.address);
+         },
+         [](const DeviceName& name) { return "software TNC at " + name.address.site; }},
+    Kind{DeviceKind::KissTcp, "kiss://", "kiss://HOST:PORT[/N]", true,
+         [](std::string_view rest, DeviceName& name) {
+             const std::size_t slash = rest.find('/');
+             if (slash != std::string_view::npos) {
+                 const auto port = number(rest.substr(slash + 1), 2, 0, KissPortMost);
+                 if (!port) return std::string("the KISS port must be a number from 0 to 15");
+                 name.kissPort = static_cast<int>(*port);
+             }
+             return parseSite(rest.substr(0, slash), 0, name.address);
+         },
+         [](const DeviceName& name) {
+             return "KISS TNC at " + name.address.site + " port " + std::to_string(name.kissPort);
+         }},
+    Kind{DeviceKind::KissSerial, "kiss:", "kiss:DEVICE[@BAUD]", false,
+         [](std::string_view rest, DeviceName& name) {
+             const std::size_t at = rest.rfind('@');
+             name.baud = KissDefaultBaud;
+             if (at != std::string_view::npos) {
+                 const auto baud = number(rest.substr(at + 1), 6, Speeds.front(), Speeds.back());
+                 if (!baud || std::find(Speeds.begin(), Speeds.end(), *baud) == Speeds.end())
+                     return speedFault();
+                 name.baud = static_cast<std::int32_t>(*baud);
+             }
+             name.path = std::string(rest.substr(0, at));
+             if (!name.path.starts_with('/'))
+                 return std::string("the device must be a path from /");
+             return std::string();
+         },
+         [](const DeviceName& name) {
+             return "KISS TNC on " + name.path + " at " + std::to_string(name.baud) + " baud";
+         }},
+};
+
+const Kind* kindOf(DeviceKind kind) {
+    const auto row =
+        std::find_if(Kinds.begin(), Kinds.end(), [kind](const Kind& k) { return k.kind == kind; });
+    return row != Kinds.end() ? &*row : nullptr;
 }
 } // namespace
 
@@ -156,41 +175,32 @@ ParsedDeviceName ParseDeviceName(std::string_view text) {
         parsed.name = std::move(name);
         return parsed;
     }
-    for (const Scheme& scheme : Schemes) {
-        if (!startsWithNoCase(text, scheme.prefix)) continue;
-        name.kind = scheme.kind;
-        const std::string fault = parseRest(scheme.kind, text.substr(scheme.prefix.size()), name);
+    for (const Kind& kind : Kinds) {
+        if (!startsWithNoCase(text, kind.scheme)) continue;
+        name.kind = kind.kind;
+        const std::string fault = kind.parse(text.substr(kind.scheme.size()), name);
         if (fault.empty())
             parsed.name = std::move(name);
         else
             parsed.fault =
-                QuotedText(text) + ": " + fault + "; the form is " + std::string(scheme.form);
+                QuotedText(text) + ": " + fault + "; the form is " + std::string(kind.form);
         return parsed;
     }
     std::string forms = "a path from /";
-    for (std::size_t i = 0; i < Schemes.size(); ++i)
-        forms.append(i + 1 < Schemes.size() ? ", " : " or ").append(Schemes[i].form);
+    for (std::size_t i = 0; i < Kinds.size(); ++i)
+        forms.append(i + 1 < Kinds.size() ? ", " : " or ").append(Kinds[i].form);
     parsed.fault = QuotedText(text) + " is not a device: " + forms;
     return parsed;
 }
 
 bool IsAtAnotherSite(DeviceKind kind) {
-    return kind == DeviceKind::Rfc2217 || kind == DeviceKind::RawTcp || kind == DeviceKind::Agw ||
-           kind == DeviceKind::KissTcp;
+    const Kind* row = kindOf(kind);
+    return row != nullptr && row->atAnotherSite;
 }
 
 std::string DescribeDevice(const DeviceName& name) {
-    switch (name.kind) {
-    case DeviceKind::Local: break;
-    case DeviceKind::Rfc2217:
-    case DeviceKind::RawTcp: return "at another site";
-    case DeviceKind::Agw: return "software TNC at " + name.address.site;
-    case DeviceKind::KissTcp:
-        return "KISS TNC at " + name.address.site + " port " + std::to_string(name.kissPort);
-    case DeviceKind::KissSerial:
-        return "KISS TNC on " + name.path + " at " + std::to_string(name.baud) + " baud";
-    }
-    return {};
+    const Kind* row = kindOf(name.kind);
+    return row != nullptr ? row->describe(name) : std::string();
 }
 
 std::string QuotedText(std::string_view text) {

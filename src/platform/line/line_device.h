@@ -37,6 +37,10 @@ public:
     // read() takes nothing (the far end then waits, as on a full TCP window) until they have
     // gone.
     virtual bool wantsToRead() const { return true; }
+    // While the far end has not shown that it speaks the line's protocol (an RFC 2217 server
+    // its word on the serial port option), what to tell the operator; none once it has, and
+    // for a line without such a word.
+    virtual std::optional<std::string> unanswered() const { return std::nullopt; }
 
     // A notice of the line's own for the operator, one at a time (a software TNC's modem lost
     // and back, while the TNC itself stays); looked for each time the line has been served.

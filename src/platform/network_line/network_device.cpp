@@ -30,7 +30,7 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const DeviceName& name,
     Socket socket = ConnectToSite(name.address, timeouts, failure, cancelFd);
     if (!socket) return nullptr;
     std::unique_ptr<NetworkDevice> device(
-        new NetworkDevice(std::move(socket), name.kind == DeviceKind::Rfc2217));
+        new NetworkDevice(std::move(socket), name.kind == DeviceKind::Rfc2217, name.address.site));
     if (device->telnet_) {
         {
             std::lock_guard guard(device->lock_);
@@ -42,7 +42,8 @@ std::unique_ptr<NetworkDevice> NetworkDevice::open(const DeviceName& name,
     return device;
 }
 
-NetworkDevice::NetworkDevice(Socket socket, bool telnet) : socket_(std::move(socket)) {
+NetworkDevice::NetworkDevice(Socket socket, bool telnet, std::string site)
+    : socket_(std::move(socket)), site_(std::move(site)) {
     if (telnet) telnet_.emplace();
 }
 
@@ -170,6 +171,13 @@ bool NetworkDevice::wantsToRead() const {
     if (!telnet_) return true;
     std::lock_guard guard(lock_);
     return wantsToReadLocked();
+}
+
+std::optional<std::string> NetworkDevice::unanswered() const {
+    if (!telnet_) return std::nullopt;
+    std::lock_guard guard(lock_);
+    if (telnet_->comPortAnswered()) return std::nullopt;
+    return "does not answer as an RFC 2217 server: a raw TCP port is named tcp://" + site_;
 }
 
 std::size_t NetworkDevice::outputKept() const {

@@ -41,6 +41,7 @@ public:
     bool wantsToWrite(bool waiting) const override;
     bool outputChanged() override;
     bool wantsToRead() const override;
+    std::optional<std::string> unanswered() const override;
     // The bytes kept for the wire, sent or not (what the bound holds).
     std::size_t outputKept() const;
     // Raw TCP has no line settings and no modem lines: these do nothing there.
@@ -49,7 +50,7 @@ public:
     void drainOutput(int limitMs) override;
 
 private:
-    NetworkDevice(Socket socket, bool telnet);
+    NetworkDevice(Socket socket, bool telnet, std::string site);
     void awaitAnswer(int timeoutMs, int cancelFd);
     // With lock_ held: sends what waits as far as the socket takes it; false when the
     // connection failed (error_ then tells how).
@@ -60,6 +61,7 @@ private:
     bool wantsToReadLocked() const;
 
     Socket socket_;
+    const std::string site_;
     mutable std::mutex lock_;           // reads and writes come from different threads
     std::optional<TelnetCodec> telnet_; // none for raw TCP
     TelnetCodec::Bytes pending_;        // for the wire, in order, from sent_ on

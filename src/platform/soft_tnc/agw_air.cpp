@@ -52,6 +52,11 @@ void AgwAir::connect(const kpc3::Link& link, const std::vector<std::string>& via
         if (events_) events_->linkDown(link, kpc3::LinkEnd::RetryExceeded);
         return;
     }
+    // One link a pair of calls: asked again, the answer on its way answers both.
+    if (const LinkState* known = find(link.local, link.remote)) {
+        if (known->up && events_) events_->linkUp(link);
+        return;
+    }
     if (via.empty())
         put('C', link.local, link.remote);
     else
@@ -69,8 +74,9 @@ void AgwAir::refuse(const kpc3::Link& link) {
 
 void AgwAir::disconnect(const kpc3::Link& link) {
     LinkState* state = find(link.local, link.remote);
-    if (!up_ || !state) {
-        if (state) forget(*state);
+    if (!state) return; // no such link: nothing to end
+    if (!up_) {
+        forget(*state);
         if (events_) events_->linkDown(link, kpc3::LinkEnd::Requested);
         return;
     }

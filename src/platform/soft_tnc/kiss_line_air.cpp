@@ -163,7 +163,8 @@ std::unique_ptr<LineDevice> openSerialKiss(const DeviceName& device, const Devic
 
 std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceName& device,
                                         const DevicePlaces& places, ModemLineControl modemLines,
-                                        OpenFailure& failure, int cancelFd) {
+                                        const NetworkTimeouts& network, OpenFailure& failure,
+                                        int cancelFd) {
     std::unique_ptr<LineDevice> line;
     KissLineAir::Opener reopen;
     KissLineAir::Schedule schedule;
@@ -171,9 +172,9 @@ std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceNam
         DeviceName raw = device;
         raw.kind = DeviceKind::RawTcp;
         failure.site = device.address.site;
-        line = NetworkDevice::open(raw, NetworkTimeouts{}, failure, cancelFd);
-        reopen = [raw](OpenFailure& why) -> std::unique_ptr<LineDevice> {
-            return NetworkDevice::open(raw, NetworkTimeouts{}, why);
+        line = NetworkDevice::open(raw, network, failure, cancelFd);
+        reopen = [raw, network](OpenFailure& why) -> std::unique_ptr<LineDevice> {
+            return NetworkDevice::open(raw, network, why);
         };
         // As a TNC at another site: 2 s, doubling to 32 s.
         schedule = [](int failed) -> std::int64_t { return 2000 << std::clamp(failed, 0, 4); };

@@ -9,6 +9,7 @@
 #include "platform/line/device_name.h"
 #include "platform/line/line_device.h"
 #include "platform/local_line/linux_serial_device.h"
+#include "platform/network_line/network_connect.h"
 #include "platform/soft_tnc/kiss_air.h"
 #include "platform/soft_tnc/soft_air.h"
 
@@ -83,6 +84,7 @@ private:
 // with `failure` telling why, when the TNC cannot be reached or its device cannot be opened.
 std::unique_ptr<LineDevice> OpenKissTnc(const std::string& name, const DeviceName& device,
                                         const DevicePlaces& places, ModemLineControl modemLines,
-                                        OpenFailure& failure, int cancelFd);
+                                        const NetworkTimeouts& network, OpenFailure& failure,
+                                        int cancelFd);
 
 } // namespace vektnc

@@ -85,12 +85,21 @@ void SoftTnc::settle() {
         airHeld_ = holdAir;
         air_->holdReceived(holdAir);
     }
+    while (std::optional<std::string> notice = air_->takeNotice())
+        notices_.push_back(std::move(*notice));
     std::string settings = interpreter_.settings().saved();
     if (settings != kept_) {
         kept_ = std::move(settings);
         // A file that cannot be written leaves the settings as they are for this session.
         file_.save(kept_);
     }
+}
+
+std::optional<std::string> SoftTnc::takeNotice() {
+    if (notices_.empty()) return std::nullopt;
+    std::string notice = std::move(notices_.front());
+    notices_.pop_front();
+    return notice;
 }
 
 } // namespace vektnc

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +46,9 @@ public:
     void tick(std::int64_t nowMs);
     // When tick() is next due; -1 for never.
     std::int64_t nextDeadline() const;
-    std::optional<std::string> takeNotice() { return air_->takeNotice(); }
+    // The air's notices for the operator (a modem lost and back), one at a time.
+    bool hasNotice() const { return !notices_.empty(); }
+    std::optional<std::string> takeNotice();
 
     const kpc3::Interpreter& interpreter() const { return interpreter_; }
 
@@ -65,7 +68,8 @@ private:
     bool rts_ = true;
     bool holding_ = false;  // the terminal is held
     bool released_ = false; // and has been let go since it was last asked
-    bool airHeld_ = false;  // the air holds its peers
+    bool airHeld_ = false;
+    std::deque<std::string> notices_; // the air holds its peers
 };
 
 } // namespace vektnc

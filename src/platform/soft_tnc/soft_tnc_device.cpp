@@ -56,7 +56,8 @@ SoftTncDevice::~SoftTncDevice() {
 
 void SoftTncDevice::publish(bool byThread) {
     if (tnc_.takeReleased()) released_ = true;
-    if (tnc_.hasOutput() || released_)
+    // A notice of the air's wakes the port's thread too, which takes it when it looks again.
+    if (tnc_.hasOutput() || released_ || tnc_.hasNotice())
         readable_.signal();
     else
         readable_.clear();
@@ -144,7 +145,9 @@ void SoftTncDevice::run() {
 
 std::optional<std::string> SoftTncDevice::takeNotice() {
     std::lock_guard guard(lock_);
-    return tnc_.takeNotice();
+    std::optional<std::string> notice = tnc_.takeNotice();
+    publish();
+    return notice;
 }
 
 } // namespace vektnc
