@@ -272,12 +272,13 @@ TEST(NetworkLine, SiteThatCannotBeReachedIsNamedWithTheReason) {
         {urlOf("rfc2217", closed), "127.0.0.1:" + std::to_string(closed), "connection refused",
          ECONNREFUSED},
         {"tcp://pi", "", "'tcp://pi': no port; the form is tcp://HOST:PORT", EINVAL},
-        // A software TNC with no modem there is a site that cannot be reached; a KISS TNC's
-        // kinds fail as any line that cannot be opened, without a wait.
+        // A software TNC with no modem there, or a KISS TNC over TCP with none, is a site that
+        // cannot be reached; a KISS TNC on a serial device fails as that device.
         {"agw://127.0.0.1:" + std::to_string(closed), "127.0.0.1:" + std::to_string(closed),
          "connection refused", ECONNREFUSED},
-        {"kiss://127.0.0.1:8001/1", "", "this build opens no software TNC", EPROTONOSUPPORT},
-        {"kiss:/dev/null@1200", "", "this build opens no software TNC", EPROTONOSUPPORT},
+        {"kiss://127.0.0.1:" + std::to_string(closed) + "/1", "127.0.0.1:" + std::to_string(closed),
+         "connection refused", ECONNREFUSED},
+        {"kiss:/dev/null@1200", "", "", ENOTTY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

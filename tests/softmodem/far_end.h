@@ -14,8 +14,8 @@
 namespace vektnc {
 
 // The one bound of every wait in the tests over the air (before the scale): the slowest event
-// at 1200 baud is a 4 KB file or the beacon of a minute, about 70 s each.
-constexpr int AirBoundMs = 120000;
+// at 1200 baud is 4 KB each way at once through our own link layer, about 180 s.
+constexpr int AirBoundMs = 240000;
 
 class FarEnd {
 public:

@@ -3,6 +3,7 @@
 #include "platform/line/device_name.h"
 #include "platform/network_line/network_device.h"
 #include "platform/soft_tnc/agw_modem_air.h"
+#include "platform/soft_tnc/kiss_line_air.h"
 #include "platform/soft_tnc/soft_tnc_device.h"
 
 #include <algorithm>
@@ -54,7 +55,9 @@ std::unique_ptr<LineDevice> OpenLineDevice(const std::string& name, const LineOp
         return NetworkDevice::open(device, how.network, failure, cancelFd);
     case DeviceKind::Agw: return openAgw(name, device.address, how.network, failure, cancelFd);
     case DeviceKind::KissTcp:
-    case DeviceKind::KissSerial: break;
+    case DeviceKind::KissSerial:
+        return OpenKissTnc(name, device, how.places, how.modemLines, how.network, failure,
+                           cancelFd);
     }
     failure.error = EPROTONOSUPPORT;
     failure.reason = "this build opens no software TNC";

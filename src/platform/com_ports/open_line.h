@@ -1,8 +1,7 @@
 #pragma once
 // The line a COM port's device name stands for (ParseDeviceName): a serial device here or a
-// TNC at another site behind ser2net, or a software TNC over a modem's AGW port (agw://); and
-// how soon a lost one is tried again. A KISS TNC's name (kiss://, kiss:) is refused with its
-// reason: this build opens no such line.
+// TNC at another site behind ser2net, or a software TNC over a modem's AGW port (agw://) or on
+// a KISS TNC (kiss://, kiss:) with our own link layer; and how soon a lost one is tried again.
 
 #include "platform/line/line_device.h"
 #include "platform/local_line/linux_serial_device.h"

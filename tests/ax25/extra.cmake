@@ -1,0 +1,2 @@
+# The scripted far station the link tests share.
+target_sources(ax25_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ax25/station.cpp)
