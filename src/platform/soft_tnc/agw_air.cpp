@@ -1,6 +1,6 @@
 #include "platform/soft_tnc/agw_air.h"
 
-#include "platform/soft_tnc/agw_heard.h"
+#include "platform/soft_tnc/heard_frame.h"
 
 #include <algorithm>
 #include <cstdio>

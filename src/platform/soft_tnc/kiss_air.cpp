@@ -1,5 +1,7 @@
 #include "platform/soft_tnc/kiss_air.h"
 
+#include "platform/soft_tnc/heard_frame.h"
+
 #include <algorithm>
 
 namespace vektnc {
@@ -12,26 +14,6 @@ std::string callText(const Ax25Address& address) {
 
 kpc3::Link linkOf(const Ax25LinkKey& key) {
     return {callText(key.local), callText(key.remote)};
-}
-
-kpc3::FrameKind kindOf(Ax25Kind kind) {
-    switch (kind) {
-    case Ax25Kind::I: return kpc3::FrameKind::I;
-    case Ax25Kind::RR: return kpc3::FrameKind::Rr;
-    case Ax25Kind::RNR: return kpc3::FrameKind::Rnr;
-    case Ax25Kind::REJ: return kpc3::FrameKind::Rej;
-    case Ax25Kind::SREJ: return kpc3::FrameKind::Srej;
-    case Ax25Kind::SABM: return kpc3::FrameKind::Sabm;
-    case Ax25Kind::SABME: return kpc3::FrameKind::Sabme;
-    case Ax25Kind::DISC: return kpc3::FrameKind::Disc;
-    case Ax25Kind::DM: return kpc3::FrameKind::Dm;
-    case Ax25Kind::UA: return kpc3::FrameKind::Ua;
-    case Ax25Kind::FRMR: return kpc3::FrameKind::Frmr;
-    case Ax25Kind::UI: return kpc3::FrameKind::Ui;
-    case Ax25Kind::XID: return kpc3::FrameKind::Xid;
-    case Ax25Kind::TEST: return kpc3::FrameKind::Test;
-    }
-    return kpc3::FrameKind::Other;
 }
 
 kpc3::LinkEnd endOf(Ax25Reason reason) {
@@ -194,26 +176,7 @@ void KissAir::hear(std::string_view frame) {
     const Ax25Link* link = stack_.link({heard_.destination, heard_.source});
     const Ax25Modulo modulo = link ? link->modulo() : Ax25Modulo::Eight;
     if (DecodeAx25Control(frame, controlAt, modulo, heard_) != Ax25DecodeError::None) return;
-    kpc3::HeardFrame h;
-    h.from = callText(heard_.source);
-    h.to = callText(heard_.destination);
-    for (std::size_t i = 0; i < heard_.path.count; ++i) {
-        h.via.push_back({callText(heard_.path.hops[i].address), heard_.path.hops[i].repeated});
-    }
-    h.kind = kindOf(heard_.kind);
-    h.command = heard_.role != Ax25Role::Response;
-    h.version2 = heard_.role != Ax25Role::Legacy;
-    h.pollFinal = heard_.pollFinal;
-    const bool numbered = h.kind == kpc3::FrameKind::I || h.kind == kpc3::FrameKind::Rr ||
-                          h.kind == kpc3::FrameKind::Rnr || h.kind == kpc3::FrameKind::Rej ||
-                          h.kind == kpc3::FrameKind::Srej;
-    if (h.kind == kpc3::FrameKind::I) h.ns = heard_.ns;
-    if (numbered) h.nr = heard_.nr;
-    if (h.kind == kpc3::FrameKind::I || h.kind == kpc3::FrameKind::Ui) {
-        h.pid = heard_.pid;
-        h.data = heard_.info;
-    }
-    events_->heard(h);
+    events_->heard(HeardFrameOf(heard_));
 }
 
 // ---- what the link layer tells

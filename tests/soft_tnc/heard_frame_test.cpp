@@ -1,4 +1,4 @@
-#include "platform/soft_tnc/agw_heard.h"
+#include "platform/soft_tnc/heard_frame.h"
 
 #include <gtest/gtest.h>
 
