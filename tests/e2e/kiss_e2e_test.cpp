@@ -4,6 +4,7 @@
 
 #include "end_to_end.h"
 #include "fake_kiss_tnc.h"
+#include "platform/system/steady_time.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 namespace vektnc {
 
 namespace {
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 class KissTncEndToEnd : public EndToEnd {
 protected:
@@ -46,7 +41,7 @@ protected:
             [&] {
                 if (tnc.fd < 0)
                     tnc.fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (tnc.fd >= 0) tnc.pump(steadyMs());
+                if (tnc.fd >= 0) tnc.pump(SteadyMs());
                 return done();
             },
             timeoutMs);
@@ -79,9 +74,9 @@ TEST_F(KissTncEndToEnd, ConnectsTalksBothWaysAndHearsTheFarEndDisconnect) {
     ASSERT_TRUE(shows(station, "*** CONNECTED to N0KN-1")) << station.screen();
     typeLine(station, "hello over kiss");
     EXPECT_TRUE(serveUntil([&] { return tnc.received == "hello over kiss\r"; })) << tnc.received;
-    tnc.far.send(tnc.key, "and back again\r", steadyMs());
+    tnc.far.send(tnc.key, "and back again\r", SteadyMs());
     EXPECT_TRUE(shows(station, "and back again")) << station.screen();
-    tnc.far.disconnect(tnc.key, steadyMs());
+    tnc.far.disconnect(tnc.key, SteadyMs());
     EXPECT_TRUE(shows(station, "*** DISCONNECTED")) << station.screen();
     EXPECT_TRUE(serveUntil([&] { return tnc.far.linkCount() == 0; }));
 }

@@ -4,6 +4,7 @@
 #include "agw_wire.h"
 #include "fake_agw_server.h"
 #include "platform/soft_tnc/agw_modem_air.h"
+#include "platform/system/steady_time.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 
 namespace vektnc {
 namespace {
-
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 class Events : public kpc3::AirEvents {
 public:
@@ -41,9 +36,9 @@ public:
 
 // Runs the air as the device does, until `done` holds or `ms` have passed.
 bool runAir(AgwModemAir& air, const std::function<bool()>& done, int ms = 5000) {
-    const std::int64_t end = nowMs() + ms;
+    const std::int64_t end = SteadyMs() + ms;
     while (!done()) {
-        const std::int64_t now = nowMs();
+        const std::int64_t now = SteadyMs();
         if (now >= end) return false;
         std::vector<pollfd> fds;
         for (const SoftAir::Watch& watch : air.watches())
@@ -55,8 +50,8 @@ bool runAir(AgwModemAir& air, const std::function<bool()>& done, int ms = 5000) 
         for (const pollfd& fd : fds)
             if (fd.revents != 0)
                 air.ready(fd.fd, (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0,
-                          (fd.revents & POLLOUT) != 0, nowMs());
-        air.tick(nowMs());
+                          (fd.revents & POLLOUT) != 0, SteadyMs());
+        air.tick(SteadyMs());
     }
     return true;
 }
@@ -71,7 +66,7 @@ struct Air {
         air = std::make_unique<AgwModemAir>(
             "agw://127.0.0.1:" + std::to_string(port), address, std::move(socket),
             [](int failed) { return std::chrono::milliseconds(50 << std::min(failed, 2)); },
-            nowMs());
+            SteadyMs());
         air->attach(events);
         air->registerCall("N0CALL");
     }

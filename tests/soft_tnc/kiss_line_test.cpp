@@ -11,6 +11,7 @@
 #include "temp_folder.h"
 
 #include "kpc3/interpreter.h"
+#include "platform/system/steady_time.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@ namespace vektnc {
 namespace {
 
 constexpr int EventBoundMs = 10000;
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A descriptor of ours as the line to the TNC.
 class FdLine : public LineDevice {
@@ -170,9 +165,9 @@ protected:
     }
     // What the TNC says until `expected` is in it, serving the far end meanwhile.
     bool awaitSaid(std::string_view expected) {
-        const std::int64_t bound = steadyMs() + EventBoundMs;
-        while (shown.find(expected) == std::string::npos && steadyMs() < bound) {
-            tnc.pump(steadyMs());
+        const std::int64_t bound = SteadyMs() + EventBoundMs;
+        while (shown.find(expected) == std::string::npos && SteadyMs() < bound) {
+            tnc.pump(SteadyMs());
             pollfd p{device->fd(), POLLIN, 0};
             ::poll(&p, 1, 10);
             std::uint8_t buffer[512];
@@ -182,9 +177,9 @@ protected:
         return shown.find(expected) != std::string::npos;
     }
     bool awaitFar(std::string_view expected) {
-        const std::int64_t bound = steadyMs() + EventBoundMs;
-        while (tnc.received != expected && steadyMs() < bound) {
-            tnc.pump(steadyMs());
+        const std::int64_t bound = SteadyMs() + EventBoundMs;
+        while (tnc.received != expected && SteadyMs() < bound) {
+            tnc.pump(SteadyMs());
             pollfd p{tnc.fd, POLLIN, 0};
             ::poll(&p, 1, 10);
         }
@@ -195,7 +190,7 @@ protected:
         ASSERT_TRUE(awaitSaid("*** CONNECTED to N0KN-1\r\n")) << shown;
         type("hello from the terminal\r");
         EXPECT_TRUE(awaitFar("hello from the terminal\r")) << tnc.received;
-        tnc.far.send(tnc.key, "and back\r", steadyMs());
+        tnc.far.send(tnc.key, "and back\r", SteadyMs());
         EXPECT_TRUE(awaitSaid("and back\r\n")) << shown;
         type("\x03"
              "D\r");

@@ -2,6 +2,7 @@
 
 #include "platform/line/serial_backend.h"
 #include "platform/soft_tnc/soft_tnc_device.h"
+#include "platform/system/steady_time.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -109,10 +110,7 @@ TEST_F(SoftTncDeviceTest, IdleCostsNothingAndTimersWakeIt) {
     EXPECT_EQ(shared.ticks, 0);
 
     // A timer of the air's, set meanwhile, is taken up at the next event and run when due.
-    shared.deadline = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count() +
-                      20;
+    shared.deadline = SteadyMs() + 20;
     airEvent('x');
     const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(EventBoundMs);
     while (shared.ticks == 0 && std::chrono::steady_clock::now() < bound)

@@ -7,6 +7,7 @@
 
 #include "far_end.h"
 #include "platform/com_ports/open_line.h"
+#include "platform/system/steady_time.h"
 #include "scoped_environment.h"
 #include "soft_modems.h"
 #include "test_time.h"
@@ -19,12 +20,6 @@
 namespace vektnc {
 
 namespace {
-
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // About `size` bytes of lines, each its number and a run of letters and digits, ended by CR.
 std::string lines(std::size_t size, char first) {
@@ -102,13 +97,13 @@ protected:
         }
     }
     bool awaitSaid(std::string_view expected) {
-        const std::int64_t bound = steadyMs() + ScaledMs(AirBoundMs);
-        while (shown.find(expected) == std::string::npos && steadyMs() < bound) read(50);
+        const std::int64_t bound = SteadyMs() + ScaledMs(AirBoundMs);
+        while (shown.find(expected) == std::string::npos && SteadyMs() < bound) read(50);
         return shown.find(expected) != std::string::npos;
     }
     bool awaitFar(const std::string& expected) {
-        const std::int64_t bound = steadyMs() + ScaledMs(AirBoundMs);
-        while (far->received() != expected && steadyMs() < bound) read(200);
+        const std::int64_t bound = SteadyMs() + ScaledMs(AirBoundMs);
+        while (far->received() != expected && SteadyMs() < bound) read(200);
         return far->received() == expected;
     }
     // 4 KB each way at once, ours in one go, the far station's in pieces of 1 KB (its modem
@@ -210,10 +205,10 @@ TEST_F(KissOnTheAir, AFrameLostToAShortTxdelayIsSentAgain) {
 TEST_F(KissOnTheAir, ADeadFarStationIsGivenUpAfterFrackTimesRetry) {
     ASSERT_TRUE(start());
     type("FRACK 2\rRETRY 3\r");
-    const std::int64_t began = steadyMs();
+    const std::int64_t began = SteadyMs();
     type("C N0XX-7\r");
     ASSERT_TRUE(awaitSaid("*** retry count exceeded\r\n*** DISCONNECTED\r\n")) << shown;
-    EXPECT_GE(steadyMs() - began, 2000 * 4 - 500) << "FRACK x (RETRY + 1)";
+    EXPECT_GE(SteadyMs() - began, 2000 * 4 - 500) << "FRACK x (RETRY + 1)";
 }
 
 } // namespace

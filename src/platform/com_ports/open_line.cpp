@@ -5,6 +5,7 @@
 #include "platform/soft_tnc/agw_modem_air.h"
 #include "platform/soft_tnc/kiss_line_air.h"
 #include "platform/soft_tnc/soft_tnc_device.h"
+#include "platform/system/steady_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,9 +22,7 @@ std::unique_ptr<LineDevice> openAgw(const std::string& name, const NetworkAddres
     failure.site = address.site;
     Socket socket = ConnectToSite(address, times, failure, cancelFd);
     if (!socket) return nullptr;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+    const std::int64_t now = SteadyMs();
     // A modem that goes is asked for again as a lost site is.
     auto schedule = [name](int failed) {
         return ReopenDelay(name, std::chrono::milliseconds(DefaultReconnectMs), failed);

@@ -126,12 +126,6 @@ std::int64_t KissLineAir::nextDeadline() const {
     return air < 0 ? nextAttempt_ : std::min(air, nextAttempt_);
 }
 
-std::int64_t KissLineAir::steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::optional<std::string> KissLineAir::takeNotice() {
     if (notices_.empty()) return std::nullopt;
     std::string notice = std::move(notices_.front());

@@ -12,6 +12,7 @@
 #include "platform/network_line/network_connect.h"
 #include "platform/soft_tnc/kiss_air.h"
 #include "platform/soft_tnc/soft_air.h"
+#include "platform/system/steady_time.h"
 
 #include <chrono>
 #include <deque>
@@ -35,8 +36,7 @@ public:
 
     // `name` is the device's name for the lost and back notices.
     KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
-                Opener reopen, Schedule schedule, MsClock clock = steadyMs);
-    static std::int64_t steadyMs();
+                Opener reopen, Schedule schedule, MsClock clock = SteadyMs);
 
     // kpc3::Air: the KISS air's, and what it has to send goes at once.
     void configure(const kpc3::AirSettings& settings) override;

@@ -1,4 +1,5 @@
 #include "platform/soft_tnc/soft_tnc_device.h"
+#include "platform/system/steady_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,11 +12,6 @@
 namespace vektnc {
 
 namespace {
-std::int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 kpc3::Options withLocalTime(kpc3::Options options) {
     if (!options.localTime)
@@ -38,7 +34,7 @@ bool sameWatches(const std::vector<SoftAir::Watch>& a, const std::vector<SoftAir
 
 SoftTncDevice::SoftTncDevice(std::unique_ptr<SoftAir> air, TncSettingsFile file,
                              kpc3::Options options, MsClock clock)
-    : clock_(clock ? std::move(clock) : MsClock(steadyMs)),
+    : clock_(clock ? std::move(clock) : MsClock(SteadyMs)),
       tnc_(std::move(air), withLocalTime(std::move(options)), std::move(file)),
       thread_([this] { run(); }) {
     std::lock_guard guard(lock_);
