@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The link layer's CPU per byte: megabytes from one of our stacks to another in memory, every
 // frame through KISS both ways, on a channel that loses nothing; beside the same I frames
 // through KISS alone, in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What vektnc costs while its screen blanker runs (CPU of all its threads, wake-ups, bytes
 // painted), beside the same figures idle with the screen shown, measured in turns in one run.
 // Ctrl-S blanks the screen; a key wakes it, and the next Ctrl-S draws the display afresh, so

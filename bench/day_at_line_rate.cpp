@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A day at the line's rate in compressed time: monitored lines at 960 B/s, in 16-byte pieces
 // each 1/60 s, for 24 hours (by default) into the real, unchanged vektnc, with its day log open
 // (Alt-L) and its scroll history full (VEKTNC_SCROLLBACK rows, 10,000 by default; the day's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole-program benchmarks start the built terminal.
 foreach(whole receive_flood idle_and_latency day_at_line_rate)
   if(TARGET bench_${whole})

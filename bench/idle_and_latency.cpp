@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What vektnc costs while nobody types and nothing arrives (CPU and wake-ups of all its
 // threads), and how long a typed key takes from the user's terminal to the TNC's side of the
 // line; beside both the same figures of picocom and minicom, plain pass-through terminals, and

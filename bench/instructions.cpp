@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One run of vektnc or picocom for an instruction count: the program is started in an 80 x 25
 // terminal (under the counter that BENCH_WRAP or BENCH_WRAP_PEER names: callgrind, or qemu-user
 // logging each instruction), fed nothing for a while, monitor lines at a line's rate in 16-byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Received traffic at the line's real rate: a TNC at 9600 baud delivers about 960 bytes a
 // second, in small chunks from its USB adapter. vektnc, picocom and minicom are each fed the
 // same monitor-style lines in 16-byte writes at 960 B/s and at 1920 B/s, all at the same time on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Received traffic through the whole program: a flood of monitored lines from the TNC's side
 // of the line into vektnc, which draws every byte in its cell model, timed until the end marker
 // is painted on its screen; then again with every line logged (Alt-L), timed until the last line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi import of a synthetic FCC ULS set of the real size: licences per second and the peak
 // memory of the import process, beside two references: the time to merely read the same files,
 // and SQLite's floor, the time SQLite alone takes to write the callbook's final rows (read back

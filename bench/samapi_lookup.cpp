@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Callsign lookups through samapi's socket as the terminal makes them (connect, check the
 // server's user, request, reply), median and 99th percentile in microseconds, beside the same
 // query made directly on the callbook file in this process; then the same lookups from 50

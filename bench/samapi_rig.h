@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the callbook benchmarks share: a temporary folder with a synthetic ULS set, the samapi
 // program of this build, and running it to its end with its resource figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A day's update on a callbook of the real size: `samapi update` of a synthetic daily file of
 // about 2,000 licences (changed, some cancelled, new ones) on a callbook of 1.5 million, the
 // whole process timed, each day a file of its own (aim: within 1 s); and callsign lookups

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the FCC's weekly zip file as published, beside reading the files unpacked from it: the
 // lines of its three members through samapi's reader (each inflated as it is read, on the
 // reader's thread), against the same three files through the same reader plus `unzip -p` of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The memory a full history of monitored traffic takes: every byte the heap hands out while
 // rows scroll out of the terminal window, counted by the allocator itself, with 10,000 rows
 // (the default) of about 60 characters in two or three colours, and again after a further

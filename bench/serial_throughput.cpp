@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes per second from a pseudo-terminal through the receive ring to comReadChar, beside a
 // plain read() loop on the same kind of line, and what the driver costs while the line is idle.
 //

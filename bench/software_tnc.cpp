@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The software TNC beside the local line, in one run: a vektnc on a serial line fed monitored
 // traffic as a KPC-3 sends it, and a vektnc whose TNC is the program's own over a software
 // modem's AGW port (agw://), a fake modem here sending the same traffic as raw heard frames,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A synthetic set of FCC ULS amateur licence files (HD.dat, AM.dat, EN.dat) of the real shape:
 // the same record types and field counts, CR LF line ends, one licence header, amateur record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Shared rig of the whole-program benchmarks: a program (vektnc or a reference terminal,
 // picocom or minicom) runs in a pseudo-terminal of 80 x 25 (or 80 x 50) whose master side we hold,

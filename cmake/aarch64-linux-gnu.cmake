@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # 64-bit ARM: Raspberry Pi OS 64-bit and Debian arm64.
 #   cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake
 set(VEKTNC_CROSS_TRIPLET aarch64-linux-gnu)

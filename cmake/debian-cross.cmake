@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the cross builds share: Debian's cross compiler for VEKTNC_CROSS_TRIPLET, the target's
 # libraries from the multiarch packages (`dpkg --add-architecture`, then the -dev packages of
 # that architecture: scripts/deps --cross), and the programs run under qemu-user so that CTest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // QSOLOG.VEK as any bytes, written as ADIF (vektnc --adif). Oracles: the output is ASCII and
 // well formed as a strict reader takes it: a header ending in <EOH>, then records, each field
 // <NAME:LENGTH> followed by exactly LENGTH bytes of printable ASCII, each record ending in

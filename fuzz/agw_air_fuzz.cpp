@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AGW air over any bytes a modem, or a peer that is none, may send, with the interpreter's
 // requests among them. Oracles: what goes to the modem is whole frames of the kinds a client
 // sends, within the bound; a fault is told in words and stays; data and link ends come only for

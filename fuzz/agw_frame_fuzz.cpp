@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AGW reader over any bytes a modem, or a peer that is no modem, may send. Oracles: read in
 // pieces the bytes give the frames they give in one read; every frame's data is within the
 // bound, and the frames and the piece still waiting account for every byte taken; a fault comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Autocmd.Tnc as any bytes. Oracles: the ten begin commands are lines 2 to 11 of the file and
 // the ten end commands lines 13 to 22 (cut to 255, empty past the end), none holding a line
 // ending; the file written from them with the marker lines reads back the same; sent to the

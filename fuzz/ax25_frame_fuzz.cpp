@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AX.25 decoder, and a stack with a link up, over any frame the air may bring. Oracles: a
 // frame that decodes encodes to bytes that decode to the same frame; the stack takes anything
 // without harm, and every frame it sends decodes in the link's modulo; its timers lie ahead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CALL.TMP, the Buckmaster lookup's answer, as any bytes. Oracles: the pop-up shows in its first
 // five rows exactly lines 8 to 12 of the file as DOS text (CR ends a line and takes one LF after
 // it, LF alone ends one, Ctrl-Z ends the file, lines past the end are empty), each cut to the

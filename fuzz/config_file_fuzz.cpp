@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VEKTNC.CFG as any bytes. Oracles: the reader gives either its fault (exit code 100 for a
 // file of fewer than eleven lines, 106 for a numeric line that holds no number of its type,
 // with a message naming the file and the line) or a record whose fields are those lines with

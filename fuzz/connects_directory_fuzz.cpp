@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VEKTNC.DIR as any bytes, and the key pressed in its pop-up. Oracles: a digit d of 1 to 9
 // sends "C " and line d of the file (empty past its end) and CR; 0 sends the last line listed
 // (the tenth at most); Enter and Esc send nothing; the screen, the window and the cursor are as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scroll history and the search over it, as any sequence of rows kept, limits set, copies
 // made and searches run. Oracles: the history holds the last rows kept, at most its limit, each
 // drawn back cell for cell as it was kept, its text that of its cells without the trailing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key decoder over any bytes a terminal may send. Oracles: decoding ends, with the decoder
 // empty once the buffered rest is decided; no byte gives more than one key; the same bytes split
 // over several reads decode as in one read; after any input, a plain letter decodes as itself;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The KISS decoder over any bytes a TNC may send. Oracles: the same bytes split over several
 // reads give the same frames and counts as one read; no frame is longer than the limit; each
 // frame encoded again decodes to itself; after any input and a FEND, a data frame decodes as

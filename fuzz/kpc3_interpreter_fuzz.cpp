@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The KPC-3 interpreter under any typing and any air events in any order. Oracles: what goes to
 // the air is what an AX.25 air can carry (calls an address holds, paths of at most eight, link
 // data within PACLEN, only on links that are up); after tick() nothing is overdue; the settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VEKTNC.MAC as any bytes, and one macro key. Oracles: macro n is line n of the file cut to 80
 // characters (empty past the end, lines after the tenth ignored); Alt-Fn sends exactly that text
 // with CR LF and CR, and shows it in the terminal window without touching the status area.

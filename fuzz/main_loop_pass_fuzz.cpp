@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Received bytes and keys through the main loop's pass, painted by the real console into a
 // memory file for a UTF-8 terminal (xterm, the Linux console, screen or a VT100), with the day's
 // log open. Oracles:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ports file as any bytes, and its first line as a device name. Oracles: the file either
 // names devices or has one fault, never both; a fault names the file and a line of it and is
 // short whatever the file holds; every device named is one device name, and the table written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Remote mode's input: any bytes from connected stations, then Esc. Oracle: what goes to the
 // TNC after the mode's own start is only the four replies ("/HELP", "/INFO", "/VER", "/PAGE"),
 // the greeting of a connect report and the closing CR, one reply for each command or report at

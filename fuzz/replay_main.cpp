@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A plain driver for a fuzz target, without libFuzzer: feeds every file named, or every file in
 // a folder named, to LLVMFuzzerTestOneInput once, in name order. The seed corpora replay
 // through it as tests, with any compiler and under an emulator. A failed oracle aborts, so the

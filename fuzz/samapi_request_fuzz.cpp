@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The callbook server's wire format as the terminal and the server share it, over any bytes.
 // Oracles: a request made of a callsign carries the lookup command, five zero bytes and the
 // callsign's first six characters (up to a zero byte), and gives them back; any 14 bytes read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // STATION.DAT as any bytes. Oracles: the reader gives exactly the whole 21-byte records of the
 // file, in order, and never fails on them; a record's name and callsign are its length-prefixed
 // fields cut to 10 and 9 characters, and making a record of them gives them back; finding a

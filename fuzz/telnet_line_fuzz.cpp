@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a serial port server sends on an rfc2217:// line, as any bytes, to the real network
 // line over loopback, the input sent over and over (up to 128 KB, six times what the line may
 // keep) by a peer that never reads. Oracles: what the line keeps for the wire stays within its

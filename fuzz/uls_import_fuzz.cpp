@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `samapi import` over any HD, AM and EN files. Oracles: a failed import leaves the callbook it
 // was to replace byte for byte and no file beside it; a successful one leaves only the new
 // callbook, in which every callsign of the input found is one of an active (status A) licence

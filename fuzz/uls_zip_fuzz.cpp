@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FCC's zip files as samapi reads them, over any bytes given as a zip file. Oracles: a file
 // that cannot be used is refused with one printable line naming it; of a usable one, each of the
 // three members reads no more bytes than the zip file states for it (and at most the bound a

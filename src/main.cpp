@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vektnc: the terminal on the user's terminal, the serial ports, the clock and the speaker of
 // this machine.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the fuzz targets share: a failed oracle aborts with its reason (libFuzzer then keeps the
 // input), a scratch directory made current once per process, files written and read whole, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A terminal over the fakes of the tests (virtual clock, scripted keyboard, recording speaker
 // and serial line, probes, programs that are only recorded) for one fuzz input, with COM1 open

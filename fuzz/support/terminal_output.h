@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the console wrote to the user's terminal, read back by a small terminal of its own that
 // knows only the sequences the console may send to a UTF-8 terminal that is not a tty (so

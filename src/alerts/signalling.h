@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Signalling between two stations that both run this terminal, in band through their TNCs,
 // with bytes that ordinary text never holds.

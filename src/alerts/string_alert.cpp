@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "alerts/string_alert.h"
 
 #include "files/recorder_marks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The string alert (Alt-W): a text looked for in every received line, with or without its case;
 // each time it is found the CQ tune plays.

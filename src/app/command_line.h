@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Linux options around the DOS ones: -h/--help, -V/--version and --ports answer on standard
 // output and end at once, --adif [FILE] writes the QSO log as ADIF instead of running the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/key_bindings.h"
 
 #include "alerts/string_alert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main loop: each pass keeps the clock current, takes at most one key and the received
 // bytes that wait (a ring's worth at most), and shows the quit prompt after Alt-X.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/ports_listing.h"
 
 #include "platform/com_ports/port_probe.h"

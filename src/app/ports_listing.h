@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // vektnc --ports: COM1 to COM8, each with its device and whether it is there, busy (by whom),
 // absent or not to be used, under a line that names the ports file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the TNC sends, as the main loop takes it: each byte through the one received path, the
 // bell and the signalling bytes acted on, and each line scanned for the string alert and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the program does while a write waits for room in the transmit ring (the TNC holds
 // transmission by XOFF or CTS, or the line is slower than the text): received text is shown and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An AX.25 station address: a callsign of up to six letters and digits and an SSID of 0-15, as
 // text ("N0CALL-7") and as the seven bytes of an address field.

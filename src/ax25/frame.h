@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // AX.25 frames: the address field with its digipeater path, the control field of modulo 8 (one
 // byte) and of modulo 128 (two bytes for I and S frames), the PID and the information field.

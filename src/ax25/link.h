@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One AX.25 connected-mode link, the state machine of AX.25 2.2 over either version: SABM and
 // modulo 8 as a 2.0 station (a KPC-3) speaks it, SABME and modulo 128 when either side asks for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a link runs by, in the KPC-3's terms turned into milliseconds and counts by the caller:
 // FRACK (T1 before the digipeaters' share), RESPTIME (T2), CHECK (T3), RETRY (N2), MAXFRAME (k)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The link layer of one station: every link at once, keyed by (our call, far call); incoming
 // connects to our calls within a limit; frames for no link answered as AX.25 asks (DM to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The information field of an XID frame: the parameters two AX.25 2.2 stations agree on (duplex,
 // reject kind, modulo, I-field length, window, T1, retries). A parameter left out is unset.

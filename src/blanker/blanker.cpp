@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "blanker/blanker.h"
 
 #include "blanker/blanker_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "blanker/blanker_internal.h"
 #include "platform/terminal/keys.h"
 #include "screen/windows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The blanker's two moving displays and its random numbers (private to blanker/).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Ctrl-T: a callsign looked up in the callbook of the `Callbook` setting.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The pop-ups both lookups share (private to callbook/). Each is closed with the callbook
 // variant of the pop-up close, which leaves rows 5-25 as the terminal window.

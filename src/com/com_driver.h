@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The COM port driver: ports 1 to 8, each with a receive and a transmit ring of 2048 bytes.
 // Reading never waits (0 means nothing is there); writing waits while the transmit ring is full.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the driver keeps per COM port: the driver kind, whether the port is open, and the receive
 // and transmit rings with their four status flags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "config/config_file.h"
 
 #include "config/colour_names.h"

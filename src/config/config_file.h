@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // VEKTNC.CFG: eleven lines, each ended by CR LF, in the order of the fields of TerminalConfig.
 

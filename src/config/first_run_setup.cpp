@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The first-run dialogue: nine questions in one pop-up, then VEKTNC.CFG is written.
 
 #include "config/config_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the recorders tell the operator when a file or the printer fails them: one line in the
 // terminal window, on a line of its own, in light red. The text colour in force is kept.

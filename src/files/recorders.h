@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The recorders of the traffic: the receive/transmit log of the day, the print log and the
 // count of received lines. Typed and received lines go to the log, the capture file and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the log and the capture file share: writing a line through to the disk, their status
 // fields and the one way a failing file is handled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/recorder_notice.h"
 #include "files/recorders.h"
 #include "files/recorders_internal.h"

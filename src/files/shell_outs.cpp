@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/shell_outs.h"
 
 #include "files/recorder_notice.h"

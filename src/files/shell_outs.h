@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Leaving the terminal for another program and coming back: the interactive command
 // interpreter (Alt-D) and the operator's editor on a file (Alt-E). The serial port stays open

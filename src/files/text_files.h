@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Text files between the disk and the terminal: sending one to the TNC (Alt-S), the capture
 // file of the traffic (Alt-R) and the viewer (Alt-V).

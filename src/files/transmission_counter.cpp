@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/recorder_marks.h"
 #include "files/recorders.h"
 

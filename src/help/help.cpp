@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "help/help_title.h"
 #include "platform/terminal/keys.h"
 #include "screen/popup.h"

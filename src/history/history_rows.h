@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rows the history's view moves over: the rows that scrolled out of the terminal window,
 // oldest first, then the window's own rows as they stand.

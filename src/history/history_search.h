@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Finding a text in the history's rows without regard to case (the letters a-z are their
 // capitals). A match may start near the end of a row that the window wrapped and end in the

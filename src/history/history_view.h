@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The history's view: the rows that scrolled out of the terminal window, shown over the
 // window's rows in the picture while the cells go on as the live screen. PgUp opens it a page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "history/scrollback_limit.h"
 
 #include "screen/scroll_history.h"

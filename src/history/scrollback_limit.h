@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How many rows the history keeps: VEKTNC_SCROLLBACK.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // KISS framing between a host and a TNC: FEND-delimited frames whose first byte gives the port
 // (high nibble) and the command (low nibble), FEND and FESC escaped inside. Data frames carry an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The air under the KPC-3 command interpreter: whatever carries its links and frames (a
 // simulated channel, a software modem's AGW port, our own AX.25 link layer over KISS).

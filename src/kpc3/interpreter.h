@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The KPC-3 (or KPC-2) command interpreter: what the TNC answers on its serial line in command
 // and converse mode, over an air that carries its links and frames (kpc3/air.h). Time comes in

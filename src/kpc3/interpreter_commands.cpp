@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The TNC's commands at the "cmd:" prompt.
 #include "kpc3/interpreter.h"
 #include "kpc3/monitor_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "kpc3/mailbox.h"
 
 #include "kpc3/texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TNC's personal mailbox (MYCALL-1) with two messages to start with. Answers are whole
 // lines ending in CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A heard frame as the KPC-3's monitor shows it: the header line ("N0KN>BEACON,IAH*,LAG:"), its
 // frame tag with MCOM and MRESP ("<UI>", "<C>", "<<rr1>>"), and the paths of the heard lists.

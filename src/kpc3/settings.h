@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TNC's parameters: names, shortest abbreviations, values, and the rules for setting them.
 

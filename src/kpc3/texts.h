@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Everything the simulated TNC prints, in one place. Texts marked "assumed" are not known byte
 // for byte from a KPC-3; change them here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "mini_menu/mini_menu.h"
 
 #include "alerts/signalling.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The mini menu (Alt-I) and its own actions: a framed quote, a quick disconnect, the QSO log
 // and the version notice.

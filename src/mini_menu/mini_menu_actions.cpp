@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "help/help_title.h"
 #include "mini_menu/mini_menu.h"
 #include "platform/events/program_end.h"

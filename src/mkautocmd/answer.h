@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The answer to the overwrite question: keys are read until a Y or an N, in either case; every
 // other key is ignored.

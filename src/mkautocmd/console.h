@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Messages written at the cursor, line by line. On a colour terminal the texts take the PC
 // colours they are given; elsewhere they are plain text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The default autocommand file: the marker line, ten begin commands, the marker line, ten end
 // commands (the last one empty), each line ended by CR LF.

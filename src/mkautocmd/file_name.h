@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Names in the current directory are matched without regard to case, as the terminal matches
 // them, so that both programs find the same file.

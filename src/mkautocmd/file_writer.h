@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writes a whole file so that a failure never leaves it half written: the bytes go to a new file
 // in the same directory, which then replaces the old one in one step, keeping its mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mkautocmd: writes the default autocommand file for the terminal into the current directory.
 
 #include "mkautocmd.h"

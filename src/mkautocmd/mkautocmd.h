@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // mkautocmd: writes the default autocommand file into the current directory, asking first when
 // one is there already.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // While the question waits, a terminal delivers each key at once, without Enter and without
 // echo. The terminal's own mode comes back when the object goes, and also when a signal ends or

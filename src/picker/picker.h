@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The file picker: a modal box over the screen that lists the files of the current directory in
 // columns, sorted by name, for the operator to pick one with the arrow and page keys or by typing

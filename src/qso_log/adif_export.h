@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // vektnc --adif: the QSO log as ADIF 3.1 in its ADI form, for logging programs: a header, then
 // one record per entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "qso_log/adif_frequency.h"
 
 #include <algorithm>

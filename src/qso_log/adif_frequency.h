@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A frequency typed into the QSO logger, read as ADIF's FREQ (megahertz) and BAND.
 

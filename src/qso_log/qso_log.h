@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // QSOLOG.VEK: entries of ten lines appended one after the other, each beginning and ending with
 // a rule of 53 equals signs; how the QSO logger writes one and how the ADIF export reads them.

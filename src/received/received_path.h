@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one path of what the TNC sends: from the receive ring to the terminal window and the
 // received line, which it alone writes. Each loop that reads the line (the main loop, remote

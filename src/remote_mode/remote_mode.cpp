@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "remote_mode/remote_mode.h"
 
 #include "alerts/signalling.h"

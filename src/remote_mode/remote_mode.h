@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Remote mode: the terminal unattended. Connected stations are greeted and may use "/HELP",
 // "/INFO", "/VER" and "/PAGE"; typed keys go nowhere, and Esc ends the mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The frames of pop-ups and of the file picker's box, in code page 437's line-drawing glyphs.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading a line from the keyboard in the active window: typed characters are echoed in the
 // current colour, Backspace takes the last one back, Enter ends the line and moves the cursor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sixteen colours of the PC text palette, by their numbers; backgrounds use 0-7.
 

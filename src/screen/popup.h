@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pop-up windows over the screen's one save slot: pop-ups do not nest.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text screen: 80 columns by 50 stored rows of CP437 cells, of which 25 or 50 are shown,
 // and the one active text window through which all text output goes. Window positions are

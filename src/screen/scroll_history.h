@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rows that scrolled out of the top of the terminal window, oldest first, as they were
 // drawn: each row's CP437 text without its trailing blanks and its runs of one attribute, packed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The status area of rows 1-4: key hints, field labels with date and clock, field values, and
 // the separator with the program's title.

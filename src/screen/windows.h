@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The fixed windows of the screen, colours, the cursor shape and the shared text routines.
 

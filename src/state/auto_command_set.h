@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The ten commands sent to the TNC at start and the ten sent at exit (Autocmd.Tnc).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one object through which every routine of the terminal reaches the shared records and the
 // platform services. A test builds one over fakes in a temporary directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the console shows in place of the cell screen while it is up (the screen blanker's
 // display); the cell screen goes on taking everything the program writes meanwhile. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The ten macro texts of VEKTNC.MAC, sent by Alt-F1 to Alt-F10.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the file picker draws its box and in which colours; every call of PickFile uses the
 // values in force, which SetPickerLayout changes all at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a loop that reads the line does with what the TNC sends, beside what the one received
 // path (received/) does for every loop: the bytes it acts on, each whole line, the colour.

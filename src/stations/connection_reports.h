@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TNC's connect and disconnect reports, looked for at every position of a received line,
 // and what they change: the connected flag, automatic logging, the connected station.

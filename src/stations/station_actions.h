@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The actions of the Station ID Options pop-up. Each opens a pop-up of its own, closes it when
 // done and leaves the connected station of the status bar as it was.

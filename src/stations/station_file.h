@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading STATION.DAT record by record, and replacing it as a whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "stations/station_database.h"
 
 #include "screen/line_input.h"

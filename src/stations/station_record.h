@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // STATION.DAT: records of 21 bytes, no header. Each is a length-prefixed name of at most 10
 // characters and a length-prefixed callsign of at most 9, upper case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "sysinfo/hardware_detection.h"
 
 #include "state/context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The machine as the system status screen names it: processor, coprocessor, FM sound card and
 // expanded memory, each as the text of its row.

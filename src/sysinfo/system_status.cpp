@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "sysinfo/system_status.h"
 
 #include "platform/terminal/keys.h"

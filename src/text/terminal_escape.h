@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Text from outside (a file, a device name, a station) made safe to print on a terminal.
 

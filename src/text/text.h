@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A text of code page 437 bytes that holds at most Max characters: storing a longer value
 // keeps its first Max characters, as every text of the program does.

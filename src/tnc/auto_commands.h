@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Autocmd.Tnc: a marker line, ten begin commands, a marker line, ten end commands.
 

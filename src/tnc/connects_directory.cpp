@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tnc/connects_directory.h"
 
 #include "platform/filesystem/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The connects directory: the first ten lines of VEKTNC.DIR, each a target for the TNC's
 // connect command, listed in a pop-up and chosen by a digit (0 for the tenth).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The macro keys: ten texts of VEKTNC.MAC, read again before every use so that an edit made
 // while the terminal runs takes effect at the next key press.

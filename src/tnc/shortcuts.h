@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One-key TNC commands of the main loop. Each writes its command to the TNC and returns; the
 // TNC's answer arrives afterwards as ordinary received data. Where the KPC-2 and the KPC-3

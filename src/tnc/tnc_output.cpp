@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tnc/tnc_output.h"
 
 #include "state/context.h"

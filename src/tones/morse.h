@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // International Morse code, keyed with the Dit and Dah cues.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signalling between two terminals: the attention byte sent, the page's cycles and replies, and
 // the station-found notice with its note in the log and the capture file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Linux options around the DOS ones: help, version, --adif with its file, and refusals.
 
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main loop: typed characters, the command keys, received bytes, the clock and the quit
 // prompt.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vektnc --ports: the eight ports in a column each, whatever their devices hold.
 
 #include "app/ports_listing.h"

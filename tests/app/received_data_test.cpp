@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Received bytes: what is shown and kept, the special bytes, the string alert, the connect and
 // disconnect reports and the order in which a line reaches the recorders.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // From the command line to the farewell screen: options, the build-age notice, priming the TNC,
 // the COM-port failure and the exit sequence.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files of the station folder: a FIFO or a folder in a file's place is the file error it
 // is, named, and never holds the program (each case runs in a child under a watchdog, so that an
 // open that waits fails the test instead of hanging it).

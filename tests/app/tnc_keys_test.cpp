@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The TNC command keys of the main loop reach their operations.
 
 #include "app/main_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frames on the wire: addresses with their SSIDs and has-been-repeated bits, the control fields
 // of modulo 8 and 128, and every way a frame from the air can be broken.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The link's state machine, state by state against the frames and timers that matter there:
 // what goes out, the state after, and what the layer above is told.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two of our stacks through a seeded lossy channel: frames dropped, duplicated, reordered within
 // a burst and corrupted (a corrupted frame fails the modem's FCS and is lost there). Every byte
 // arrives once and in order, the link ends cleanly, and nothing is left behind.

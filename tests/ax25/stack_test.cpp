@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stack around the links: digipeater paths both ways, several links at once, modulo 128 and
 // SREJ after an XID, and frames from the air that are dropped and counted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One of our stacks facing a scripted far station: frames from the far station go in as bytes,
 // and what the stack sends and reports comes back as short readable lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen blanker: when the idle check starts it, its two displays, what comes back after a
 // key, Ctrl-S through the main loop, reception and remote mode going on while it runs, and the
 // palette fade.

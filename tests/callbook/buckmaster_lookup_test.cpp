@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ctrl-T with the Buckmaster callbook: ICALL.EXE found in the current directory without regard
 // to case, started directly with the callsign and the CD-ROM drive, and lines 8 to 12 of its
 // answer in CALL.TMP shown.

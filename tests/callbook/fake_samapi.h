@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A stand-in for the samapi server on the socket of a multiplex number, in a runtime directory
 // of the test's own: it answers the installation check and gives each lookup the reply it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ctrl-T with the SAM callbook: the samapi server found by the SAMAPI variable, the callsign
 // pop-up, the record's pop-up with its wrap, and the lines for a missing call or an error.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VEKTNC.CFG: loading, the first-run dialogue, and the files it cannot use.
 
 #include "child_run.h"

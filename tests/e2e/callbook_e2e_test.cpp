@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ctrl-T against the real samapi server, and Ctrl-S, in the real vektnc in tmux.
 
 #include "child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The fixture of the end-to-end tests: skipped without tmux, and a station started past the
 // build-age notice to the primed terminal.

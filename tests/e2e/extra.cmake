@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The end-to-end tests run the real programs in tmux; they read panes with the platform tests'
 # tmux helper.
 if(TARGET e2e_tests)

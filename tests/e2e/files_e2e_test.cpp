@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file commands and the shell-outs of the real vektnc in tmux against the simulated TNC.
 
 #include "end_to_end.h"

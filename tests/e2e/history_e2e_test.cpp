@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The history of the real vektnc in tmux: traffic that scrolled away, paged back, searched,
 // and the live window again, with what came in meanwhile.
 

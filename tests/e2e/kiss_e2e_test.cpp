@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real vektnc on a KISS TNC by its name, kiss://HOST:PORT: the software TNC inside it with
 // its own AX.25 link layer, against a fake KISS TNC whose far station is another of our stacks.
 // One connect, text both ways, and the far station's disconnect, on the terminal's screen.

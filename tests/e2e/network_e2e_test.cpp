@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real vektnc with its TNC at another site: the simulated TNC behind the real ser2net,
 // through a telnet(rfc2217) accepter and a raw TCP one.
 

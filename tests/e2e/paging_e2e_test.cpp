@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two terminals on one shared channel, each on its own simulated TNC: A pages B from the mini
 // menu and B answers; B in remote mode answers A's slash commands; A announces B's beacon by its
 // marker byte. Each part starts its own pair, so that the parts run side by side. A page nobody

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signals and limits on the real program: every signal that would end it ends it in order, the
 // terminal given back as it was; a write past the file size limit is the log's full-disk case;
 // an end during a shell-out is passed on to the program run, which cannot hold it up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A station for the end-to-end tests: a station folder, the simulated TNC on a pseudo-terminal
 // with a symbolic link in that folder, and the real vektnc running in a tmux pane against it.

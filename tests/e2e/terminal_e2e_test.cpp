@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real vektnc in a real terminal (tmux) against the simulated TNC.
 
 #include "end_to_end.h"

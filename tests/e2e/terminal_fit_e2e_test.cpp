@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real vektnc as a Linux program: its command line, the reasons a COM port does not open,
 // line drawing outside a UTF-8 locale, and Ctrl-R over text written behind its back.
 

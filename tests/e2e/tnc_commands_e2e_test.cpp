@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The TNC command keys of the real vektnc against the simulated TNC: macros, heard lists,
 // streams, the mailbox and the connects directory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The count of received lines on status row 2, and the print mark it shares columns with.
 
 #include "files/print_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The receive/transmit log of the day, and what the line recorders do when a file fails them.
 
 #include "file_size_limit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The print log and the printer it writes to: a file, a terminal device or a print queue.
 
 #include "files/print_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Columns 75 to 80 of status row 2, shared by the print mark, the string alert's mark and the
 // count of received lines: each writes only its own columns, so what was written last shows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A recorder's file removed or replaced under the program (rm, or another file renamed over
 // it): the next lines are not lost in a file that no name reaches. The recorder says so and
 // opens the file again under its name, appending.

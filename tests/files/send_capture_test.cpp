@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sending a text file to the TNC and the capture file of the traffic.
 
 #include "files/recorders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell-outs: what is started, with which arguments, and the terminal after.
 
 #include "app/main_loop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text file viewer: its pauses every 23 lines, its end prompt and the screen it restores.
 
 #include "files/text_files.h"

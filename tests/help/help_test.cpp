@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help pop-up: every line, its colours and columns, and Esc as the only way out.
 
 #include "help/help_title.h"

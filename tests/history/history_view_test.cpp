@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The history's view over the terminal window: its keys, its search, its notice row, and the
 // live window, which goes on underneath and comes back as it stands.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KISS both ways: escapes, ports, the parameter commands, and what the host's decoder drops.
 
 #include "kiss/kiss.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An air that records what the interpreter asks of it, and a terminal that records what it
 // prints; the tests play the air's events themselves.

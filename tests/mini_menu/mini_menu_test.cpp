@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mini menu: its nine items and the monitoring state, the choice keys, and its own
 // actions: the framed quote, the quick disconnect, the QSO log entry and the version notice.
 

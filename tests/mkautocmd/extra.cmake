@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The tests run the built mkautocmd in temporary folders.
 if(TARGET mkautocmd_tests)
   target_sources(mkautocmd_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/mkautocmd/program_run.cpp)

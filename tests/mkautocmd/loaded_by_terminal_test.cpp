@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file mkautocmd writes, read back by the terminal's own loader.
 
 #include "program_run.h"

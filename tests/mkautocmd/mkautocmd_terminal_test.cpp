@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mkautocmd on a terminal: the question takes one key without Enter, and the terminal gets its
 // own mode and colours back however the program ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // mkautocmd run as an operator runs it: the file it writes, the overwrite question answered
 // through a pipe, and the files it cannot write.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs the built mkautocmd in a folder of its own, as an operator would: on pipes, or on a
 // pseudo-terminal. Run by root, the program runs as the user nobody, so that file permissions

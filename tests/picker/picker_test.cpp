@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file picker: its order, steps, scrolling, type-ahead search, frame and title, and the
 // layout rules.
 

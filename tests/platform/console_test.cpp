@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/terminal/shell_picture.h"
 #include "platform/terminal/terminal_console.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The picture render_demo paints and the tests expect: all 256 glyphs, all 16 x 8 colour pairs
 // plain and blinking, and below them a scatter of every code and attribute. The "before"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Programs the platform tests run inside tmux: the renderer's demo picture and the terminal
 # session's ways out, and the scroll script.
 foreach(helper render_demo session_demo scroll_demo)

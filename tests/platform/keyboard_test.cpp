@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal keyboard and the main loop's wait over a pipe that stands in for the terminal.
 
 #include "fake_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Record files past 4 GB (a callbook or a station file grown large): on a 32-bit system the
 // offsets must not wrap at 2 or 4 GB. The file is sparse, so it takes no room on the disk.
 

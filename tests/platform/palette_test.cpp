@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The faded palette: its colours, and how the console paints it with and without 24-bit
 // colour.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the program that a stored name means on the search path.
 
 #include "platform/process/terminal_programs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Paints the demo picture through the real console, first its "before" picture, then the
 // picture itself, writes the file named by its third argument once done, and waits for keys
 // until it is ended. Arguments: rows (25 or 50), "show" or "hide" for the cursor, ready file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console, session and keyboard on a real terminal: tmux runs the demo programs in a pane
 // and reports what the pane shows cell by cell, and delivers real key sequences.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every way out of a terminal session gives the terminal back as it was: the same modes (stty),
 // the main screen, a visible cursor; and the ways through EndProgram run the end hooks.
 

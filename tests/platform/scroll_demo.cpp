@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the scroll script through the real console, painting after each of its steps, writes the
 // file named by its second argument once done, and waits for keys until it is ended.
 // Arguments: rows (25 or 50), ready file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What scroll_demo does to its screen, and the tests repeat to know the cells it must end with:
 // traffic in several colours scrolling through a window under a status area, coloured

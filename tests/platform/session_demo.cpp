@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opens a terminal session and leaves it one way. Arguments: the way, a folder for its files.
 // It writes "pid" in the folder once it waits, "hook" when the end hooks run, and in the mode
 // "keys" the codes of the keys it reads to "keys".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An end request interrupts a call that blocks in the watching thread, whichever thread the
 // signal reaches: no call is restarted past it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The status screen's probes on this machine, and the parsing of what the kernel tells.
 
 #include "fake_clock.h"

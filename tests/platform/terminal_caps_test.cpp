@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bytes the session and the console send, per terminal and locale, as terminfo describes
 // the terminal: colours, blink, the alternate screen, line drawing and the glyphs.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tmux_pane.h"
 
 #include "child_process.h"

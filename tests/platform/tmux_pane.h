@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A real terminal for the platform tests: a tmux server on a socket of its own, with one pane
 // running a command, and what the pane shows read back cell by cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Ending a pane ends what runs in it: the destructor waits for every process of the pane, and
 // one that outlives the hang-up is killed and reported.
 

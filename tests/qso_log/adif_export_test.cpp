@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vektnc --adif: typed frequencies read as FREQ and BAND, CP437 text as ADIF's ASCII, local
 // times as UTC, the entries of QSOLOG.VEK read back with the damaged ones reported by line, the
 // ADIF written for them (whole records only, on a full disk or past a file-size limit), and that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Remote mode: the entry commands and greeting, the four slash commands at every position, the
 // reports in its own loop, Esc, and that nothing else a station sends changes anything.
 

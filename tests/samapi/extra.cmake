@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The server's parts are tested in-process; the program itself is started by the tests of the
 # socket.
 if(TARGET samapi_tests)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi fetch against an HTTP server of the test's own on the loopback: the weekly file and the
 // days after it, only what is newer asked for again, a failed download, a download resumed, and
 // one started again when the file changed meanwhile.

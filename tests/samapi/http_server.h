@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A small HTTP server of the fetch tests' own, on the loopback: files by path with their dates,
 // ranges (with If-Range), If-Modified-Since, a response cut short on request, and the requests

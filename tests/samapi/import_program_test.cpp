@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi import as a program: what an import that is killed or loses its output leaves behind.
 #include "callbook_lock.h"
 #include "samapi_program.h"

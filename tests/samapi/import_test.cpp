@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi import: from small ULS files to the callbook the server answers from.
 #include "child_run.h"
 #include "file_size_limit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The import's licence table: callsigns held as numbers.
 #include "licence_table.h"
 

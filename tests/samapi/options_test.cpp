@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi's command line: the commands, their options in either form, and what is refused.
 #include "options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The samapi program of this build, started by a test with the test's environment and ended
 // (SIGKILL) and waited for when the test is done with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi serve as the terminal meets it: over its socket, through the terminal's client.
 #include "child_process.h"
 #include "platform/samapi/samapi_client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a ULS file's lines, and splitting a record into its first fields.
 #include "uls_file.h"
 #include "uls_fixture.h"

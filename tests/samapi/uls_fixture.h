@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small ULS files for the import tests, written into a temporary folder, and the callbook's
 // answers read back through the server's reader.

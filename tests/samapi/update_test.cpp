@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi update: the FCC's daily files applied to a live callbook, each a transaction of its own,
 // with what a full import of the same data gives; their order, their dates, their faults; and
 // the server answering throughout.

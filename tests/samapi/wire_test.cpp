@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bytes of requests and replies, the multiplex number from SAMAPI, and the socket's name.
 #include "platform/samapi/samapi_wire.h"
 #include "reply.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Zip files for the tests, made with libzip itself, a member's stated size changed afterwards to
 // make the faults of a hostile file, and a callbook's whole content as text to compare two by.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi import of the FCC's weekly zip file as it is published: the same callbook as from the
 // unpacked files, and the faults of a damaged or hostile zip file refused by name.
 #include "uls_fixture.h"

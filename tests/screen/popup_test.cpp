@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pop-ups over the saved screen, and the 25/50-line modes.
 
 #include "screen/display_mode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cell screen and its text window.
 
 #include "screen/notice_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The history of the terminal window: rows kept as text and colour runs, given back cell for
 // cell; the limit; the memory it takes.
 

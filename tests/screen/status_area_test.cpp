@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The status area, the clock and date fields and the shared text routines.
 
 #include "screen/status_area.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A port that another program holds is refused: by its UUCP lock file, or only by having the
 // line open (minicom takes no lock at all). While the port is held, a lock file of our own
 // tells other programs so.

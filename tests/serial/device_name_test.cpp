@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Device names: every kind with what it names, its scheme in any case, and each fault told with
 // the text that has it.
 

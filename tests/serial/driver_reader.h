@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's side of a real serial back end in the tests: reading as the main loop does,
 // sleeping on the driver's wake-up, and the link notices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The I/O thread's life: a close under traffic always ends it, and a device that went away is
 // opened again only when the same device is back under its name.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The COM driver on the real back end for the tests: a pseudo-terminal's far end, the driver
 // on a symbolic link to its line in a folder of the test's own (which also holds the lock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "linux_serial_fixture.h"
 #include "scoped_environment.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A TNC at another site: the driver through the real ser2net in front of a pseudo-terminal,
 // and through small servers of the test's own where ser2net cannot show a case (modem lines,
 // CTS, a site that does not answer).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ports file: which device each COM port opens, its faults named by file and line, and the
 // order VEKTNC_COMn, the file, /dev/ttyS(n-1).
 

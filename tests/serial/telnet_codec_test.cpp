@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Telnet side of a TNC behind ser2net: negotiation, data both ways, the serial port
 // commands and the holds the server asks for.
 

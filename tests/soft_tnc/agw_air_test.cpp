@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AGW air against a fake modem in virtual time: what it asks of the modem byte for byte,
 // and what it tells the interpreter of the modem's answers and events.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The AGW air over a real connection to a fake modem: what a peer that goes, or is no modem,
 // makes of it (notices, a new connection on the schedule, the links told lost when back).
 

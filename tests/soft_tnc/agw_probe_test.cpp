@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a software TNC answers: asked with a version request alone, nothing registered.
 
 #include "agw_wire.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A software TNC's air for the tests: it records what it is asked, answers a registration at
 // once, and watches a pipe whose bytes a test writes to play the air's events from another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The KPC-3 interpreter over our link layer and KISS, against a fake KISS TNC whose far station
 // is another of our stacks, in virtual time: the KPC-3's reports, data both ways, the KISS
 // parameters at the start and on change, the monitor, a silent far station, a held terminal.

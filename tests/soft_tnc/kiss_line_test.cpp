@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The KISS TNC as a port's line: the KISS air over a real descriptor in virtual time (the TNC
 // lost and opened again, its parameters given anew), and the whole software TNC opened by its
 // device name, kiss://HOST:PORT over TCP and kiss:DEVICE on a pseudo-terminal, against a fake

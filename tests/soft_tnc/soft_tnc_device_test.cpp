@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "fake_soft_air.h"
 
 #include "platform/line/serial_backend.h"

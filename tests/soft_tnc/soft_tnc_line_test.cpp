@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The software TNC under a port's real I/O thread: what the driver puts in the transmit ring
 // reaches the interpreter, its answers reach the receive ring, and a TNC that holds the
 // terminal keeps the driver's bytes waiting until it lets go.

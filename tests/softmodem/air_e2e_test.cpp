@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real vektnc as a station on a software modem, against a far station on the other modem,
 // over real AFSK audio: connects, text both ways byte for byte, a text file sent whole, the far
 // end's disconnect, incoming connects, heard frames, the modem going mid-link.

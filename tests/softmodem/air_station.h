@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The air tests' fixture: two software modems joined by audio, the far station N0KN-1 on modem
 // B, and the real vektnc in a tmux pane on modem A as the station N0CALL, past its start to the

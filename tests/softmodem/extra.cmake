@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The station at the far end of the air, an AGW client of the other modem (also the demo's).
 add_executable(far_station ${CMAKE_CURRENT_SOURCE_DIR}/softmodem/far_station.cpp
                            ${CMAKE_CURRENT_SOURCE_DIR}/support/agw_client.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The far station of the air tests: far_station on modem B, steered by lines on its standard
 // input, what it received and every AGW frame it got in files of the test's folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // far_station: a station at the far end of the air for the software-modem tests and the demo,
 // an AGW client of its own modem. It registers its callsign and takes connects; with --echo it
 // answers as the simulator's N0KN-1 does (a greeting, every frame sent back after "CALL heard: ",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Our own AX.25 link layer on a software modem's KISS port, against an independent AX.25
 // implementation over real AFSK audio: modem A's KISS port carries our frames, and the far
 // station N0KN-1 is modem B's own connected mode, reached through B's AGW port. Our connects

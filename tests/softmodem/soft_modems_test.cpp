@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The modem pair itself and what the software TNC relies on of the modem's AGW port: two
 // stations linked across the air, their events, data byte for byte, the frames outstanding on
 // both kinds of link (the far station's asked with our call first, as Direwolf takes it).

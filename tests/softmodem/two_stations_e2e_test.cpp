@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two terminals, each the station of its own software modem, over real audio: A pages B from the
 // mini menu and B answers; B in remote mode answers A's slash command; disconnected, A announces
 // B's beacon by its marker byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The "/VIEWID" listing of STATION.DAT.
 
 #include "station_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Naming the connected station from STATION.DAT.
 
 #include "screen/status_area.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Station ID Options pop-up: adding, deleting and editing the records of STATION.DAT.
 
 #include "platform/terminal/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A plain AGW client for the tests and their helper programs: a blocking TCP connection to a
 // software modem on this machine, frames sent whole and read with a bound on the wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The AGW frames a test reads from what the software TNC wrote to its modem, and writes as the
 // modem (pure, over the frame codec).

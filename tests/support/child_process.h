@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Ending the processes a test started, by their PIDs, and waiting for them with a bound, so that a
 // test never leaves one behind nor hangs on one that will not end; and the programs it starts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A piece of a test run in a child process of its own under a watchdog: something that could
 // hang (an open that waits for a FIFO's other end) makes the test fail, not hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A peer on a loopback TCP port for the tests of the software TNC's connection: each connection
 // it takes is served by the test's function on the server's own thread (a fake modem, a peer

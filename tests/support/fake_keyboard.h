@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A scripted keyboard. Keys become available at their virtual time ("Enter at 17 s"); reading
 // when none is due moves the clock on to the next one. Reading past the end of the script

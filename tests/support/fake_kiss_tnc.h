@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The far end of a KISS stream on a descriptor, for the tests: a KISS TNC, and the station
 // N0KN-1 behind it running another of our AX.25 stacks. Driven by pump(), from the test's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "fake_programs.h"
 
 #include "platform/process/program_output.h"

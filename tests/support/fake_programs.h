@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Programs that run in virtual time: each run is recorded with its arguments and banner, may
 // do something meanwhile (scripted received bytes arrive, a file is written) and may take

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A serial line in virtual time, without threads. Every byte the driver sends is recorded with
 // the virtual time it left; scripted bytes arrive from their virtual time on and are handed to

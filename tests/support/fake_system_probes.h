@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fixed answers for the system status screen's probes; the processor is counted, so that a
 // test can tell how often it was probed.

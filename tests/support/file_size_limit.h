@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files may not grow past a size while the object lives, as on a disk that has become full: a
 // write that would pass it writes what fits and then fails (EFBIG), SIGXFSZ ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reads recorded sound back as Morse at 800 Hz: "." for a 100 ms tone and "-" for a 300 ms
 // tone, each with its 100 ms rest after it, " " for a 1000 ms rest between letters; any other

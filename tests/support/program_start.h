@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How a test starts a program, and waits until the program is ready for it (without GoogleTest,
 // so that a benchmark can start its programs so too; child_process.h ends them).

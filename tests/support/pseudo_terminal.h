@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The far end of a serial line for the tests: the master side of a pseudo-terminal, whose slave
 // the driver opens as its device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Variables of the test's own environment set while the object lives: each one put back as it
 // was, or unset again, when it ends, the last set first. A program the test starts meanwhile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The real ser2net for the tests of a TNC at another site: started in the foreground on
 // loopback with a configuration of its own, in front of a serial device (a pseudo-terminal),

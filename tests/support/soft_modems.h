@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Two software modems (Direwolf) joined by audio for the tests: a private PulseAudio of the
 // test's own (its HOME and XDG_RUNTIME_DIR in the test's folder) with a null sink for each way,

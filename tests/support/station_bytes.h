@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // STATION.DAT records as bytes, built by hand so that the tests do not lean on the code under
 // test: length and name padded to 10, length and callsign padded to 9.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "terminal_fixture.h"
 
 #include "screen/status_area.h"

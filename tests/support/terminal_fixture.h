@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A fresh terminal over fakes, in a temporary directory that is the current directory for the
 // test: virtual clock, scripted keyboard, recording speaker, recording serial line.

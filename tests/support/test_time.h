@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How long a test waits for a real program: the bounds are written for an unloaded machine and
 // scaled by one factor, VEKTNC_TEST_TIME_SCALE (a number from 1 up, 1 when unset), which the test

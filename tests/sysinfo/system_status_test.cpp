@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system status screen on a fixed clock and fixed probes: its title and eighteen rows in
 // exactly the pop-up's twenty, the probes' texts, and the key that closes it.
 

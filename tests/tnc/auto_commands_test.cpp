@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Autocmd.Tnc: loading, sending, the define dialogue and the mini menu's choice.
 
 #include "child_run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VEKTNC.DIR: the list in its pop-up, the digit chosen, the buffer kept between uses.
 
 #include "platform/terminal/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // VEKTNC.MAC: loading, Alt-F1 to Alt-F10 on the wire and on the screen, the Alt-minus pop-up.
 
 #include "files/recorders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one-key TNC commands: the bytes on the wire for both kinds of TNC, and their pop-ups.
 
 #include "platform/terminal/keys.h"

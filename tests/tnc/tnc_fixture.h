@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A terminal with its port open and the terminal window in place, for the TNC command keys.
 

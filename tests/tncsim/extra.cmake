@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The simulator's parts are tested in-process (in virtual time); the program itself is started by
 # the tests that need a real line or channel.
 if(TARGET tncsim_tests)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The simulator as a program: its line, its record, its events and its shared channel.
 #include "child_process.h"
 #include "temp_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real speaker, with ALSA's default device routed into a WAV file by a configuration of the
 // test's own: the samples must hold the cue's square waves with their exact lengths.
 

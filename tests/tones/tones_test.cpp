@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tone cues: their tones, rests and times, and the call sign keyed in the title box.
 
 #include "help/help_title.h"

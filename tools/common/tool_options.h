@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the command lines of the tools (tncsim, samapi) share: --help and --version beside their
 // own long options, getopt_long started afresh at every parse, and its faults named as the user

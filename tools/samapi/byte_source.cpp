@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "byte_source.h"
 
 #include "descriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a ULS file's bytes come from: a regular file, or a member of a zip file inflated as it is
 // read (zip_member.h).

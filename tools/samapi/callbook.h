@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The callbook database: one row per active licence, keyed by its unique system identifier and
 // found by its callsign in upper case; beside it the dates of the data it holds.

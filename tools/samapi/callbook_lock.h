@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The callbook's lock file, <callbook>.lock, beside it. It holds two locks (open-file-description
 // locks, so that every thread's and process's opening of it counts on its own):

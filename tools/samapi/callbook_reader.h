@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Answers lookups from the callbook file. The file is opened when first needed and opened again
 // whenever an import has put a new file in its place, so a running server serves the new data;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The live callbook as `update` changes it: one daily file's licences in one transaction, in the
 // file's write-ahead-log mode, so that lookups go on reading the callbook as it was until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Builds a new callbook in a temporary file beside the old one and puts it in the old one's place
 // only when it is complete: an import that fails on the way leaves the old callbook as it was.

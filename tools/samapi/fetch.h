@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // `samapi fetch`: keeps the callbook current from the FCC's files. The weekly file
 // (complete/l_amat.zip, made early on Sundays) is downloaded and imported when the callbook has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Downloads one file over HTTP(S) with libcurl into a folder of its own, as fetch keeps them:
 // the bytes go into <file>.part and become <file> only when complete. A later download of the

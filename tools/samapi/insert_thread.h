@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Inserts the rows of a new callbook on a thread of its own, so that reading the licence files
 // and SQLite's work on the rows go on at the same time. Records are handed over in batches of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The active licences of an import, kept small (16 bytes each) and found by their unique system
 // identifier while the AM and EN files are read.

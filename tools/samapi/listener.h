@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The server's listening socket. Only this user may connect (the socket is 0600), a folder that
 // other users could change is refused, and a socket file left by a server that has ended is

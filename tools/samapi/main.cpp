@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // samapi: the callbook server the VEKTNC terminal looks callsigns up in (see --help).
 #include "fetch.h"
 #include "options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // `samapi serve`: answers the installation check and lookups on the multiplex number's socket
 // until SIGTERM, SIGINT or SIGHUP.

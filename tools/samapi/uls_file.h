@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reads the lines of a ULS file (records of '|'-separated fields, one a line, ending in CR LF or
 // LF) in large blocks, without keeping the file in memory. The blocks are read ahead on a thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // `samapi import`: builds the callbook from the FCC's ULS amateur licence files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reads the licences of a set of the FCC's ULS amateur licence files, for an import and for an
 // update alike.

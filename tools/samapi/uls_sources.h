@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Finds the three ULS files an import or an update reads among the folders, files and zip files
 // it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "uls_update.h"
 
 #include "callbook_update.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // `samapi update`: applies the FCC's daily files (l_am_sun.zip ... l_am_sat.zip, each the
 // licences new or changed that day, with all their records) to the callbook, in the order of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The members of a zip file (the FCC's weekly and daily files), read through libzip: listed from
 // the file's central directory, and each read as a stream, inflated block by block as it is read

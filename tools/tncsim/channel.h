@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The shared radio channel: simulators given the same UNIX socket path hear each other. The
 // first one to come binds the path and relays every frame to all the others; when it goes,

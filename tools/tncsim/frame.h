@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A packet on the simulated radio channel. Only what the simulated TNCs need to tell each other:
 // who sends to whom, through which digipeaters, and the kind of frame.

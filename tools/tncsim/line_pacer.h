@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The pace of one direction of a serial line: at N baud a byte (start bit, 8 data bits, stop
 // bit) takes 10/N seconds, so 9600 baud carries 960 bytes a second. Time is given in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tncsim: a simulated Kantronics KPC-3 TNC on a pseudo-terminal (see --help).
 #include "options.h"
 #include "simulator.h"

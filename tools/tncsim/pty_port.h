@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TNC's serial port: the master side of a pseudo-terminal whose slave the terminal opens.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every byte the terminal sends, one line each: the time in milliseconds since the simulator
 // started (three decimals) and the byte's value in decimal, e.g. "1234.567 13". Changes of the

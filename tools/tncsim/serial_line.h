@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TNC's end of the serial line: what waits to go to the terminal, the pace of the line's
 // speed in both directions, and the holds on what the terminal sends (XOFF, or CTS low).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The simulator's one loop: the line, the channel, the simulated stations, the script and the
 // control FIFO around one simulated TNC, all waiting in one poll().

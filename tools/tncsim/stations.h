@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A few stations that share the simulated TNC's channel so that a demonstration has life: they
 // beacon now and then (and so appear in MH and the node list), and three of them take connects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tnc.h"
 
 #include "text/text_case.h"

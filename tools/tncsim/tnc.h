@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The simulated KPC-3 (or KPC-2): the KPC-3 command interpreter over the simulated channel,
 // whose frames (frame.h) it turns into link events and back. A connect nobody answers fails

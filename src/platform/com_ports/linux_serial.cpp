@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/com_ports/linux_serial.h"
 
 #include "platform/com_ports/open_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The COM ports on Linux: each open port has an I/O thread that plays the UART's interrupt
 // handler, moving bytes between its device and the driver's rings, and sleeps in poll() while

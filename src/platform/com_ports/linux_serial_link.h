@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The I/O thread of one open port: moves bytes between the device and the driver's rings,
 // holds the receive side back while the receive ring is full, and opens the device again when

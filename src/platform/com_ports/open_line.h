@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The line a COM port's device name stands for (ParseDeviceName): a serial device here or a
 // TNC at another site behind ser2net, or a software TNC over a modem's AGW port (agw://) or on

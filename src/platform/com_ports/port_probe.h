@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What can be told of a port's device without opening it (opening a line moves its modem
 // lines, and the TNC sees that): there, busy and by whom, absent, or not to be used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/com_ports/ports_file.h"
 
 #include "platform/filesystem/config_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which device each COM port opens. VEKTNC.CFG keeps only the port's number; the device comes
 // from VEKTNC_COMn, else the ports file, else /dev/ttyS(n-1). The ports file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/events/program_end.h"
 
 #include "platform/events/signal_events.h"

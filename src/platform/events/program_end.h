@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The ways out of the program that do not return: each runs the registered end hooks, newest
 // first (the serial port is released, the log files are closed, the terminal is restored), then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Signals as events for the program's waits. A handler does no work: it records the signal and
 // writes a byte to a self-pipe, whose read end every blocking wait polls. The wait that wakes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/filesystem/config_folder.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Whether a file that is open for writing is still the one its name gives: a file removed or
 // replaced under the program would otherwise take what is written to it into a file that no

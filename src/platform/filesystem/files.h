@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files in the current directory. Names are matched without regard to case: an existing file
 // whose name matches is the file; a new file gets the spelling the program uses. The readers and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The kernel's small text files (/proc, /sys), read whole with plain stdio.
 

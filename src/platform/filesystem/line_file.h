@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A text file that takes whole lines and writes them in batches: each write() keeps one line
 // (or any piece that must stay whole) in memory, flush() sends all kept lines in one write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every file of the station folder, and every small file the serial ports read (the ports file,
 // another program's lock file), is opened here: without waiting (a FIFO or a device in a file's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/filesystem/whole_file.h"
 
 #include "platform/filesystem/write_all.h"

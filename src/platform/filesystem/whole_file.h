@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A small file written whole or not at all: through a scratch file beside it, flushed to the
 // disk and renamed over it, so that a crash or a full disk leaves the old file or the new one.

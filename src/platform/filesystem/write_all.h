@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writes all of a text to a descriptor, through partial writes, interruptions and a descriptor
 // that was left non-blocking.

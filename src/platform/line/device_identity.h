@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What tells one serial device from another behind the same name, so that a line that went
 // away is opened again only when the same device has come back: the name's symbolic link, if

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device name a COM port stands for, in any case of its scheme:
 //   /PATH                  a serial device here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The line under a port's I/O thread: a serial device on this machine, or a TNC at another site
 // behind ser2net (rfc2217://HOST:PORT, tcp://HOST:PORT). The thread polls fd() and moves bytes

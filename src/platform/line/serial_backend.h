@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device side of a COM port: what the serial driver needs from the platform to move bytes
 // between a line and its two rings.

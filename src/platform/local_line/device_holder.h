@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which process holds a device: the holder of its flock() lock as /proc/locks tells it, or
 // else a process that has it open (TIOCEXCL keeps others out without a lock).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Uses the kernel's termios2 interface, which takes any speed (115200 / divisor is not always
 // one of the standard rates); it cannot be mixed with <termios.h>.
 #include "platform/local_line/linux_serial_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One serial device, opened as a careful serial program does: under the device's UUCP lock
 // file, without becoming the controlling terminal, non-blocking, under an exclusive lock, only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/local_line/uucp_lock.h"
 
 #include "platform/filesystem/regular_file.h"

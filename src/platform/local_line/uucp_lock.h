@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // UUCP lock files, as cu, ser2net and other serial programs keep them: a file LCK..<device>
 // in the lock folder holding the holder's PID in ten characters and a newline. A file whose

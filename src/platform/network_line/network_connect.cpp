@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/network_line/network_connect.h"
 
 #include "platform/events/wake_event.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The TCP connection to a TNC at another site: the name looked up and each of its addresses
 // tried, every step within its time, so that a site that does not answer cannot hold the

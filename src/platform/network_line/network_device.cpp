@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/network_line/network_device.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A TNC at another site as the line of a port: a TCP connection to ser2net, speaking Telnet
 // with the serial port option (rfc2217://) or passing the bytes as they are (tcp://).

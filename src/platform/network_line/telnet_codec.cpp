@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/network_line/telnet_codec.h"
 
 #include "platform/line/flow_control.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The client's side of a Telnet connection to a serial port server (ser2net's telnet(rfc2217)
 // accepter): the option negotiation (binary both ways, suppress go-ahead, the serial port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/printer/printer.h"
 
 #include "platform/process/spawn_setup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The printer, opened once for the whole run. VEKTNC_LPT1 names it: a device or a file (written
 // from its end, created when missing), or "|command arguments" for a print queue that reads the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/probes/linux_system_probes.h"
 
 #include "platform/filesystem/kernel_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The system status screen's probes on Linux: uname, the memory the kernel and the program's
 // limits leave, statvfs, the x87 test, the speaker's playback device, the environment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the system status screen reads of the machine and the system (interface), so that a
 // test can give fixed values.

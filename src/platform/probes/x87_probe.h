@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The coprocessor test on an x86 processor: the no-wait forms first, so that a machine without
 // one does not hang, then the 8087's interrupt mask, then the infinity mode.

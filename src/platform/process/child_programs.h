@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Other programs run in the foreground on the user's terminal (the shell-outs): the terminal is
 // handed over as the user had it and taken back when the program ends. Programs are started

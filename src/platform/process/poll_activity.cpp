@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/process/poll_activity.h"
 
 #include "platform/events/signal_events.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main loop's sleep: poll() on the keyboard, the signals (a resize repaints, a termination
 // request ends the program) and any wake-up descriptors registered, such as the eventfd the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/process/terminal_programs.h"
 
 #include "platform/events/program_end.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The shell-outs on the user's terminal: a program started with posix_spawn in the foreground,
 // with the console handed over for its run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The terminal's side of the callbook server: the two calls over the server's socket (see
 // samapi_wire.h). Only a server run by this same user is believed; any other answer counts as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The callbook server's calls as they travel over its Unix-domain socket, shared by the terminal's
 // client and by the samapi server. A call is one function byte (the AL of the resident interface):

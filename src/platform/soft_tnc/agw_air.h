@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The air of a software modem's AGW port (pure: bytes in and out, time from outside). The modem
 // runs AX.25 connected mode itself; this asks for links, data and UI frames, registers the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The frames of a software modem's AGW port (pure): a 36-byte header (radio port, kind, PID,
 // the two callsigns, the data length in little-endian order) and its data. The reader keeps at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The AGW air over its TCP connection to the software modem (agw_air.h does the protocol), run
 // by the software TNC's device. A modem that goes (killed, restarted, a peer that is no modem)

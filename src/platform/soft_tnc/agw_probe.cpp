@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soft_tnc/agw_probe.h"
 
 #include "platform/network_line/network_connect.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Whether a software TNC answers at an AGW address, asked without registering a callsign (its
 // version, which changes nothing at the modem), each step within a short time.

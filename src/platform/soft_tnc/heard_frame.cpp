@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soft_tnc/heard_frame.h"
 
 #include "ax25/address.h"

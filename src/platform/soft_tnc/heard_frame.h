@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A frame heard on the air, as the monitor is given it: the interpreter's heard frame from a
 // decoded AX.25 frame (our own link layer's) or from a frame's bytes (a software modem's raw

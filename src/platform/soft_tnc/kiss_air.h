@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The air of a KISS TNC: our own AX.25 link layer (ax25/stack.h) under the interpreter, its
 // frames through KISS on one port (pure: bytes in and out, time from outside). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The KISS air (kiss_air.h) over a real line to the KISS TNC: a TCP connection to a software
 // modem's KISS port (kiss://HOST:PORT[/N]) or a serial KISS TNC here (kiss:DEVICE[@BAUD]),

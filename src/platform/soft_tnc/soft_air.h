@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An air for the software TNC (soft_tnc_device.h): the requests of kpc3::Air, and what the
 // device needs to run it inside the line's I/O: the descriptors it waits on, their readiness,

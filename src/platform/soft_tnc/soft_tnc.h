@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The software TNC, one thread at a time: the KPC-3 interpreter over an air, what it says
 // waiting for the terminal, its settings kept in their file, and the holds both ways. While the

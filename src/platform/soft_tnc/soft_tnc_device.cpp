@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soft_tnc/soft_tnc_device.h"
 #include "platform/system/steady_time.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The software TNC as the line of a port: the bytes the terminal writes are what a KPC-3 would
 // read on its serial line, and what it reads back is what a KPC-3 would send, flow control

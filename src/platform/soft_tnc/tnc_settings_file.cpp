@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/soft_tnc/tnc_settings_file.h"
 
 #include "platform/filesystem/config_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The software TNC's settings kept as a KPC-3 keeps them in its battery-backed memory: a file
 // of their own for each site, under the program's settings folder, written whole or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // libasound, loaded when the terminal first makes a sound rather than at its start: a station
 // that never sounds, or has no sound card, does not carry the library and its configuration in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sound/alsa_speaker.h"
 
 #include "platform/sound/alsa_library.h"

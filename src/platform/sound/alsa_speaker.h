@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The machine's speaker: square-wave tones through ALSA's default device, so that a desktop
 // with PipeWire or PulseAudio and a bare Raspberry Pi both sound. The device is opened for the

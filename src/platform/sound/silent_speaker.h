@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A speaker for a machine without sound: it plays nothing, but each tone and rest takes its
 // time, so that everything paced by tones keeps its pace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The machine's steady clock in milliseconds, for deadlines that a change of the time of day
 // must not move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/system/system_clock.h"
 
 #include "platform/events/signal_events.h"

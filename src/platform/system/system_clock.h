@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The machine's clock: local date and time with hundredths, and waits that keep their length
 // through signals (a resize repaints but does not cut a tone short) and end the program on a

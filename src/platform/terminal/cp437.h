@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Code page 437, the PC's character set: the glyph of every code as a Unicode code point, the
 // way back for typed characters, and UTF-8 encoding for the terminal.

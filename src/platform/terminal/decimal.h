@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A number written in decimal onto the end of a text, without a text of its own in between:
 // the console does it for nearly every run of cells it paints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/terminal/glyph_set.h"
 
 #include "platform/terminal/cp437.h"

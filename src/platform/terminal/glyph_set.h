@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How each code page 437 glyph is written on the user's terminal: in a UTF-8 locale as the
 // Unicode glyph; otherwise as the character of the locale's own set, the line-drawing glyphs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Turns the bytes a terminal sends for its keys into keys of the PC key model (keys.h). A pure
 // decoder: bytes are pushed in, keys are taken out. A buffered beginning that more bytes may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The PC key model: an ordinary key is its character code; an extended key reads as 0 followed
 // by its scan code.

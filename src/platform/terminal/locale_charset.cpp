@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/terminal/locale_charset.h"
 
 #include "platform/terminal/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The character set of the user's locale beside code page 437: UTF-8, or an 8-bit set (Latin-1,
 // KOI8-R, plain ASCII in the C locale, ...) whose bytes of 128 and more are characters too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sixteen text colours as the VGA colour registers hold them in text mode (6-bit
 // intensities), and how a faded palette is painted: in 24-bit colour where the terminal takes

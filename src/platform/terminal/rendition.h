@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // PC text attributes as terminal renditions (SGR): the 16 foreground and 8 background colours
 // and blink as far as the terminal has them, written as the least change from what it uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A last picture as text for the user's normal screen, where it stays after the program has
 // ended: its rows down to the last one with something on it, each without its blank end, in

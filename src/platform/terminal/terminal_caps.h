@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the user's terminal can do, read once at start from its terminfo entry (TERM) and from
 // the locale's character set: colours and blink, the alternate screen, the character set and

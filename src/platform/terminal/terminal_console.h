@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The console on the user's terminal: paints each picture in the terminal's glyphs and SGR
 // colours, keeping a copy of what the terminal shows so that only changed cells are sent, all

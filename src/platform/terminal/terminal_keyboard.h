@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The keyboard of the user's terminal in the PC key model. Bytes are read from the descriptor
 // without blocking and decoded by KeyDecoder; an extended key is handed out as 0, then its scan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's hold on the user's terminal: raw input (every key, Ctrl-C, Ctrl-S and Ctrl-Q
 // included, reaches the program as a byte), the alternate screen where the terminal has one, no

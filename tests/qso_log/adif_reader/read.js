@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads ADIF from standard input with adif-parser-ts and prints what that reader found: the
 // header's fields, then each record's, one NAME=value line each (names upper case, in the
 // order read), a line "--" before every record.
