@@ -30,8 +30,7 @@ TEST(CurlLibrary, ALibraryThatCannotServeIsRefusedWithThePackageToInstall) {
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(samapi::CanLoadCurlLibrary(c.soname, error)) << c.soname;
-        EXPECT_EQ(error.rfind("samapi fetch needs libcurl (Debian package libcurl4): ", 0), 0u)
-            << error;
+        EXPECT_EQ(error.rfind("fetch needs libcurl (Debian package libcurl4): ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }

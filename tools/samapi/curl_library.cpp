@@ -23,7 +23,7 @@ bool bind(void* handle, const char* name, Function& function, std::string& error
     return function != nullptr;
 }
 
-constexpr const char* Needed = "samapi fetch needs libcurl (Debian package libcurl4): ";
+constexpr const char* Needed = "fetch needs libcurl (Debian package libcurl4): ";
 
 std::optional<LoadedCurl> loadCurl(const char* soname, std::string& error) {
     LoadedCurl curl{std::unique_ptr<void, LibraryClose>(dlopen(soname, RTLD_NOW | RTLD_LOCAL)), {}};
