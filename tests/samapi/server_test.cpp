@@ -118,6 +118,16 @@ private:
     bool connected_ = false;
 };
 
+// Only fetch downloads: a resident server does not carry libcurl and its TLS libraries.
+TEST_F(Runtime, ServesWithoutLibcurlInMemory) {
+    Server server({"serve", "--db", db, "--mux", "201"}, errors);
+    ASSERT_TRUE(installedSoon(201)) << ReadFile(errors);
+    ASSERT_TRUE(samapi::Lookup(201, samapi::MakeRequest("K1ABC")));
+    const std::string maps = ReadFile("/proc/" + std::to_string(server.pid()) + "/maps");
+    ASSERT_NE(maps.find("libsqlite3"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libcurl"), std::string::npos) << maps;
+}
+
 TEST_F(Runtime, TakesSeveralCallsOnOneConnectionAndEndsItOnAnUnknownOne) {
     Server server({"serve", "--db", db, "--mux", "77"}, errors);
     ASSERT_TRUE(installedSoon(77)) << ReadFile(errors);

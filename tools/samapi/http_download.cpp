@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "http_download.h"
 
+#include "curl_library.h"
 #include "descriptor.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -20,10 +20,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct CurlCloser {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlLibrary* lib;
+    void operator()(CURL* curl) const { lib->easyCleanup(curl); }
 };
 struct ListCloser {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* lib;
+    void operator()(curl_slist* list) const { lib->slistFreeAll(list); }
 };
 
 // What the callbacks share.
@@ -97,8 +99,8 @@ std::string baseName(const std::string& path) {
 enum class Attempt { Done, Unchanged, StartAgain, Failed };
 
 // One request: the part resumed when there is one, else the whole file.
-Attempt attempt(const std::string& url, const std::string& file, bool progress,
-                std::string& error) {
+Attempt attempt(const CurlLibrary& lib, const std::string& url, const std::string& file,
+                bool progress, std::string& error) {
     const std::string part = file + ".part";
     Descriptor fd(open(part.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat partInfo {};
@@ -106,7 +108,7 @@ Attempt attempt(const std::string& url, const std::string& file, bool progress,
         error = part + ": " + (fd ? "not a regular file" : std::strerror(errno));
         return Attempt::Failed;
     }
-    const std::unique_ptr<CURL, CurlCloser> curl(curl_easy_init());
+    const std::unique_ptr<CURL, CurlCloser> curl(lib.easyInit(), CurlCloser{&lib});
     if (!curl) {
         error = url + ": libcurl cannot start";
         return Attempt::Failed;
@@ -116,48 +118,48 @@ Attempt attempt(const std::string& url, const std::string& file, bool progress,
     transfer.fd = fd.get();
     transfer.name = baseName(file);
     transfer.progress = progress;
-    std::unique_ptr<curl_slist, ListCloser> headers;
+    std::unique_ptr<curl_slist, ListCloser> headers(nullptr, ListCloser{&lib});
     struct stat fileInfo {};
     const bool resuming = partInfo.st_size > 0;
     if (resuming) {
         // The part's time is the server's date of the file it is part of.
-        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(partInfo.st_size));
+        lib.easySetopt(c, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(partInfo.st_size));
         headers.reset(
-            curl_slist_append(nullptr, ("If-Range: " + httpDate(partInfo.st_mtime)).c_str()));
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+            lib.slistAppend(nullptr, ("If-Range: " + httpDate(partInfo.st_mtime)).c_str()));
+        lib.easySetopt(c, CURLOPT_HTTPHEADER, headers.get());
     } else if (stat(file.c_str(), &fileInfo) == 0) {
-        curl_easy_setopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
-        curl_easy_setopt(c, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(fileInfo.st_mtime));
+        lib.easySetopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
+        lib.easySetopt(c, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(fileInfo.st_mtime));
     }
     char reason[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MostDownloadBytes));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib.easySetopt(c, CURLOPT_URL, url.c_str());
+    lib.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(c, CURLOPT_MAXREDIRS, 5L);
+    lib.easySetopt(c, CURLOPT_FAILONERROR, 1L);
+    lib.easySetopt(c, CURLOPT_FILETIME, 1L);
+    lib.easySetopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MostDownloadBytes));
+    lib.easySetopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A server that stops sending for a minute ends the attempt; the part stays for the next.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "samapi (VEKTNC)");
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBytes);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, showProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode rc = curl_easy_perform(c);
+    lib.easySetopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easySetopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    lib.easySetopt(c, CURLOPT_USERAGENT, "samapi (VEKTNC)");
+    lib.easySetopt(c, CURLOPT_ERRORBUFFER, reason);
+    lib.easySetopt(c, CURLOPT_WRITEFUNCTION, writeBytes);
+    lib.easySetopt(c, CURLOPT_WRITEDATA, &transfer);
+    lib.easySetopt(c, CURLOPT_XFERINFOFUNCTION, showProgress);
+    lib.easySetopt(c, CURLOPT_XFERINFODATA, &transfer);
+    lib.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode rc = lib.easyPerform(c);
     if (transfer.anyShown) std::fputs("\n", stderr);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t serverTime = -1;
-    curl_easy_getinfo(c, CURLINFO_FILETIME_T, &serverTime);
+    lib.easyGetinfo(c, CURLINFO_FILETIME_T, &serverTime);
     long unmet = 0;
-    curl_easy_getinfo(c, CURLINFO_CONDITION_UNMET, &unmet);
+    lib.easyGetinfo(c, CURLINFO_CONDITION_UNMET, &unmet);
     // A part is worth keeping only with the server's date to resume it by.
     if (serverTime >= 0) setTime(fd.get(), static_cast<std::time_t>(serverTime));
     if (rc == CURLE_OK && unmet != 0) {
@@ -182,7 +184,7 @@ Attempt attempt(const std::string& url, const std::string& file, bool progress,
     else if (rc == CURLE_HTTP_RETURNED_ERROR)
         error = url + ": HTTP " + std::to_string(status);
     else
-        error = url + ": " + (reason[0] != '\0' ? reason : curl_easy_strerror(rc));
+        error = url + ": " + (reason[0] != '\0' ? reason : lib.easyStrerror(rc));
     if (serverTime < 0) unlink(part.c_str());
     return Attempt::Failed;
 }
@@ -190,14 +192,11 @@ Attempt attempt(const std::string& url, const std::string& file, bool progress,
 } // namespace
 
 DownloadResult Download(const std::string& url, const std::string& file, bool progress) {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     DownloadResult result;
-    if (!started) {
-        result.error = url + ": libcurl cannot start";
-        return result;
-    }
+    const CurlLibrary* lib = LoadedCurlLibrary(result.error);
+    if (lib == nullptr) return result;
     for (int tries = 0; tries < 2; ++tries) {
-        switch (attempt(url, file, progress, result.error)) {
+        switch (attempt(*lib, url, file, progress, result.error)) {
         case Attempt::Done: result.kind = DownloadResult::Fetched; return result;
         case Attempt::Unchanged: result.kind = DownloadResult::Unchanged; return result;
         case Attempt::StartAgain: continue;
