@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libcurl as fetch loads it: the program's library binds, and one that cannot serve is refused
 // with what to install and why.
 #include "curl_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // libcurl, loaded when fetch makes its first download rather than at every start: serve, import
 // and update, which never download, do not carry it and its TLS libraries in memory.
