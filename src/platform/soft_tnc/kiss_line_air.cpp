@@ -12,6 +12,12 @@
 
 namespace vektnc {
 
+namespace {
+constexpr std::size_t ReadChunk = 4096;
+// Reads of one readiness at most, so that the terminal's side is served between them.
+constexpr int ReadsAtOnce = 8;
+} // namespace
+
 KissLineAir::KissLineAir(std::string name, unsigned kissPort, std::unique_ptr<LineDevice> line,
                          Opener reopen, Schedule schedule, MsClock clock)
     : name_(std::move(name)), air_(kissPort), line_(std::move(line)), reopen_(std::move(reopen)),
@@ -85,17 +91,21 @@ void KissLineAir::lose(std::int64_t nowMs) {
 void KissLineAir::ready(int fd, bool readable, bool writable, std::int64_t nowMs) {
     if (!line_ || fd != line_->fd()) return;
     if (readable) {
-        std::uint8_t bytes[4096];
-        for (;;) {
+        std::uint8_t bytes[ReadChunk];
+        for (int i = 0; i < ReadsAtOnce; ++i) {
             const ssize_t n = line_->read(bytes, sizeof bytes);
             if (n > 0) {
                 air_.fromTnc(std::string_view(reinterpret_cast<const char*>(bytes),
                                               static_cast<std::size_t>(n)),
                              nowMs);
                 if (!line_) return;
+                // A short read took what was there: the next readiness brings the rest, with
+                // no read that finds nothing.
+                if (static_cast<std::size_t>(n) < sizeof bytes) break;
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             lose(nowMs); // hung up, or failed
             return;
         }
