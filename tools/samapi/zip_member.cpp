@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "zip_member.h"
 
+#include "zip_stat.h"
+
 #include <zip.h>
 
 namespace vektnc::samapi {
@@ -92,13 +94,12 @@ std::optional<std::vector<ZipMember>> ListZip(const std::string& path, std::stri
     std::vector<ZipMember> members;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_NAME)) {
+        const auto st = StatZipMember(zip.get(), static_cast<std::uint64_t>(i));
+        if (!st || st->name.empty()) {
             error = path + ": " + zip_strerror(zip.get());
             return std::nullopt;
         }
-        members.push_back({st.name, (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0});
+        members.push_back({st->name, static_cast<std::time_t>(st->modified.value_or(0))});
     }
     return members;
 }
@@ -108,18 +109,19 @@ std::unique_ptr<ByteSource> OpenZipMember(const std::string& path, const std::st
     Zip zip = openZip(path, error);
     if (!zip) return nullptr;
     const std::string shown = path + ":" + name;
-    zip_stat_t st;
-    if (zip_stat(zip.get(), name.c_str(), 0, &st) != 0) {
+    const auto st = StatZipMember(zip.get(), name);
+    if (!st) {
         error = shown + ": " + zip_strerror(zip.get());
         return nullptr;
     }
-    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+    if (!st->size || !st->storedSize) {
         error = shown + ": its zip file does not state its size";
         return nullptr;
     }
-    if (st.size > MostMemberBytes || st.size > st.comp_size * MostInflation + InflationMargin) {
-        error = shown + ": states " + std::to_string(st.size) + " bytes, far more than its " +
-                std::to_string(st.comp_size) + " stored bytes can hold";
+    const std::uint64_t size = *st->size, stored = *st->storedSize;
+    if (size > MostMemberBytes || size > stored * MostInflation + InflationMargin) {
+        error = shown + ": states " + std::to_string(size) + " bytes, far more than its " +
+                std::to_string(stored) + " stored bytes can hold";
         return nullptr;
     }
     ZipFile file(zip_fopen(zip.get(), name.c_str(), 0));
@@ -127,7 +129,7 @@ std::unique_ptr<ByteSource> OpenZipMember(const std::string& path, const std::st
         error = shown + ": " + zip_strerror(zip.get());
         return nullptr;
     }
-    return std::make_unique<MemberSource>(std::move(zip), std::move(file), shown, st.size);
+    return std::make_unique<MemberSource>(std::move(zip), std::move(file), shown, size);
 }
 
 } // namespace vektnc::samapi
