@@ -26,7 +26,7 @@ Ax25Link::Ax25Link(const Ax25LinkKey& key, const Ax25Path& path, const Ax25Setti
 
 // ---- what goes out
 
-void Ax25Link::transmit(Ax25Kind kind, Ax25Role role, bool pollFinal, std::string_view info) {
+Ax25Frame Ax25Link::frameOf(Ax25Kind kind, Ax25Role role, bool pollFinal) const {
     Ax25Frame frame;
     frame.destination = key_.remote;
     frame.source = key_.local;
@@ -34,43 +34,36 @@ void Ax25Link::transmit(Ax25Kind kind, Ax25Role role, bool pollFinal, std::strin
     frame.role = role;
     frame.kind = kind;
     frame.pollFinal = pollFinal;
-    frame.info.assign(info);
+    return frame;
+}
+
+void Ax25Link::send(const Ax25Frame& frame) {
     scratch_.clear();
     AppendAx25Frame(frame, modulo_, scratch_);
     output_.transmit(scratch_);
 }
 
+void Ax25Link::transmit(Ax25Kind kind, Ax25Role role, bool pollFinal, std::string_view info) {
+    Ax25Frame frame = frameOf(kind, role, pollFinal);
+    frame.info.assign(info);
+    send(frame);
+}
+
 void Ax25Link::transmitI(unsigned ns, bool poll) {
-    Ax25Frame frame;
-    frame.destination = key_.remote;
-    frame.source = key_.local;
-    frame.path = path_;
-    frame.role = Ax25Role::Command;
-    frame.kind = Ax25Kind::I;
-    frame.pollFinal = poll;
+    Ax25Frame frame = frameOf(Ax25Kind::I, Ax25Role::Command, poll);
     frame.ns = static_cast<std::uint8_t>(ns);
     frame.nr = static_cast<std::uint8_t>(vr_);
     frame.info = sent_[ns];
-    scratch_.clear();
-    AppendAx25Frame(frame, modulo_, scratch_);
-    output_.transmit(scratch_);
+    send(frame);
     // The frame carries N(R): no acknowledgement waits any more.
     ackPending_ = false;
     t2_.reset();
 }
 
 void Ax25Link::transmitSupervisory(Ax25Kind kind, Ax25Role role, bool pollFinal, unsigned nr) {
-    Ax25Frame frame;
-    frame.destination = key_.remote;
-    frame.source = key_.local;
-    frame.path = path_;
-    frame.role = role;
-    frame.kind = kind;
-    frame.pollFinal = pollFinal;
+    Ax25Frame frame = frameOf(kind, role, pollFinal);
     frame.nr = static_cast<std::uint8_t>(nr);
-    scratch_.clear();
-    AppendAx25Frame(frame, modulo_, scratch_);
-    output_.transmit(scratch_);
+    send(frame);
 }
 
 // RR, or RNR while the layer above holds us, with V(R).

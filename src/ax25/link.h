@@ -74,6 +74,9 @@ private:
     std::size_t sendLimit() const;
     bool acknowledges(unsigned nr) const;
 
+    // A frame of this link's addresses and path, and its bytes handed to the output.
+    Ax25Frame frameOf(Ax25Kind kind, Ax25Role role, bool pollFinal) const;
+    void send(const Ax25Frame& frame);
     void transmit(Ax25Kind kind, Ax25Role role, bool pollFinal, std::string_view info = {});
     void transmitI(unsigned ns, bool poll);
     void transmitSupervisory(Ax25Kind kind, Ax25Role role, bool pollFinal, unsigned nr);
