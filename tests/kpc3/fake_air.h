@@ -3,6 +3,7 @@
 // An air that records what the interpreter asks of it, and a terminal that records what it
 // prints; the tests play the air's events themselves.
 
+#include "fixed_time.h"
 #include "kpc3/air.h"
 #include "kpc3/interpreter.h"
 
@@ -53,17 +54,6 @@ public:
     std::string take() { return std::exchange(text, {}); }
     std::string text;
 };
-
-inline std::tm FixedTime() {
-    std::tm tm{};
-    tm.tm_year = 88;
-    tm.tm_mon = 0;
-    tm.tm_mday = 9;
-    tm.tm_hour = 8;
-    tm.tm_min = 25;
-    tm.tm_sec = 15;
-    return tm;
-}
 
 inline Options TestOptions() {
     Options options;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "fixed_time.h"
 #include "tnc.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,12 @@ public:
     std::vector<Frame> air;
 };
 
-std::tm fixedTime() {
-    std::tm tm{};
-    tm.tm_year = 88;
-    tm.tm_mon = 0;
-    tm.tm_mday = 9;
-    tm.tm_hour = 8;
-    tm.tm_min = 25;
-    tm.tm_sec = 15;
-    return tm;
-}
-
 class TncTest : public ::testing::Test {
 protected:
     TncTest() { make(kpc3::Model::Kpc3); }
     void make(kpc3::Model model) {
         TncOptions options;
-        options.localTime = fixedTime;
+        options.localTime = FixedTime;
         options.model = model;
         output = {};
         tnc = std::make_unique<Tnc>(options, output);
