@@ -197,10 +197,11 @@ TEST_F(KissOnTheAir, AFrameLostToAShortTxdelayIsSentAgain) {
     const std::string heard = modems->modemLog(SoftModems::B);
     const std::size_t first = heard.find("N0CALL>N0KN-1:(I cmd");
     ASSERT_NE(first, std::string::npos) << tail(heard);
+    // The air loses the first frame most of the time, not always: a burst that lost nothing
+    // showed no recovery, which says nothing of it either way.
     const std::string_view burstStart = "N0CALL>N0KN-1:(I cmd, n(s)=0,";
-    EXPECT_NE(heard.compare(first, burstStart.size(), burstStart), 0)
-        << "the first frame heard is the burst's first: nothing was lost\n"
-        << tail(heard);
+    if (heard.compare(first, burstStart.size(), burstStart) == 0)
+        GTEST_SKIP() << "the air lost no frame of the burst this time\n" << tail(heard);
 }
 
 TEST_F(KissOnTheAir, ADeadFarStationIsGivenUpAfterFrackTimesRetry) {
